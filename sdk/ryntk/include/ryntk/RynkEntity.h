@@ -1,0 +1,43 @@
+#pragma once
+
+// Every class of the toolkit's entity model answers its own class type id and the ids of its bases.
+#define RYNK_ENTITY_CLASS(Class, Base, Id)                                                                   \
+public:                                                                                                      \
+    static constexpr int classTypeID = Id;                                                                   \
+    int isOfSubType(int id) const override { return id == Id ? 1 : Base::isOfSubType(id); }                  \
+    const char* typeIDName() const override { return #Class; }
+
+class RynkEntity
+{
+public:
+    static constexpr int classTypeID = 1;
+    virtual ~RynkEntity() = default;
+    // Exact type test (1 when the entity is of that type id).
+    virtual int isOfType(int type) const { return type == typeID() ? 1 : 0; }
+    // Class test: this class or a subclass of it.
+    virtual int isOfSubType(int id) const { return id == classTypeID ? 1 : 0; }
+    virtual int typeID() const { return 0; }
+    virtual const char* typeIDName() const { return "RynkEntity"; }
+};
+
+// The reference-counted sub-type: it lives while references are held and deletes itself on the last
+// unref. A new entity starts with one reference, owned by its creator.
+class RynkRefCounted : public RynkEntity
+{
+    RYNK_ENTITY_CLASS(RynkRefCounted, RynkEntity, 2)
+public:
+    void ref() { ++m_refs; }
+    void unref()
+    {
+        if (--m_refs == 0)
+            delete this;
+    }
+    int refCount() const { return m_refs; }
+
+protected:
+    RynkRefCounted() = default;
+    ~RynkRefCounted() override = default;
+
+private:
+    int m_refs = 1;
+};

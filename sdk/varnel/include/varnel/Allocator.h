@@ -1,0 +1,29 @@
+#pragma once
+#include <cstddef>
+
+namespace varnel_api
+{
+
+// The host's allocator. Plain malloc/free underneath, so a block may cross into libstdc++ and be
+// freed there (or the other way round) without harm; the counters are only for tests.
+class Allocator
+{
+public:
+    static void* allocate(std::size_t size);
+    static void deallocate(void* block);
+
+    static void* operator new(std::size_t size) noexcept;
+    static void* operator new[](std::size_t size) noexcept;
+    static void operator delete(void* block) noexcept;
+    static void operator delete[](void* block) noexcept;
+    static void* operator new(std::size_t, void* place) noexcept { return place; }
+    static void operator delete(void*, void*) noexcept {}
+
+    // Test support.
+    static long LiveBlocks();
+    static long LiveBytes();
+    static void FailNext(int count); // the next `count` allocations return null
+    static void ResetCounters();
+};
+
+} // namespace varnel_api
