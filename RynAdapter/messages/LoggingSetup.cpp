@@ -1,0 +1,148 @@
+#include "messages/LoggingSetup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "config/OptionSchema.h"
+#include "messages/MessageCatalogue.h"
+#include "messages/MessageHandler.h"
+#include "messages/MessageLog.h"
+
+namespace rynadapter
+{
+using varnel_api::Configuration;
+using varnel_api::String;
+
+namespace
+{
+MessageLog* g_messageLog = nullptr;
+std::ofstream* g_logFileObject = nullptr; // kept even when the file did not open
+std::ofstream* g_logFile = nullptr;        // null when it did not
+bool g_loggingConfigured = false;
+
+// Logs of earlier requests are never freed (a converter may still hold one); listed, they stay
+// reachable.
+void Keep(MessageLog* log)
+{
+    static auto* kept = new std::vector<MessageLog*>;
+    kept->push_back(log);
+}
+
+bool Text(const Configuration& config, const char* key, String& value)
+{
+    return config.Get(String(key), value) != nullptr;
+}
+
+void ReadLevel(const Configuration& config, const char* key, int& level)
+{
+    String text;
+    int value = 0;
+    if (Text(config, key, text) && std::sscanf(text.ToUTF8().c_str(), "%d", &value) == 1)
+        level = value;
+}
+} // namespace
+
+MessageLog* GetProcessMessageLog() { return g_messageLog; }
+
+void SetupLogging(const Configuration* config)
+{
+    if (!config || g_loggingConfigured)
+        return;
+    String logSwitch;
+    if (!Text(*config, "adapters/RYN/logging/Switch", logSwitch))
+        return;
+
+    if (logSwitch != String("ON"))
+    {
+        if (auto* log = new (std::nothrow) RYNMessageLog())
+        {
+            Keep(log);
+            g_messageLog = log;
+        }
+        return;
+    }
+
+    String fileName("RYNAdapter.log");
+    Text(*config, "adapters/RYN/logging/FileName", fileName);
+    g_logFileObject = new (std::nothrow) std::ofstream(fileName.ToUTF8(), std::ios::out | std::ios::trunc);
+    g_logFile = g_logFileObject && g_logFileObject->is_open() ? g_logFileObject : nullptr;
+
+    auto* log = new (std::nothrow) RYNMessageLog(g_logFile);
+    if (!log)
+        return;
+    Keep(log);
+    int levels[4] = {1, 0, 0, 0};
+    ReadLevel(*config, "adapters/RYN/logging/ErrorLevel", levels[0]);
+    ReadLevel(*config, "adapters/RYN/logging/WarningLevel", levels[1]);
+    ReadLevel(*config, "adapters/RYN/logging/InfoLevel", levels[2]);
+    ReadLevel(*config, "adapters/RYN/logging/DebugLevel", levels[3]);
+    log->SetErrorLevel(levels[0]);
+    log->SetWarningLevel(levels[1]);
+    log->SetInfoLevel(levels[2]);
+    log->SetDebugLevel(levels[3]);
+    g_messageLog = log;
+    g_loggingConfigured = true;
+}
+
+void SetupMessageHandler(const Configuration* config)
+{
+    void* pointer = nullptr;
+    const auto* callbacks =
+        config ? static_cast<const MessageCallbackArray*>(config->Get(
+                     String("adapters/RYN/logging/MessageHandlingFunctions"), String("Callback functions"), pointer))
+               : nullptr;
+
+    String text;
+    std::string messageFile;
+    if (config && Text(*config, "adapters/RYN/logging/MessageFileName", text))
+        messageFile = text.ToUTF8();
+
+    std::string signalText = "FALSE";
+    {
+        ConfigOptionList options;
+        BuildConfigOptions(options, config);
+        if (const ConfigOption* option = options.Find(String("adapters/RYN/general/EnableSignalHandler")))
+            signalText = option->GetStringValue().ToUTF8();
+    }
+
+    char** rows = nullptr;
+    CopyMessageCatalogue(MessageCatalogue, MessageCatalogueCount, rows);
+    MessageHandler* handler =
+        CreateMessageHandler(rows, rows ? MessageCatalogueCount : 0, MessageSuppressionTable,
+                             MessageSuppressionCount, messageFile.empty() ? nullptr : messageFile.c_str(),
+                             signalText.c_str());
+    if (rows)
+    {
+        // The identifiers stay: they are the handler's keys. Its formats are its own copies.
+        for (int i = 0; i < MessageCatalogueCount; ++i)
+            std::free(rows[2 * i + 1]);
+        if (!handler)
+            for (int i = 0; i < MessageCatalogueCount; ++i)
+                std::free(rows[2 * i]);
+        std::free(rows);
+    }
+    if (!handler)
+        return;
+
+    if (callbacks)
+    {
+        if (callbacks->Count() > 0)
+            handler->SetDebugCallback((*callbacks)[0]);
+        if (callbacks->Count() > 1)
+            handler->SetInfoCallback((*callbacks)[1]);
+        if (callbacks->Count() > 2)
+            handler->SetWarningCallback((*callbacks)[2]);
+        if (callbacks->Count() > 3)
+            handler->SetErrorCallback((*callbacks)[3]);
+    }
+    if (config && Text(*config, "adapters/RYN/logging/LogReporting", text) && !text.IsEmpty())
+        handler->LogReporting(text.ToUTF8().c_str());
+    if (config && Text(*config, "adapters/RYN/logging/ConsoleReporting", text) && !text.IsEmpty())
+        handler->ConsoleReporting(text.ToUTF8().c_str());
+}
+
+} // namespace rynadapter
