@@ -3,8 +3,14 @@
 namespace rynadapter
 {
 
-void PMITessFrame::SetFontsPath(const varnel_api::String& directory) { s_fontsPath = directory; }
+void PMITessFrame::SetFontsPath(const varnel_api::String& directory)
+{
+    s_fontsPath = directory;
+}
 
-const varnel_api::String& PMITessFrame::GetFontsPath() { return s_fontsPath; }
+const varnel_api::String& PMITessFrame::GetFontsPath()
+{
+    return s_fontsPath;
+}
 
 } // namespace rynadapter

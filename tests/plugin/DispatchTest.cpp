@@ -31,8 +31,8 @@ struct Request
     bool Untouched() const
     {
         String v;
-        return result.NumberOfErrors() == 1 && result.GetError(0).code == 42 && config.NumberOfEntries() == 1 &&
-               config.Get("k", v) && v == String("v") && handles.IsEmpty();
+        return result.NumberOfErrors() == 1 && result.GetError(0).code == 42 &&
+               config.NumberOfEntries() == 1 && config.Get("k", v) && v == String("v") && handles.IsEmpty();
     }
 };
 
@@ -57,9 +57,9 @@ TEST(Process, EveryCodeReachesItsOperation)
         bool toBase;      // handed to the host's base class
         bool leavesAlone; // result, configuration and handles as they were
     } cases[] = {
-        {1, false, false}, {2, false, false}, {3, false, true},  {4, false, false}, {5, false, false}, {10, false, false},
-        {6, false, false}, {7, false, true},  {8, false, true},  {9, false, true},  {11, false, true},
-        {12, true, false}, {0, true, false},  {-1, true, false}, {99, true, false},
+        {1, false, false},  {2, false, false}, {3, false, true}, {4, false, false}, {5, false, false},
+        {10, false, false}, {6, false, false}, {7, false, true}, {8, false, true},  {9, false, true},
+        {11, false, true},  {12, true, false}, {0, true, false}, {-1, true, false}, {99, true, false},
     };
     for (const Case& c : cases)
     {

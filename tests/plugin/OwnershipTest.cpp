@@ -15,7 +15,10 @@ using rynadapter::ReleaseEntity;
 
 namespace
 {
-std::vector<RynkEntity*> Listed() { return {EntityKeepAliveList.begin(), EntityKeepAliveList.end()}; }
+std::vector<RynkEntity*> Listed()
+{
+    return {EntityKeepAliveList.begin(), EntityKeepAliveList.end()};
+}
 } // namespace
 
 TEST(EntityKeepAliveList, OneElementAndOneReferencePerHandOver)
@@ -70,7 +73,8 @@ TEST(RynkEntityRef, CopiesHoldTheirOwnReferences)
         RynkEntityRef copy(held);
         RynkEntityRef assigned;
         assigned = copy;
-        assigned = assigned; // self-assignment keeps the count
+        RynkEntityRef& same = assigned;
+        assigned = same; // self-assignment keeps the count
         EXPECT_EQ(e->refCount(), 4);
         copy.release();
         EXPECT_EQ(copy.get(), nullptr);
@@ -124,7 +128,10 @@ TEST(RynkEntityRef, NeverCountsAPlainEntity)
 
 namespace
 {
-float* ToolkitFloats(int n) { return static_cast<float*>(RynkEntityFactory::allocateMemory(sizeof(float) * n)); }
+float* ToolkitFloats(int n)
+{
+    return static_cast<float*>(RynkEntityFactory::allocateMemory(sizeof(float) * n));
+}
 } // namespace
 
 TEST(ScopedPtr, FreesWhatItOwnsOnce)

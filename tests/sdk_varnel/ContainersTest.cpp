@@ -19,7 +19,8 @@ TEST(Map, RepeatedKeysStayInInsertionOrderWithinSortedKeys)
     std::vector<std::pair<std::string, int>> seen;
     for (const auto& e : m)
         seen.emplace_back(e.first.ToUTF8(), e.second);
-    const std::vector<std::pair<std::string, int>> expected = {{"a", 2}, {"a", 4}, {"b", 1}, {"b", 3}, {"b", 5}};
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"a", 2}, {"a", 4}, {"b", 1}, {"b", 3}, {"b", 5}};
     EXPECT_EQ(seen, expected);
 
     // A lookup finds the first entry made under the key.

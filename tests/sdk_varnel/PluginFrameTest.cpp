@@ -38,9 +38,18 @@ TEST(Pointer, SplitsALocationIntoItsParts)
 
 namespace
 {
-int DescribeA(void*) { return 1; }
-int DescribeB(void*) { return 2; }
-int DescribeC(void*) { return 3; }
+int DescribeA(void*)
+{
+    return 1;
+}
+int DescribeB(void*)
+{
+    return 2;
+}
+int DescribeC(void*)
+{
+    return 3;
+}
 
 // The nodes made after `mark`, in list order.
 std::vector<LinkNode*> NodesAfter(LinkNode* mark)
