@@ -9,6 +9,7 @@
 
 #include "ryntk/RynkEntity.h"
 #include "ryntk/RynkEntityFactory.h"
+#include "support/HostRequest.h"
 #include "varnel/Host.h"
 #include "varnel/varnel_api.h"
 
@@ -34,19 +35,7 @@ struct LoadedPlugin
     ~LoadedPlugin() { delete adapter; }
 };
 
-struct Request
-{
-    PluginProcessData data;
-    Result result;
-    Configuration config;
-    Array<Handle> handles;
-    explicit Request(int code) : data(code)
-    {
-        data.Set(SlotResult, &result);
-        data.Set(SlotConfiguration, &config);
-        data.Set(SlotHandles, &handles);
-    }
-};
+using Request = HostRequest;
 
 std::string Command(const std::string& command)
 {

@@ -4,6 +4,7 @@
 #include "common/EntityKeepAliveList.h"
 #include "plugin/RYN.h"
 #include "ryntk/RynkEntityFactory.h"
+#include "support/HostRequest.h"
 #include "varnel/varnel_api.h"
 
 using namespace varnel_api;
@@ -11,22 +12,14 @@ using varnel_adapter::RYN;
 
 namespace
 {
-// A request as a host builds it: result, configuration and handle array in their slots. The result
-// starts with one error so that a request that adds or drops one shows.
-struct Request
+// The result starts with one error and the configuration with one entry, so that a request that
+// adds or drops anything shows.
+struct Request : HostRequest
 {
-    PluginProcessData data;
-    Result result;
-    Configuration config;
-    Array<Handle> handles;
-
-    explicit Request(int code) : data(code)
+    explicit Request(int code) : HostRequest(code)
     {
         result.AddError(42, 1, "before");
         config.Set("k", "v");
-        data.Set(SlotResult, &result);
-        data.Set(SlotConfiguration, &config);
-        data.Set(SlotHandles, &handles);
     }
     bool Untouched() const
     {
