@@ -2,9 +2,12 @@
 // translation unit are constructed in definition order and destroyed in reverse at unload, which
 // gives the unload order: stroke-font directory, third table copy, keep-alive storage, second table
 // copy, schema directory, guard hook, first table copy, progress-callback holder, link node, toolkit.
+// Nothing here may touch the toolkit, the kernel, a log or an option: that waits for the first request.
 #include "common/EntityKeepAliveList.h"
+#include "plugin/ProgressCallback.h"
 #include "plugin/RYN.h"
 #include "plugin/Toolkit.h"
+#include "pmi_tess/PMITessFrame.h"
 #include "varnel/Plugin.h"
 
 namespace rynadapter
@@ -20,7 +23,19 @@ ToolkitStopHook g_toolkitStopHook;
 varnel_api::LinkNode g_linkNode(DescribePlugin, 1);
 } // namespace
 
+RYNCallbackDestroyer CallbackDestroyer;
+
+// [first validation-table copy]
+
+// [kernel session guard exit hook, then the schema directory]
+
+// [second validation-table copy]
+
 // Its destructor frees the list's storage and drops no reference: the toolkit may be gone by then.
 varnel_api::Array<RynkEntity*> EntityKeepAliveList;
+
+// [third validation-table copy]
+
+varnel_api::String PMITessFrame::s_fontsPath;
 
 } // namespace rynadapter

@@ -1,7 +1,6 @@
 #include "varnel/Allocator.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <malloc.h>
 #include <new>
 
@@ -22,7 +21,9 @@ void* Allocator::allocate(std::size_t size)
         if (g_failNext.compare_exchange_weak(pending, pending - 1))
             return nullptr;
     }
-    void* block = std::malloc(size == 0 ? 1 : size);
+    // The process's own operator new, not malloc: blocks cross between the plug-in and libstdc++ code
+    // in either direction, so both sides must allocate and free through the same pair.
+    void* block = ::operator new(size == 0 ? 1 : size, std::nothrow);
     if (block)
     {
         ++g_liveBlocks;
@@ -37,7 +38,7 @@ void Allocator::deallocate(void* block)
         return;
     --g_liveBlocks;
     g_liveBytes -= static_cast<long>(malloc_usable_size(block));
-    std::free(block);
+    ::operator delete(block);
 }
 
 // Host objects: a failed allocation yields null, which callers test.

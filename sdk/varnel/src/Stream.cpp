@@ -24,6 +24,7 @@ void FileStream::Close()
     if (m_file)
         std::fclose(m_file);
     m_file = nullptr;
+    m_mode = ModeNone;
 }
 
 std::size_t FileStream::Read(void* buffer, std::size_t size, std::size_t count, int)

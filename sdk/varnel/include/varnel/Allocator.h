@@ -4,8 +4,9 @@
 namespace varnel_api
 {
 
-// The host's allocator. Plain malloc/free underneath, so a block may cross into libstdc++ and be
-// freed there (or the other way round) without harm; the counters are only for tests.
+// The host's allocator. The process's global operator new and delete underneath, so a block may
+// cross into libstdc++ and be freed there (or the other way round) without harm; the counters are
+// only for tests.
 class Allocator
 {
 public:

@@ -14,8 +14,8 @@ class Pointer
 {
 public:
     Pointer() = default;
-    // From a path text: the full path as given, its folder (ending in '/'), the base path (the folder
-    // and the file name without its extension) and the file name.
+    // From a path text: the full path as given, its folder (ending in '/', empty without one), the
+    // base path that names of files beside it are appended to (the folder) and the file name.
     explicit Pointer(const String& location);
 
     const String& GetFullPath() const { return m_fullPath; }

@@ -1,0 +1,122 @@
+// The command-line host, run as a user runs it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+struct Outcome
+{
+    int status = -1;
+    std::string output; // standard output and error together
+};
+
+Outcome Host(const std::string& arguments)
+{
+    Outcome o;
+    std::string command = std::string("'") + VARNEL_HOST_PATH + "' " + arguments + " 2>&1";
+    std::FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return o;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
+        o.output.append(buffer, n);
+    int raw = pclose(p);
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return o;
+}
+
+struct ConfigFile
+{
+    std::string path = "host_config_" + std::to_string(getpid()) + ".txt";
+    explicit ConfigFile(const char* text)
+    {
+        if (std::FILE* f = std::fopen(path.c_str(), "w"))
+        {
+            std::fputs(text, f);
+            std::fclose(f);
+        }
+    }
+    ~ConfigFile() { std::remove(path.c_str()); }
+};
+} // namespace
+
+TEST(HostTool, DescribeListsThePluginAndItsProperties)
+{
+    Outcome o = Host("describe");
+    EXPECT_EQ(o.status, 0) << o.output;
+    EXPECT_EQ(o.output, "plug-in RYN type 1\n"
+                        "  FORMAT=RYN\n"
+                        "  DESCRIPTION=RYN Format\n"
+                        "  FILE_EXTENSIONS=ryn\n"
+                        "  BUILD_DATE=Jan 25 2019\n");
+}
+
+TEST(HostTool, RawRequestsReportTheirResult)
+{
+    Outcome unknown = Host("request 12");
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_TRUE(std::regex_match(unknown.output, std::regex("(error -?[0-9]+ severity [0-3]: [^\n]+\n)+")))
+        << unknown.output;
+    EXPECT_NE(unknown.output.find("error 1 severity 0: operation 12 is not handled by this adapter\n"),
+              std::string::npos)
+        << unknown.output;
+
+    for (const char* quiet : {"request 8", "request 3", "request 11", "request 7"})
+    {
+        Outcome o = Host(quiet);
+        EXPECT_EQ(o.status, 0) << quiet << ": " << o.output;
+        EXPECT_EQ(o.output, "") << quiet;
+    }
+}
+
+TEST(HostTool, UsageErrorsExitWithStatusTwo)
+{
+    const char* cases[] = {
+        "",
+        "frobnicate",
+        "--bogus describe",
+        "describe extra",
+        "request",
+        "request 1 2",
+        "request abc",
+        "--set request 8",
+        "--set =value request 8",
+        "--set keyonly request 8",
+        "--config",
+        "--config no_such_config.txt request 8",
+    };
+    for (const char* arguments : cases)
+    {
+        Outcome o = Host(arguments);
+        EXPECT_EQ(o.status, 2) << "'" << arguments << "': " << o.output;
+        EXPECT_NE(o.output.find("usage: varnel-host"), std::string::npos) << arguments;
+    }
+}
+
+TEST(HostTool, SettingsFromTheCommandLineAndAFile)
+{
+    EXPECT_EQ(Host("--set adapters/RYN/general/PMIOption=NONE --set url=a=b request 8").status, 0);
+
+    ConfigFile good("# comment\n\nadapters/RYN/logging/Switch = ON\n");
+    Outcome ok = Host("--config " + good.path + " request 8");
+    EXPECT_EQ(ok.status, 0) << ok.output;
+
+    ConfigFile bad("a=1\n# fine\nno equals sign here\n");
+    Outcome refused = Host("--config " + bad.path + " request 8");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.output.find("varnel-host: " + bad.path + ":3: expected KEY=VALUE"), std::string::npos)
+        << refused.output;
+}
+
+TEST(HostTool, AMissingPluginIsAnError)
+{
+    Outcome o = Host("--plugin no_such_dir/libNothing.so describe");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.output.find("varnel-host: cannot load plug-in no_such_dir/libNothing.so"), std::string::npos)
+        << o.output;
+}
