@@ -17,7 +17,10 @@ int ConfigOption::GetEnumValue() const
     return choice ? choice->selectedValue : -1;
 }
 
-ConfigOptionList::~ConfigOptionList() { Clear(); }
+ConfigOptionList::~ConfigOptionList()
+{
+    Clear();
+}
 
 void ConfigOptionList::Clear()
 {

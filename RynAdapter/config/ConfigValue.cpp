@@ -28,8 +28,14 @@ double ReadDouble(const String& text)
     return std::sscanf(text.ToUTF8().c_str(), "%lf", &v) == 1 ? v : 0.0;
 }
 
-String IntText(int v) { return String::Format("%d", v); }
-String FloatText(double v) { return String::Format("%f", v); }
+String IntText(int v)
+{
+    return String::Format("%d", v);
+}
+String FloatText(double v)
+{
+    return String::Format("%f", v);
+}
 
 template <typename T, typename F> String JoinList(const Array<T>* items, F format)
 {
@@ -56,7 +62,10 @@ template <typename T, typename F> Array<T>* ParseList(const String& text, F read
     return items;
 }
 
-String Quoted(const String& s) { return String("\"") + s + String("\""); }
+String Quoted(const String& s)
+{
+    return String("\"") + s + String("\"");
+}
 } // namespace
 
 ConfigEnumChoice::ConfigEnumChoice(const Array<ConfigOptionEnum>& r, int selected)
@@ -82,9 +91,15 @@ int ConfigEnumChoice::ValueOfName(const String& name) const
 
 ConfigValue::ConfigValue(const String& text) : m_kind(ConfigKindString), m_text(text) {}
 
-ConfigValue::ConfigValue(int value) : m_kind(ConfigKindInt), m_text(IntText(value)) { m_payload.i = value; }
+ConfigValue::ConfigValue(int value) : m_kind(ConfigKindInt), m_text(IntText(value))
+{
+    m_payload.i = value;
+}
 
-ConfigValue::ConfigValue(float value) : m_kind(ConfigKindFloat), m_text(FloatText(value)) { m_payload.f = value; }
+ConfigValue::ConfigValue(float value) : m_kind(ConfigKindFloat), m_text(FloatText(value))
+{
+    m_payload.f = value;
+}
 
 ConfigValue::ConfigValue(const ConfigEnumChoice& choice) : m_kind(ConfigKindEnum)
 {
@@ -98,7 +113,10 @@ ConfigValue::ConfigValue(const Array<String>& strings) : m_kind(ConfigKindString
     RebuildListText();
 }
 
-ConfigValue::ConfigValue(const ConfigValue& other) : m_kind(other.m_kind) { CopyPayload(other); }
+ConfigValue::ConfigValue(const ConfigValue& other) : m_kind(other.m_kind)
+{
+    CopyPayload(other);
+}
 
 ConfigValue& ConfigValue::operator=(const ConfigValue& other)
 {
@@ -111,7 +129,10 @@ ConfigValue& ConfigValue::operator=(const ConfigValue& other)
     return *this;
 }
 
-ConfigValue::~ConfigValue() { ReleasePayload(); }
+ConfigValue::~ConfigValue()
+{
+    ReleasePayload();
+}
 
 // Numbers keep only their value in a copy; the text form of a copied number stays empty until it is
 // next set. Texts, choices and lists carry their text form along.
@@ -128,12 +149,13 @@ void ConfigValue::CopyPayload(const ConfigValue& other)
         m_text = other.m_text;
         break;
     case ConfigKindEnum:
-        m_payload.choice = other.m_payload.choice ? new (std::nothrow) ConfigEnumChoice(*other.m_payload.choice)
-                                                  : nullptr;
+        m_payload.choice =
+            other.m_payload.choice ? new (std::nothrow) ConfigEnumChoice(*other.m_payload.choice) : nullptr;
         m_text = other.m_text;
         break;
     case ConfigKindIntList:
-        m_payload.ints = other.m_payload.ints ? new (std::nothrow) Array<int>(*other.m_payload.ints) : nullptr;
+        m_payload.ints =
+            other.m_payload.ints ? new (std::nothrow) Array<int>(*other.m_payload.ints) : nullptr;
         RebuildListText();
         break;
     case ConfigKindFloatList:

@@ -70,7 +70,10 @@ public:
     double DoubleValue() const { return m_kind == ConfigKindDouble ? m_payload.d : 0.0; }
     // Null for other kinds (or when the list could not be allocated).
     const ConfigEnumChoice* Choice() const { return m_kind == ConfigKindEnum ? m_payload.choice : nullptr; }
-    const varnel_api::Array<int>* IntList() const { return m_kind == ConfigKindIntList ? m_payload.ints : nullptr; }
+    const varnel_api::Array<int>* IntList() const
+    {
+        return m_kind == ConfigKindIntList ? m_payload.ints : nullptr;
+    }
     const varnel_api::Array<float>* FloatList() const
     {
         return m_kind == ConfigKindFloatList ? m_payload.floats : nullptr;

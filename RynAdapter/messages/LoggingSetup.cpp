@@ -20,16 +20,41 @@ using varnel_api::String;
 namespace
 {
 MessageLog* g_messageLog = nullptr;
-std::ofstream* g_logFileObject = nullptr; // kept even when the file did not open
-std::ofstream* g_logFile = nullptr;        // null when it did not
+std::ofstream* g_logFile = nullptr; // null when the file did not open
 bool g_loggingConfigured = false;
 
-// Logs of earlier requests are never freed (a converter may still hold one); listed, they stay
-// reachable.
+// Logs of earlier requests, the log file and the catalogue identifiers that handlers use as keys
+// outlive every request; they go only when the library is unloaded.
+struct LoggingState
+{
+    std::vector<MessageLog*> logs;
+    std::ofstream* logFile = nullptr; // kept even when the file did not open
+    std::vector<char**> identifiers;
+    ~LoggingState()
+    {
+        g_messageLog = nullptr;
+        g_logFile = nullptr;
+        for (MessageLog* log : logs)
+            delete log;
+        delete logFile;
+        for (char** rows : identifiers)
+        {
+            for (int i = 0; i < MessageCatalogueCount; ++i)
+                std::free(rows[2 * i]);
+            std::free(rows);
+        }
+    }
+};
+
+LoggingState& State()
+{
+    static LoggingState state;
+    return state;
+}
+
 void Keep(MessageLog* log)
 {
-    static auto* kept = new std::vector<MessageLog*>;
-    kept->push_back(log);
+    State().logs.push_back(log);
 }
 
 bool Text(const Configuration& config, const char* key, String& value)
@@ -46,7 +71,10 @@ void ReadLevel(const Configuration& config, const char* key, int& level)
 }
 } // namespace
 
-MessageLog* GetProcessMessageLog() { return g_messageLog; }
+MessageLog* GetProcessMessageLog()
+{
+    return g_messageLog;
+}
 
 void SetupLogging(const Configuration* config)
 {
@@ -68,8 +96,9 @@ void SetupLogging(const Configuration* config)
 
     String fileName("RYNAdapter.log");
     Text(*config, "adapters/RYN/logging/FileName", fileName);
-    g_logFileObject = new (std::nothrow) std::ofstream(fileName.ToUTF8(), std::ios::out | std::ios::trunc);
-    g_logFile = g_logFileObject && g_logFileObject->is_open() ? g_logFileObject : nullptr;
+    auto* file = new (std::nothrow) std::ofstream(fileName.ToUTF8(), std::ios::out | std::ios::trunc);
+    State().logFile = file;
+    g_logFile = file && file->is_open() ? file : nullptr;
 
     auto* log = new (std::nothrow) RYNMessageLog(g_logFile);
     if (!log)
@@ -91,10 +120,10 @@ void SetupLogging(const Configuration* config)
 void SetupMessageHandler(const Configuration* config)
 {
     void* pointer = nullptr;
-    const auto* callbacks =
-        config ? static_cast<const MessageCallbackArray*>(config->Get(
-                     String("adapters/RYN/logging/MessageHandlingFunctions"), String("Callback functions"), pointer))
-               : nullptr;
+    const auto* callbacks = config ? static_cast<const MessageCallbackArray*>(
+                                         config->Get(String("adapters/RYN/logging/MessageHandlingFunctions"),
+                                                     String("Callback functions"), pointer))
+                                   : nullptr;
 
     String text;
     std::string messageFile;
@@ -111,19 +140,18 @@ void SetupMessageHandler(const Configuration* config)
 
     char** rows = nullptr;
     CopyMessageCatalogue(MessageCatalogue, MessageCatalogueCount, rows);
-    MessageHandler* handler =
-        CreateMessageHandler(rows, rows ? MessageCatalogueCount : 0, MessageSuppressionTable,
-                             MessageSuppressionCount, messageFile.empty() ? nullptr : messageFile.c_str(),
-                             signalText.c_str());
+    MessageHandler* handler = CreateMessageHandler(
+        rows, rows ? MessageCatalogueCount : 0, MessageSuppressionTable, MessageSuppressionCount,
+        messageFile.empty() ? nullptr : messageFile.c_str(), signalText.c_str());
     if (rows)
     {
-        // The identifiers stay: they are the handler's keys. Its formats are its own copies.
+        // The identifiers stay with the handler as its keys; the formats it has copied.
         for (int i = 0; i < MessageCatalogueCount; ++i)
+        {
             std::free(rows[2 * i + 1]);
-        if (!handler)
-            for (int i = 0; i < MessageCatalogueCount; ++i)
-                std::free(rows[2 * i]);
-        std::free(rows);
+            rows[2 * i + 1] = nullptr;
+        }
+        State().identifiers.push_back(rows);
     }
     if (!handler)
         return;

@@ -17,11 +17,22 @@ namespace
 {
 MessageHandler* g_currentHandler = nullptr;
 
-// Handlers outlive their requests and are never freed; keeping them listed keeps them reachable.
-std::vector<MessageHandler*>& KeptHandlers()
+// Handlers outlive their requests; they go only when the library is unloaded.
+struct Handlers
 {
-    static auto* kept = new std::vector<MessageHandler*>;
-    return *kept;
+    std::vector<MessageHandler*> made;
+    ~Handlers()
+    {
+        g_currentHandler = nullptr;
+        for (MessageHandler* h : made)
+            delete h;
+    }
+};
+
+Handlers& KeptHandlers()
+{
+    static Handlers kept;
+    return kept;
 }
 
 void SetSwitches(unsigned char* switches, const char* text, bool toolkitToo)
@@ -39,7 +50,8 @@ void SetSwitches(unsigned char* switches, const char* text, bool toolkitToo)
     for (const auto& s : single)
         if (std::strstr(text, s.word))
             switches[s.level] = 1;
-    auto three = [switches](unsigned char on) {
+    auto three = [switches](unsigned char on)
+    {
         switches[MessageHandler::LevelError] = on;
         switches[MessageHandler::LevelWarning] = on;
         switches[MessageHandler::LevelInfo] = on;
@@ -135,8 +147,14 @@ void MessageHandler::Debug(const char* id, ...)
     va_end(args);
 }
 
-void MessageHandler::ConsoleReporting(const char* text) { SetSwitches(m_console, text, true); }
-void MessageHandler::LogReporting(const char* text) { SetSwitches(m_log, text, false); }
+void MessageHandler::ConsoleReporting(const char* text)
+{
+    SetSwitches(m_console, text, true);
+}
+void MessageHandler::LogReporting(const char* text)
+{
+    SetSwitches(m_log, text, false);
+}
 
 MessageHandler* CreateMessageHandler(const char* const* rows, int rowCount, const char* const* suppressed,
                                      int suppressedCount, const char* overrideFile,
@@ -146,13 +164,16 @@ MessageHandler* CreateMessageHandler(const char* const* rows, int rowCount, cons
                                        signalHandlerText ? signalHandlerText : "true");
     if (handler)
     {
-        KeptHandlers().push_back(handler);
+        KeptHandlers().made.push_back(handler);
         g_currentHandler = handler;
     }
     return handler;
 }
 
-MessageHandler* GetMessageHandler() { return g_currentHandler; }
+MessageHandler* GetMessageHandler()
+{
+    return g_currentHandler;
+}
 
 void CopyMessageCatalogue(const char* const* rows, int rowCount, char**& copy)
 {

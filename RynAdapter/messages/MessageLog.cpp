@@ -51,8 +51,14 @@ void MessageLog::Catalogued(std::ostream* stream, int threshold, int id, va_list
         Print(stream, format, args);
 }
 
-void MessageLog::Error(int id, va_list args) { Catalogued(m_errorStream, m_errorLevel, id, args); }
-void MessageLog::Info(int id, va_list args) { Catalogued(m_infoStream, m_infoLevel, id, args); }
+void MessageLog::Error(int id, va_list args)
+{
+    Catalogued(m_errorStream, m_errorLevel, id, args);
+}
+void MessageLog::Info(int id, va_list args)
+{
+    Catalogued(m_infoStream, m_infoLevel, id, args);
+}
 
 void RYNMessageLog::GetLevel(int id, int& level)
 {

@@ -22,7 +22,10 @@ void SetSignalHandlerSwitch(const char* text)
         g_signalHandlerSwitch = 0;
 }
 
-bool SignalHandlerSwitch() { return g_signalHandlerSwitch != 0; }
+bool SignalHandlerSwitch()
+{
+    return g_signalHandlerSwitch != 0;
+}
 
 void CaughtSignalHandler(int signalNumber)
 {
@@ -33,7 +36,8 @@ void CaughtSignalHandler(int signalNumber)
     std::size_t n = sizeof prefix - 1;
     char digits[12];
     std::size_t d = 0;
-    unsigned value = signalNumber < 0 ? 0u - static_cast<unsigned>(signalNumber) : static_cast<unsigned>(signalNumber);
+    unsigned value =
+        signalNumber < 0 ? 0u - static_cast<unsigned>(signalNumber) : static_cast<unsigned>(signalNumber);
     do
     {
         digits[d++] = static_cast<char>('0' + value % 10);

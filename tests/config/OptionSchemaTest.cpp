@@ -55,16 +55,22 @@ const Expected kExpected[] = {
     {"adapters/RYN/import/PMI/IncludeTessellation", ConfigKindEnum, "FALSE=0", "FALSE=0,TRUE=1"},
     {"adapters/RYN/import/PMI/Validation", ConfigKindEnum, "FALSE=0", "FALSE=0,TRUE=1"},
     {"adapters/RYN/import/mapping/Material", ConfigKindString, "Colour", ""},
-    {"adapters/RYN/export/Units", ConfigKindEnum, "UNKNOWN=0", "UNKNOWN=0,MICROMETERS=1,MILLIMETERS=2,CENTIMETERS=3,DECIMETERS=4,METERS=5,KILOMETERS=6,INCHES=7,FEET=8,YARDS=9,MILES=10,MILS=11"},
-    {"adapters/RYN/export/FileFormat", ConfigKindEnum, "MONOLITHIC=0", "MONOLITHIC=0,PER_ASSEMBLY=1,PER_PART=2,PER_NODE=3,USE_FILE_ATTR=15"},
+    {"adapters/RYN/export/Units", ConfigKindEnum, "UNKNOWN=0",
+     "UNKNOWN=0,MICROMETERS=1,MILLIMETERS=2,CENTIMETERS=3,DECIMETERS=4,METERS=5,KILOMETERS=6,INCHES=7,FEET=8,"
+     "YARDS=9,MILES=10,MILS=11"},
+    {"adapters/RYN/export/FileFormat", ConfigKindEnum, "MONOLITHIC=0",
+     "MONOLITHIC=0,PER_ASSEMBLY=1,PER_PART=2,PER_NODE=3,USE_FILE_ATTR=15"},
     {"adapters/RYN/export/DirectoryForParts", ConfigKindEnum, "TRUE=1", "FALSE=0,TRUE=1"},
-    {"adapters/RYN/export/Nodenaming/Method", ConfigKindEnum, "USE_NAME=7", "USE_NAME=7,USE_ATTRIBUTE=8,USE_USERDATA=9,USE_HIERARCHYATTRIBUTE=10"},
+    {"adapters/RYN/export/Nodenaming/Method", ConfigKindEnum, "USE_NAME=7",
+     "USE_NAME=7,USE_ATTRIBUTE=8,USE_USERDATA=9,USE_HIERARCHYATTRIBUTE=10"},
     {"adapters/RYN/export/Nodenaming/AttributeName", ConfigKindString, "name", ""},
     {"adapters/RYN/export/Nodenaming/UserDataNames", ConfigKindStringList, "", ""},
-    {"adapters/RYN/export/Filenaming/Method", ConfigKindEnum, "USE_NODENAME=6", "USE_NODENAME=6,USE_NAME=7,USE_ATTRIBUTE=8,USE_USERDATA=9"},
+    {"adapters/RYN/export/Filenaming/Method", ConfigKindEnum, "USE_NODENAME=6",
+     "USE_NODENAME=6,USE_NAME=7,USE_ATTRIBUTE=8,USE_USERDATA=9"},
     {"adapters/RYN/export/Filenaming/AttributeName", ConfigKindString, "name", ""},
     {"adapters/RYN/export/Filenaming/UserDataNames", ConfigKindStringList, "", ""},
-    {"adapters/RYN/export/Filenaming/AppendType", ConfigKindEnum, "NEVER=11", "NEVER=11,IF_REQUIRED=12,ALWAYS=13,PART_ONLY=14"},
+    {"adapters/RYN/export/Filenaming/AppendType", ConfigKindEnum, "NEVER=11",
+     "NEVER=11,IF_REQUIRED=12,ALWAYS=13,PART_ONLY=14"},
     {"adapters/RYN/export/Filenaming/AppendInteger", ConfigKindEnum, "TRUE=1", "FALSE=0,TRUE=1"},
     {"adapters/RYN/export/InstanceNumber", ConfigKindStringList, "", ""},
     {"adapters/RYN/export/VersionNumber", ConfigKindStringList, "", ""},
@@ -79,11 +85,14 @@ const Expected kExpected[] = {
     {"adapters/RYN/export/pmiOption", ConfigKindString, "NONE", ""},
     {"adapters/RYN/export/FilterMetadataKeys", ConfigKindString, "", ""},
     {"adapters/RYN/export/LineWeldFlipBehaviour", ConfigKindString, "mirrorY", ""},
-    {"adapters/RYN/export/PartAuthoringMode", ConfigKindEnum, "SINGLE_PART=0", "SINGLE_PART=0,PART_PER_REP=1,PART_PER_COMPREP=2"},
+    {"adapters/RYN/export/PartAuthoringMode", ConfigKindEnum, "SINGLE_PART=0",
+     "SINGLE_PART=0,PART_PER_REP=1,PART_PER_COMPREP=2"},
     {"adapters/RYN/export/PMITessFrame/UseOriginAnchor", ConfigKindEnum, "FALSE=0", "FALSE=0,TRUE=1"},
     {"adapters/RYN/export/PMITessFrame/Dimension/OriginPositionedBy", ConfigKindString, "POLYLINE", ""},
-    {"adapters/RYN/export/PMITessFrame/Dimension/ClipAngularDimensions", ConfigKindEnum, "FALSE=0", "FALSE=0,TRUE=1"},
-    {"adapters/RYN/export/PMITessFrame/FCF/RemoveAdditionalSpacing", ConfigKindEnum, "FALSE=0", "FALSE=0,TRUE=1"},
+    {"adapters/RYN/export/PMITessFrame/Dimension/ClipAngularDimensions", ConfigKindEnum, "FALSE=0",
+     "FALSE=0,TRUE=1"},
+    {"adapters/RYN/export/PMITessFrame/FCF/RemoveAdditionalSpacing", ConfigKindEnum, "FALSE=0",
+     "FALSE=0,TRUE=1"},
     {"adapters/RYN/export/PMITessFrame/FCF/DrawVersion", ConfigKindString, "", ""},
     {"adapters/RYN/export/DOVSharingOption", ConfigKindEnum, "NONE=16", "NONE=16,CADPART=17"},
     {"adapters/RYN/export/GeometryShareNaming/UserDataNames", ConfigKindStringList, "", ""},
@@ -97,16 +106,26 @@ const Expected kExpected[] = {
     {"adapters/RYN/export/Textures/SurfaceMapping", ConfigKindEnum, "FALSE=0", "FALSE=0,TRUE=1"},
     {"adapters/RYN/RynTk/importer/DeleteDegenAssem", ConfigKindEnum, "FALSE=0", "FALSE=0,TRUE=1"},
     {"adapters/RYN/RynTk/importer/ShapeLoadOption", ConfigKindEnum, "ALL_LODS=0", "ALL_LODS=0,HIGH_LOD=1"},
-    {"adapters/RYN/RynTk/importer/BrepLoadOption", ConfigKindEnum, "TESS_ONLY=0", "TESS_ONLY=0,BREP_ONLY=1,TESS_AND_BREP=2,NO_GEOM=4,TESS_XOR_BREP=3"},
-    {"adapters/RYN/RynTk/importer/AssemblyOption", ConfigKindEnum, "INSTANCE_ASSEMBLY=0", "INSTANCE_ASSEMBLY=0,EXPLODE_ASSEMBLY=1"},
-    {"adapters/RYN/RynTk/importer/PartStorageOption", ConfigKindEnum, "USE_PTR_VEC=0", "USE_PTR_VEC=0,USE_HASH_TABLE=1"},
-    {"adapters/RYN/RynTk/importer/ULPLoadOption", ConfigKindEnum, "ULP_LOAD_ON=1", "ULP_LOAD_OFF=0,ULP_LOAD_ON=1,ULP_LOAD_TESSELLATE=2"},
-    {"adapters/RYN/RynTk/exporter/TargetType", ConfigKindEnum, "ASSEMBLY_AND_PARTS=3", "ASSEMBLY_ONLY=1,PARTS_ONLY=2,ASSEMBLY_AND_PARTS=3"},
-    {"adapters/RYN/RynTk/exporter/FileFormat", ConfigKindEnum, "CUSTOM=8", "PER_PART=4,HOV_SHATTER=5,FULL_SHATTER=6,MONOLITHIC=7,CUSTOM=8"},
-    {"adapters/RYN/RynTk/exporter/GeometryType", ConfigKindEnum, "TESS_AND_BREP=11", "TESS_ONLY=9,BREP_ONLY=10,TESS_AND_BREP=11"},
+    {"adapters/RYN/RynTk/importer/BrepLoadOption", ConfigKindEnum, "TESS_ONLY=0",
+     "TESS_ONLY=0,BREP_ONLY=1,TESS_AND_BREP=2,NO_GEOM=4,TESS_XOR_BREP=3"},
+    {"adapters/RYN/RynTk/importer/AssemblyOption", ConfigKindEnum, "INSTANCE_ASSEMBLY=0",
+     "INSTANCE_ASSEMBLY=0,EXPLODE_ASSEMBLY=1"},
+    {"adapters/RYN/RynTk/importer/PartStorageOption", ConfigKindEnum, "USE_PTR_VEC=0",
+     "USE_PTR_VEC=0,USE_HASH_TABLE=1"},
+    {"adapters/RYN/RynTk/importer/ULPLoadOption", ConfigKindEnum, "ULP_LOAD_ON=1",
+     "ULP_LOAD_OFF=0,ULP_LOAD_ON=1,ULP_LOAD_TESSELLATE=2"},
+    {"adapters/RYN/RynTk/exporter/TargetType", ConfigKindEnum, "ASSEMBLY_AND_PARTS=3",
+     "ASSEMBLY_ONLY=1,PARTS_ONLY=2,ASSEMBLY_AND_PARTS=3"},
+    {"adapters/RYN/RynTk/exporter/FileFormat", ConfigKindEnum, "CUSTOM=8",
+     "PER_PART=4,HOV_SHATTER=5,FULL_SHATTER=6,MONOLITHIC=7,CUSTOM=8"},
+    {"adapters/RYN/RynTk/exporter/GeometryType", ConfigKindEnum, "TESS_AND_BREP=11",
+     "TESS_ONLY=9,BREP_ONLY=10,TESS_AND_BREP=11"},
     {"adapters/RYN/RynTk/exporter/IncludeNimbo", ConfigKindEnum, "OFF=63", "ON=64,OFF=63,PASSTHROUGH=65"},
-    {"adapters/RYN/RynTk/exporter/IncludeULP", ConfigKindEnum, "PASSTHROUGH=65", "ON=64,OFF=63,PASSTHROUGH=65"},
-    {"adapters/RYN/RynTk/exporter/RYNVersion", ConfigKindEnum, "95=24", "64=12,70=13,80=14,81=16,82=17,90=19,91=20,92=21,93=22,94=23,95=24,100=25,101=26,102=27,103=28,104=29,AUTO=15"},
+    {"adapters/RYN/RynTk/exporter/IncludeULP", ConfigKindEnum, "PASSTHROUGH=65",
+     "ON=64,OFF=63,PASSTHROUGH=65"},
+    {"adapters/RYN/RynTk/exporter/RYNVersion", ConfigKindEnum, "95=24",
+     "64=12,70=13,80=14,81=16,82=17,90=19,91=20,92=21,93=22,94=23,95=24,100=25,101=26,102=27,103=28,104=29,"
+     "AUTO=15"},
     {"adapters/RYN/RynTk/exporter/Precision", ConfigKindEnum, "DOUBLE=32", "SINGLE=31,DOUBLE=32"},
     {"adapters/RYN/RynTk/exporter/Overwrite", ConfigKindEnum, "ALL=33", "ALL=33,UPDATE=34"},
     {"adapters/RYN/RynTk/exporter/ChordalType", ConfigKindEnum, "RELATIVE=35", "RELATIVE=35,ABSOLUTE=36"},
@@ -146,7 +165,8 @@ std::string RowsOf(const ConfigOption& option)
 std::string SanitizeSet()
 {
     std::u16string set;
-    auto range = [&set](char16_t from, char16_t to) {
+    auto range = [&set](char16_t from, char16_t to)
+    {
         for (char16_t c = from; c <= to; ++c)
             set += c;
     };
@@ -229,7 +249,8 @@ TEST(OptionSchema, ConfiguredValuesReplaceDefaults)
     ASSERT_EQ(reps.Count(), 2u);
     EXPECT_EQ(reps[1].ToUTF8(), "LOD0");
     EXPECT_FLOAT_EQ(options.Find("adapters/RYN/RynTk/exporter/SeamSewingTol")->GetFloatValue(), 0.5f);
-    EXPECT_EQ(options.Find("adapters/RYN/RynTk/exporter/SeamSewingTol")->GetStringValue().ToUTF8(), "0.500000");
+    EXPECT_EQ(options.Find("adapters/RYN/RynTk/exporter/SeamSewingTol")->GetStringValue().ToUTF8(),
+              "0.500000");
     EXPECT_EQ(options.Find("adapters/RYN/export/CADSource")->GetStringValue().ToUTF8(), "CAD 1");
     EXPECT_EQ(options.Find("adapters/RYN/unknown/Key"), nullptr);
 }
@@ -272,12 +293,9 @@ TEST(OptionSchema, PMIOptionCombinesTheGeneralAndExportKeys)
         const char* exported;
         const char* choice;
     } cases[] = {
-        {nullptr, nullptr, "NONE"},
-        {"TRUE", "PART_ONLY", "PART_AND_ASM"},
-        {"PART_ONLY", nullptr, "PART_ONLY"},
-        {"FALSE", "ASM_ONLY", "ASM_ONLY"},
-        {"NONE", "whatever", "whatever"},
-        {"true", nullptr, "true"},
+        {nullptr, nullptr, "NONE"},          {"TRUE", "PART_ONLY", "PART_AND_ASM"},
+        {"PART_ONLY", nullptr, "PART_ONLY"}, {"FALSE", "ASM_ONLY", "ASM_ONLY"},
+        {"NONE", "whatever", "whatever"},    {"true", nullptr, "true"},
     };
     for (const auto& c : cases)
     {

@@ -42,7 +42,8 @@ TEST(HostLogging, SwitchOnMakesTheLogFileForLoadAndWrite)
     {
         std::string log = dir + "adapter.log";
         std::ofstream(log) << "left over from an earlier run\n";
-        RunHost("--set adapters/RYN/logging/Switch=ON --set adapters/RYN/logging/FileName=" + log + " " + request);
+        RunHost("--set adapters/RYN/logging/Switch=ON --set adapters/RYN/logging/FileName=" + log + " " +
+                request);
         std::string content;
         ASSERT_TRUE(ReadFile(log, content)) << request;
         EXPECT_EQ(content, "") << request;

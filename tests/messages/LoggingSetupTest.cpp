@@ -32,7 +32,10 @@ std::string Contents(const std::string& path)
     return s.str();
 }
 
-bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+bool Exists(const std::string& path)
+{
+    return std::ifstream(path).good();
+}
 
 void LogThrough(int id, const char* a, int b)
 {

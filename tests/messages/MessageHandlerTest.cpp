@@ -21,10 +21,22 @@ using varnel_api::Configuration;
 namespace
 {
 std::vector<std::string> g_received[4];
-void DebugSink(const char* text) { g_received[0].push_back(text); }
-void InfoSink(const char* text) { g_received[1].push_back(text); }
-void WarningSink(const char* text) { g_received[2].push_back(text); }
-void ErrorSink(const char* text) { g_received[3].push_back(text); }
+void DebugSink(const char* text)
+{
+    g_received[0].push_back(text);
+}
+void InfoSink(const char* text)
+{
+    g_received[1].push_back(text);
+}
+void WarningSink(const char* text)
+{
+    g_received[2].push_back(text);
+}
+void ErrorSink(const char* text)
+{
+    g_received[3].push_back(text);
+}
 
 MessageHandler* MakeHandler(const char* overrideFile = nullptr)
 {
@@ -104,7 +116,8 @@ TEST(MessageHandler, ReportsGoToCallbacksOrStandardOutput)
     handler->Warning(RYNA_PART_UNITS, "mm");
     handler->Debug(DBG_VARIABLE_DXVALUE, "x", 255, 255);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(g_received[2], std::vector<std::string>{"Cannot overwrite RYN part units. Use original units (mm) instead."});
+    EXPECT_EQ(g_received[2],
+              std::vector<std::string>{"Cannot overwrite RYN part units. Use original units (mm) instead."});
     EXPECT_EQ(g_received[0], std::vector<std::string>{"x has a value of: 255 [ff]"});
     EXPECT_TRUE(g_received[3].empty());
     EXPECT_EQ(handler->GetCallback(MessageHandler::LevelError), ErrorSink);
@@ -128,8 +141,9 @@ TEST(MessageHandler, ReportingSwitchesSilenceALevelOnlyWhenBothAreOff)
         const char* log;
         bool warningsShown;
     } cases[] = {
-        {"none", nullptr, true},   {"none", "none", false},     {"all none", "none", false},
-        {"none", "none info", false}, {"none", "warning none", false}, {"all", "none", true}, {"none_rynk_off", "none", false},
+        {"none", nullptr, true},          {"none", "none", false},         {"all none", "none", false},
+        {"none", "none info", false},     {"none", "warning none", false}, {"all", "none", true},
+        {"none_rynk_off", "none", false},
     };
     for (const auto& c : cases)
     {
@@ -163,9 +177,9 @@ TEST(MessageOverrides, LinesReplaceFormatsThatTakeTheSameArguments)
                                  "\n"
                                  "RYNA_NOT_IMPLEMENTED : \"Missing:\\n%s\\tnow\"\n"
                                  "RYNA_STATIC_STRING: \"colon attached\"\n"
-                                 "RYNA_UNEXPECTED_CASE : \"%s reads %s\"\n"          // takes other arguments
-                                 "RYNA_UNHANDLED_DATA_TYPE : \"%s%n\"\n"             // writes through an argument
-                                 "RYNA_PART_UNITS : \"units %*s\"\n"                 // reads a width first
+                                 "RYNA_UNEXPECTED_CASE : \"%s reads %s\"\n" // takes other arguments
+                                 "RYNA_UNHANDLED_DATA_TYPE : \"%s%n\"\n"    // writes through an argument
+                                 "RYNA_PART_UNITS : \"units %*s\"\n"        // reads a width first
                                  "RYNA_DOVBREP_FAILED : \"DOVBrep for %s failed.\"\n"
                                  "RYNA_DOVBREP_FAILED : \"Creation of DOVBrep failed for %s.\"\n"
                                  "RYNA_TESSELLARION_TIME : \"Time %d ms\"\n"
@@ -177,7 +191,8 @@ TEST(MessageOverrides, LinesReplaceFormatsThatTakeTheSameArguments)
     EXPECT_EQ(Format(*handler, RYNA_STATIC_STRING), "%s");
     EXPECT_EQ(Format(*handler, RYNA_UNEXPECTED_CASE), "Unexpected case encountered: %s = %d");
     EXPECT_EQ(Format(*handler, RYNA_UNHANDLED_DATA_TYPE), "Unhandled data type encountered: %s");
-    EXPECT_EQ(Format(*handler, RYNA_PART_UNITS), "Cannot overwrite RYN part units. Use original units (%s) instead.");
+    EXPECT_EQ(Format(*handler, RYNA_PART_UNITS),
+              "Cannot overwrite RYN part units. Use original units (%s) instead.");
     // The second line equals the catalogue text, so the first override stands.
     EXPECT_EQ(Format(*handler, RYNA_DOVBREP_FAILED), "DOVBrep for %s failed.");
     EXPECT_EQ(Format(*handler, RYNA_TESSELLARION_TIME), "Time %d ms");
@@ -240,8 +255,8 @@ TEST(SignalHandler, SwitchTextsAreExact)
     {
         const char* text;
         bool after;
-    } cases[] = {{"false", false}, {"True", false}, {"TRUE", true}, {"yes", true}, {"FALSE", false}, {nullptr, false},
-                 {"true", true}};
+    } cases[] = {{"false", false}, {"True", false},  {"TRUE", true}, {"yes", true},
+                 {"FALSE", false}, {nullptr, false}, {"true", true}};
     for (const auto& c : cases)
     {
         SetSignalHandlerSwitch(c.text);

@@ -38,8 +38,12 @@ TEST(LogMessageCatalogue, LevelsAndFormatsById)
         int id;
         int level;
         const char* format;
-    } cases[] = {{0, 0, "None"}, {3, 0, "Calling %s File = %s line = %d"}, {6, 0, "Node Lookup Failed File = %s line = %d"},
-                 {7, 1, "%s"},   {15, 1, "Converting %s to %s name = %s"}, {17, 1, "%s"}};
+    } cases[] = {{0, 0, "None"},
+                 {3, 0, "Calling %s File = %s line = %d"},
+                 {6, 0, "Node Lookup Failed File = %s line = %d"},
+                 {7, 1, "%s"},
+                 {15, 1, "Converting %s to %s name = %s"},
+                 {17, 1, "%s"}};
     for (const auto& c : cases)
     {
         int level = -5;
@@ -63,10 +67,10 @@ TEST(MessageLog, ChannelsPrintAtOrAboveTheirThreshold)
     std::ostringstream out;
     RYNMessageLog log(&out);
     log.SetErrorLevel(1);
-    Error(log, 4, "Reader.cpp", 12);    // level 0: hidden
-    Error(log, 9, "kind", 3);           // level 1: printed
-    Error(log, 2, "no such id");        // not in the catalogue: nothing
-    WarningF(log, 0, "w%d", 1);         // warning threshold 0
+    Error(log, 4, "Reader.cpp", 12); // level 0: hidden
+    Error(log, 9, "kind", 3);        // level 1: printed
+    Error(log, 2, "no such id");     // not in the catalogue: nothing
+    WarningF(log, 0, "w%d", 1);      // warning threshold 0
     log.SetWarningLevel(5);
     WarningF(log, 4, "hidden");
     EXPECT_EQ(out.str(), "Unexpected Case kind = 3\nw1\n");
