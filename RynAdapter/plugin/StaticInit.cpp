@@ -3,6 +3,8 @@
 // gives the unload order: stroke-font directory, third table copy, keep-alive storage, second table
 // copy, schema directory, guard hook, first table copy, progress-callback holder, link node, toolkit.
 #include "common/EntityKeepAliveList.h"
+#include "kernel/KernelSessionGuard.h"
+#include "kernel/SchemaDirectory.h"
 #include "plugin/RYN.h"
 #include "plugin/Toolkit.h"
 #include "varnel/Plugin.h"
@@ -18,7 +20,12 @@ struct ToolkitStopHook
 ToolkitStopHook g_toolkitStopHook;
 
 varnel_api::LinkNode g_linkNode(DescribePlugin, 1);
+
+// guard exit hook, then the schema directory
+KernelSessionExitHook g_kernelSessionExitHook;
 } // namespace
+
+varnel_api::String SchemaDirectory;
 
 // Its destructor frees the list's storage and drops no reference: the toolkit may be gone by then.
 varnel_api::Array<RynkEntity*> EntityKeepAliveList;
