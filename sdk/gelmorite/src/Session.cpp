@@ -1,8 +1,13 @@
+#include <cstddef>
+
 #include "Kernel.h"
 #include "gelmorite/gk_test.h"
 
 namespace gelmorite
 {
+
+// Hosts read the code 32 bytes into the report.
+static_assert(offsetof(gk_error_report_t, code) == 32, "error report layout");
 
 Session& State()
 {

@@ -120,6 +120,73 @@ typedef struct gk_transf_sf_s
     double matrix[4][4];
 } gk_transf_sf_t;
 
+/* Standard forms of geometry and attribute definitions, for the geometry and attribute calls. */
+typedef struct gk_axis_set_s
+{
+    gk_vector_t location;
+    gk_vector_t axis;
+    gk_vector_t ref_direction;
+} gk_axis_set_t;
+
+typedef struct gk_line_sf_s
+{
+    gk_vector_t location;
+    gk_vector_t direction; /* unit */
+} gk_line_sf_t;
+
+typedef struct gk_circle_sf_s
+{
+    gk_axis_set_t basis; /* centre, axis, reference direction */
+    double radius;
+} gk_circle_sf_t;
+
+typedef struct gk_ellipse_sf_s
+{
+    gk_axis_set_t basis;
+    double major_radius; /* >= minor_radius >= 0 */
+    double minor_radius;
+} gk_ellipse_sf_t;
+
+typedef struct gk_bcurve_sf_s
+{
+    int degree;
+    int n_vertices;
+    int vertex_dim; /* 3, or 4 when rational */
+    gk_logical_t is_rational;
+    double* vertices;   /* n_vertices * vertex_dim */
+    int form;           /* GK_BCURVE_FORM_unset */
+    int n_knots;        /* distinct knots */
+    int* knot_mult;     /* n_knots */
+    double* knots;      /* n_knots */
+    int knot_type;      /* GK_BCURVE_KNOT_TYPE_unset */
+    gk_logical_t is_periodic;
+    gk_logical_t is_closed;
+    int self_intersecting; /* GK_BCURVE_SELF_INT_unknown */
+} gk_bcurve_sf_t;
+
+typedef struct gk_attdef_sf_s
+{
+    const char* name;
+    int attdef_class; /* GK_ATTDEF_CLASS_common */
+    int n_owner_types;
+    const int* owner_types; /* entity classes */
+    int n_fields;
+    const int* field_types; /* GK_FIELD_TYPE_* */
+} gk_attdef_sf_t;
+
+typedef struct gk_attdef_sf_2_s
+{
+    const char* name;
+    int attdef_class;
+    int n_owner_classes;
+    const int* owner_classes;
+    int n_fields;
+    const int* field_types;
+    const char* const* field_names;
+    gk_logical_t reserved_flag; /* false */
+    const void* reserved;       /* null */
+} gk_attdef_sf_2_t;
+
 /* ---- The frustrum: how the kernel reaches files and memory ------------------------------------- */
 /* Every argument is a pointer; every result is written through one. */
 typedef void (*gk_fru_code_f)(int* code);
