@@ -4,6 +4,8 @@
 // copy, schema directory, guard hook, first table copy, progress-callback holder, link node, toolkit.
 // Nothing here may touch the toolkit, the kernel, a log or an option: that waits for the first request.
 #include "common/EntityKeepAliveList.h"
+#include "kernel/KernelSessionGuard.h"
+#include "kernel/SchemaDirectory.h"
 #include "plugin/ProgressCallback.h"
 #include "plugin/RYN.h"
 #include "plugin/Toolkit.h"
@@ -27,7 +29,11 @@ RYNCallbackDestroyer CallbackDestroyer;
 
 // [first validation-table copy]
 
-// [kernel session guard exit hook, then the schema directory]
+namespace
+{
+KernelSessionExitHook g_kernelSessionExitHook;
+} // namespace
+varnel_api::String SchemaDirectory;
 
 // [second validation-table copy]
 

@@ -5,7 +5,10 @@ namespace
 int g_initCount = 0;
 }
 
-void GelmorSupt::init(bool) { ++g_initCount; }
+void GelmorSupt::init(bool)
+{
+    ++g_initCount;
+}
 
 void GelmorSupt::fini(bool)
 {
@@ -13,4 +16,7 @@ void GelmorSupt::fini(bool)
         --g_initCount;
 }
 
-int GelmorSupt::initCount() { return g_initCount; }
+int GelmorSupt::initCount()
+{
+    return g_initCount;
+}

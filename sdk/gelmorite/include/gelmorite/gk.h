@@ -1,0 +1,327 @@
+/* The Gelmorite geometric kernel: a C interface over integer tags.
+ *
+ * Every entity is a tag (0 = none). Every function returns a code: 0 is success. Arrays the kernel
+ * hands out are given back with GK_MEMORY_free. The kernel touches files only through the frustrum
+ * its host registers, reports failures to the registered error handler, and keeps its rollback marks
+ * through the registered delta callbacks.
+ */
+#ifndef GELMORITE_GK_H
+#define GELMORITE_GK_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef int gk_tag_t;
+typedef int gk_code_t;
+typedef int gk_logical_t;
+typedef unsigned int gk_mark_t;
+typedef unsigned int gk_delta_key_t;
+
+/* ---- Result codes ------------------------------------------------------------------------------ */
+enum
+{
+    GK_OK = 0,
+    GK_ERR_memory = 901,          /* memory exhausted */
+    GK_ERR_not_started = 931,     /* no session is running (also the answer of ask_precision) */
+    GK_ERR_already_started = 932, /* a session is running */
+    GK_ERR_bad_argument = 940,
+    GK_ERR_bad_tag = 941,     /* not a live entity */
+    GK_ERR_wrong_class = 942, /* a live entity of the wrong class */
+    GK_ERR_in_use = 943,      /* owned by another entity */
+    GK_ERR_frustrum = 945,    /* a frustrum role is missing or its start failed */
+    GK_ERR_file_open = 950,
+    GK_ERR_file_read = 951,
+    GK_ERR_file_write = 952,
+    GK_ERR_file_close = 953,
+    GK_ERR_bad_file = 954,    /* transmit data truncated or malformed */
+    GK_ERR_schema = 955,      /* a schema file that does not describe the data */
+    GK_ERR_unsupported = 956, /* an option value the kernel does not offer */
+    GK_ERR_no_rollback = 960, /* the session keeps no marks, or no delta callbacks are registered */
+    GK_ERR_delta = 961,       /* a delta callback failed or gave back other data than was written */
+    GK_ERR_bad_mark = 962,
+    GK_ERR_curve_length = 1057
+};
+
+/* ---- Entity classes, body types, attribute classes and field types ----------------------------- */
+enum
+{
+    GK_CLASS_point = 2501,
+    GK_CLASS_line = 3001,
+    GK_CLASS_circle = 3002,
+    GK_CLASS_ellipse = 3003,
+    GK_CLASS_bcurve = 3005,
+    GK_CLASS_vertex = 5001,
+    GK_CLASS_edge = 5002,
+    GK_CLASS_face = 5004,
+    GK_CLASS_body = 5006,
+    GK_CLASS_transf = 5101,
+
+    GK_BODY_TYPE_solid = 5601,
+    GK_BODY_TYPE_sheet = 5602,
+    GK_BODY_TYPE_point = 5603, /* minimum body: one vertex */
+    GK_BODY_TYPE_wire = 5604,
+    GK_BODY_TYPE_general = 5605,
+    GK_BODY_TYPE_empty = 5606,
+    GK_BODY_TYPE_unset = 5607,
+
+    GK_ATTDEF_CLASS_common = 5806,
+    GK_FIELD_TYPE_int = 5901,
+    GK_FIELD_TYPE_double = 5902,
+    GK_FIELD_TYPE_string = 5903,
+
+    GK_BCURVE_KNOT_TYPE_unset = 8500,
+    GK_BCURVE_SELF_INT_unknown = 8550,
+    GK_BCURVE_FORM_unset = 8650
+};
+
+/* ---- Files -------------------------------------------------------------------------------------- */
+enum
+{
+    GK_GUISE_transmit = 4,
+    GK_GUISE_schema = 6,
+
+    GK_FORMAT_binary = 1,
+    GK_FORMAT_text = 2,
+
+    GK_CLOSE_keep = 1,
+    GK_CLOSE_discard = 2,
+
+    /* codes the frustrum's file roles answer with */
+    GK_FRU_ok = 0,
+    GK_FRU_open_failed = 2,
+    GK_FRU_end_of_file = 4,
+    GK_FRU_header = 10,
+    GK_FRU_write_failed = 12,
+    GK_FRU_read_failed = 13,
+    GK_FRU_close_failed = 14,
+    GK_FRU_no_memory = 15,
+    GK_FRU_pending = 99
+};
+
+/* ---- Small records ------------------------------------------------------------------------------ */
+typedef struct gk_vector_s
+{
+    double coord[3];
+} gk_vector_t;
+
+typedef struct gk_interval_s
+{
+    double value[2];
+} gk_interval_t;
+
+typedef struct gk_box_s
+{
+    double coord[6]; /* lower corner, upper corner */
+} gk_box_t;
+
+typedef struct gk_transf_sf_s
+{
+    double matrix[4][4];
+} gk_transf_sf_t;
+
+/* Standard forms of geometry and attribute definitions, for the geometry and attribute calls. */
+typedef struct gk_axis_set_s
+{
+    gk_vector_t location;
+    gk_vector_t axis;
+    gk_vector_t ref_direction;
+} gk_axis_set_t;
+
+typedef struct gk_line_sf_s
+{
+    gk_vector_t location;
+    gk_vector_t direction; /* unit */
+} gk_line_sf_t;
+
+typedef struct gk_circle_sf_s
+{
+    gk_axis_set_t basis; /* centre, axis, reference direction */
+    double radius;
+} gk_circle_sf_t;
+
+typedef struct gk_ellipse_sf_s
+{
+    gk_axis_set_t basis;
+    double major_radius; /* >= minor_radius >= 0 */
+    double minor_radius;
+} gk_ellipse_sf_t;
+
+typedef struct gk_bcurve_sf_s
+{
+    int degree;
+    int n_vertices;
+    int vertex_dim; /* 3, or 4 when rational */
+    gk_logical_t is_rational;
+    double* vertices;   /* n_vertices * vertex_dim */
+    int form;           /* GK_BCURVE_FORM_unset */
+    int n_knots;        /* distinct knots */
+    int* knot_mult;     /* n_knots */
+    double* knots;      /* n_knots */
+    int knot_type;      /* GK_BCURVE_KNOT_TYPE_unset */
+    gk_logical_t is_periodic;
+    gk_logical_t is_closed;
+    int self_intersecting; /* GK_BCURVE_SELF_INT_unknown */
+} gk_bcurve_sf_t;
+
+typedef struct gk_attdef_sf_s
+{
+    const char* name;
+    int attdef_class; /* GK_ATTDEF_CLASS_common */
+    int n_owner_types;
+    const int* owner_types; /* entity classes */
+    int n_fields;
+    const int* field_types; /* GK_FIELD_TYPE_* */
+} gk_attdef_sf_t;
+
+typedef struct gk_attdef_sf_2_s
+{
+    const char* name;
+    int attdef_class;
+    int n_owner_classes;
+    const int* owner_classes;
+    int n_fields;
+    const int* field_types;
+    const char* const* field_names;
+    gk_logical_t reserved_flag; /* false */
+    const void* reserved;       /* null */
+} gk_attdef_sf_2_t;
+
+/* ---- The frustrum: how the kernel reaches files and memory ------------------------------------- */
+/* Every argument is a pointer; every result is written through one. */
+typedef void (*gk_fru_code_f)(int* code);
+typedef void (*gk_fru_alloc_f)(const int* n_bytes, void** block, int* code);
+typedef void (*gk_fru_free_f)(const int* n_bytes, void** block, int* code);
+typedef void (*gk_fru_open_read_f)(const int* guise, const int* format, const char* name, const int* name_length,
+                                   const int* skip_header, int* stream, int* code);
+typedef void (*gk_fru_open_write_f)(const int* guise, const int* format, const char* name, const int* name_length,
+                                    const char* part2, const int* part2_length, int* stream, int* code);
+typedef void (*gk_fru_close_f)(const int* guise, const int* stream, const int* action, int* code);
+typedef void (*gk_fru_read_f)(const int* guise, const int* stream, const int* max_bytes, char* buffer,
+                              int* n_read, int* code);
+typedef void (*gk_fru_write_f)(const int* guise, const int* stream, const int* n_bytes, const char* buffer,
+                               int* code);
+/* Roles the kernel has but does not call yet: graphics output and foreign geometry. */
+typedef void (*gk_fru_graphics_f)(const int* segment, const int* n_values, const double* values, int* code);
+typedef void (*gk_fru_geometry_f)(const int* key, const double* parameter, double* values, int* code);
+
+typedef struct gk_frustrum_s
+{
+    gk_fru_code_f start;
+    gk_fru_code_f abort;
+    gk_fru_code_f stop;
+    gk_fru_alloc_f alloc;
+    gk_fru_free_f free;
+    gk_fru_open_read_f open_read;
+    gk_fru_open_write_f open_write;
+    gk_fru_close_f close;
+    gk_fru_read_f read;
+    gk_fru_write_f write;
+    gk_fru_graphics_f graphics_open;
+    gk_fru_graphics_f graphics_segment;
+    gk_fru_graphics_f graphics_close;
+    gk_fru_geometry_f geometry_evaluate;
+} gk_frustrum_t;
+
+/* ---- Error handler ----------------------------------------------------------------------------- */
+typedef struct gk_error_report_s
+{
+    const char* function; /* the failing GK_ function */
+    const char* message;
+    gk_tag_t entity; /* the entity concerned, or 0 */
+    int severity;    /* 1 mild, 2 serious, 3 fatal */
+    int argument;    /* index of the offending argument, or -1 */
+    int reserved;
+    gk_code_t code; /* 32 bytes in: the code the failing function returns unless the handler says otherwise */
+    int reserved2;
+} gk_error_report_t;
+
+/* The failing function returns what the handler returns. */
+typedef gk_code_t (*gk_error_handler_f)(gk_error_report_t* report);
+
+typedef struct gk_error_cbs_s
+{
+    gk_error_handler_f handler;
+} gk_error_cbs_t;
+
+/* ---- Delta callbacks: where the kernel keeps the data of its rollback marks -------------------- */
+typedef gk_code_t (*gk_delta_open_write_f)(gk_mark_t mark, gk_delta_key_t* key);
+typedef gk_code_t (*gk_delta_key_f)(gk_delta_key_t key);
+typedef gk_code_t (*gk_delta_write_f)(gk_delta_key_t key, unsigned n_bytes, const char* bytes);
+typedef gk_code_t (*gk_delta_read_f)(gk_delta_key_t key, unsigned n_bytes, char* bytes);
+
+/* In the kernel's order: open for writing, open for reading, close, write, read, delete. */
+typedef struct gk_delta_cbs_s
+{
+    gk_delta_open_write_f open_for_write;
+    gk_delta_key_f open_for_read;
+    gk_delta_key_f close;
+    gk_delta_write_f write;
+    gk_delta_read_f read;
+    gk_delta_key_f remove;
+} gk_delta_cbs_t;
+
+/* ---- Session ----------------------------------------------------------------------------------- */
+typedef struct gk_session_start_o_s
+{
+    int version;         /* 1 */
+    const char* journal; /* must be null: the kernel keeps no journal */
+    int user_fields;     /* must be 0 */
+    int rollback;        /* 1: marks are kept through the delta callbacks */
+} gk_session_start_o_t;
+
+gk_code_t GK_SESSION_start(const gk_session_start_o_t* options);
+gk_code_t GK_SESSION_stop(void);
+/* GK_ERR_not_started while no session runs. */
+gk_code_t GK_SESSION_ask_precision(double* precision);
+gk_code_t GK_SESSION_register_frustrum(const gk_frustrum_t* frustrum);
+gk_code_t GK_SESSION_ask_frustrum(gk_frustrum_t* frustrum);
+gk_code_t GK_ERROR_register_callbacks(const gk_error_cbs_t* callbacks);
+gk_code_t GK_ERROR_ask_callbacks(gk_error_cbs_t* callbacks);
+gk_code_t GK_DELTA_register_callbacks(const gk_delta_cbs_t* callbacks);
+
+/* ---- Memory: through the frustrum's memory roles when registered ------------------------------- */
+gk_code_t GK_MEMORY_alloc(int n_bytes, void** block);
+gk_code_t GK_MEMORY_free(void* block);
+
+/* ---- Entities ---------------------------------------------------------------------------------- */
+gk_code_t GK_ENTITY_is(gk_tag_t entity, gk_logical_t* is);
+gk_code_t GK_ENTITY_ask_class(gk_tag_t entity, int* entity_class);
+/* Bodies take their vertices and geometry with them; owned entities cannot be deleted alone. */
+gk_code_t GK_ENTITY_delete(gk_tag_t entity);
+
+gk_code_t GK_POINT_create(double x, double y, double z, gk_tag_t* point);
+gk_code_t GK_POINT_ask(gk_tag_t point, gk_vector_t* position);
+/* A point body: one vertex at the point, which the body then owns. */
+gk_code_t GK_POINT_make_minimum_body(gk_tag_t point, gk_tag_t* body);
+/* Free geometry becomes construction geometry of the body. */
+gk_code_t GK_PART_add_geoms(gk_tag_t body, int n_geoms, const gk_tag_t* geoms);
+gk_code_t GK_PART_ask_geoms(gk_tag_t body, int* n_geoms, gk_tag_t** geoms);
+gk_code_t GK_BODY_ask_type(gk_tag_t body, int* body_type);
+gk_code_t GK_BODY_ask_vertices(gk_tag_t body, int* n_vertices, gk_tag_t** vertices);
+gk_code_t GK_VERTEX_ask_point(gk_tag_t vertex, gk_tag_t* point);
+
+/* ---- Transmit files ---------------------------------------------------------------------------- */
+typedef struct gk_transmit_o_s
+{
+    int format; /* GK_FORMAT_text; the stand-in writes no binary */
+} gk_transmit_o_t;
+
+typedef gk_transmit_o_t gk_receive_o_t;
+
+/* Writes the bodies to the file named by key (guise transmit). */
+gk_code_t GK_PART_transmit(int n_parts, const gk_tag_t* parts, const char* key, const gk_transmit_o_t* options);
+/* Reads the bodies of the file named by key; the array is given back with GK_MEMORY_free. */
+gk_code_t GK_PART_receive(const char* key, const gk_receive_o_t* options, int* n_parts, gk_tag_t** parts);
+
+/* ---- Rollback marks ---------------------------------------------------------------------------- */
+gk_code_t GK_MARK_create(gk_mark_t* mark);
+/* Brings every entity back to the state of the mark; later marks are forgotten. */
+gk_code_t GK_MARK_goto(gk_mark_t mark);
+gk_code_t GK_MARK_delete(gk_mark_t mark);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

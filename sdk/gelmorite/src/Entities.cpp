@@ -1,0 +1,235 @@
+#include <cmath>
+#include <cstring>
+
+#include "Kernel.h"
+
+namespace gelmorite
+{
+
+Entity* FindEntity(gk_tag_t tag)
+{
+    auto& entities = State().model.entities;
+    auto it = entities.find(tag);
+    return it == entities.end() ? nullptr : &it->second;
+}
+
+gk_tag_t AddEntity(const Entity& entity)
+{
+    Model& m = State().model;
+    const gk_tag_t tag = m.nextTag++;
+    m.entities.emplace(tag, entity);
+    return tag;
+}
+
+gk_code_t HandOut(const std::vector<gk_tag_t>& tags, int* count, gk_tag_t** out)
+{
+    *count = 0;
+    *out = nullptr;
+    if (tags.empty())
+        return GK_OK;
+    void* block = nullptr;
+    const gk_code_t code = GK_MEMORY_alloc(static_cast<int>(tags.size() * sizeof(gk_tag_t)), &block);
+    if (code != GK_OK)
+        return code;
+    std::memcpy(block, tags.data(), tags.size() * sizeof(gk_tag_t));
+    *out = static_cast<gk_tag_t*>(block);
+    *count = static_cast<int>(tags.size());
+    return GK_OK;
+}
+
+gk_tag_t AddPoint(const double position[3], gk_tag_t owner)
+{
+    Entity point;
+    point.cls = GK_CLASS_point;
+    point.owner = owner;
+    std::memcpy(point.position, position, sizeof point.position);
+    return AddEntity(point);
+}
+
+gk_tag_t MakePointBody(gk_tag_t point)
+{
+    Entity body;
+    body.cls = GK_CLASS_body;
+    body.bodyType = GK_BODY_TYPE_point;
+    const gk_tag_t bodyTag = AddEntity(body);
+    Entity vertex;
+    vertex.cls = GK_CLASS_vertex;
+    vertex.owner = bodyTag;
+    vertex.point = point;
+    const gk_tag_t vertexTag = AddEntity(vertex);
+    FindEntity(point)->owner = bodyTag;
+    FindEntity(bodyTag)->vertices.push_back(vertexTag);
+    return bodyTag;
+}
+
+} // namespace gelmorite
+
+using namespace gelmorite;
+
+namespace
+{
+// 0 with the entity when the tag is live and of the class; otherwise the reported failure.
+gk_code_t Need(const char* function, gk_tag_t tag, int cls, Entity*& out)
+{
+    out = nullptr;
+    if (gk_code_t code = NeedSession(function))
+        return code;
+    Entity* e = FindEntity(tag);
+    if (!e)
+        return Fail(function, GK_ERR_bad_tag, "not a live entity", tag);
+    if (cls && e->cls != cls)
+        return Fail(function, GK_ERR_wrong_class, "entity of another class", tag);
+    out = e;
+    return GK_OK;
+}
+
+// A query of one live entity of the class with one answer.
+template <typename Out, typename F>
+gk_code_t Ask(const char* function, gk_tag_t tag, int cls, Out* out, F answer)
+{
+    Entity* e = nullptr;
+    if (gk_code_t code = Need(function, tag, cls, e))
+        return code;
+    if (!out)
+        return Fail(function, GK_ERR_bad_argument, "no place for the answer");
+    answer(*e, *out);
+    return GK_OK;
+}
+
+gk_code_t AskTags(const char* function, gk_tag_t body, std::vector<gk_tag_t> Entity::*list, int* n,
+                  gk_tag_t** tags)
+{
+    Entity* b = nullptr;
+    if (gk_code_t code = Need(function, body, GK_CLASS_body, b))
+        return code;
+    if (!n || !tags)
+        return Fail(function, GK_ERR_bad_argument, "no place for the answer");
+    return HandOut((*b).*list, n, tags);
+}
+} // namespace
+
+extern "C"
+{
+
+    gk_code_t GK_ENTITY_is(gk_tag_t entity, gk_logical_t* is)
+    {
+        if (gk_code_t code = NeedSession("GK_ENTITY_is"))
+            return code;
+        if (!is)
+            return Fail("GK_ENTITY_is", GK_ERR_bad_argument, "no place for the answer");
+        *is = FindEntity(entity) ? 1 : 0;
+        return GK_OK;
+    }
+
+    gk_code_t GK_ENTITY_ask_class(gk_tag_t entity, int* entity_class)
+    {
+        return Ask("GK_ENTITY_ask_class", entity, 0, entity_class,
+                   [](const Entity& e, int& out) { out = e.cls; });
+    }
+
+    gk_code_t GK_ENTITY_delete(gk_tag_t entity)
+    {
+        Entity* e = nullptr;
+        if (gk_code_t code = Need("GK_ENTITY_delete", entity, 0, e))
+            return code;
+        if (e->owner)
+            return Fail("GK_ENTITY_delete", GK_ERR_in_use, "owned by a body", entity);
+        auto& entities = State().model.entities;
+        if (e->cls == GK_CLASS_body)
+        {
+            for (gk_tag_t v : e->vertices)
+            {
+                if (Entity* vertex = FindEntity(v))
+                    entities.erase(vertex->point);
+                entities.erase(v);
+            }
+            for (gk_tag_t g : e->geoms)
+                entities.erase(g);
+        }
+        entities.erase(entity);
+        return GK_OK;
+    }
+
+    gk_code_t GK_POINT_create(double x, double y, double z, gk_tag_t* point)
+    {
+        if (gk_code_t code = NeedSession("GK_POINT_create"))
+            return code;
+        if (!point || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+            return Fail("GK_POINT_create", GK_ERR_bad_argument, "finite coordinates expected");
+        const double position[3] = {x, y, z};
+        *point = AddPoint(position, 0);
+        return GK_OK;
+    }
+
+    gk_code_t GK_POINT_ask(gk_tag_t point, gk_vector_t* position)
+    {
+        return Ask("GK_POINT_ask", point, GK_CLASS_point, position,
+                   [](const Entity& e, gk_vector_t& out)
+                   { std::memcpy(out.coord, e.position, sizeof out.coord); });
+    }
+
+    gk_code_t GK_POINT_make_minimum_body(gk_tag_t point, gk_tag_t* body)
+    {
+        Entity* e = nullptr;
+        if (gk_code_t code = Need("GK_POINT_make_minimum_body", point, GK_CLASS_point, e))
+            return code;
+        if (!body)
+            return Fail("GK_POINT_make_minimum_body", GK_ERR_bad_argument, "no place for the answer");
+        if (e->owner)
+            return Fail("GK_POINT_make_minimum_body", GK_ERR_in_use, "the point belongs to a body", point);
+        *body = MakePointBody(point);
+        return GK_OK;
+    }
+
+    gk_code_t GK_PART_add_geoms(gk_tag_t body, int n_geoms, const gk_tag_t* geoms)
+    {
+        Entity* b = nullptr;
+        if (gk_code_t code = Need("GK_PART_add_geoms", body, GK_CLASS_body, b))
+            return code;
+        if (n_geoms < 0 || (n_geoms > 0 && !geoms))
+            return Fail("GK_PART_add_geoms", GK_ERR_bad_argument, "bad geometry list");
+        // Check all before changing any.
+        for (int i = 0; i < n_geoms; ++i)
+        {
+            Entity* g = FindEntity(geoms[i]);
+            if (!g)
+                return Fail("GK_PART_add_geoms", GK_ERR_bad_tag, "not a live entity", geoms[i]);
+            if (g->cls != GK_CLASS_point)
+                return Fail("GK_PART_add_geoms", GK_ERR_wrong_class, "only points can be added", geoms[i]);
+            if (g->owner)
+                return Fail("GK_PART_add_geoms", GK_ERR_in_use, "the geometry belongs to a body", geoms[i]);
+            for (int j = 0; j < i; ++j)
+                if (geoms[j] == geoms[i])
+                    return Fail("GK_PART_add_geoms", GK_ERR_bad_argument, "geometry given twice", geoms[i]);
+        }
+        for (int i = 0; i < n_geoms; ++i)
+        {
+            FindEntity(geoms[i])->owner = body;
+            b->geoms.push_back(geoms[i]);
+        }
+        return GK_OK;
+    }
+
+    gk_code_t GK_PART_ask_geoms(gk_tag_t body, int* n_geoms, gk_tag_t** geoms)
+    {
+        return AskTags("GK_PART_ask_geoms", body, &Entity::geoms, n_geoms, geoms);
+    }
+
+    gk_code_t GK_BODY_ask_type(gk_tag_t body, int* body_type)
+    {
+        return Ask("GK_BODY_ask_type", body, GK_CLASS_body, body_type,
+                   [](const Entity& e, int& out) { out = e.bodyType; });
+    }
+
+    gk_code_t GK_BODY_ask_vertices(gk_tag_t body, int* n_vertices, gk_tag_t** vertices)
+    {
+        return AskTags("GK_BODY_ask_vertices", body, &Entity::vertices, n_vertices, vertices);
+    }
+
+    gk_code_t GK_VERTEX_ask_point(gk_tag_t vertex, gk_tag_t* point)
+    {
+        return Ask("GK_VERTEX_ask_point", vertex, GK_CLASS_vertex, point,
+                   [](const Entity& e, gk_tag_t& out) { out = e.point; });
+    }
+
+} // extern "C"
