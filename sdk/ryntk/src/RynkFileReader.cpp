@@ -38,6 +38,8 @@ public:
     // The node of a part file, read on first use; null with a reason on failure.
     RynkHierarchy* partFile(const std::string& name, int& height, std::string& error);
     RynkHierarchy* decode(const unsigned char* data, std::size_t size, int& height, std::string& error);
+    // The file the import began with counts as being read while its part files are.
+    void reading(const std::string& path) { m_reading.insert(path); }
 
 private:
     std::string m_directory;
@@ -568,6 +570,7 @@ RynkHierarchy* RynkFile::read(const std::string& path, std::string& error)
     std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
     std::string reason;
     Session session(directory.empty() ? "/" : directory);
+    session.reading((directory.empty() ? "/" : directory) + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1));
     int height = 0;
     RynkHierarchy* root = session.decode(bytes.data(), bytes.size(), height, reason);
     if (!root)
