@@ -13,7 +13,8 @@ using namespace rynk_format;
 namespace
 {
 // A file image around a payload, with the header's sizes as given (0 = the true ones).
-std::string image(const std::string& payload, std::uint32_t payloadSize = 0, std::uint16_t fileVersion = version)
+std::string image(const std::string& payload, std::uint32_t payloadSize = 0,
+                  std::uint16_t fileVersion = version)
 {
     uLongf size = compressBound(static_cast<uLong>(payload.size()));
     std::string compressed(size, '\0');
@@ -49,12 +50,12 @@ void nodeRecord(Writer& w, std::uint32_t index, const Node& n)
     w.str(RynkString(n.partFile.c_str()));
     if (n.partFile.empty())
     {
-        w.i32(static_cast<std::int32_t>(index));         // id
-        w.i32(0);                                         // version
+        w.i32(static_cast<std::int32_t>(index)); // id
+        w.i32(0);                                // version
         w.str(RynkString(("n" + std::to_string(index)).c_str()));
         w.str(RynkString());
         w.str(RynkString());
-        for (int i = 0; i < 5; ++i)                       // sort order, units, mass units, sub-node
+        for (int i = 0; i < 5; ++i) // sort order, units, mass units, sub-node
             w.i32(0);
         w.i32(n.placed);
         w.u8(0);
@@ -96,7 +97,10 @@ std::string record(Record type, const std::string& body)
     return out;
 }
 
-Node child(int kind, std::int32_t parent) { return Node{kind, parent, -1, {}, {}}; }
+Node child(int kind, std::int32_t parent)
+{
+    return Node{kind, parent, -1, {}, {}};
+}
 
 // An assembly with a part and an instance of that part.
 std::string goodPayload()
@@ -111,8 +115,8 @@ std::string goodPayload()
 std::string refusal(const std::string& bytes, const std::string& directory = "/nonexistent-ryntk")
 {
     std::string error;
-    RynkHierarchy* root =
-        RynkFile::decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), directory, error);
+    RynkHierarchy* root = RynkFile::decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                           directory, error);
     if (root)
     {
         root->unref();
@@ -143,7 +147,8 @@ TEST(HostileFile, GoodFileAndUnknownRecordsAreRead)
 TEST(HostileFile, DamagedFilesAreRefusedWithAReason)
 {
     const std::string good = image(goodPayload());
-    auto withByte = [&good](std::size_t at, char value) {
+    auto withByte = [&good](std::size_t at, char value)
+    {
         std::string b = good;
         b[at] = value;
         return b;
@@ -173,7 +178,8 @@ TEST(HostileFile, DamagedFilesAreRefusedWithAReason)
         deep[i].children = {static_cast<std::uint32_t>(i + 1)};
         deep[i + 1].parent = static_cast<std::int32_t>(i);
     }
-    auto withPartFile = [&](const std::string& name) {
+    auto withPartFile = [&](const std::string& name)
+    {
         Node part = external;
         part.partFile = name;
         return image(payloadOf({rootOfTwo, part}));
@@ -200,25 +206,29 @@ TEST(HostileFile, DamagedFilesAreRefusedWithAReason)
         {"truncated in the stream", good.substr(0, good.size() / 2), "truncated"},
         {"truncated by one byte", good.substr(0, good.size() - 1), "truncated"},
         {"trailing bytes", good + "xyz", "trailing"},
-        {"damaged stream", withByte(headerSize + 4, static_cast<char>(good[headerSize + 4] ^ 0x55)), "damaged"},
+        {"damaged stream", withByte(headerSize + 4, static_cast<char>(good[headerSize + 4] ^ 0x55)),
+         "damaged"},
         {"huge stored size", image(goodPayload(), 0xFFFFFFF0u), "size"},
         {"stored size beyond the expansion of zlib", image(goodPayload(), 1u << 27), "size"},
         {"stored size larger than the data", image(goodPayload(), 4000), "damaged"},
         {"no header record", image(record(RecordNode, std::string(40, '\0'))), "header"},
         {"huge node count", image(payloadOf({Node()}, {}, 0x7FFFFFFF)), "node count"},
         {"fewer nodes than counted", image(payloadOf({Node()}, {}, 3)), "holds 1 of its 3"},
-        {"record longer than the data", image(goodPayload() + record(RecordChildren, "").substr(0, 2) + "\xff\xff\xff\x7f"),
-         "past the end"},
+        {"record longer than the data",
+         image(goodPayload() + record(RecordChildren, "").substr(0, 2) + "\xff\xff\xff\x7f"), "past the end"},
         {"child index out of range", image(payloadOf({outOfRange})), "out of range"},
         {"node containing itself", image(payloadOf({chainHead, looped})), "contains itself"},
-        {"instance placing its assembly", image(payloadOf({rootWithInstance, placesRoot})), "contains itself"},
+        {"instance placing its assembly", image(payloadOf({rootWithInstance, placesRoot})),
+         "contains itself"},
         {"instance placing a node out of range", image(payloadOf({rootWithInstance, placedOutOfRange})),
          "out of range"},
         {"children on a part", image(payloadOf({Node(), partWithChild})), "no assembly"},
         {"parent that does not list the node", image(payloadOf({Node(), stray})), "does not list"},
         {"nesting deeper than the limit", image(payloadOf(deep)), "deeper"},
-        {"property of an unknown kind", image(goodPayload() + record(rynk_format::RecordProperty, badProperty.bytes())), "unknown kind"},
-        {"string longer than its record", image(goodPayload() + record(rynk_format::RecordProperty, hugeString.bytes())), "damaged"},
+        {"property of an unknown kind",
+         image(goodPayload() + record(rynk_format::RecordProperty, badProperty.bytes())), "unknown kind"},
+        {"string longer than its record",
+         image(goodPayload() + record(rynk_format::RecordProperty, hugeString.bytes())), "damaged"},
         {"part file above the directory", withPartFile("../x.ryn"), "beside"},
         {"part file by absolute path", withPartFile("/etc/passwd"), "beside"},
         {"missing part file", withPartFile("gone.ryn"), "cannot open"},
@@ -234,7 +244,8 @@ TEST(HostileFile, DamagedFilesAreRefusedWithAReason)
 TEST(HostileFile, PartFilesThatReferToEachOtherAreRefused)
 {
     TempDir dir;
-    auto referring = [](const std::string& name) {
+    auto referring = [](const std::string& name)
+    {
         Node root;
         root.children = {1};
         Node part = child(35, 0);

@@ -53,7 +53,8 @@ RynkAssembly* buildCar()
     when.second = 7;
     when.utc = 1;
     addProperty(car, RynkEntityFactory::createProperty("Made", when, 1, 1), 3);
-    addProperty(car, RynkEntityFactory::createProperty(u"Gr\u00F6\u00DFe", RynkString(u"\U0001D11E \u2264"), 1, 1),
+    addProperty(car,
+                RynkEntityFactory::createProperty(u"Gr\u00F6\u00DFe", RynkString(u"\U0001D11E \u2264"), 1, 1),
                 0);
     addProperty(car, RynkEntityFactory::createProperty("Colour", RynkString("second of the key"), 1, 1), 0);
     addTransform(car, 1, 2, 3);

@@ -111,7 +111,8 @@ private:
         for (int h = 1; h <= RynkHierarchy::hiddenIdentifierCount; ++h)
         {
             RynkString xa, xb;
-            same(a->getHiddenIdentifier(h, xa), b->getHiddenIdentifier(h, xb), where, "hidden identifier presence");
+            same(a->getHiddenIdentifier(h, xa), b->getHiddenIdentifier(h, xb), where,
+                 "hidden identifier presence");
             same(text(xa), text(xb), where, "hidden identifier");
         }
         RynkString aa, ab;
@@ -143,8 +144,8 @@ private:
             node(xa, xb, where + "/" + std::to_string(i));
         }
         if (a->isOfType(RynkInstance::classTypeID) && b->isOfType(RynkInstance::classTypeID))
-            node(static_cast<RynkInstance*>(a)->getInstancedNode(), static_cast<RynkInstance*>(b)->getInstancedNode(),
-                 where + "/placed");
+            node(static_cast<RynkInstance*>(a)->getInstancedNode(),
+                 static_cast<RynkInstance*>(b)->getInstancedNode(), where + "/placed");
     }
 
     void properties(RynkHierarchy* a, RynkHierarchy* b, const std::string& where)

@@ -60,7 +60,8 @@ protected:
 
 // Compares two hierarchies field by field; empty when equal, else the first difference. Sharing must
 // match too: a node reached twice in one must be the same node at both places in the other.
-std::string compareHierarchies(RynkHierarchy* expected, RynkHierarchy* actual, bool compareRootFileName = true);
+std::string compareHierarchies(RynkHierarchy* expected, RynkHierarchy* actual,
+                               bool compareRootFileName = true);
 
 std::string readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::string& bytes);

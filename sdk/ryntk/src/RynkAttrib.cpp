@@ -70,8 +70,8 @@ int RynkProperty::getInternal(RynkDateTime& value) const
     return 1;
 }
 
-int RynkProperty::getInternal(short& year, short& month, short& day, short& hour, short& minute, short& second,
-                              int& utc) const
+int RynkProperty::getInternal(short& year, short& month, short& day, short& hour, short& minute,
+                              short& second, int& utc) const
 {
     if (m_kind != DateTime)
         return 0;
@@ -101,8 +101,8 @@ int RynkProperty::getValueText(RynkString& text) const
         break;
     default:
         std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d%s", m_dateTime.year,
-                      m_dateTime.month + 1, m_dateTime.day, m_dateTime.hour, m_dateTime.minute, m_dateTime.second,
-                      m_dateTime.utc ? "Z" : "");
+                      m_dateTime.month + 1, m_dateTime.day, m_dateTime.hour, m_dateTime.minute,
+                      m_dateTime.second, m_dateTime.utc ? "Z" : "");
         break;
     }
     text = RynkString(buffer);
@@ -114,9 +114,15 @@ namespace
 const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 }
 
-RynkTransform::RynkTransform() { std::memcpy(m_e, identity, sizeof m_e); }
+RynkTransform::RynkTransform()
+{
+    std::memcpy(m_e, identity, sizeof m_e);
+}
 
-RynkTransform::RynkTransform(const double elements[16]) { setMatrix(elements); }
+RynkTransform::RynkTransform(const double elements[16])
+{
+    setMatrix(elements);
+}
 
 RynkTransform::~RynkTransform() = default;
 

@@ -62,7 +62,10 @@ void RynkCADExporter::setAdvancedCompressionLevel(float value)
     record(m_calls, RynkOptionCall::AdvancedCompressionLevel).real = value;
 }
 
-void RynkCADExporter::setPrecision(float value) { record(m_calls, RynkOptionCall::Precision).real = value; }
+void RynkCADExporter::setPrecision(float value)
+{
+    record(m_calls, RynkOptionCall::Precision).real = value;
+}
 
 void RynkCADExporter::setOutputDirectory(const RynkString& directory)
 {

@@ -22,10 +22,22 @@ void RynkCADImporter::setShapeLoadOption(int value, int second)
 {
     record(m_calls, RynkOptionCall::ShapeLoadOption, value, second);
 }
-void RynkCADImporter::setBrepLoadOption(int value) { record(m_calls, RynkOptionCall::BrepLoadOption, value); }
-void RynkCADImporter::setAssemblyOption(int value) { record(m_calls, RynkOptionCall::AssemblyOption, value); }
-void RynkCADImporter::setPMIOption(int value) { record(m_calls, RynkOptionCall::PMIOption, value); }
-void RynkCADImporter::setULPLoadOption(int value) { record(m_calls, RynkOptionCall::ULPLoadOption, value); }
+void RynkCADImporter::setBrepLoadOption(int value)
+{
+    record(m_calls, RynkOptionCall::BrepLoadOption, value);
+}
+void RynkCADImporter::setAssemblyOption(int value)
+{
+    record(m_calls, RynkOptionCall::AssemblyOption, value);
+}
+void RynkCADImporter::setPMIOption(int value)
+{
+    record(m_calls, RynkOptionCall::PMIOption, value);
+}
+void RynkCADImporter::setULPLoadOption(int value)
+{
+    record(m_calls, RynkOptionCall::ULPLoadOption, value);
+}
 
 RynkHierarchy* RynkCADImporter::importFile(const RynkString& path)
 {

@@ -49,7 +49,10 @@ void rynk_numbering::release(const std::u16string& name, int number)
         numbers().erase(it);
 }
 
-void RynkEntityFactory::init(int, int, void*) { ++g_initCount; }
+void RynkEntityFactory::init(int, int, void*)
+{
+    ++g_initCount;
+}
 
 void RynkEntityFactory::fini()
 {
@@ -57,9 +60,15 @@ void RynkEntityFactory::fini()
         --g_initCount;
 }
 
-int RynkEntityFactory::initCount() { return g_initCount; }
+int RynkEntityFactory::initCount()
+{
+    return g_initCount;
+}
 
-void* RynkEntityFactory::allocateMemory(std::size_t size) { return std::malloc(size == 0 ? 1 : size); }
+void* RynkEntityFactory::allocateMemory(std::size_t size)
+{
+    return std::malloc(size == 0 ? 1 : size);
+}
 
 void RynkEntityFactory::deleteMemory(void* block)
 {
@@ -69,11 +78,20 @@ void RynkEntityFactory::deleteMemory(void* block)
     std::free(block);
 }
 
-long RynkEntityFactory::deletedBlocks() { return g_deletedBlocks; }
+long RynkEntityFactory::deletedBlocks()
+{
+    return g_deletedBlocks;
+}
 
-RynkCADImporter* RynkEntityFactory::createCADImporter() { return g_initCount > 0 ? new RynkCADImporter : nullptr; }
+RynkCADImporter* RynkEntityFactory::createCADImporter()
+{
+    return g_initCount > 0 ? new RynkCADImporter : nullptr;
+}
 
-RynkCADExporter* RynkEntityFactory::createCADExporter() { return g_initCount > 0 ? new RynkCADExporter : nullptr; }
+RynkCADExporter* RynkEntityFactory::createCADExporter()
+{
+    return g_initCount > 0 ? new RynkCADExporter : nullptr;
+}
 
 namespace
 {
@@ -125,7 +143,8 @@ RynkInstance* RynkEntityFactory::createInstance(RynkHierarchy* shared, int numbe
     return node;
 }
 
-RynkProperty* RynkEntityFactory::createProperty(const RynkString& key, const RynkString& value, int first, int second)
+RynkProperty* RynkEntityFactory::createProperty(const RynkString& key, const RynkString& value, int first,
+                                                int second)
 {
     auto* property = new RynkProperty(key, first, second);
     property->setValue(value);
@@ -154,7 +173,10 @@ RynkProperty* RynkEntityFactory::createProperty(const RynkString& key, const Ryn
     return property;
 }
 
-RynkTransform* RynkEntityFactory::createTransform() { return new RynkTransform; }
+RynkTransform* RynkEntityFactory::createTransform()
+{
+    return new RynkTransform;
+}
 
 RynkTransform* RynkEntityFactory::createTransform(const double elements[16])
 {
@@ -169,8 +191,8 @@ RynkTransform* RynkEntityFactory::createTransform(const double elements[16])
     return transform;
 }
 
-RynkTessParams* RynkEntityFactory::createTessParams(float a, float b, float c, float d, float e, float f, float g,
-                                                    int flag, const RynkString& label)
+RynkTessParams* RynkEntityFactory::createTessParams(float a, float b, float c, float d, float e, float f,
+                                                    float g, int flag, const RynkString& label)
 {
     const float numbers[7] = {a, b, c, d, e, f, g};
     return new RynkTessParams(numbers, flag, label);

@@ -46,5 +46,7 @@ bool RynkEnvironment::testOption(int option, int value)
     return s && *s == value;
 }
 
-void RynkEnvironment::reset() { startValues(); }
-
+void RynkEnvironment::reset()
+{
+    startValues();
+}

@@ -234,7 +234,8 @@ bool FileDecoder::nodeRecord(Reader& r)
         return fail("a node record is damaged");
     if (index != m_nodes.size() || index >= m_count)
         return fail("node record " + std::to_string(index) + " is out of order");
-    if (info.kind != RynkTypeId::Assembly && info.kind != RynkTypeId::Part && info.kind != RynkTypeId::Instance)
+    if (info.kind != RynkTypeId::Assembly && info.kind != RynkTypeId::Part &&
+        info.kind != RynkTypeId::Instance)
         return fail("node " + std::to_string(index) + " has the unknown kind " + std::to_string(info.kind));
     if (info.parent < -1 || info.parent >= static_cast<std::int64_t>(m_count) ||
         info.parent == static_cast<std::int64_t>(index))
@@ -439,9 +440,12 @@ bool FileDecoder::checkGraph(int& height)
         std::size_t next;
     };
     // Edges of a node: its children, then the node it places.
-    auto edgeCount = [this](std::uint32_t i) { return m_info[i].children.size() + (m_info[i].placed >= 0 ? 1 : 0); };
-    auto edge = [this](std::uint32_t i, std::size_t e) {
-        return e < m_info[i].children.size() ? m_info[i].children[e] : static_cast<std::uint32_t>(m_info[i].placed);
+    auto edgeCount = [this](std::uint32_t i)
+    { return m_info[i].children.size() + (m_info[i].placed >= 0 ? 1 : 0); };
+    auto edge = [this](std::uint32_t i, std::size_t e)
+    {
+        return e < m_info[i].children.size() ? m_info[i].children[e]
+                                             : static_cast<std::uint32_t>(m_info[i].placed);
     };
     for (std::uint32_t start = 0; start < n; ++start)
     {
@@ -459,7 +463,8 @@ bool FileDecoder::checkGraph(int& height)
                 for (std::size_t e = 0; e < edgeCount(node); ++e)
                     h = std::max(h, heights[edge(node, e)] + 1);
                 if (h > maxDepth)
-                    return fail("the hierarchy is nested deeper than " + std::to_string(maxDepth) + " levels");
+                    return fail("the hierarchy is nested deeper than " + std::to_string(maxDepth) +
+                                " levels");
                 heights[node] = h;
                 mark[node] = Done;
                 stack.pop_back();
@@ -481,8 +486,7 @@ bool FileDecoder::checkGraph(int& height)
         for (std::uint32_t child : m_info[i].children)
             links.insert((static_cast<std::uint64_t>(i) << 32) | child);
     for (std::uint32_t i = 0; i < n; ++i)
-        if (m_info[i].parent >= 0 &&
-            !links.count((static_cast<std::uint64_t>(m_info[i].parent) << 32) | i))
+        if (m_info[i].parent >= 0 && !links.count((static_cast<std::uint64_t>(m_info[i].parent) << 32) | i))
             return fail("node " + std::to_string(i) + " names a parent that does not list it");
     height = heights[0];
     return true;
@@ -570,7 +574,8 @@ RynkHierarchy* RynkFile::read(const std::string& path, std::string& error)
     std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
     std::string reason;
     Session session(directory.empty() ? "/" : directory);
-    session.reading((directory.empty() ? "/" : directory) + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1));
+    session.reading((directory.empty() ? "/" : directory) + "/" +
+                    path.substr(slash == std::string::npos ? 0 : slash + 1));
     int height = 0;
     RynkHierarchy* root = session.decode(bytes.data(), bytes.size(), height, reason);
     if (!root)

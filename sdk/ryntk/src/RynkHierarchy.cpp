@@ -60,7 +60,10 @@ int RynkHierarchy::getFileName(RynkString& name) const
     return 1;
 }
 
-int RynkHierarchy::getUnits(int&) const { return 0; }
+int RynkHierarchy::getUnits(int&) const
+{
+    return 0;
+}
 
 int RynkHierarchy::numChildren(int& count) const
 {
@@ -76,7 +79,10 @@ int RynkHierarchy::getChild(int index, RynkHierarchy*& child) const
     return 1;
 }
 
-int RynkHierarchy::addChild(RynkHierarchy*) { return 0; }
+int RynkHierarchy::addChild(RynkHierarchy*)
+{
+    return 0;
+}
 
 bool RynkHierarchy::isSelfOrAncestor(const RynkHierarchy* node) const
 {
@@ -97,7 +103,10 @@ int RynkHierarchy::appendChild(RynkHierarchy* child)
     return 1;
 }
 
-int RynkAssembly::addChild(RynkHierarchy* child) { return appendChild(child); }
+int RynkAssembly::addChild(RynkHierarchy* child)
+{
+    return appendChild(child);
+}
 
 int RynkHierarchy::numProps(int& count) const
 {
@@ -139,20 +148,22 @@ int RynkHierarchy::removeProperty(const RynkString& key)
 {
     std::size_t before = m_properties.size();
     RynkString name;
-    auto end = std::remove_if(m_properties.begin(), m_properties.end(), [&](RynkProperty* p) {
-        if (!(p->getName(name) && name == key))
-            return false;
-        p->unref();
-        return true;
-    });
+    auto end = std::remove_if(m_properties.begin(), m_properties.end(),
+                              [&](RynkProperty* p)
+                              {
+                                  if (!(p->getName(name) && name == key))
+                                      return false;
+                                  p->unref();
+                                  return true;
+                              });
     m_properties.erase(end, m_properties.end());
     return m_properties.size() != before ? 1 : 0;
 }
 
 int RynkHierarchy::numAttribs(int type, int& count) const
 {
-    count = static_cast<int>(
-        std::count_if(m_attribs.begin(), m_attribs.end(), [type](RynkAttrib* a) { return a->isOfSubType(type); }));
+    count = static_cast<int>(std::count_if(m_attribs.begin(), m_attribs.end(),
+                                           [type](RynkAttrib* a) { return a->isOfSubType(type); }));
     return 1;
 }
 
@@ -231,12 +242,14 @@ int RynkHierarchy::removeAttribByName(const RynkString& name)
 {
     std::size_t before = m_attribs.size();
     RynkString own;
-    auto end = std::remove_if(m_attribs.begin(), m_attribs.end(), [&](RynkAttrib* a) {
-        if (!(a->getName(own) && own == name))
-            return false;
-        a->unref();
-        return true;
-    });
+    auto end = std::remove_if(m_attribs.begin(), m_attribs.end(),
+                              [&](RynkAttrib* a)
+                              {
+                                  if (!(a->getName(own) && own == name))
+                                      return false;
+                                  a->unref();
+                                  return true;
+                              });
     m_attribs.erase(end, m_attribs.end());
     int removed = m_attribs.size() != before ? 1 : 0;
     if (endsWithColons(name.units()) &&

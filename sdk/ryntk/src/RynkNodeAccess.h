@@ -25,7 +25,10 @@ struct RynkNodeAccess
         direction = node->m_sortDirection;
     }
     static const std::vector<RynkHierarchy*>& children(const RynkHierarchy* node) { return node->m_children; }
-    static const std::vector<RynkProperty*>& properties(const RynkHierarchy* node) { return node->m_properties; }
+    static const std::vector<RynkProperty*>& properties(const RynkHierarchy* node)
+    {
+        return node->m_properties;
+    }
     static const std::vector<RynkAttrib*>& attribs(const RynkHierarchy* node) { return node->m_attribs; }
     // Links a child whose graph was checked already; the parent pointer is set separately.
     static void appendChild(RynkHierarchy* parent, RynkHierarchy* child)
@@ -38,6 +41,13 @@ struct RynkNodeAccess
     {
         placed->ref();
         instance->m_placed = placed;
+    }
+    // Takes the placed node out of an instance; the caller gets the instance's reference.
+    static RynkHierarchy* unplace(RynkInstance* instance)
+    {
+        RynkHierarchy* placed = instance->m_placed;
+        instance->m_placed = nullptr;
+        return placed;
     }
     static RynkInstance* unplacedInstance() { return new RynkInstance(nullptr); }
 };

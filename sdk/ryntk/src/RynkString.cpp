@@ -35,7 +35,8 @@ template <typename F> void forEachCodePoint(const std::u16string& units, F f)
     for (std::size_t i = 0; i < units.size(); ++i)
     {
         char32_t c = units[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000)
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] < 0xE000)
         {
             c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
             ++i;
@@ -47,7 +48,10 @@ template <typename F> void forEachCodePoint(const std::u16string& units, F f)
 
 RynkString::RynkString(const char16_t* units) : m_units(unitsOf(units, -1)) {}
 RynkString::RynkString(const char16_t* units, int count) : m_units(unitsOf(units, count)) {}
-RynkString::RynkString(const char* utf8) : m_units(utf8 ? fromUtf8(utf8, std::strlen(utf8)) : std::u16string()) {}
+RynkString::RynkString(const char* utf8)
+    : m_units(utf8 ? fromUtf8(utf8, std::strlen(utf8)) : std::u16string())
+{
+}
 
 int RynkString::getString(char16_t*& buffer, int& count) const
 {
@@ -57,7 +61,8 @@ int RynkString::getString(char16_t*& buffer, int& count) const
         count = 0;
         return 1;
     }
-    auto* block = static_cast<char16_t*>(RynkEntityFactory::allocateMemory((m_units.size() + 1) * sizeof(char16_t)));
+    auto* block =
+        static_cast<char16_t*>(RynkEntityFactory::allocateMemory((m_units.size() + 1) * sizeof(char16_t)));
     if (!block)
         return 0;
     std::memcpy(block, m_units.data(), m_units.size() * sizeof(char16_t));
@@ -79,9 +84,15 @@ int RynkString::getString(char*& text, int& length) const
     return 1;
 }
 
-void RynkString::setString(const char16_t* units, int count) { m_units = unitsOf(units, count); }
+void RynkString::setString(const char16_t* units, int count)
+{
+    m_units = unitsOf(units, count);
+}
 
-void RynkString::setString(const char* utf8) { m_units = utf8 ? fromUtf8(utf8, std::strlen(utf8)) : std::u16string(); }
+void RynkString::setString(const char* utf8)
+{
+    m_units = utf8 ? fromUtf8(utf8, std::strlen(utf8)) : std::u16string();
+}
 
 int RynkString::find(const RynkString& text) const
 {
@@ -89,7 +100,10 @@ int RynkString::find(const RynkString& text) const
     return at == std::u16string::npos || at > INT_MAX ? -1 : static_cast<int>(at);
 }
 
-std::string RynkString::toUtf8() const { return toUtf8(m_units); }
+std::string RynkString::toUtf8() const
+{
+    return toUtf8(m_units);
+}
 
 std::u16string RynkString::fromUtf8(const char* text, std::size_t size)
 {
@@ -100,7 +114,11 @@ std::u16string RynkString::fromUtf8(const char* text, std::size_t size)
     while (i < size)
     {
         unsigned char b = s[i];
-        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        int extra = b < 0x80             ? 0
+                    : (b & 0xE0) == 0xC0 ? 1
+                    : (b & 0xF0) == 0xE0 ? 2
+                    : (b & 0xF8) == 0xF0 ? 3
+                                         : -1;
         char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
         bool ok = extra >= 0 && i + static_cast<std::size_t>(extra) < size;
         for (int k = 1; ok && k <= extra; ++k)
@@ -130,28 +148,30 @@ std::string RynkString::toUtf8(const std::u16string& units)
 {
     std::string out;
     out.reserve(units.size());
-    forEachCodePoint(units, [&out](char32_t c) {
-        if (c < 0x80)
-            out.push_back(static_cast<char>(c));
-        else if (c < 0x800)
-        {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-        else if (c < 0x10000)
-        {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-        else
-        {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    });
+    forEachCodePoint(units,
+                     [&out](char32_t c)
+                     {
+                         if (c < 0x80)
+                             out.push_back(static_cast<char>(c));
+                         else if (c < 0x800)
+                         {
+                             out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+                             out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+                         }
+                         else if (c < 0x10000)
+                         {
+                             out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+                             out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+                             out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+                         }
+                         else
+                         {
+                             out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+                             out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+                             out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+                             out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+                         }
+                     });
     return out;
 }
 
@@ -165,19 +185,22 @@ bool RynString::stringToMbs(char* out, std::size_t size) const
     std::mbstate_t state{};
     std::size_t used = 0;
     bool ok = true;
-    forEachCodePoint(m_units, [&](char32_t c) {
-        if (!ok)
-            return;
-        char bytes[MB_LEN_MAX];
-        std::size_t n = c == 0 ? std::size_t(-1) : std::wcrtomb(bytes, static_cast<wchar_t>(c), &state);
-        if (n == std::size_t(-1) || used + n >= size)
-        {
-            ok = false;
-            return;
-        }
-        std::memcpy(out + used, bytes, n);
-        used += n;
-    });
+    forEachCodePoint(m_units,
+                     [&](char32_t c)
+                     {
+                         if (!ok)
+                             return;
+                         char bytes[MB_LEN_MAX];
+                         std::size_t n =
+                             c == 0 ? std::size_t(-1) : std::wcrtomb(bytes, static_cast<wchar_t>(c), &state);
+                         if (n == std::size_t(-1) || used + n >= size)
+                         {
+                             ok = false;
+                             return;
+                         }
+                         std::memcpy(out + used, bytes, n);
+                         used += n;
+                     });
     out[ok ? used : 0] = '\0';
     return ok;
 }

@@ -78,7 +78,8 @@ private:
             if (n->isOfType(RynkTypeId::Instance))
                 if (RynkHierarchy* placed = static_cast<RynkInstance*>(n)->getInstancedNode())
                     next.push_back(placed);
-            if (n->isOfType(RynkTypeId::Instance) && !next.empty() && next.size() > RynkNodeAccess::children(n).size())
+            if (n->isOfType(RynkTypeId::Instance) && !next.empty() &&
+                next.size() > RynkNodeAccess::children(n).size())
                 m_placedNodes.insert(next.back());
             for (RynkHierarchy* c : next)
             {
@@ -118,7 +119,8 @@ private:
                 m_out << " name=" << quoted(RynkNodeAccess::ownName(n));
         }
         else
-            m_out << (n->isOfType(RynkTypeId::Assembly) ? "assembly " : "part ") << quoted(RynkNodeAccess::ownName(n));
+            m_out << (n->isOfType(RynkTypeId::Assembly) ? "assembly " : "part ")
+                  << quoted(RynkNodeAccess::ownName(n));
         fields(n);
         if (m_references[n] > 1 || isPlaced(n))
             m_out << ' ' << label(n);
@@ -241,7 +243,7 @@ namespace
 struct Token
 {
     std::u16string units;
-    bool quoted = false;                     // began with a quote: never a key=value
+    bool quoted = false;                       // began with a quote: never a key=value
     std::size_t equals = std::u16string::npos; // the first "=" outside quotes
     std::string utf8() const { return RynkString::toUtf8(units); }
 };
@@ -259,7 +261,8 @@ bool tokenize(const std::string& line, std::vector<Token>& tokens, std::string& 
         Token token;
         token.quoted = line[i] == '"';
         std::string pending;
-        auto flush = [&] {
+        auto flush = [&]
+        {
             token.units += RynkString::fromUtf8(pending.data(), pending.size());
             pending.clear();
         };
@@ -411,7 +414,8 @@ private:
         else if (word == "hidden")
         {
             int index = 0;
-            if (t.size() != 3 || !toInt(t[1].utf8(), index) || !parent->setHiddenIdentifier(index, RynkString(t[2].units)))
+            if (t.size() != 3 || !toInt(t[1].utf8(), index) ||
+                !parent->setHiddenIdentifier(index, RynkString(t[2].units)))
                 error = "hidden needs an index from 1 to 8 and a text";
             else
                 return true;
@@ -428,7 +432,8 @@ private:
         return false;
     }
 
-    bool link(RynkHierarchy* from, bool place, RynkHierarchy* node, const std::string& label, std::string& error)
+    bool link(RynkHierarchy* from, bool place, RynkHierarchy* node, const std::string& label,
+              std::string& error)
     {
         if (!place && !from->isOfType(RynkTypeId::Assembly))
         {
@@ -439,8 +444,8 @@ private:
         return true;
     }
 
-    bool nodeLine(std::size_t indent, RynkHierarchy* parent, const std::string& word, const std::vector<Token>& t,
-                  std::string& error)
+    bool nodeLine(std::size_t indent, RynkHierarchy* parent, const std::string& word,
+                  const std::vector<Token>& t, std::string& error)
     {
         bool instance = word == "instance";
         std::size_t next = 1;
@@ -494,7 +499,8 @@ private:
     bool nodeField(RynkHierarchy* node, const Token& token, std::string& error)
     {
         std::string text = token.utf8();
-        if (!token.quoted && !token.units.empty() && token.units[0] == u'@' && token.equals == std::u16string::npos)
+        if (!token.quoted && !token.units.empty() && token.units[0] == u'@' &&
+            token.equals == std::u16string::npos)
         {
             if (!m_labels.emplace(text, node).second)
             {
@@ -511,7 +517,8 @@ private:
         std::string key = RynkString::toUtf8(token.units.substr(0, token.equals));
         std::u16string valueUnits = token.units.substr(token.equals + 1);
         std::string value = RynkString::toUtf8(valueUnits);
-        auto* unit = node->isOfSubType(RynkTypeId::UnitHierarchy) ? static_cast<RynkUnitHierarchy*>(node) : nullptr;
+        auto* unit =
+            node->isOfSubType(RynkTypeId::UnitHierarchy) ? static_cast<RynkUnitHierarchy*>(node) : nullptr;
         int a = 0, b = 0;
         bool ok = true;
         if (key == "of" && node->isOfType(RynkTypeId::Instance) && m_unplaced.erase(node))
@@ -569,8 +576,8 @@ private:
         {
             RynkDateTime when;
             char zone[2] = {0, 0};
-            int n = std::sscanf(value.c_str(), "%hd-%hd-%hdT%hd:%hd:%hd%1s", &when.year, &when.month, &when.day,
-                                &when.hour, &when.minute, &when.second, zone);
+            int n = std::sscanf(value.c_str(), "%hd-%hd-%hdT%hd:%hd:%hd%1s", &when.year, &when.month,
+                                &when.day, &when.hour, &when.minute, &when.second, zone);
             ok = (n == 6 || (n == 7 && zone[0] == 'Z'));
             when.month = static_cast<short>(when.month - 1);
             when.utc = n == 7 ? 1 : 0;

@@ -4,13 +4,22 @@
 #define RYNK_ENTITY_CLASS(Class, Base, Id)                                                                   \
 public:                                                                                                      \
     static constexpr int classTypeID = Id;                                                                   \
-    int isOfSubType(int id) const override { return id == Id ? 1 : Base::isOfSubType(id); }                  \
-    const char* typeIDName() const override { return #Class; }
+    int isOfSubType(int id) const override                                                                   \
+    {                                                                                                        \
+        return id == Id ? 1 : Base::isOfSubType(id);                                                         \
+    }                                                                                                        \
+    const char* typeIDName() const override                                                                  \
+    {                                                                                                        \
+        return #Class;                                                                                       \
+    }
 
 // A class whose objects are of exactly this type (answers isOfType with its own id).
 #define RYNK_ENTITY_TYPE(Class, Base, Id)                                                                    \
     RYNK_ENTITY_CLASS(Class, Base, Id)                                                                       \
-    int typeID() const override { return Id; }
+    int typeID() const override                                                                              \
+    {                                                                                                        \
+        return Id;                                                                                           \
+    }
 
 class RynkEntity
 {

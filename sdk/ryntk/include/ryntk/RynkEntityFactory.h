@@ -45,7 +45,8 @@ public:
     static RynkInstance* createInstance(RynkHierarchy* shared, int number = -1);
 
     // Properties of the four value kinds; the two integers are kept with the property.
-    static RynkProperty* createProperty(const RynkString& key, const RynkString& value, int first, int second);
+    static RynkProperty* createProperty(const RynkString& key, const RynkString& value, int first,
+                                        int second);
     static RynkProperty* createProperty(const RynkString& key, int value, int first, int second);
     static RynkProperty* createProperty(const RynkString& key, float value, int first, int second);
     static RynkProperty* createProperty(const RynkString& key, const RynkDateTime& value, int first,
