@@ -64,8 +64,8 @@ void SetSwitches(unsigned char* switches, const char* text, bool toolkitToo)
     {
         three(0);
         if (toolkitToo)
-            for (int kind : {RynkInfo::errorStream, RynkInfo::warningStream, RynkInfo::messageStream,
-                             RynkInfo::debugStream})
+            for (int kind : {RynkInfo::Error, RynkInfo::Warning, RynkInfo::Message,
+                             RynkInfo::Debug})
                 RynkInfo::setFilter(kind);
     }
 }

@@ -163,7 +163,7 @@ TEST(MessageHandler, NoneRynkOffAlsoFiltersTheToolkitStreams)
 {
     MessageHandler* handler = MakeHandler();
     handler->LogReporting("none_rynk_off");
-    EXPECT_FALSE(RynkInfo::isFiltered(RynkInfo::errorStream));
+    EXPECT_FALSE(RynkInfo::isFiltered(RynkInfo::Error));
     handler->ConsoleReporting("none_rynk_off");
     for (int kind : {1, 16, 256, 4096})
         EXPECT_TRUE(RynkInfo::isFiltered(kind)) << kind;

@@ -1,14 +1,58 @@
 #include "ryntk/RynkEntityFactory.h"
 
 #include <cstdlib>
+#include <map>
+#include <set>
+
+#include "RynkNodeAccess.h"
+#include "RynkNumbering.h"
+#include "ryntk/RynkCADExporter.h"
+#include "ryntk/RynkCADImporter.h"
+#include "ryntk/RynkHierarchy.h"
 
 namespace
 {
 int g_initCount = 0;
 long g_deletedBlocks = 0;
+
+std::map<std::u16string, std::set<int>>& numbers()
+{
+    static auto* taken = new std::map<std::u16string, std::set<int>>;
+    return *taken;
+}
 } // namespace
 
-void RynkEntityFactory::init(int, int, void*) { ++g_initCount; }
+bool rynk_numbering::take(const std::u16string& name, int& number)
+{
+    std::set<int>& taken = numbers()[name];
+    if (number >= 0)
+        return taken.insert(number).second;
+    int free = 0;
+    for (int used : taken)
+    {
+        if (used != free)
+            break;
+        ++free;
+    }
+    taken.insert(free);
+    number = free;
+    return true;
+}
+
+void rynk_numbering::release(const std::u16string& name, int number)
+{
+    auto it = numbers().find(name);
+    if (it == numbers().end())
+        return;
+    it->second.erase(number);
+    if (it->second.empty())
+        numbers().erase(it);
+}
+
+void RynkEntityFactory::init(int, int, void*)
+{
+    ++g_initCount;
+}
 
 void RynkEntityFactory::fini()
 {
@@ -16,9 +60,15 @@ void RynkEntityFactory::fini()
         --g_initCount;
 }
 
-int RynkEntityFactory::initCount() { return g_initCount; }
+int RynkEntityFactory::initCount()
+{
+    return g_initCount;
+}
 
-void* RynkEntityFactory::allocateMemory(std::size_t size) { return std::malloc(size == 0 ? 1 : size); }
+void* RynkEntityFactory::allocateMemory(std::size_t size)
+{
+    return std::malloc(size == 0 ? 1 : size);
+}
 
 void RynkEntityFactory::deleteMemory(void* block)
 {
@@ -28,4 +78,122 @@ void RynkEntityFactory::deleteMemory(void* block)
     std::free(block);
 }
 
-long RynkEntityFactory::deletedBlocks() { return g_deletedBlocks; }
+long RynkEntityFactory::deletedBlocks()
+{
+    return g_deletedBlocks;
+}
+
+RynkCADImporter* RynkEntityFactory::createCADImporter()
+{
+    return g_initCount > 0 ? new RynkCADImporter : nullptr;
+}
+
+RynkCADExporter* RynkEntityFactory::createCADExporter()
+{
+    return g_initCount > 0 ? new RynkCADExporter : nullptr;
+}
+
+namespace
+{
+template <typename Node> Node* numbered(Node* node, const std::u16string& name, int number)
+{
+    if (!rynk_numbering::take(name, number))
+    {
+        node->unref();
+        return nullptr;
+    }
+    node->setId(number);
+    return node;
+}
+} // namespace
+
+RynkAssembly* RynkEntityFactory::createAssembly(const RynkString& name, int version, int number)
+{
+    auto* node = numbered(new RynkAssembly, name.units(), number);
+    if (node)
+    {
+        RynkNodeAccess::numbered(node, name.units());
+        node->setName(name);
+        node->setVersion(version);
+    }
+    return node;
+}
+
+RynkPart* RynkEntityFactory::createPart(const RynkString& name, int version, int number)
+{
+    auto* node = numbered(new RynkPart, name.units(), number);
+    if (node)
+    {
+        RynkNodeAccess::numbered(node, name.units());
+        node->setName(name);
+        node->setVersion(version);
+    }
+    return node;
+}
+
+RynkInstance* RynkEntityFactory::createInstance(RynkHierarchy* shared, int number)
+{
+    if (!shared)
+        return nullptr;
+    RynkString name;
+    shared->getName(name);
+    auto* node = numbered(new RynkInstance(shared), name.units(), number);
+    if (node)
+        RynkNodeAccess::numbered(node, name.units());
+    return node;
+}
+
+RynkProperty* RynkEntityFactory::createProperty(const RynkString& key, const RynkString& value, int first,
+                                                int second)
+{
+    auto* property = new RynkProperty(key, first, second);
+    property->setValue(value);
+    return property;
+}
+
+RynkProperty* RynkEntityFactory::createProperty(const RynkString& key, int value, int first, int second)
+{
+    auto* property = new RynkProperty(key, first, second);
+    property->setValue(value);
+    return property;
+}
+
+RynkProperty* RynkEntityFactory::createProperty(const RynkString& key, float value, int first, int second)
+{
+    auto* property = new RynkProperty(key, first, second);
+    property->setValue(value);
+    return property;
+}
+
+RynkProperty* RynkEntityFactory::createProperty(const RynkString& key, const RynkDateTime& value, int first,
+                                                int second)
+{
+    auto* property = new RynkProperty(key, first, second);
+    property->setValue(value);
+    return property;
+}
+
+RynkTransform* RynkEntityFactory::createTransform()
+{
+    return new RynkTransform;
+}
+
+RynkTransform* RynkEntityFactory::createTransform(const double elements[16])
+{
+    auto* transform = new RynkTransform;
+    if (elements)
+    {
+        double rounded[16];
+        for (int i = 0; i < 16; ++i)
+            rounded[i] = static_cast<float>(elements[i]);
+        transform->setMatrix(rounded);
+    }
+    return transform;
+}
+
+RynkTessParams* RynkEntityFactory::createTessParams(float a, float b, float c, float d, float e, float f,
+                                                    float g, int flag, const RynkString& label)
+{
+    const float numbers[7] = {a, b, c, d, e, f, g};
+    return new RynkTessParams(numbers, flag, label);
+}

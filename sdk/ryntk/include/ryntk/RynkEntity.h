@@ -4,12 +4,29 @@
 #define RYNK_ENTITY_CLASS(Class, Base, Id)                                                                   \
 public:                                                                                                      \
     static constexpr int classTypeID = Id;                                                                   \
-    int isOfSubType(int id) const override { return id == Id ? 1 : Base::isOfSubType(id); }                  \
-    const char* typeIDName() const override { return #Class; }
+    int isOfSubType(int id) const override                                                                   \
+    {                                                                                                        \
+        return id == Id ? 1 : Base::isOfSubType(id);                                                         \
+    }                                                                                                        \
+    const char* typeIDName() const override                                                                  \
+    {                                                                                                        \
+        return #Class;                                                                                       \
+    }
+
+// A class whose objects are of exactly this type (answers isOfType with its own id).
+#define RYNK_ENTITY_TYPE(Class, Base, Id)                                                                    \
+    RYNK_ENTITY_CLASS(Class, Base, Id)                                                                       \
+    int typeID() const override                                                                              \
+    {                                                                                                        \
+        return Id;                                                                                           \
+    }
 
 class RynkEntity
 {
 public:
+    // The type of a type id, as stored in arrays.
+    using TypeID = int;
+
     static constexpr int classTypeID = 1;
     virtual ~RynkEntity() = default;
     // Exact type test (1 when the entity is of that type id).

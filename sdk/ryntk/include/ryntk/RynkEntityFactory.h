@@ -1,6 +1,19 @@
 #pragma once
 #include <cstddef>
 
+#include "ryntk/RynkString.h"
+
+class RynkAssembly;
+class RynkCADExporter;
+class RynkCADImporter;
+class RynkHierarchy;
+class RynkInstance;
+class RynkPart;
+class RynkProperty;
+class RynkTessParams;
+class RynkTransform;
+struct RynkDateTime;
+
 class RynkEntityFactory
 {
 public:
@@ -18,4 +31,31 @@ public:
 
     // Test support: calls of deleteMemory with a non-null block so far.
     static long deletedBlocks();
+
+    // Every made entity starts with one reference, owned by the caller.
+    // Importer and exporter: null while the toolkit is not started.
+    static RynkCADImporter* createCADImporter();
+    static RynkCADExporter* createCADExporter();
+
+    // Nodes are numbered per name: `number` (0 or more) is the node's id, or null when a living node of
+    // that name holds it already; -1 lets the toolkit choose the lowest free number.
+    static RynkAssembly* createAssembly(const RynkString& name, int version = 0, int number = -1);
+    static RynkPart* createPart(const RynkString& name, int version = 0, int number = -1);
+    // An instance of `shared` (null gives none), numbered under the shared node's name.
+    static RynkInstance* createInstance(RynkHierarchy* shared, int number = -1);
+
+    // Properties of the four value kinds; the two integers are kept with the property.
+    static RynkProperty* createProperty(const RynkString& key, const RynkString& value, int first,
+                                        int second);
+    static RynkProperty* createProperty(const RynkString& key, int value, int first, int second);
+    static RynkProperty* createProperty(const RynkString& key, float value, int first, int second);
+    static RynkProperty* createProperty(const RynkString& key, const RynkDateTime& value, int first,
+                                        int second);
+
+    // The identity, or the 16 elements given (each rounded to single precision).
+    static RynkTransform* createTransform();
+    static RynkTransform* createTransform(const double elements[16]);
+
+    static RynkTessParams* createTessParams(float a, float b, float c, float d, float e, float f, float g,
+                                            int flag, const RynkString& label);
 };

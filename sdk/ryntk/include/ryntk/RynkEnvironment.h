@@ -1,0 +1,16 @@
+#pragma once
+
+// Process-wide toolkit switches, numbered. Unset options read 0, except 28 and 49, which start on.
+class RynkEnvironment
+{
+public:
+    static constexpr int optionCount = 128;
+
+    static void setOption(int option, int value);
+    // 1 and the value for a known option number; 0 and `value` untouched otherwise.
+    static int getOption(int option, int& value);
+    static bool testOption(int option, int value);
+
+    // Test support: every option back to its start value.
+    static void reset();
+};

@@ -1,0 +1,170 @@
+#pragma once
+#include <vector>
+
+#include "ryntk/RynkAttrib.h"
+#include "ryntk/RynkEntity.h"
+#include "ryntk/RynkString.h"
+#include "ryntk/RynkTypes.h"
+
+// A node of the product structure. Getters return 1 on success and leave their out values untouched
+// otherwise. A node holds a reference on each child, property and attribute it carries; the parent is
+// the first assembly the node was added to (not referenced; cleared when that parent goes).
+class RynkHierarchy : public RynkRefCounted
+{
+    RYNK_ENTITY_CLASS(RynkHierarchy, RynkRefCounted, RynkTypeId::Hierarchy)
+public:
+    static constexpr int hiddenIdentifierCount = 8;
+
+    int getName(RynkString& name) const;
+    void setName(const RynkString& name) { m_name = name; }
+    // 1 when the node has an id (-1 means none).
+    int getId(int& id) const;
+    void setId(int id) { m_id = id; }
+    int getVersion(int& version) const
+    {
+        version = m_version;
+        return 1;
+    }
+    void setVersion(int version) { m_version = version; }
+    // 1 when the node has a file name of its own (not empty).
+    int getFileName(RynkString& name) const;
+    void setFileName(const RynkString& name) { m_fileName = name; }
+    // Length units: only unit hierarchies (assemblies and parts) have them.
+    virtual int getUnits(int& units) const;
+
+    RynkHierarchy* getParent() const { return m_parent; }
+
+    int numChildren(int& count) const;
+    int getChild(int index, RynkHierarchy*& child) const;
+    // Only assemblies take children; refuses null, the node itself and its ancestors. 1 when added.
+    virtual int addChild(RynkHierarchy* child);
+
+    int numProps(int& count) const;
+    int getProp(int index, RynkString& name, RynkProperty*& property) const;
+    // The first property of that key; non-zero when found.
+    int getProperty(const RynkString& key, RynkProperty*& property) const;
+    int addProperty(RynkProperty* property);
+    // Removes every property of that key; 1 when one was removed.
+    int removeProperty(const RynkString& key);
+
+    // Attributes of a class type id (the class or its subclasses), counted and indexed in their order.
+    int numAttribs(int type, int& count) const;
+    int getAttrib(int type, int index, RynkAttrib*& attrib) const;
+    int removeAttrib(int type, int index);
+    int addAttrib(RynkAttrib* attrib);
+    int numAttribs(int& count) const;
+    int getAttrib(int index, RynkAttrib*& attrib) const;
+    // By name: an attribute of that name, or, for a name ending in "::", the property whose key is the
+    // name without it.
+    int getAttribByName(const RynkString& name, RynkAttrib*& attrib) const;
+    int removeAttribByName(const RynkString& name);
+
+    // Hidden identifiers 1 to 8; 1 when that one is set (not empty).
+    int getHiddenIdentifier(int index, RynkString& value) const;
+    int setHiddenIdentifier(int index, const RynkString& value);
+
+    int getApplicationName(RynkString& name) const;
+    void setApplicationName(const RynkString& name) { m_appName = name; }
+    int getApplicationLabel(RynkString& label) const;
+    void setApplicationLabel(const RynkString& label) { m_appLabel = label; }
+    // Default sort order: kind (2 alphanumeric, 1 other) and direction (1 ascending, 2 descending); 1 when
+    // set.
+    int getSortOrder(int& kind, int& direction) const;
+    void setSortOrder(int kind, int direction)
+    {
+        m_sortKind = kind;
+        m_sortDirection = direction;
+    }
+
+protected:
+    RynkHierarchy() = default;
+    ~RynkHierarchy() override;
+    bool isSelfOrAncestor(const RynkHierarchy* node) const;
+    int appendChild(RynkHierarchy* child);
+
+private:
+    friend struct RynkNodeAccess;
+    RynkString m_name;
+    int m_id = -1;
+    int m_version = 0;
+    RynkString m_fileName;
+    RynkHierarchy* m_parent = nullptr;
+    std::vector<RynkHierarchy*> m_children;
+    std::vector<RynkProperty*> m_properties;
+    std::vector<RynkAttrib*> m_attribs;
+    RynkString m_hidden[hiddenIdentifierCount];
+    RynkString m_appName, m_appLabel;
+    int m_sortKind = 0, m_sortDirection = 0;
+    // Set when the factory numbered the node: the name and number it holds in the numbering.
+    bool m_numbered = false;
+    std::u16string m_numberName;
+};
+
+// Base of the file-bearing nodes: assemblies and parts, with units.
+class RynkUnitHierarchy : public RynkHierarchy
+{
+    RYNK_ENTITY_CLASS(RynkUnitHierarchy, RynkHierarchy, RynkTypeId::UnitHierarchy)
+public:
+    int getUnits(int& units) const override
+    {
+        units = m_units;
+        return 1;
+    }
+    void setUnits(int units) { m_units = units; }
+    int getMassUnits(int& units) const
+    {
+        units = m_massUnits;
+        return 1;
+    }
+    void setMassUnits(int units) { m_massUnits = units; }
+    int getSubNode(int& flag) const
+    {
+        flag = m_subNode;
+        return 1;
+    }
+    void setSubNode(int flag) { m_subNode = flag; }
+
+protected:
+    RynkUnitHierarchy() = default;
+    ~RynkUnitHierarchy() override = default;
+
+private:
+    int m_units = RynkUnitsUnknown;
+    int m_massUnits = RynkMassUnitsNone;
+    int m_subNode = 0;
+};
+
+class RynkAssembly : public RynkUnitHierarchy
+{
+    RYNK_ENTITY_TYPE(RynkAssembly, RynkUnitHierarchy, RynkTypeId::Assembly)
+public:
+    RynkAssembly() = default;
+    int addChild(RynkHierarchy* child) override;
+
+private:
+    ~RynkAssembly() override;
+};
+
+class RynkPart : public RynkUnitHierarchy
+{
+    RYNK_ENTITY_TYPE(RynkPart, RynkUnitHierarchy, RynkTypeId::Part)
+public:
+    RynkPart() = default;
+
+private:
+    ~RynkPart() override;
+};
+
+// Places another node (held with a reference). Without a name of its own it answers the placed node's.
+class RynkInstance : public RynkHierarchy
+{
+    RYNK_ENTITY_TYPE(RynkInstance, RynkHierarchy, RynkTypeId::Instance)
+public:
+    explicit RynkInstance(RynkHierarchy* placed);
+    RynkHierarchy* getInstancedNode() const { return m_placed; }
+
+private:
+    friend struct RynkNodeAccess;
+    ~RynkInstance() override;
+    RynkHierarchy* m_placed;
+};

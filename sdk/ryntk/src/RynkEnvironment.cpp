@@ -1,0 +1,52 @@
+#include "ryntk/RynkEnvironment.h"
+
+namespace
+{
+int g_options[RynkEnvironment::optionCount];
+bool g_started = false;
+
+void startValues()
+{
+    for (int& option : g_options)
+        option = 0;
+    // On until a request switches them.
+    g_options[28] = 1;
+    g_options[49] = 1;
+    g_started = true;
+}
+
+int* slot(int option)
+{
+    if (!g_started)
+        startValues();
+    if (option < 0 || option >= RynkEnvironment::optionCount)
+        return nullptr;
+    return &g_options[option];
+}
+} // namespace
+
+void RynkEnvironment::setOption(int option, int value)
+{
+    if (int* s = slot(option))
+        *s = value;
+}
+
+int RynkEnvironment::getOption(int option, int& value)
+{
+    int* s = slot(option);
+    if (!s)
+        return 0;
+    value = *s;
+    return 1;
+}
+
+bool RynkEnvironment::testOption(int option, int value)
+{
+    int* s = slot(option);
+    return s && *s == value;
+}
+
+void RynkEnvironment::reset()
+{
+    startValues();
+}

@@ -1,0 +1,588 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <sys/stat.h>
+#include <unordered_set>
+#include <vector>
+#include <zlib.h>
+
+#include "RynkFileFormat.h"
+#include "RynkNodeAccess.h"
+#include "ryntk/RynkFile.h"
+
+using namespace rynk_format;
+
+namespace
+{
+// A node already read from a part file, with the nesting depth below it.
+struct LoadedFile
+{
+    RynkHierarchy* root;
+    int height;
+};
+
+// One import: the part files read so far (shared by every reference to them) and those being read.
+class Session
+{
+public:
+    // Part file names are relative to the directory of the file the import began with.
+    explicit Session(const std::string& directory) : m_directory(directory) {}
+    ~Session()
+    {
+        for (auto& entry : m_loaded)
+            entry.second.root->unref();
+    }
+    // The node of a part file, read on first use; null with a reason on failure.
+    RynkHierarchy* partFile(const std::string& name, int& height, std::string& error);
+    RynkHierarchy* decode(const unsigned char* data, std::size_t size, int& height, std::string& error);
+    // The file the import began with counts as being read while its part files are.
+    void reading(const std::string& path) { m_reading.insert(path); }
+
+private:
+    std::string m_directory;
+    std::map<std::string, LoadedFile> m_loaded;
+    std::set<std::string> m_reading;
+};
+
+bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& error)
+{
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+    {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat info;
+    if (::fstat(fileno(in), &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        std::fclose(in);
+        error = path + " is not a file";
+        return false;
+    }
+    // Sized by the file itself, never more than a header and the largest stream the format allows.
+    const std::uint64_t largest = headerSize + static_cast<std::uint64_t>(maxPayload);
+    if (static_cast<std::uint64_t>(info.st_size) > largest)
+    {
+        std::fclose(in);
+        error = path + " is too large for a RYN file";
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    bool ok = bytes.empty() || std::fread(bytes.data(), 1, bytes.size(), in) == bytes.size();
+    std::fclose(in);
+    if (!ok)
+        error = "cannot read " + path;
+    return ok;
+}
+
+// Reads one file's records into nodes. Links (children, placements, parents) are made only after the
+// whole graph was checked, so a refused file leaves no reference cycles behind.
+class FileDecoder
+{
+public:
+    explicit FileDecoder(Session& session) : m_session(session) {}
+    ~FileDecoder()
+    {
+        for (RynkHierarchy* node : m_nodes)
+            if (node)
+                node->unref();
+    }
+
+    RynkHierarchy* run(const unsigned char* data, std::size_t size, int& height, std::string& error);
+
+private:
+    struct NodeInfo
+    {
+        int kind = 0;
+        bool external = false;
+        std::int32_t parent = -1;
+        std::int32_t placed = -1;
+        int height = 0; // of an external node: its part file's
+        std::vector<std::uint32_t> children;
+    };
+
+    bool fail(const std::string& reason)
+    {
+        if (m_error.empty())
+            m_error = reason;
+        return false;
+    }
+    bool unpack(const unsigned char* data, std::size_t size, std::vector<unsigned char>& payload);
+    bool record(std::uint16_t type, Reader& r);
+    bool nodeRecord(Reader& r);
+    bool propertyRecord(Reader& r);
+    bool transformRecord(Reader& r);
+    bool childrenRecord(Reader& r);
+    // The node a record refers to: read already and stored in this file.
+    bool ownNode(std::uint32_t index, RynkHierarchy*& node);
+    bool checkGraph(int& height);
+    void link();
+
+    Session& m_session;
+    std::string m_error;
+    bool m_haveHeader = false;
+    std::uint32_t m_count = 0;
+    std::vector<RynkHierarchy*> m_nodes;
+    std::vector<NodeInfo> m_info;
+};
+
+bool FileDecoder::unpack(const unsigned char* data, std::size_t size, std::vector<unsigned char>& payload)
+{
+    if (size < headerSize || std::memcmp(data, magic, sizeof magic) != 0)
+        return fail("not a RYN file (no RYN signature)");
+    Reader r(data + sizeof magic, headerSize - sizeof magic);
+    std::uint16_t fileVersion = r.u16();
+    r.u16(); // reserved
+    std::uint32_t payloadSize = r.u32();
+    std::uint32_t compressedSize = r.u32();
+    if (fileVersion != version)
+        return fail("RYN file version " + std::to_string(fileVersion) + " is not supported");
+    if (compressedSize != size - headerSize)
+        return fail("the file is truncated or has trailing data");
+    if (payloadSize == 0 || payloadSize > maxPayload ||
+        payloadSize > static_cast<std::uint64_t>(compressedSize) * maxExpansion + 64)
+        return fail("the stored data size is out of range");
+    payload.resize(payloadSize);
+    uLongf produced = payloadSize;
+    int status = uncompress(payload.data(), &produced, data + headerSize, compressedSize);
+    if (status != Z_OK || produced != payloadSize)
+        return fail("the compressed data is damaged");
+    return true;
+}
+
+RynkHierarchy* FileDecoder::run(const unsigned char* data, std::size_t size, int& height, std::string& error)
+{
+    std::vector<unsigned char> payload;
+    bool ok = unpack(data, size, payload);
+    Reader r(payload.data(), payload.size());
+    while (ok && r.left() > 0)
+    {
+        std::uint16_t type = r.u16();
+        std::uint32_t length = r.u32();
+        const unsigned char* body = nullptr;
+        if (!r.ok() || !r.take(length, body))
+        {
+            ok = fail("a record runs past the end of the data");
+            break;
+        }
+        if (!m_haveHeader && type != RecordHeader)
+        {
+            ok = fail("the data does not begin with a header record");
+            break;
+        }
+        Reader content(body, length);
+        ok = record(type, content);
+    }
+    if (ok && !m_haveHeader)
+        ok = fail("the data has no header record");
+    if (ok && m_nodes.size() != m_count)
+        ok = fail("the file holds " + std::to_string(m_nodes.size()) + " of its " + std::to_string(m_count) +
+                  " nodes");
+    if (ok)
+        ok = checkGraph(height);
+    if (!ok)
+    {
+        error = m_error;
+        return nullptr;
+    }
+    link();
+    RynkHierarchy* root = m_nodes[0];
+    root->ref();
+    return root;
+}
+
+bool FileDecoder::record(std::uint16_t type, Reader& r)
+{
+    switch (type)
+    {
+    case RecordHeader:
+        if (m_haveHeader)
+            return fail("a second header record");
+        m_haveHeader = true;
+        m_count = r.u32();
+        if (!r.ok() || m_count == 0)
+            return fail("the header record is damaged");
+        if (m_count > maxPayload / minNodeRecord)
+            return fail("the node count is larger than the data can hold");
+        return true;
+    case RecordNode:
+        return nodeRecord(r);
+    case RecordProperty:
+        return propertyRecord(r);
+    case RecordTransform:
+        return transformRecord(r);
+    case RecordChildren:
+        return childrenRecord(r);
+    default:
+        // Records of later kinds are skipped.
+        return true;
+    }
+}
+
+bool FileDecoder::nodeRecord(Reader& r)
+{
+    std::uint32_t index = r.u32();
+    NodeInfo info;
+    info.kind = r.u16();
+    std::uint8_t storage = r.u8();
+    info.parent = r.i32();
+    RynkString fileName = r.str();
+    if (!r.ok())
+        return fail("a node record is damaged");
+    if (index != m_nodes.size() || index >= m_count)
+        return fail("node record " + std::to_string(index) + " is out of order");
+    if (info.kind != RynkTypeId::Assembly && info.kind != RynkTypeId::Part &&
+        info.kind != RynkTypeId::Instance)
+        return fail("node " + std::to_string(index) + " has the unknown kind " + std::to_string(info.kind));
+    if (info.parent < -1 || info.parent >= static_cast<std::int64_t>(m_count) ||
+        info.parent == static_cast<std::int64_t>(index))
+        return fail("node " + std::to_string(index) + " has a parent out of range");
+    if (storage == StoredInPartFile)
+    {
+        if (info.kind == RynkTypeId::Instance || index == 0)
+            return fail("node " + std::to_string(index) + " cannot be stored in a part file");
+        RynkHierarchy* node = m_session.partFile(fileName.toUtf8(), info.height, m_error);
+        if (!node)
+            return false;
+        if (node->typeID() != info.kind)
+        {
+            node->unref();
+            return fail("part file " + fileName.toUtf8() + " holds a node of another kind");
+        }
+        info.external = true;
+        m_nodes.push_back(node);
+        m_info.push_back(info);
+        return true;
+    }
+    if (storage != StoredHere)
+        return fail("node " + std::to_string(index) + " has an unknown storage");
+
+    std::int32_t id = r.i32();
+    std::int32_t version = r.i32();
+    RynkString name = r.str();
+    RynkString appName = r.str();
+    RynkString appLabel = r.str();
+    std::int32_t sortKind = r.i32();
+    std::int32_t sortDirection = r.i32();
+    std::int32_t units = r.i32();
+    std::int32_t massUnits = r.i32();
+    std::int32_t subNode = r.i32();
+    info.placed = r.i32();
+    std::uint8_t hiddenCount = r.u8();
+    if (!r.ok() || hiddenCount > RynkHierarchy::hiddenIdentifierCount)
+        return fail("node record " + std::to_string(index) + " is damaged");
+    RynkString hidden[RynkHierarchy::hiddenIdentifierCount];
+    for (int h = 0; h < hiddenCount; ++h)
+    {
+        std::uint8_t slot = r.u8();
+        RynkString text = r.str();
+        if (!r.ok() || slot < 1 || slot > RynkHierarchy::hiddenIdentifierCount)
+            return fail("a hidden identifier of node " + std::to_string(index) + " is damaged");
+        hidden[slot - 1] = text;
+    }
+    bool instance = info.kind == RynkTypeId::Instance;
+    if (instance ? (info.placed < 0 || info.placed >= static_cast<std::int64_t>(m_count) ||
+                    info.placed == static_cast<std::int64_t>(index))
+                 : info.placed != -1)
+        return fail("node " + std::to_string(index) + " places a node out of range");
+
+    RynkHierarchy* node = nullptr;
+    if (instance)
+        node = RynkNodeAccess::unplacedInstance();
+    else
+    {
+        RynkUnitHierarchy* unit = nullptr;
+        if (info.kind == RynkTypeId::Assembly)
+            unit = new RynkAssembly;
+        else
+            unit = new RynkPart;
+        unit->setUnits(units);
+        unit->setMassUnits(massUnits);
+        unit->setSubNode(subNode);
+        node = unit;
+    }
+    node->setId(id);
+    node->setVersion(version);
+    node->setName(name);
+    node->setFileName(fileName);
+    node->setApplicationName(appName);
+    node->setApplicationLabel(appLabel);
+    node->setSortOrder(sortKind, sortDirection);
+    for (int h = 0; h < RynkHierarchy::hiddenIdentifierCount; ++h)
+        node->setHiddenIdentifier(h + 1, hidden[h]);
+    m_nodes.push_back(node);
+    m_info.push_back(info);
+    return true;
+}
+
+bool FileDecoder::ownNode(std::uint32_t index, RynkHierarchy*& node)
+{
+    if (index >= m_nodes.size())
+        return fail("a record refers to node " + std::to_string(index) + " before it or beyond the nodes");
+    if (m_info[index].external)
+        return fail("a record refers to node " + std::to_string(index) + ", which is in a part file");
+    node = m_nodes[index];
+    return true;
+}
+
+bool FileDecoder::propertyRecord(Reader& r)
+{
+    RynkHierarchy* node = nullptr;
+    if (!ownNode(r.u32(), node))
+        return false;
+    RynkString key = r.str();
+    std::uint8_t kind = r.u8();
+    RynkString text;
+    std::int32_t integer = 0;
+    float real = 0.0f;
+    RynkDateTime when;
+    switch (kind)
+    {
+    case RynkProperty::String:
+        text = r.str();
+        break;
+    case RynkProperty::Integer:
+        integer = r.i32();
+        break;
+    case RynkProperty::Real:
+        real = r.f32();
+        break;
+    case RynkProperty::DateTime:
+        for (short* v : {&when.year, &when.month, &when.day, &when.hour, &when.minute, &when.second})
+            *v = static_cast<short>(r.u16());
+        when.utc = r.u8();
+        break;
+    default:
+        return fail("property \"" + key.toUtf8() + "\" has the unknown kind " + std::to_string(kind));
+    }
+    std::int32_t flags = r.i32();
+    std::int32_t first = r.i32();
+    std::int32_t second = r.i32();
+    std::int32_t inheritance = r.i32();
+    if (!r.ok())
+        return fail("a property record is damaged");
+    auto* property = new RynkProperty(key, first, second);
+    if (kind == RynkProperty::String)
+        property->setValue(text);
+    else if (kind == RynkProperty::Integer)
+        property->setValue(static_cast<int>(integer));
+    else if (kind == RynkProperty::Real)
+        property->setValue(real);
+    else
+        property->setValue(when);
+    property->setFlags(flags);
+    property->setInheritance(inheritance);
+    node->addProperty(property);
+    property->unref();
+    return true;
+}
+
+bool FileDecoder::transformRecord(Reader& r)
+{
+    RynkHierarchy* node = nullptr;
+    if (!ownNode(r.u32(), node))
+        return false;
+    RynkString name = r.str();
+    std::uint8_t precision = r.u8();
+    if (precision > 1)
+        return fail("a transform has an unknown precision");
+    double e[16];
+    for (double& v : e)
+        v = precision ? r.f32() : r.f64();
+    if (!r.ok())
+        return fail("a transform record is damaged");
+    auto* transform = new RynkTransform(e);
+    transform->setName(name);
+    node->addAttrib(transform);
+    transform->unref();
+    return true;
+}
+
+bool FileDecoder::childrenRecord(Reader& r)
+{
+    RynkHierarchy* node = nullptr;
+    std::uint32_t parent = r.u32();
+    if (!ownNode(parent, node))
+        return false;
+    if (m_info[parent].kind != RynkTypeId::Assembly)
+        return fail("node " + std::to_string(parent) + " has children but is no assembly");
+    std::uint32_t count = r.u32();
+    if (!r.ok() || count > r.left() / 4)
+        return fail("the child list of node " + std::to_string(parent) + " is longer than its record");
+    std::vector<std::uint32_t>& children = m_info[parent].children;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        std::uint32_t child = r.u32();
+        if (child >= m_count || child == parent)
+            return fail("node " + std::to_string(parent) + " has a child out of range");
+        children.push_back(child);
+    }
+    return true;
+}
+
+bool FileDecoder::checkGraph(int& height)
+{
+    const std::size_t n = m_nodes.size();
+    enum : std::uint8_t
+    {
+        Unseen,
+        Open,
+        Done
+    };
+    std::vector<std::uint8_t> mark(n, Unseen);
+    std::vector<int> heights(n, 0);
+    struct Frame
+    {
+        std::uint32_t node;
+        std::size_t next;
+    };
+    // Edges of a node: its children, then the node it places.
+    auto edgeCount = [this](std::uint32_t i)
+    { return m_info[i].children.size() + (m_info[i].placed >= 0 ? 1 : 0); };
+    auto edge = [this](std::uint32_t i, std::size_t e)
+    {
+        return e < m_info[i].children.size() ? m_info[i].children[e]
+                                             : static_cast<std::uint32_t>(m_info[i].placed);
+    };
+    for (std::uint32_t start = 0; start < n; ++start)
+    {
+        if (mark[start] != Unseen)
+            continue;
+        std::vector<Frame> stack{{start, 0}};
+        mark[start] = Open;
+        while (!stack.empty())
+        {
+            Frame& top = stack.back();
+            std::uint32_t node = top.node;
+            if (top.next == edgeCount(node))
+            {
+                int h = m_info[node].external ? m_info[node].height : 1;
+                for (std::size_t e = 0; e < edgeCount(node); ++e)
+                    h = std::max(h, heights[edge(node, e)] + 1);
+                if (h > maxDepth)
+                    return fail("the hierarchy is nested deeper than " + std::to_string(maxDepth) +
+                                " levels");
+                heights[node] = h;
+                mark[node] = Done;
+                stack.pop_back();
+                continue;
+            }
+            std::uint32_t next = edge(node, top.next++);
+            if (mark[next] == Open)
+                return fail("node " + std::to_string(next) + " contains itself");
+            if (mark[next] == Unseen)
+            {
+                mark[next] = Open;
+                stack.push_back({next, 0});
+            }
+        }
+    }
+    // A parent must list the node as a child.
+    std::unordered_set<std::uint64_t> links;
+    for (std::uint32_t i = 0; i < n; ++i)
+        for (std::uint32_t child : m_info[i].children)
+            links.insert((static_cast<std::uint64_t>(i) << 32) | child);
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (m_info[i].parent >= 0 && !links.count((static_cast<std::uint64_t>(m_info[i].parent) << 32) | i))
+            return fail("node " + std::to_string(i) + " names a parent that does not list it");
+    height = heights[0];
+    return true;
+}
+
+void FileDecoder::link()
+{
+    for (std::size_t i = 0; i < m_nodes.size(); ++i)
+    {
+        for (std::uint32_t child : m_info[i].children)
+            RynkNodeAccess::appendChild(m_nodes[i], m_nodes[child]);
+        if (m_info[i].placed >= 0)
+            RynkNodeAccess::place(static_cast<RynkInstance*>(m_nodes[i]), m_nodes[m_info[i].placed]);
+    }
+    for (std::size_t i = 0; i < m_nodes.size(); ++i)
+    {
+        RynkHierarchy* node = m_nodes[i];
+        if (m_info[i].parent >= 0)
+        {
+            if (!node->getParent())
+                RynkNodeAccess::setParent(node, m_nodes[m_info[i].parent]);
+        }
+    }
+}
+
+RynkHierarchy* Session::decode(const unsigned char* data, std::size_t size, int& height, std::string& error)
+{
+    FileDecoder decoder(*this);
+    return decoder.run(data, size, height, error);
+}
+
+RynkHierarchy* Session::partFile(const std::string& name, int& height, std::string& error)
+{
+    if (!isSafePartFileName(name))
+    {
+        error = "the part file name \"" + name + "\" does not name a file beside the referring file";
+        return nullptr;
+    }
+    std::string path = m_directory + "/" + name;
+    auto known = m_loaded.find(path);
+    if (known != m_loaded.end())
+    {
+        known->second.root->ref();
+        height = known->second.height;
+        return known->second.root;
+    }
+    if (m_reading.count(path))
+    {
+        error = "part file " + name + " refers back to itself";
+        return nullptr;
+    }
+    std::vector<unsigned char> bytes;
+    if (!readWholeFile(path, bytes, error))
+        return nullptr;
+    m_reading.insert(path);
+    std::string reason;
+    RynkHierarchy* root = decode(bytes.data(), bytes.size(), height, reason);
+    m_reading.erase(path);
+    if (!root)
+    {
+        error = "part file " + name + ": " + reason;
+        return nullptr;
+    }
+    root->setFileName(RynkString(name.c_str()));
+    root->ref();
+    m_loaded[path] = {root, height};
+    return root;
+}
+} // namespace
+
+RynkHierarchy* RynkFile::decode(const unsigned char* data, std::size_t size, const std::string& directory,
+                                std::string& error)
+{
+    Session session(directory.empty() ? "." : directory);
+    int height = 0;
+    return session.decode(data, size, height, error);
+}
+
+RynkHierarchy* RynkFile::read(const std::string& path, std::string& error)
+{
+    std::vector<unsigned char> bytes;
+    if (!readWholeFile(path, bytes, error))
+        return nullptr;
+    std::string::size_type slash = path.rfind('/');
+    std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
+    std::string reason;
+    Session session(directory.empty() ? "/" : directory);
+    session.reading((directory.empty() ? "/" : directory) + "/" +
+                    path.substr(slash == std::string::npos ? 0 : slash + 1));
+    int height = 0;
+    RynkHierarchy* root = session.decode(bytes.data(), bytes.size(), height, reason);
+    if (!root)
+    {
+        error = path + ": " + reason;
+        return nullptr;
+    }
+    root->setFileName(RynkString(path.substr(slash == std::string::npos ? 0 : slash + 1).c_str()));
+    return root;
+}

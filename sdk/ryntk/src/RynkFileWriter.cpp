@@ -1,0 +1,377 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <sys/stat.h>
+#include <unordered_map>
+#include <vector>
+#include <zlib.h>
+
+#include "RynkFileFormat.h"
+#include "RynkNodeAccess.h"
+#include "ryntk/RynkFile.h"
+
+using namespace rynk_format;
+
+namespace
+{
+// Nodes reached from a node: its children, and the node an instance places.
+std::vector<RynkHierarchy*> edgesOf(const RynkHierarchy* node)
+{
+    std::vector<RynkHierarchy*> edges = RynkNodeAccess::children(node);
+    if (node->isOfType(RynkTypeId::Instance))
+        if (RynkHierarchy* placed = static_cast<const RynkInstance*>(node)->getInstancedNode())
+            edges.push_back(placed);
+    return edges;
+}
+
+bool hasCycle(const RynkHierarchy* root)
+{
+    enum Mark
+    {
+        Open,
+        Done
+    };
+    std::unordered_map<const RynkHierarchy*, Mark> marks;
+    struct Frame
+    {
+        const RynkHierarchy* node;
+        std::vector<RynkHierarchy*> next;
+    };
+    std::vector<Frame> stack;
+    marks[root] = Open;
+    stack.push_back({root, edgesOf(root)});
+    while (!stack.empty())
+    {
+        Frame& top = stack.back();
+        if (top.next.empty())
+        {
+            marks[top.node] = Done;
+            stack.pop_back();
+            continue;
+        }
+        const RynkHierarchy* next = top.next.back();
+        top.next.pop_back();
+        auto it = marks.find(next);
+        if (it == marks.end())
+        {
+            marks[next] = Open;
+            stack.push_back({next, edgesOf(next)});
+        }
+        else if (it->second == Open)
+            return true;
+    }
+    return false;
+}
+
+// One file to write: its root and the nodes it holds, in index order (the root first).
+struct FilePlan
+{
+    RynkHierarchy* root;
+    std::string name;
+    std::vector<RynkHierarchy*> nodes;
+    std::unordered_map<const RynkHierarchy*, std::uint32_t> index;
+    // Nodes held here only as references to their own files.
+    std::unordered_map<const RynkHierarchy*, bool> external;
+};
+
+class Planner
+{
+public:
+    Planner(bool monolithic) : m_monolithic(monolithic) {}
+
+    bool plan(RynkHierarchy* root, const std::string& fileName, std::string& error)
+    {
+        m_byName[fileName] = root;
+        m_files.push_back({root, fileName, {}, {}, {}});
+        for (std::size_t f = 0; f < m_files.size(); ++f)
+            if (!collect(f, error))
+                return false;
+        return true;
+    }
+    std::vector<FilePlan>& files() { return m_files; }
+
+private:
+    bool ownsFile(const RynkHierarchy* node, std::string& name) const
+    {
+        if (m_monolithic || !node->isOfSubType(RynkTypeId::UnitHierarchy))
+            return false;
+        name = RynkNodeAccess::fileName(node).toUtf8();
+        return !name.empty();
+    }
+
+    bool collect(std::size_t f, std::string& error)
+    {
+        std::vector<RynkHierarchy*> stack{m_files[f].root};
+        while (!stack.empty())
+        {
+            RynkHierarchy* node = stack.back();
+            stack.pop_back();
+            FilePlan& file = m_files[f];
+            if (file.index.count(node))
+                continue;
+            file.index[node] = static_cast<std::uint32_t>(file.nodes.size());
+            file.nodes.push_back(node);
+            std::string name;
+            if (node != file.root && ownsFile(node, name))
+            {
+                file.external[node] = true;
+                if (!isSafePartFileName(name))
+                {
+                    error = "part file name \"" + name + "\" leaves the output directory";
+                    return false;
+                }
+                auto known = m_byName.find(name);
+                if (known != m_byName.end() && known->second != node)
+                {
+                    error = "two nodes have the file name \"" + name + "\"";
+                    return false;
+                }
+                if (known == m_byName.end())
+                {
+                    m_byName[name] = node;
+                    m_files.push_back({node, name, {}, {}, {}});
+                }
+                continue;
+            }
+            std::vector<RynkHierarchy*> edges = edgesOf(node);
+            // Reversed, so that children are numbered in their order.
+            for (auto it = edges.rbegin(); it != edges.rend(); ++it)
+                stack.push_back(*it);
+        }
+        return true;
+    }
+
+    bool m_monolithic;
+    std::vector<FilePlan> m_files;
+    std::map<std::string, RynkHierarchy*> m_byName;
+};
+
+void writeProperty(Writer& w, std::uint32_t node, RynkProperty* p)
+{
+    w.begin(RecordProperty);
+    w.u32(node);
+    RynkString key;
+    p->getName(key);
+    w.str(key);
+    int kind = 0;
+    p->getSubType(kind);
+    w.u8(static_cast<std::uint8_t>(kind));
+    RynkString text;
+    int integer = 0;
+    float real = 0.0f;
+    RynkDateTime when;
+    if (p->getInternal(text))
+        w.str(text);
+    else if (p->getInternal(integer))
+        w.i32(integer);
+    else if (p->getInternal(real))
+        w.f32(real);
+    else if (p->getInternal(when))
+    {
+        for (short v : {when.year, when.month, when.day, when.hour, when.minute, when.second})
+            w.u16(static_cast<std::uint16_t>(v));
+        w.u8(when.utc ? 1 : 0);
+    }
+    int flags = 0, first = 0, second = 0, inheritance = 0;
+    p->getFlags(flags);
+    p->getCreationFlags(first, second);
+    p->getInheritance(inheritance);
+    w.i32(flags);
+    w.i32(first);
+    w.i32(second);
+    w.i32(inheritance);
+    w.end();
+}
+
+void writeNode(Writer& w, const FilePlan& file, std::uint32_t i, bool singlePrecision)
+{
+    const RynkHierarchy* node = file.nodes[i];
+    bool external = file.external.count(node) != 0;
+    w.begin(RecordNode);
+    w.u32(i);
+    w.u16(static_cast<std::uint16_t>(node->typeID()));
+    w.u8(external ? StoredInPartFile : StoredHere);
+    auto parent = node->getParent() ? file.index.find(node->getParent()) : file.index.end();
+    // A parent in this file that lists the node (a file's root keeps its parent in the referring file).
+    bool linked = parent != file.index.end() && i != 0 && !file.external.count(node->getParent());
+    w.i32(linked ? static_cast<std::int32_t>(parent->second) : -1);
+    w.str(RynkNodeAccess::fileName(node));
+    if (external)
+    {
+        w.end();
+        return;
+    }
+    w.i32(RynkNodeAccess::rawId(node));
+    int version = 0;
+    node->getVersion(version);
+    w.i32(version);
+    w.str(RynkNodeAccess::ownName(node));
+    w.str(RynkNodeAccess::appName(node));
+    w.str(RynkNodeAccess::appLabel(node));
+    int sortKind = 0, sortDirection = 0;
+    RynkNodeAccess::sortOrder(node, sortKind, sortDirection);
+    w.i32(sortKind);
+    w.i32(sortDirection);
+    int units = 0, massUnits = 0, subNode = 0;
+    if (node->isOfSubType(RynkTypeId::UnitHierarchy))
+    {
+        const auto* unit = static_cast<const RynkUnitHierarchy*>(node);
+        unit->getUnits(units);
+        unit->getMassUnits(massUnits);
+        unit->getSubNode(subNode);
+    }
+    w.i32(units);
+    w.i32(massUnits);
+    w.i32(subNode);
+    std::int32_t placed = -1;
+    if (node->isOfType(RynkTypeId::Instance))
+        if (RynkHierarchy* p = static_cast<const RynkInstance*>(node)->getInstancedNode())
+            placed = static_cast<std::int32_t>(file.index.at(p));
+    w.i32(placed);
+    std::uint8_t hiddenCount = 0;
+    for (int h = 0; h < RynkHierarchy::hiddenIdentifierCount; ++h)
+        hiddenCount += RynkNodeAccess::hidden(node, h).isEmpty() ? 0 : 1;
+    w.u8(hiddenCount);
+    for (int h = 0; h < RynkHierarchy::hiddenIdentifierCount; ++h)
+        if (!RynkNodeAccess::hidden(node, h).isEmpty())
+        {
+            w.u8(static_cast<std::uint8_t>(h + 1));
+            w.str(RynkNodeAccess::hidden(node, h));
+        }
+    w.end();
+
+    for (RynkProperty* p : RynkNodeAccess::properties(node))
+        writeProperty(w, i, p);
+    for (RynkAttrib* a : RynkNodeAccess::attribs(node))
+    {
+        // Attributes of other kinds are not stored yet.
+        if (!a->isOfType(RynkTypeId::Transform))
+            continue;
+        const auto* t = static_cast<const RynkTransform*>(a);
+        w.begin(RecordTransform);
+        w.u32(i);
+        RynkString name;
+        t->getName(name);
+        w.str(name);
+        w.u8(singlePrecision ? 1 : 0);
+        for (int e = 0; e < 16; ++e)
+            singlePrecision ? w.f32(static_cast<float>(t->elements()[e])) : w.f64(t->elements()[e]);
+        w.end();
+    }
+}
+
+std::string encode(const FilePlan& file, bool singlePrecision)
+{
+    Writer w;
+    w.begin(RecordHeader);
+    w.u32(static_cast<std::uint32_t>(file.nodes.size()));
+    w.end();
+    for (std::uint32_t i = 0; i < file.nodes.size(); ++i)
+        writeNode(w, file, i, singlePrecision);
+    for (std::uint32_t i = 0; i < file.nodes.size(); ++i)
+    {
+        const RynkHierarchy* node = file.nodes[i];
+        const auto& children = RynkNodeAccess::children(node);
+        if (children.empty() || file.external.count(node))
+            continue;
+        w.begin(RecordChildren);
+        w.u32(i);
+        w.u32(static_cast<std::uint32_t>(children.size()));
+        for (RynkHierarchy* child : children)
+            w.u32(file.index.at(child));
+        w.end();
+    }
+    return w.bytes();
+}
+
+bool makeDirectories(const std::string& directory, const std::string& relative, std::string& error)
+{
+    std::size_t at = 0;
+    while ((at = relative.find('/', at)) != std::string::npos)
+    {
+        std::string path = directory + "/" + relative.substr(0, at);
+        if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+        {
+            error = "cannot make the directory " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        ++at;
+    }
+    return true;
+}
+
+bool writeFile(const std::string& path, const std::string& payload, std::string& error)
+{
+    uLongf compressedSize = compressBound(static_cast<uLong>(payload.size()));
+    std::vector<unsigned char> compressed(compressedSize);
+    if (compress2(compressed.data(), &compressedSize, reinterpret_cast<const Bytef*>(payload.data()),
+                  static_cast<uLong>(payload.size()), Z_BEST_COMPRESSION) != Z_OK)
+    {
+        error = "cannot compress " + path;
+        return false;
+    }
+    Writer header;
+    for (unsigned char b : magic)
+        header.u8(b);
+    header.u16(version);
+    header.u16(0);
+    header.u32(static_cast<std::uint32_t>(payload.size()));
+    header.u32(static_cast<std::uint32_t>(compressedSize));
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out)
+    {
+        error = "cannot open " + path + " for writing: " + std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(header.bytes().data(), 1, header.bytes().size(), out) == header.bytes().size() &&
+              std::fwrite(compressed.data(), 1, compressedSize, out) == compressedSize;
+    ok = std::fclose(out) == 0 && ok;
+    if (!ok)
+        error = "cannot write " + path;
+    return ok;
+}
+} // namespace
+
+bool RynkFile::write(RynkHierarchy* root, const std::string& directory, const std::string& fileName,
+                     const WriteOptions& options, std::string& error)
+{
+    if (!root)
+    {
+        error = "no hierarchy to write";
+        return false;
+    }
+    if (fileName.empty() || fileName.find('/') != std::string::npos)
+    {
+        error = "the file name \"" + fileName + "\" is not a plain file name";
+        return false;
+    }
+    if (hasCycle(root))
+    {
+        error = "the hierarchy contains itself";
+        return false;
+    }
+    Planner planner(options.monolithic);
+    if (!planner.plan(root, fileName, error))
+        return false;
+    const std::string dir = directory.empty() ? "." : directory;
+    std::vector<FilePlan>& files = planner.files();
+    for (std::size_t f = 0; f < files.size(); ++f)
+    {
+        if (options.callback)
+            options.callback(("Writing " + files[f].name).c_str(), static_cast<float>(f) / files.size(),
+                             options.userData);
+        std::string payload = encode(files[f], options.singlePrecision);
+        if (payload.size() > maxPayload)
+        {
+            error = "the hierarchy of " + files[f].name + " is too large for one file";
+            return false;
+        }
+        if (!makeDirectories(dir, files[f].name, error) ||
+            !writeFile(dir + "/" + files[f].name, payload, error))
+            return false;
+    }
+    if (options.callback)
+        options.callback("Done", 1.0f, options.userData);
+    return true;
+}

@@ -1,0 +1,315 @@
+#include "ryntk/RynkHierarchy.h"
+
+#include <algorithm>
+
+#include "RynkNumbering.h"
+
+namespace
+{
+template <typename T> void unrefAll(std::vector<T*>& entities)
+{
+    for (T* entity : entities)
+        entity->unref();
+    entities.clear();
+}
+
+bool endsWithColons(const std::u16string& name)
+{
+    return name.size() >= 2 && name[name.size() - 1] == u':' && name[name.size() - 2] == u':';
+}
+} // namespace
+
+RynkHierarchy::~RynkHierarchy()
+{
+    for (RynkHierarchy* child : m_children)
+    {
+        if (child->m_parent == this)
+            child->m_parent = nullptr;
+        child->unref();
+    }
+    m_children.clear();
+    unrefAll(m_properties);
+    unrefAll(m_attribs);
+    if (m_numbered)
+        rynk_numbering::release(m_numberName, m_id);
+}
+
+int RynkHierarchy::getName(RynkString& name) const
+{
+    if (m_name.isEmpty())
+        if (const auto* instance = dynamic_cast<const RynkInstance*>(this))
+            if (RynkHierarchy* placed = instance->getInstancedNode())
+                return placed->getName(name);
+    name = m_name;
+    return 1;
+}
+
+int RynkHierarchy::getId(int& id) const
+{
+    if (m_id == -1)
+        return 0;
+    id = m_id;
+    return 1;
+}
+
+int RynkHierarchy::getFileName(RynkString& name) const
+{
+    if (m_fileName.isEmpty())
+        return 0;
+    name = m_fileName;
+    return 1;
+}
+
+int RynkHierarchy::getUnits(int&) const
+{
+    return 0;
+}
+
+int RynkHierarchy::numChildren(int& count) const
+{
+    count = static_cast<int>(m_children.size());
+    return 1;
+}
+
+int RynkHierarchy::getChild(int index, RynkHierarchy*& child) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_children.size())
+        return 0;
+    child = m_children[static_cast<std::size_t>(index)];
+    return 1;
+}
+
+int RynkHierarchy::addChild(RynkHierarchy*)
+{
+    return 0;
+}
+
+bool RynkHierarchy::isSelfOrAncestor(const RynkHierarchy* node) const
+{
+    for (const RynkHierarchy* at = this; at; at = at->m_parent)
+        if (at == node)
+            return true;
+    return false;
+}
+
+int RynkHierarchy::appendChild(RynkHierarchy* child)
+{
+    if (!child || isSelfOrAncestor(child))
+        return 0;
+    child->ref();
+    m_children.push_back(child);
+    if (!child->m_parent)
+        child->m_parent = this;
+    return 1;
+}
+
+int RynkAssembly::addChild(RynkHierarchy* child)
+{
+    return appendChild(child);
+}
+
+int RynkHierarchy::numProps(int& count) const
+{
+    count = static_cast<int>(m_properties.size());
+    return 1;
+}
+
+int RynkHierarchy::getProp(int index, RynkString& name, RynkProperty*& property) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_properties.size())
+        return 0;
+    property = m_properties[static_cast<std::size_t>(index)];
+    property->getName(name);
+    return 1;
+}
+
+int RynkHierarchy::getProperty(const RynkString& key, RynkProperty*& property) const
+{
+    RynkString name;
+    for (RynkProperty* p : m_properties)
+        if (p->getName(name) && name == key)
+        {
+            property = p;
+            return 1;
+        }
+    return 0;
+}
+
+int RynkHierarchy::addProperty(RynkProperty* property)
+{
+    if (!property)
+        return 0;
+    property->ref();
+    m_properties.push_back(property);
+    return 1;
+}
+
+int RynkHierarchy::removeProperty(const RynkString& key)
+{
+    std::size_t before = m_properties.size();
+    RynkString name;
+    auto end = std::remove_if(m_properties.begin(), m_properties.end(),
+                              [&](RynkProperty* p)
+                              {
+                                  if (!(p->getName(name) && name == key))
+                                      return false;
+                                  p->unref();
+                                  return true;
+                              });
+    m_properties.erase(end, m_properties.end());
+    return m_properties.size() != before ? 1 : 0;
+}
+
+int RynkHierarchy::numAttribs(int type, int& count) const
+{
+    count = static_cast<int>(std::count_if(m_attribs.begin(), m_attribs.end(),
+                                           [type](RynkAttrib* a) { return a->isOfSubType(type); }));
+    return 1;
+}
+
+int RynkHierarchy::getAttrib(int type, int index, RynkAttrib*& attrib) const
+{
+    if (index < 0)
+        return 0;
+    for (RynkAttrib* a : m_attribs)
+        if (a->isOfSubType(type) && index-- == 0)
+        {
+            attrib = a;
+            return 1;
+        }
+    return 0;
+}
+
+int RynkHierarchy::removeAttrib(int type, int index)
+{
+    if (index < 0)
+        return 0;
+    for (auto it = m_attribs.begin(); it != m_attribs.end(); ++it)
+        if ((*it)->isOfSubType(type) && index-- == 0)
+        {
+            (*it)->unref();
+            m_attribs.erase(it);
+            return 1;
+        }
+    return 0;
+}
+
+int RynkHierarchy::addAttrib(RynkAttrib* attrib)
+{
+    if (!attrib)
+        return 0;
+    // Properties live in their own list.
+    if (auto* property = dynamic_cast<RynkProperty*>(attrib))
+        return addProperty(property);
+    attrib->ref();
+    m_attribs.push_back(attrib);
+    return 1;
+}
+
+int RynkHierarchy::numAttribs(int& count) const
+{
+    count = static_cast<int>(m_attribs.size());
+    return 1;
+}
+
+int RynkHierarchy::getAttrib(int index, RynkAttrib*& attrib) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_attribs.size())
+        return 0;
+    attrib = m_attribs[static_cast<std::size_t>(index)];
+    return 1;
+}
+
+int RynkHierarchy::getAttribByName(const RynkString& name, RynkAttrib*& attrib) const
+{
+    RynkString own;
+    for (RynkAttrib* a : m_attribs)
+        if (a->getName(own) && own == name)
+        {
+            attrib = a;
+            return 1;
+        }
+    if (!endsWithColons(name.units()))
+        return 0;
+    RynkProperty* property = nullptr;
+    if (!getProperty(RynkString(name.units().substr(0, name.units().size() - 2)), property))
+        return 0;
+    attrib = property;
+    return 1;
+}
+
+int RynkHierarchy::removeAttribByName(const RynkString& name)
+{
+    std::size_t before = m_attribs.size();
+    RynkString own;
+    auto end = std::remove_if(m_attribs.begin(), m_attribs.end(),
+                              [&](RynkAttrib* a)
+                              {
+                                  if (!(a->getName(own) && own == name))
+                                      return false;
+                                  a->unref();
+                                  return true;
+                              });
+    m_attribs.erase(end, m_attribs.end());
+    int removed = m_attribs.size() != before ? 1 : 0;
+    if (endsWithColons(name.units()) &&
+        removeProperty(RynkString(name.units().substr(0, name.units().size() - 2))))
+        removed = 1;
+    return removed;
+}
+
+int RynkHierarchy::getHiddenIdentifier(int index, RynkString& value) const
+{
+    if (index < 1 || index > hiddenIdentifierCount || m_hidden[index - 1].isEmpty())
+        return 0;
+    value = m_hidden[index - 1];
+    return 1;
+}
+
+int RynkHierarchy::setHiddenIdentifier(int index, const RynkString& value)
+{
+    if (index < 1 || index > hiddenIdentifierCount)
+        return 0;
+    m_hidden[index - 1] = value;
+    return 1;
+}
+
+int RynkHierarchy::getApplicationName(RynkString& name) const
+{
+    if (m_appName.isEmpty())
+        return 0;
+    name = m_appName;
+    return 1;
+}
+
+int RynkHierarchy::getApplicationLabel(RynkString& label) const
+{
+    if (m_appLabel.isEmpty())
+        return 0;
+    label = m_appLabel;
+    return 1;
+}
+
+int RynkHierarchy::getSortOrder(int& kind, int& direction) const
+{
+    if (m_sortKind == 0 && m_sortDirection == 0)
+        return 0;
+    kind = m_sortKind;
+    direction = m_sortDirection;
+    return 1;
+}
+
+RynkAssembly::~RynkAssembly() = default;
+RynkPart::~RynkPart() = default;
+
+RynkInstance::RynkInstance(RynkHierarchy* placed) : m_placed(placed)
+{
+    if (m_placed)
+        m_placed->ref();
+}
+
+RynkInstance::~RynkInstance()
+{
+    if (m_placed)
+        m_placed->unref();
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include <string>
+
+#include "ryntk/RynkHierarchy.h"
+
+// What the factory and the file code see of a node beyond its public operations.
+struct RynkNodeAccess
+{
+    // Records the name and number the node holds in the factory's numbering.
+    static void numbered(RynkHierarchy* node, const std::u16string& name)
+    {
+        node->m_numbered = true;
+        node->m_numberName = name;
+    }
+    // The name the node has itself (an instance answers its placed node's otherwise).
+    static const RynkString& ownName(const RynkHierarchy* node) { return node->m_name; }
+    static const RynkString& fileName(const RynkHierarchy* node) { return node->m_fileName; }
+    static const RynkString& hidden(const RynkHierarchy* node, int index) { return node->m_hidden[index]; }
+    static const RynkString& appName(const RynkHierarchy* node) { return node->m_appName; }
+    static const RynkString& appLabel(const RynkHierarchy* node) { return node->m_appLabel; }
+    static int rawId(const RynkHierarchy* node) { return node->m_id; }
+    static void sortOrder(const RynkHierarchy* node, int& kind, int& direction)
+    {
+        kind = node->m_sortKind;
+        direction = node->m_sortDirection;
+    }
+    static const std::vector<RynkHierarchy*>& children(const RynkHierarchy* node) { return node->m_children; }
+    static const std::vector<RynkProperty*>& properties(const RynkHierarchy* node)
+    {
+        return node->m_properties;
+    }
+    static const std::vector<RynkAttrib*>& attribs(const RynkHierarchy* node) { return node->m_attribs; }
+    // Links a child whose graph was checked already; the parent pointer is set separately.
+    static void appendChild(RynkHierarchy* parent, RynkHierarchy* child)
+    {
+        child->ref();
+        parent->m_children.push_back(child);
+    }
+    static void setParent(RynkHierarchy* node, RynkHierarchy* parent) { node->m_parent = parent; }
+    static void place(RynkInstance* instance, RynkHierarchy* placed)
+    {
+        placed->ref();
+        instance->m_placed = placed;
+    }
+    // Takes the placed node out of an instance; the caller gets the instance's reference.
+    static RynkHierarchy* unplace(RynkInstance* instance)
+    {
+        RynkHierarchy* placed = instance->m_placed;
+        instance->m_placed = nullptr;
+        return placed;
+    }
+    static RynkInstance* unplacedInstance() { return new RynkInstance(nullptr); }
+};

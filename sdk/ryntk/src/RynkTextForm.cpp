@@ -1,0 +1,697 @@
+#include "ryntk/RynkTextForm.h"
+
+#include <cstdio>
+#include <istream>
+#include <locale>
+#include <map>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+#include <vector>
+
+#include "RynkNodeAccess.h"
+#include "ryntk/RynkEntityFactory.h"
+
+namespace
+{
+std::string quoted(const RynkString& text)
+{
+    const std::u16string& u = text.units();
+    std::string out = "\"";
+    for (std::size_t i = 0; i < u.size(); ++i)
+    {
+        char16_t c = u[i];
+        bool pair = c >= 0xD800 && c < 0xDC00 && i + 1 < u.size() && u[i + 1] >= 0xDC00 && u[i + 1] < 0xE000;
+        if (pair)
+        {
+            out += RynkString::toUtf8(u.substr(i, 2));
+            ++i;
+        }
+        else if (c == u'"' || c == u'\\')
+        {
+            out += '\\';
+            out += static_cast<char>(c);
+        }
+        else if (c < 0x20 || c == 0x7F || (c >= 0xD800 && c < 0xE000))
+        {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
+            out += escape;
+        }
+        else
+            out += RynkString::toUtf8(std::u16string(1, c));
+    }
+    return out + "\"";
+}
+
+std::string number(double v, int digits)
+{
+    std::ostringstream s;
+    s.imbue(std::locale::classic());
+    s.precision(digits);
+    s << v;
+    return s.str();
+}
+
+class Dumper
+{
+public:
+    explicit Dumper(std::ostream& out) : m_out(out) {}
+
+    void run(RynkHierarchy* root)
+    {
+        countReferences(root);
+        node(root, 0);
+    }
+
+private:
+    void countReferences(RynkHierarchy* root)
+    {
+        std::vector<RynkHierarchy*> stack{root};
+        std::set<RynkHierarchy*> seen{root};
+        while (!stack.empty())
+        {
+            RynkHierarchy* n = stack.back();
+            stack.pop_back();
+            std::vector<RynkHierarchy*> next = RynkNodeAccess::children(n);
+            if (n->isOfType(RynkTypeId::Instance))
+                if (RynkHierarchy* placed = static_cast<RynkInstance*>(n)->getInstancedNode())
+                    next.push_back(placed);
+            if (n->isOfType(RynkTypeId::Instance) && !next.empty() &&
+                next.size() > RynkNodeAccess::children(n).size())
+                m_placedNodes.insert(next.back());
+            for (RynkHierarchy* c : next)
+            {
+                ++m_references[c];
+                if (seen.insert(c).second)
+                    stack.push_back(c);
+            }
+        }
+    }
+
+    std::string label(RynkHierarchy* n)
+    {
+        auto it = m_labels.find(n);
+        if (it == m_labels.end())
+            it = m_labels.emplace(n, "@n" + std::to_string(m_labels.size() + 1)).first;
+        return it->second;
+    }
+
+    void node(RynkHierarchy* n, int depth)
+    {
+        std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+        if (m_printed.count(n))
+        {
+            m_out << indent << "child " << label(n) << '\n';
+            return;
+        }
+        m_printed.insert(n);
+        bool instance = n->isOfType(RynkTypeId::Instance);
+        RynkHierarchy* placed = instance ? static_cast<RynkInstance*>(n)->getInstancedNode() : nullptr;
+        m_out << indent;
+        if (instance)
+        {
+            m_out << "instance";
+            if (placed && m_printed.count(placed))
+                m_out << " of=" << label(placed);
+            if (!RynkNodeAccess::ownName(n).isEmpty())
+                m_out << " name=" << quoted(RynkNodeAccess::ownName(n));
+        }
+        else
+            m_out << (n->isOfType(RynkTypeId::Assembly) ? "assembly " : "part ")
+                  << quoted(RynkNodeAccess::ownName(n));
+        fields(n);
+        if (m_references[n] > 1 || isPlaced(n))
+            m_out << ' ' << label(n);
+        m_out << '\n';
+        contents(n, indent + "  ");
+        if (placed && !m_printed.count(placed))
+            node(placed, depth + 1);
+        for (RynkHierarchy* child : RynkNodeAccess::children(n))
+            node(child, depth + 1);
+    }
+
+    bool isPlaced(RynkHierarchy* n) const { return m_placedNodes.count(n) != 0; }
+
+    void fields(RynkHierarchy* n)
+    {
+        int id = RynkNodeAccess::rawId(n);
+        if (id != -1)
+            m_out << " id=" << id;
+        int version = 0;
+        n->getVersion(version);
+        if (version != 0)
+            m_out << " version=" << version;
+        if (n->isOfSubType(RynkTypeId::UnitHierarchy))
+        {
+            auto* unit = static_cast<RynkUnitHierarchy*>(n);
+            int units = 0, mass = 0, subNode = 0;
+            unit->getUnits(units);
+            unit->getMassUnits(mass);
+            unit->getSubNode(subNode);
+            if (units)
+                m_out << " units=" << units;
+            if (mass)
+                m_out << " mass=" << mass;
+            if (subNode)
+                m_out << " subnode=" << subNode;
+        }
+        if (!RynkNodeAccess::fileName(n).isEmpty())
+            m_out << " file=" << quoted(RynkNodeAccess::fileName(n));
+        if (!RynkNodeAccess::appName(n).isEmpty())
+            m_out << " app=" << quoted(RynkNodeAccess::appName(n));
+        if (!RynkNodeAccess::appLabel(n).isEmpty())
+            m_out << " label=" << quoted(RynkNodeAccess::appLabel(n));
+        int kind = 0, direction = 0;
+        RynkNodeAccess::sortOrder(n, kind, direction);
+        if (kind || direction)
+            m_out << " sort=" << kind << ',' << direction;
+    }
+
+    void contents(RynkHierarchy* n, const std::string& indent)
+    {
+        for (int h = 0; h < RynkHierarchy::hiddenIdentifierCount; ++h)
+            if (!RynkNodeAccess::hidden(n, h).isEmpty())
+                m_out << indent << "hidden " << h + 1 << ' ' << quoted(RynkNodeAccess::hidden(n, h)) << '\n';
+        for (RynkProperty* p : RynkNodeAccess::properties(n))
+            property(p, indent);
+        for (RynkAttrib* a : RynkNodeAccess::attribs(n))
+        {
+            if (!a->isOfType(RynkTypeId::Transform))
+                continue;
+            m_out << indent << "transform";
+            RynkString name;
+            if (a->getName(name) && !name.isEmpty())
+                m_out << " name=" << quoted(name);
+            for (int e = 0; e < 16; ++e)
+                m_out << ' ' << number(static_cast<RynkTransform*>(a)->elements()[e], 17);
+            m_out << '\n';
+        }
+    }
+
+    void property(RynkProperty* p, const std::string& indent)
+    {
+        RynkString key, text;
+        p->getName(key);
+        m_out << indent << "property " << quoted(key);
+        int integer = 0;
+        float real = 0.0f;
+        RynkDateTime when;
+        if (p->getInternal(text))
+            m_out << " string " << quoted(text);
+        else if (p->getInternal(integer))
+            m_out << " int " << integer;
+        else if (p->getInternal(real))
+            m_out << " real " << number(real, 9);
+        else if (p->getInternal(when))
+        {
+            p->getValueText(text);
+            m_out << " datetime " << text.toUtf8();
+        }
+        int flags = 0, first = 0, second = 0, inheritance = 0;
+        p->getFlags(flags);
+        p->getCreationFlags(first, second);
+        p->getInheritance(inheritance);
+        if (flags)
+            m_out << " flags=" << flags;
+        if (first || second)
+            m_out << " create=" << first << ',' << second;
+        if (inheritance)
+            m_out << " inherit=" << inheritance;
+        m_out << '\n';
+    }
+
+    std::ostream& m_out;
+    std::unordered_map<RynkHierarchy*, int> m_references;
+    std::set<RynkHierarchy*> m_placedNodes;
+    std::unordered_map<RynkHierarchy*, std::string> m_labels;
+    std::set<RynkHierarchy*> m_printed;
+};
+} // namespace
+
+void RynkTextForm::dump(RynkHierarchy* root, std::ostream& out)
+{
+    if (root)
+        Dumper(out).run(root);
+}
+
+namespace
+{
+// A word of a line: bare characters and quoted pieces run together until white space. A quoted piece
+// may hold spaces and the escapes \" \\ and \uXXXX (one UTF-16 unit).
+struct Token
+{
+    std::u16string units;
+    bool quoted = false;                       // began with a quote: never a key=value
+    std::size_t equals = std::u16string::npos; // the first "=" outside quotes
+    std::string utf8() const { return RynkString::toUtf8(units); }
+};
+
+bool tokenize(const std::string& line, std::vector<Token>& tokens, std::string& error)
+{
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    std::size_t i = 0;
+    while (true)
+    {
+        while (i < line.size() && space(line[i]))
+            ++i;
+        if (i >= line.size() || line[i] == '#')
+            return true;
+        Token token;
+        token.quoted = line[i] == '"';
+        std::string pending;
+        auto flush = [&]
+        {
+            token.units += RynkString::fromUtf8(pending.data(), pending.size());
+            pending.clear();
+        };
+        bool inQuotes = false;
+        while (i < line.size() && (inQuotes || !space(line[i])))
+        {
+            char c = line[i++];
+            if (c == '"')
+                inQuotes = !inQuotes;
+            else if (inQuotes && c == '\\')
+            {
+                if (i >= line.size())
+                    break;
+                char e = line[i++];
+                unsigned value = 0;
+                if (e != 'u')
+                    pending += e;
+                else if (i + 4 <= line.size() && std::sscanf(line.substr(i, 4).c_str(), "%4x", &value) == 1)
+                {
+                    flush();
+                    token.units += static_cast<char16_t>(value);
+                    i += 4;
+                }
+                else
+                {
+                    error = "bad \\u escape";
+                    return false;
+                }
+            }
+            else
+            {
+                if (c == '=' && !inQuotes && !token.quoted && token.equals == std::u16string::npos)
+                {
+                    flush();
+                    token.equals = token.units.size();
+                }
+                pending += c;
+            }
+        }
+        if (inQuotes)
+        {
+            error = "unterminated quoted text";
+            return false;
+        }
+        flush();
+        tokens.push_back(token);
+    }
+}
+
+bool toInt(const std::string& text, int& value)
+{
+    std::istringstream s(text);
+    s.imbue(std::locale::classic());
+    long long v = 0;
+    if (!(s >> v) || !s.eof() || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+bool toDouble(const std::string& text, double& value)
+{
+    std::istringstream s(text);
+    s.imbue(std::locale::classic());
+    return (s >> value) && s.eof();
+}
+
+bool toPair(const std::string& text, int& a, int& b)
+{
+    std::size_t comma = text.find(',');
+    return comma != std::string::npos && toInt(text.substr(0, comma), a) && toInt(text.substr(comma + 1), b);
+}
+
+class Maker
+{
+public:
+    ~Maker()
+    {
+        for (RynkHierarchy* n : m_nodes)
+            n->unref();
+    }
+
+    RynkHierarchy* run(std::istream& in, std::string& error)
+    {
+        std::string line;
+        while (std::getline(in, line))
+        {
+            ++m_line;
+            std::size_t indent = 0;
+            while (indent < line.size() && line[indent] == ' ')
+                ++indent;
+            std::vector<Token> tokens;
+            std::string reason;
+            if (!tokenize(line, tokens, reason) || (!tokens.empty() && !statement(indent, tokens, reason)))
+            {
+                error = "line " + std::to_string(m_line) + ": " + reason;
+                return nullptr;
+            }
+        }
+        std::string reason;
+        if (!m_root)
+            reason = "no node described";
+        else
+            finish(reason);
+        if (!reason.empty())
+        {
+            error = reason;
+            return nullptr;
+        }
+        m_root->ref();
+        return m_root;
+    }
+
+private:
+    struct Open
+    {
+        std::size_t indent;
+        RynkHierarchy* node;
+    };
+    // A child link or placement made once every label is known.
+    struct Link
+    {
+        RynkHierarchy* from;
+        bool place;
+        RynkHierarchy* node; // or, when null, the label
+        std::string label;
+        int line;
+    };
+
+    RynkHierarchy* owner(std::size_t indent)
+    {
+        while (!m_open.empty() && m_open.back().indent >= indent)
+            m_open.pop_back();
+        return m_open.empty() ? nullptr : m_open.back().node;
+    }
+
+    bool statement(std::size_t indent, const std::vector<Token>& t, std::string& error)
+    {
+        const std::string word = t[0].quoted ? std::string() : t[0].utf8();
+        RynkHierarchy* parent = owner(indent);
+        if (word == "assembly" || word == "part" || word == "instance")
+            return nodeLine(indent, parent, word, t, error);
+        if (!parent)
+            error = "\"" + word + "\" outside a node";
+        else if (word == "property")
+            return propertyLine(parent, t, error);
+        else if (word == "transform")
+            return transformLine(parent, t, error);
+        else if (word == "hidden")
+        {
+            int index = 0;
+            if (t.size() != 3 || !toInt(t[1].utf8(), index) ||
+                !parent->setHiddenIdentifier(index, RynkString(t[2].units)))
+                error = "hidden needs an index from 1 to 8 and a text";
+            else
+                return true;
+        }
+        else if (word == "child")
+        {
+            if (t.size() != 2 || t[1].units.empty() || t[1].units[0] != u'@')
+                error = "child needs a @label";
+            else
+                return link(parent, false, nullptr, t[1].utf8(), error);
+        }
+        else
+            error = "unknown statement \"" + t[0].utf8() + "\"";
+        return false;
+    }
+
+    bool link(RynkHierarchy* from, bool place, RynkHierarchy* node, const std::string& label,
+              std::string& error)
+    {
+        if (!place && !from->isOfType(RynkTypeId::Assembly))
+        {
+            error = "only an assembly has children";
+            return false;
+        }
+        m_links.push_back({from, place, node, label, m_line});
+        return true;
+    }
+
+    bool nodeLine(std::size_t indent, RynkHierarchy* parent, const std::string& word,
+                  const std::vector<Token>& t, std::string& error)
+    {
+        bool instance = word == "instance";
+        std::size_t next = 1;
+        RynkHierarchy* node = nullptr;
+        if (instance)
+        {
+            node = RynkNodeAccess::unplacedInstance();
+            m_unplaced.insert(node);
+        }
+        else
+        {
+            if (next >= t.size() || t[next].equals != std::u16string::npos)
+            {
+                error = word + " needs a name";
+                return false;
+            }
+            node = word == "assembly" ? static_cast<RynkHierarchy*>(new RynkAssembly) : new RynkPart;
+            node->setName(RynkString(t[next++].units));
+        }
+        m_nodes.push_back(node);
+        for (; next < t.size(); ++next)
+            if (!nodeField(node, t[next], error))
+                return false;
+        // A node line right under an instance without a label is the node it places.
+        if (parent && parent->isOfType(RynkTypeId::Instance))
+        {
+            if (!m_unplaced.count(parent))
+            {
+                error = "the instance places a node already";
+                return false;
+            }
+            m_unplaced.erase(parent);
+            m_links.push_back({parent, true, node, {}, m_line});
+        }
+        else if (parent)
+        {
+            if (!link(parent, false, node, {}, error))
+                return false;
+        }
+        else if (m_root)
+        {
+            error = "a second top-level node";
+            return false;
+        }
+        else
+            m_root = node;
+        m_open.push_back({indent, node});
+        return true;
+    }
+
+    bool nodeField(RynkHierarchy* node, const Token& token, std::string& error)
+    {
+        std::string text = token.utf8();
+        if (!token.quoted && !token.units.empty() && token.units[0] == u'@' &&
+            token.equals == std::u16string::npos)
+        {
+            if (!m_labels.emplace(text, node).second)
+            {
+                error = "label " + text + " given twice";
+                return false;
+            }
+            return true;
+        }
+        if (token.equals == std::u16string::npos)
+        {
+            error = "unexpected \"" + text + "\"";
+            return false;
+        }
+        std::string key = RynkString::toUtf8(token.units.substr(0, token.equals));
+        std::u16string valueUnits = token.units.substr(token.equals + 1);
+        std::string value = RynkString::toUtf8(valueUnits);
+        auto* unit =
+            node->isOfSubType(RynkTypeId::UnitHierarchy) ? static_cast<RynkUnitHierarchy*>(node) : nullptr;
+        int a = 0, b = 0;
+        bool ok = true;
+        if (key == "of" && node->isOfType(RynkTypeId::Instance) && m_unplaced.erase(node))
+            m_links.push_back({node, true, nullptr, value, m_line});
+        else if (key == "id" && (ok = toInt(value, a)))
+            node->setId(a);
+        else if (key == "version" && (ok = toInt(value, a)))
+            node->setVersion(a);
+        else if (key == "file")
+            node->setFileName(RynkString(valueUnits));
+        else if (key == "name")
+            node->setName(RynkString(valueUnits));
+        else if (key == "app")
+            node->setApplicationName(RynkString(valueUnits));
+        else if (key == "label")
+            node->setApplicationLabel(RynkString(valueUnits));
+        else if (key == "sort" && (ok = toPair(value, a, b)))
+            node->setSortOrder(a, b);
+        else if (unit && key == "units" && (ok = toInt(value, a)))
+            unit->setUnits(a);
+        else if (unit && key == "mass" && (ok = toInt(value, a)))
+            unit->setMassUnits(a);
+        else if (unit && key == "subnode" && (ok = toInt(value, a)))
+            unit->setSubNode(a);
+        else if (ok)
+        {
+            error = "unknown field \"" + key + "\"";
+            return false;
+        }
+        if (!ok)
+            error = "bad value for " + key;
+        return ok;
+    }
+
+    bool propertyLine(RynkHierarchy* node, const std::vector<Token>& t, std::string& error)
+    {
+        if (t.size() < 4)
+        {
+            error = "property needs a key, a kind and a value";
+            return false;
+        }
+        RynkString key(t[1].units);
+        std::string kind = t[2].utf8(), value = t[3].utf8();
+        auto* property = new RynkProperty(key, 0, 0);
+        bool ok = true;
+        int integer = 0;
+        double real = 0.0;
+        if (kind == "string")
+            property->setValue(RynkString(t[3].units));
+        else if (kind == "int" && (ok = toInt(value, integer)))
+            property->setValue(integer);
+        else if (kind == "real" && (ok = toDouble(value, real)))
+            property->setValue(static_cast<float>(real));
+        else if (kind == "datetime")
+        {
+            RynkDateTime when;
+            char zone[2] = {0, 0};
+            int n = std::sscanf(value.c_str(), "%hd-%hd-%hdT%hd:%hd:%hd%1s", &when.year, &when.month,
+                                &when.day, &when.hour, &when.minute, &when.second, zone);
+            ok = (n == 6 || (n == 7 && zone[0] == 'Z'));
+            when.month = static_cast<short>(when.month - 1);
+            when.utc = n == 7 ? 1 : 0;
+            property->setValue(when);
+        }
+        else if (ok)
+            ok = false;
+        int flags = 0, first = 0, second = 0, inheritance = 0;
+        for (std::size_t i = 4; ok && i < t.size(); ++i)
+        {
+            std::string field = t[i].utf8();
+            std::size_t eq = t[i].equals;
+            std::string name = eq == std::u16string::npos ? field : field.substr(0, eq);
+            std::string v = eq == std::u16string::npos ? std::string() : field.substr(eq + 1);
+            ok = (name == "flags" && toInt(v, flags)) || (name == "create" && toPair(v, first, second)) ||
+                 (name == "inherit" && toInt(v, inheritance));
+        }
+        if (!ok)
+        {
+            property->unref();
+            error = "bad property \"" + key.toUtf8() + "\"";
+            return false;
+        }
+        // The creation flags are given at construction only.
+        auto* made = new RynkProperty(key, first, second);
+        RynkString text;
+        RynkDateTime when;
+        float f = 0.0f;
+        if (property->getInternal(text))
+            made->setValue(text);
+        else if (property->getInternal(integer))
+            made->setValue(integer);
+        else if (property->getInternal(f))
+            made->setValue(f);
+        else if (property->getInternal(when))
+            made->setValue(when);
+        property->unref();
+        made->setFlags(flags);
+        made->setInheritance(inheritance);
+        node->addProperty(made);
+        made->unref();
+        return true;
+    }
+
+    bool transformLine(RynkHierarchy* node, const std::vector<Token>& t, std::string& error)
+    {
+        std::size_t next = 1;
+        RynkString name;
+        if (next < t.size() && t[next].equals != std::u16string::npos &&
+            RynkString::toUtf8(t[next].units.substr(0, t[next].equals)) == "name")
+        {
+            name = RynkString(t[next].units.substr(t[next].equals + 1));
+            ++next;
+        }
+        double e[16];
+        if (t.size() - next != 16)
+        {
+            error = "transform needs 16 numbers";
+            return false;
+        }
+        for (int i = 0; i < 16; ++i)
+            if (!toDouble(t[next + i].utf8(), e[i]))
+            {
+                error = "transform needs 16 numbers";
+                return false;
+            }
+        auto* transform = new RynkTransform(e);
+        transform->setName(name);
+        node->addAttrib(transform);
+        transform->unref();
+        return true;
+    }
+
+    void finish(std::string& error)
+    {
+        if (!m_unplaced.empty())
+        {
+            error = "an instance places no node";
+            return;
+        }
+        for (const Link& l : m_links)
+        {
+            RynkHierarchy* target = l.node;
+            if (!target)
+            {
+                auto it = m_labels.find(l.label);
+                if (it == m_labels.end())
+                {
+                    error = "line " + std::to_string(l.line) + ": unknown label " + l.label;
+                    return;
+                }
+                target = it->second;
+            }
+            if (l.place)
+                RynkNodeAccess::place(static_cast<RynkInstance*>(l.from), target);
+            else if (!l.from->addChild(target))
+            {
+                error = "line " + std::to_string(l.line) + ": a node cannot contain itself";
+                return;
+            }
+        }
+    }
+
+    int m_line = 0;
+    RynkHierarchy* m_root = nullptr;
+    std::vector<RynkHierarchy*> m_nodes;
+    std::vector<Open> m_open;
+    std::vector<Link> m_links;
+    std::map<std::string, RynkHierarchy*> m_labels;
+    std::set<RynkHierarchy*> m_unplaced;
+};
+} // namespace
+
+RynkHierarchy* RynkTextForm::make(std::istream& in, std::string& error)
+{
+    return Maker().run(in, error);
+}

@@ -1,0 +1,16 @@
+// libFuzzer entry: any bytes given to the RYN file reader are refused or read, never more.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "ryntk/RynkFile.h"
+#include "ryntk/RynkHierarchy.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::string error;
+    // No part files: a directory that does not exist.
+    if (RynkHierarchy* root = RynkFile::decode(data, size, "/nonexistent-ryntk-fuzz", error))
+        root->unref();
+    return 0;
+}

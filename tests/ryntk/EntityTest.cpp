@@ -1,0 +1,196 @@
+#include <clocale>
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "ryntk/RynkString.h"
+
+using namespace ryntk_test;
+
+TEST(Entity, KindsAndFailedGettersLeaveOutValuesAlone)
+{
+    Ref<RynkAssembly> assembly(RynkEntityFactory::createAssembly("A"));
+    Ref<RynkPart> part(RynkEntityFactory::createPart("P"));
+    Ref<RynkInstance> instance(RynkEntityFactory::createInstance(part.get()));
+    EXPECT_EQ(assembly->isOfType(35), 1);
+    EXPECT_EQ(part->isOfType(36), 1);
+    EXPECT_EQ(instance->isOfType(37), 1);
+    EXPECT_EQ(part->isOfSubType(RynkUnitHierarchy::classTypeID), 1);
+    EXPECT_EQ(part->isOfSubType(RynkRefCounted::classTypeID), 1);
+    EXPECT_EQ(instance->isOfSubType(RynkUnitHierarchy::classTypeID), 0);
+    EXPECT_EQ(assembly->isOfSubType(RynkAssembly::classTypeID), 1);
+    EXPECT_STREQ(instance->typeIDName(), "RynkInstance");
+
+    int units = -1, kind = -1, direction = -1;
+    RynkString text("preset");
+    RynkHierarchy* child = assembly.get();
+    RynkProperty* property = nullptr;
+    RynkAttrib* attrib = nullptr;
+    EXPECT_EQ(instance->getUnits(units), 0);
+    EXPECT_EQ(part->getFileName(text), 0);
+    EXPECT_EQ(part->getChild(0, child), 0);
+    EXPECT_EQ(part->getProperty("none", property), 0);
+    EXPECT_EQ(part->getAttrib(RynkTransform::classTypeID, 0, attrib), 0);
+    EXPECT_EQ(part->getHiddenIdentifier(9, text), 0);
+    EXPECT_EQ(part->getSortOrder(kind, direction), 0);
+    EXPECT_EQ(part->addChild(assembly.get()), 0); // parts take no children
+    EXPECT_EQ(units, -1);
+    EXPECT_EQ(text.toUtf8(), "preset");
+    EXPECT_EQ(child, assembly.get());
+    EXPECT_EQ(property, nullptr);
+    EXPECT_EQ(kind, -1);
+
+    Ref<RynkProperty> p(RynkEntityFactory::createProperty("n", 5, 1, 1));
+    float real = -1.0f;
+    EXPECT_EQ(p->getInternal(real), 0);
+    EXPECT_EQ(p->getInternal(text), 0);
+    EXPECT_EQ(real, -1.0f);
+    // An instance without a name of its own answers the placed node's.
+    EXPECT_EQ(instance->getName(text), 1);
+    EXPECT_EQ(text.toUtf8(), "P");
+}
+
+TEST(Entity, NodesAreNumberedPerName)
+{
+    Ref<RynkPart> first(RynkEntityFactory::createPart("Bolt", 0, 3));
+    int id = -1;
+    ASSERT_EQ(first->getId(id), 1);
+    EXPECT_EQ(id, 3);
+    EXPECT_EQ(RynkEntityFactory::createPart("Bolt", 0, 3), nullptr); // taken: the caller retries with -1
+    Ref<RynkPart> chosen(RynkEntityFactory::createPart("Bolt"));
+    chosen->getId(id);
+    EXPECT_EQ(id, 0);
+    Ref<RynkInstance> instance(RynkEntityFactory::createInstance(first.get()));
+    instance->getId(id);
+    EXPECT_EQ(id, 1);
+    Ref<RynkPart> otherName(RynkEntityFactory::createPart("Nut", 0, 3));
+    EXPECT_TRUE(otherName);
+    {
+        Ref<RynkPart> passing(RynkEntityFactory::createPart("Washer", 0, 8));
+    }
+    Ref<RynkPart> again(RynkEntityFactory::createPart("Washer", 0, 8)); // freed with its node
+    EXPECT_TRUE(again);
+}
+
+TEST(Entity, ReferencesParentsAndAttributes)
+{
+    Ref<RynkPart> part(RynkEntityFactory::createPart("P"));
+    {
+        Ref<RynkAssembly> assembly(RynkEntityFactory::createAssembly("A"));
+        EXPECT_EQ(assembly->addChild(part.get()), 1);
+        EXPECT_EQ(assembly->addChild(assembly.get()), 0);
+        EXPECT_EQ(part->refCount(), 2);
+        EXPECT_EQ(part->getParent(), assembly.get());
+    }
+    // The parent went; the part lives on without a dangling parent.
+    EXPECT_EQ(part->refCount(), 1);
+    EXPECT_EQ(part->getParent(), nullptr);
+
+    RynkProperty* force = RynkEntityFactory::createProperty("ForceFileCreation", RynkString("1"), 1, 1);
+    part->addProperty(force);
+    force->unref();
+    RynkTransform* t = RynkEntityFactory::createTransform();
+    t->setName("RynFileName::");
+    part->addAttrib(t);
+    t->unref();
+    RynkAttrib* found = nullptr;
+    EXPECT_EQ(part->getAttribByName("ForceFileCreation::", found), 1);
+    EXPECT_EQ(found, force);
+    EXPECT_EQ(part->getAttribByName("RynFileName::", found), 1);
+    EXPECT_EQ(found, t);
+    EXPECT_EQ(part->removeAttribByName("ForceFileCreation::"), 1);
+    EXPECT_EQ(part->removeAttribByName("ForceFileCreation::"), 0);
+    int count = -1;
+    part->numProps(count);
+    EXPECT_EQ(count, 0);
+    part->numAttribs(RynkTransform::classTypeID, count);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(part->removeAttrib(RynkTransform::classTypeID, 0), 1);
+    part->numAttribs(RynkTransform::classTypeID, count);
+    EXPECT_EQ(count, 0);
+}
+
+TEST(Entity, TransformsAndPropertyTexts)
+{
+    // Translation by (1, 2, 3) after a scale by 2: a position p becomes 2p + (1, 2, 3).
+    const double translate[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+    const double scale[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    Ref<RynkTransform> t(RynkEntityFactory::createTransform(translate));
+    Ref<RynkTransform> s(RynkEntityFactory::createTransform(scale));
+    *t.get() *= *s.get();
+    double e[16];
+    t->getMatrix(e);
+    EXPECT_EQ(e[0], 2.0);
+    EXPECT_EQ(e[12], 1.0);
+    EXPECT_EQ(e[14], 3.0);
+    const double fine[16] = {0.1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    Ref<RynkTransform> rounded(RynkEntityFactory::createTransform(fine));
+    rounded->getMatrix(e);
+    EXPECT_EQ(e[0], static_cast<double>(0.1f));
+    float* single = nullptr;
+    long freed = RynkEntityFactory::deletedBlocks();
+    ASSERT_EQ(rounded->getMatrix(single), 1);
+    EXPECT_EQ(single[0], 0.1f);
+    RynkEntityFactory::deleteMemory(single);
+    EXPECT_EQ(RynkEntityFactory::deletedBlocks(), freed + 1);
+
+    RynkDateTime when;
+    when.year = 2023;
+    when.month = 11; // December
+    when.day = 31;
+    when.utc = 1;
+    struct
+    {
+        RynkProperty* property;
+        const char* text;
+    } cases[] = {
+        {RynkEntityFactory::createProperty("s", RynkString("v"), 1, 1), "v"},
+        {RynkEntityFactory::createProperty("i", -4, 1, 1), "-4"},
+        {RynkEntityFactory::createProperty("r", 2.5f, 1, 1), "2.5"},
+        {RynkEntityFactory::createProperty("d", when, 1, 1), "2023-12-31T00:00:00Z"},
+    };
+    for (auto& c : cases)
+    {
+        RynkString text;
+        c.property->getValueText(text);
+        EXPECT_EQ(text.toUtf8(), c.text);
+        c.property->unref();
+    }
+}
+
+TEST(Entity, StringsInBothForms)
+{
+    RynkString text(u"a\u00E9\U0001F600");
+    EXPECT_EQ(text.length(), 4);
+    EXPECT_EQ(text.toUtf8(), "a\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_EQ(RynkString(text.toUtf8().c_str()), text);
+    EXPECT_EQ(RynkString("bad \xFF end").units(), u"bad \uFFFD end");
+
+    char16_t* units = nullptr;
+    int count = 0;
+    ASSERT_EQ(text.getString(units, count), 1);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(std::u16string(units, 4), text.units());
+    RynkEntityFactory::deleteMemory(units);
+    RynkString empty;
+    units = reinterpret_cast<char16_t*>(&count);
+    EXPECT_EQ(empty.getString(units, count), 1);
+    EXPECT_EQ(units, nullptr);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(RynkString("CAD_PMI_x").find("CAD_PMI_"), 0);
+    EXPECT_EQ(RynkString("x").find("CAD_PMI_"), -1);
+
+    // The multibyte form follows the C run-time's locale: "C" cannot hold a non-ASCII character.
+    std::setlocale(LC_CTYPE, "C");
+    char out[16] = "preset";
+    EXPECT_TRUE(RynString(u"ab").stringToMbs(out, sizeof out));
+    EXPECT_STREQ(out, "ab");
+    EXPECT_FALSE(RynString(u"a\u2264").stringToMbs(out, sizeof out));
+    EXPECT_STREQ(out, "");
+    if (std::setlocale(LC_CTYPE, "C.UTF-8"))
+    {
+        EXPECT_TRUE(RynString(u"a\u2264").stringToMbs(out, sizeof out));
+        EXPECT_STREQ(out, "a\xE2\x89\xA4");
+        EXPECT_FALSE(RynString(u"a\u2264").stringToMbs(out, 3)); // too small
+        std::setlocale(LC_CTYPE, "C");
+    }
+}

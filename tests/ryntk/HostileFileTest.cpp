@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+#include "../../sdk/ryntk/src/RynkFileFormat.h"
+#include "TestSupport.h"
+#include "ryntk/RynkFile.h"
+
+using namespace ryntk_test;
+using namespace rynk_format;
+
+namespace
+{
+// A file image around a payload, with the header's sizes as given (0 = the true ones).
+std::string image(const std::string& payload, std::uint32_t payloadSize = 0,
+                  std::uint16_t fileVersion = version)
+{
+    uLongf size = compressBound(static_cast<uLong>(payload.size()));
+    std::string compressed(size, '\0');
+    compress(reinterpret_cast<Bytef*>(&compressed[0]), &size, reinterpret_cast<const Bytef*>(payload.data()),
+             static_cast<uLong>(payload.size()));
+    compressed.resize(size);
+    Writer w;
+    for (unsigned char b : magic)
+        w.u8(b);
+    w.u16(fileVersion);
+    w.u16(0);
+    w.u32(payloadSize ? payloadSize : static_cast<std::uint32_t>(payload.size()));
+    w.u32(static_cast<std::uint32_t>(compressed.size()));
+    return w.bytes() + compressed;
+}
+
+struct Node
+{
+    int kind = 35;
+    std::int32_t parent = -1;
+    std::int32_t placed = -1;
+    std::string partFile; // stored in a part file of that name
+    std::vector<std::uint32_t> children;
+};
+
+void nodeRecord(Writer& w, std::uint32_t index, const Node& n)
+{
+    w.begin(RecordNode);
+    w.u32(index);
+    w.u16(static_cast<std::uint16_t>(n.kind));
+    w.u8(n.partFile.empty() ? StoredHere : StoredInPartFile);
+    w.i32(n.parent);
+    w.str(RynkString(n.partFile.c_str()));
+    if (n.partFile.empty())
+    {
+        w.i32(static_cast<std::int32_t>(index)); // id
+        w.i32(0);                                // version
+        w.str(RynkString(("n" + std::to_string(index)).c_str()));
+        w.str(RynkString());
+        w.str(RynkString());
+        for (int i = 0; i < 5; ++i) // sort order, units, mass units, sub-node
+            w.i32(0);
+        w.i32(n.placed);
+        w.u8(0);
+    }
+    w.end();
+}
+
+// Header, nodes, then child lists; `extra` is appended as it is.
+std::string payloadOf(const std::vector<Node>& nodes, const std::string& extra = {}, std::uint32_t count = 0)
+{
+    Writer w;
+    w.begin(RecordHeader);
+    w.u32(count ? count : static_cast<std::uint32_t>(nodes.size()));
+    w.end();
+    for (std::uint32_t i = 0; i < nodes.size(); ++i)
+        nodeRecord(w, i, nodes[i]);
+    for (std::uint32_t i = 0; i < nodes.size(); ++i)
+        if (!nodes[i].children.empty())
+        {
+            w.begin(RecordChildren);
+            w.u32(i);
+            w.u32(static_cast<std::uint32_t>(nodes[i].children.size()));
+            for (std::uint32_t c : nodes[i].children)
+                w.u32(c);
+            w.end();
+        }
+    return w.bytes() + extra;
+}
+
+std::string record(Record type, const std::string& body)
+{
+    Writer w;
+    w.begin(type);
+    std::string bytes = w.bytes();
+    std::string out = bytes + body;
+    std::uint32_t length = static_cast<std::uint32_t>(body.size());
+    for (int i = 0; i < 4; ++i)
+        out[2 + i] = static_cast<char>(length >> (8 * i));
+    return out;
+}
+
+Node child(int kind, std::int32_t parent)
+{
+    return Node{kind, parent, -1, {}, {}};
+}
+
+// An assembly with a part and an instance of that part.
+std::string goodPayload()
+{
+    Node root;
+    root.children = {1, 2};
+    Node instance = child(37, 0);
+    instance.placed = 1;
+    return payloadOf({root, child(36, 0), instance});
+}
+
+std::string refusal(const std::string& bytes, const std::string& directory = "/nonexistent-ryntk")
+{
+    std::string error;
+    RynkHierarchy* root = RynkFile::decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                           directory, error);
+    if (root)
+    {
+        root->unref();
+        return "read";
+    }
+    EXPECT_FALSE(error.empty());
+    return error;
+}
+} // namespace
+
+TEST(HostileFile, GoodFileAndUnknownRecordsAreRead)
+{
+    EXPECT_EQ(refusal(image(goodPayload())), "read");
+    // A record of a later kind, even a long one, is skipped.
+    EXPECT_EQ(refusal(image(goodPayload() + record(static_cast<Record>(77), std::string(300, 'x')))), "read");
+    // A known record with more fields than this reader knows keeps its known ones.
+    Writer w;
+    w.u32(0);
+    w.str(RynkString("k"));
+    w.u8(1);
+    w.i32(5);
+    for (int i = 0; i < 4; ++i)
+        w.i32(0);
+    w.u32(0xFFFFFFFF);
+    EXPECT_EQ(refusal(image(goodPayload() + record(rynk_format::RecordProperty, w.bytes()))), "read");
+}
+
+TEST(HostileFile, DamagedFilesAreRefusedWithAReason)
+{
+    const std::string good = image(goodPayload());
+    auto withByte = [&good](std::size_t at, char value)
+    {
+        std::string b = good;
+        b[at] = value;
+        return b;
+    };
+    Node chainHead;
+    chainHead.children = {1};
+    Node looped = child(35, 0);
+    looped.children = {0};
+    Node placesRoot = child(37, 0);
+    placesRoot.placed = 0;
+    Node rootWithInstance;
+    rootWithInstance.children = {1};
+    Node outOfRange;
+    outOfRange.children = {9};
+    Node partWithChild = child(36, -1);
+    partWithChild.children = {0};
+    Node placedOutOfRange = child(37, 0);
+    placedOutOfRange.placed = 5;
+    Node stray = child(36, 0); // names node 0 as parent, but 0 lists no child
+    Node external = child(36, 0);
+    Node rootOfTwo;
+    rootOfTwo.children = {1};
+
+    std::vector<Node> deep(maxDepth + 1);
+    for (std::size_t i = 0; i + 1 < deep.size(); ++i)
+    {
+        deep[i].children = {static_cast<std::uint32_t>(i + 1)};
+        deep[i + 1].parent = static_cast<std::int32_t>(i);
+    }
+    auto withPartFile = [&](const std::string& name)
+    {
+        Node part = external;
+        part.partFile = name;
+        return image(payloadOf({rootOfTwo, part}));
+    };
+    Writer badProperty;
+    badProperty.u32(0);
+    badProperty.str(RynkString("k"));
+    badProperty.u8(9);
+    Writer hugeString;
+    hugeString.u32(0);
+    hugeString.u32(0x7FFFFFFF);
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"empty", "", "signature"},
+        {"bad magic", withByte(1, 'X'), "signature"},
+        {"newer version", image(goodPayload(), 0, 2), "version 2"},
+        {"truncated in the header", good.substr(0, 12), "signature"},
+        {"truncated after the header", good.substr(0, headerSize), "truncated"},
+        {"truncated in the stream", good.substr(0, good.size() / 2), "truncated"},
+        {"truncated by one byte", good.substr(0, good.size() - 1), "truncated"},
+        {"trailing bytes", good + "xyz", "trailing"},
+        {"damaged stream", withByte(headerSize + 4, static_cast<char>(good[headerSize + 4] ^ 0x55)),
+         "damaged"},
+        {"huge stored size", image(goodPayload(), 0xFFFFFFF0u), "size"},
+        {"stored size beyond the expansion of zlib", image(goodPayload(), 1u << 27), "size"},
+        {"stored size larger than the data", image(goodPayload(), 4000), "damaged"},
+        {"no header record", image(record(RecordNode, std::string(40, '\0'))), "header"},
+        {"huge node count", image(payloadOf({Node()}, {}, 0x7FFFFFFF)), "node count"},
+        {"fewer nodes than counted", image(payloadOf({Node()}, {}, 3)), "holds 1 of its 3"},
+        {"record longer than the data",
+         image(goodPayload() + record(RecordChildren, "").substr(0, 2) + "\xff\xff\xff\x7f"), "past the end"},
+        {"child index out of range", image(payloadOf({outOfRange})), "out of range"},
+        {"node containing itself", image(payloadOf({chainHead, looped})), "contains itself"},
+        {"instance placing its assembly", image(payloadOf({rootWithInstance, placesRoot})),
+         "contains itself"},
+        {"instance placing a node out of range", image(payloadOf({rootWithInstance, placedOutOfRange})),
+         "out of range"},
+        {"children on a part", image(payloadOf({Node(), partWithChild})), "no assembly"},
+        {"parent that does not list the node", image(payloadOf({Node(), stray})), "does not list"},
+        {"nesting deeper than the limit", image(payloadOf(deep)), "deeper"},
+        {"property of an unknown kind",
+         image(goodPayload() + record(rynk_format::RecordProperty, badProperty.bytes())), "unknown kind"},
+        {"string longer than its record",
+         image(goodPayload() + record(rynk_format::RecordProperty, hugeString.bytes())), "damaged"},
+        {"part file above the directory", withPartFile("../x.ryn"), "beside"},
+        {"part file by absolute path", withPartFile("/etc/passwd"), "beside"},
+        {"missing part file", withPartFile("gone.ryn"), "cannot open"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string reason = refusal(c.bytes);
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+}
+
+TEST(HostileFile, PartFilesThatReferToEachOtherAreRefused)
+{
+    TempDir dir;
+    auto referring = [](const std::string& name)
+    {
+        Node root;
+        root.children = {1};
+        Node part = child(35, 0);
+        part.partFile = name;
+        return image(payloadOf({root, part}));
+    };
+    writeBytes(dir.file("a.ryn"), referring("b.ryn"));
+    writeBytes(dir.file("b.ryn"), referring("a.ryn"));
+    std::string error;
+    EXPECT_EQ(RynkFile::read(dir.file("a.ryn"), error), nullptr);
+    EXPECT_NE(error.find("refers back to itself"), std::string::npos) << error;
+
+    // A part file whose root is of another kind than its reference says.
+    writeBytes(dir.file("p.ryn"), image(payloadOf({child(36, -1)})));
+    writeBytes(dir.file("c.ryn"), referring("p.ryn"));
+    EXPECT_EQ(RynkFile::read(dir.file("c.ryn"), error), nullptr);
+    EXPECT_NE(error.find("another kind"), std::string::npos) << error;
+}

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../sdk/ryntk/src/RynkNodeAccess.h"
+#include "TestSupport.h"
+#include "ryntk/RynkCADExporter.h"
+#include "ryntk/RynkCADImporter.h"
+#include "ryntk/RynkEnvironment.h"
+#include "ryntk/RynkInfo.h"
+
+using namespace ryntk_test;
+
+TEST(ImporterExporter, NotMadeWhileTheToolkitIsNotStarted)
+{
+    EXPECT_EQ(RynkEntityFactory::createCADImporter(), nullptr);
+    EXPECT_EQ(RynkEntityFactory::createCADExporter(), nullptr);
+}
+
+using ImporterExporterStarted = ToolkitStarted;
+
+TEST_F(ImporterExporterStarted, OptionsAreRecordedInOrder)
+{
+    Ref<RynkCADImporter> importer(RynkEntityFactory::createCADImporter());
+    importer->setShapeLoadOption(1, 0);
+    importer->setBrepLoadOption(2);
+    importer->setAssemblyOption(0);
+    importer->setPMIOption(3);
+    importer->setULPLoadOption(1);
+    using Op = RynkOptionCall;
+    std::vector<std::pair<int, int>> got;
+    for (const RynkOptionCall& c : importer->optionCalls())
+        got.push_back({c.operation, c.first});
+    EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{Op::ShapeLoadOption, 1},
+                                                     {Op::BrepLoadOption, 2},
+                                                     {Op::AssemblyOption, 0},
+                                                     {Op::PMIOption, 3},
+                                                     {Op::ULPLoadOption, 1}}));
+
+    Ref<RynkCADExporter> exporter(RynkEntityFactory::createCADExporter());
+    const std::vector<int> defaults = {3,  8,  11, 63, 65, 24, 32, 33, 35, 37, 39, 41,
+                                       43, 45, 47, 49, 51, 53, 55, 57, 59, 70, 8};
+    for (int option : defaults)
+        exporter->setOption(option);
+    exporter->setNumLevelsOfDetail(2);
+    Ref<RynkTessParams> params(RynkEntityFactory::createTessParams(0, 0, 0, 0, 0, 0, 0, 0, RynkString()));
+    params->setParameter(2, 0.5236f);
+    exporter->setTessParams(1, params.get());
+    EXPECT_EQ(params->refCount(), 2); // the exporter keeps the level's parameters
+    exporter->setSeamSewingTolerance(0.001f);
+    exporter->setOutputDirectory("out/");
+    exporter->setStatusCallback(nullptr, nullptr);
+
+    const RynkOptionCalls& calls = exporter->optionCalls();
+    ASSERT_EQ(calls.size(), defaults.size() + 5);
+    for (std::size_t i = 0; i < defaults.size(); ++i)
+    {
+        EXPECT_EQ(calls[i].operation, Op::Option);
+        EXPECT_EQ(calls[i].first, defaults[i]) << i;
+    }
+    std::size_t n = defaults.size();
+    EXPECT_EQ(calls[n].operation, Op::NumLevelsOfDetail);
+    EXPECT_EQ(calls[n].first, 2);
+    EXPECT_EQ(calls[n + 1].operation, Op::TessParams);
+    EXPECT_EQ(calls[n + 1].first, 1);
+    EXPECT_FLOAT_EQ(static_cast<float>(calls[n + 2].real), 0.001f);
+    EXPECT_EQ(calls[n + 3].text.toUtf8(), "out/");
+    EXPECT_EQ(calls[n + 4].operation, Op::StatusCallback);
+}
+
+namespace
+{
+struct Progress
+{
+    std::vector<std::string> texts;
+    std::vector<float> fractions;
+};
+
+void onStatus(const char* text, float fraction, void* data)
+{
+    auto* progress = static_cast<Progress*>(data);
+    progress->texts.push_back(text);
+    progress->fractions.push_back(fraction);
+}
+} // namespace
+
+TEST_F(ImporterExporterStarted, ExportWritesIntoTheOutputDirectoryAndReportsStatus)
+{
+    TempDir dir;
+    Ref<RynkAssembly> root(RynkEntityFactory::createAssembly("Top"));
+    root->setFileName("top.ryn");
+    RynkPart* part = adopt(root.get(), RynkEntityFactory::createPart("Leaf"));
+    part->setFileName("top/leaf.ryn");
+
+    Ref<RynkCADExporter> exporter(RynkEntityFactory::createCADExporter());
+    exporter->setOutputDirectory(RynkString(dir.path().c_str()));
+    Progress progress;
+    exporter->setStatusCallback(onStatus, &progress);
+    ASSERT_TRUE(exporter->exportHierarchy(root.get())) << exporter->lastError().toUtf8();
+    EXPECT_EQ(progress.texts, (std::vector<std::string>{"Writing top.ryn", "Writing top/leaf.ryn", "Done"}));
+    EXPECT_EQ(progress.fractions.back(), 1.0f);
+
+    Ref<RynkCADImporter> importer(RynkEntityFactory::createCADImporter());
+    Ref<RynkHierarchy> loaded(importer->importFile(RynkString(dir.file("top.ryn").c_str())));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(compareHierarchies(root.get(), loaded.get()), "");
+}
+
+TEST_F(ImporterExporterStarted, FailuresAreReportedOnTheErrorStream)
+{
+    std::ostringstream errors;
+    RynkInfo::setStream(RynkInfo::Error, &errors);
+    TempDir dir;
+    Ref<RynkCADImporter> importer(RynkEntityFactory::createCADImporter());
+    EXPECT_EQ(importer->importFile(RynkString(dir.file("missing.ryn").c_str())), nullptr);
+    EXPECT_NE(importer->lastError().toUtf8().find("cannot open"), std::string::npos);
+
+    Ref<RynkCADExporter> exporter(RynkEntityFactory::createCADExporter());
+    Ref<RynkAssembly> root(RynkEntityFactory::createAssembly("Top"));
+    EXPECT_FALSE(exporter->exportHierarchy(root.get())); // no file name
+    root->setFileName("top.ryn");
+    RynkPart* escaping = adopt(root.get(), RynkEntityFactory::createPart("Out"));
+    escaping->setFileName("../out.ryn");
+    EXPECT_FALSE(exporter->exportHierarchy(root.get(), RynkString(dir.file("top.ryn").c_str())));
+    escaping->setFileName("same.ryn");
+    adopt(root.get(), RynkEntityFactory::createPart("Other"))->setFileName("same.ryn");
+    EXPECT_FALSE(exporter->exportHierarchy(root.get(), RynkString(dir.file("top.ryn").c_str())));
+
+    RynkInfo::setFilter(RynkInfo::Error);
+    EXPECT_EQ(importer->importFile("nowhere.ryn"), nullptr);
+    std::string text = errors.str();
+    EXPECT_NE(text.find("missing.ryn"), std::string::npos);
+    EXPECT_NE(text.find("the root has no file name"), std::string::npos);
+    EXPECT_NE(text.find("leaves the output directory"), std::string::npos);
+    EXPECT_NE(text.find("two nodes have the file name \"same.ryn\""), std::string::npos);
+    EXPECT_EQ(text.find("nowhere.ryn"), std::string::npos);
+    RynkInfo::reset();
+}
+
+TEST_F(ImporterExporterStarted, HierarchyThatContainsItselfIsNotExported)
+{
+    TempDir dir;
+    Ref<RynkAssembly> root(RynkEntityFactory::createAssembly("Top"));
+    RynkAssembly* sub = adopt(root.get(), RynkEntityFactory::createAssembly("Sub"));
+    // An instance below the root that places the root.
+    RynkInstance* back = adopt(sub, RynkEntityFactory::createInstance(root.get()));
+    Ref<RynkCADExporter> exporter(RynkEntityFactory::createCADExporter());
+    EXPECT_FALSE(exporter->exportHierarchy(root.get(), RynkString(dir.file("top.ryn").c_str())));
+    EXPECT_NE(exporter->lastError().toUtf8().find("contains itself"), std::string::npos);
+    // Undo the reference cycle so the test leaks nothing.
+    RynkNodeAccess::unplace(back)->unref();
+}
+
+TEST(Environment, OptionsAndStreams)
+{
+    RynkEnvironment::reset();
+    int value = -5;
+    EXPECT_EQ(RynkEnvironment::getOption(28, value), 1);
+    EXPECT_EQ(value, 1);
+    EXPECT_TRUE(RynkEnvironment::testOption(49, 1));
+    EXPECT_TRUE(RynkEnvironment::testOption(54, 0));
+    RynkEnvironment::setOption(6, 2);
+    EXPECT_TRUE(RynkEnvironment::testOption(6, 2));
+    value = -5;
+    EXPECT_EQ(RynkEnvironment::getOption(-1, value), 0);
+    EXPECT_EQ(RynkEnvironment::getOption(RynkEnvironment::optionCount, value), 0);
+    EXPECT_EQ(value, -5);
+
+    std::ostringstream all, debug;
+    RynkInfo::setStream(RynkInfo::Debug | RynkInfo::Message | RynkInfo::Error | RynkInfo::Warning, &all);
+    RynkInfo::setStream(RynkInfo::Debug, &debug);
+    RynkInfo::post(RynkInfo::Warning, "w");
+    RynkInfo::post(RynkInfo::Debug, "d");
+    RynkInfo::setFilter(RynkInfo::Warning);
+    RynkInfo::post(RynkInfo::Warning, "hidden");
+    EXPECT_EQ(all.str(), "w\n");
+    EXPECT_EQ(debug.str(), "d\n");
+    EXPECT_EQ(RynkInfo::getStream(RynkInfo::Message), &all);
+    RynkInfo::reset();
+}
