@@ -119,7 +119,7 @@ TEST(SchemaFields, ReferencesResolveAndNeverDangle)
     EXPECT_EQ(static_cast<Object*>(instance), part->ResolveInstanceRef(1));
     EXPECT_EQ(nullptr, part->ResolveInstanceRef(2));
     EXPECT_TRUE(part->GetInstanceRef(2, text).Ok());
-    EXPECT_EQ(String("other.xml#x%20y"), text);
+    EXPECT_EQ(String("other.xml#x y"), text);
     EXPECT_EQ(nullptr, part->ResolveInstanceRef(3));
     EXPECT_TRUE(part->DeleteInstanceRef(2).Ok());
     EXPECT_EQ(2u, part->NumberOfInstanceRefs());

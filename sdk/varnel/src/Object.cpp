@@ -733,6 +733,7 @@ Link Object::LinkTo(Object* target)
 
 String Object::LinkToText(const Link& link)
 {
+    // Escaped, as an item of a blank-separated list.
     if (link.target && link.target->object)
         return String("#") + link.target->object->m_id;
     if (!link.id.IsEmpty())
@@ -799,7 +800,8 @@ Result Object::LinkText(const FieldInfo& field, std::size_t i, String& text) con
     const FieldValue* stored = FindValue(field);
     if (!stored || i >= std::get<Array<Link>>(*stored).Count())
         return Fail("no such reference");
-    text = LinkToText(std::get<Array<Link>>(*stored)[i]);
+    const Link& link = std::get<Array<Link>>(*stored)[i];
+    text = link.text.IsEmpty() ? LinkToText(link) : link.text;
     return Result();
 }
 
