@@ -4,6 +4,7 @@
 // copy, schema directory, guard hook, first table copy, progress-callback holder, link node, toolkit.
 // Nothing here may touch the toolkit, the kernel, a log or an option: that waits for the first request.
 #include "common/EntityKeepAliveList.h"
+#include "common/ValidationTables.h"
 #include "kernel/KernelSessionGuard.h"
 #include "kernel/SchemaDirectory.h"
 #include "plugin/ProgressCallback.h"
@@ -27,7 +28,8 @@ varnel_api::LinkNode g_linkNode(DescribePlugin, 1);
 
 RYNCallbackDestroyer CallbackDestroyer;
 
-// [first validation-table copy]
+// Copies of the validation tables, one beside each of their users: PMI writer, reader, writer.
+ValidationTables PMIWriterValidationTables;
 
 namespace
 {
@@ -35,12 +37,12 @@ KernelSessionExitHook g_kernelSessionExitHook;
 } // namespace
 varnel_api::String SchemaDirectory;
 
-// [second validation-table copy]
+ValidationTables ReaderValidationTables;
 
 // Its destructor frees the list's storage and drops no reference: the toolkit may be gone by then.
 varnel_api::Array<RynkEntity*> EntityKeepAliveList;
 
-// [third validation-table copy]
+ValidationTables WriterValidationTables;
 
 varnel_api::String PMITessFrame::s_fontsPath;
 

@@ -1,0 +1,254 @@
+#pragma once
+#include <memory>
+#include <variant>
+
+#include "varnel/Allocator.h"
+#include "varnel/Configuration.h"
+#include "varnel/Containers.h"
+#include "varnel/Enum.h"
+#include "varnel/Geometry.h"
+#include "varnel/Handle.h"
+#include "varnel/Result.h"
+#include "varnel/String.h"
+
+namespace varnel60
+{
+class Document;
+}
+
+namespace varnel_api
+{
+
+class Object;
+
+// What a schema field holds; also the kind of an element's content.
+enum class FieldKind
+{
+    None,
+    Text,
+    Int,
+    Real,
+    Bool,
+    Vec,
+    Reals,
+    Ints,
+    Enum,
+    Child,   // one owned child object
+    List,    // owned child objects in order
+    Ref,     // one reference
+    Refs,    // references in order
+    Handles  // run-time handles, never written to XML
+};
+
+struct ClassInfo
+{
+    const char* name;
+    int id;
+    const ClassInfo* bases[4]; // null-terminated
+    Object* (*create)();
+};
+
+struct FieldInfo
+{
+    const char* name;   // accessor stem: SetName, ResolvePartURI ...
+    const char* plural; // lists: NumberOfItems, GetItems ...
+    FieldKind kind;
+    const ClassInfo* owner;
+    const EnumInfo* enumInfo;  // Enum fields
+    const ClassInfo* element;  // Child and List: the child class; Ref and Refs: the usual target
+};
+
+// The C++ type of a field kind's values.
+template <FieldKind K> struct FieldType;
+template <> struct FieldType<FieldKind::Text> { using type = String; };
+template <> struct FieldType<FieldKind::Int> { using type = int; };
+template <> struct FieldType<FieldKind::Real> { using type = double; };
+template <> struct FieldType<FieldKind::Bool> { using type = bool; };
+template <> struct FieldType<FieldKind::Vec> { using type = Vector; };
+template <> struct FieldType<FieldKind::Reals> { using type = Array<double>; };
+template <> struct FieldType<FieldKind::Ints> { using type = Array<int>; };
+
+// One reference: an object (held weakly; null once it is deleted) with the id it had, or a text.
+struct Link
+{
+    struct Anchor
+    {
+        Object* object;
+    };
+    std::shared_ptr<Anchor> target;
+    String id;
+    String text;
+};
+
+using FieldValue = std::variant<std::monostate, String, int, double, bool, Vector, Array<double>, Array<int>,
+                                Array<Link>, Array<Handle>>;
+
+// The handles of a "location" attribute.
+class Reference
+{
+public:
+    const Array<Handle>& GetHandles() const { return m_handles; }
+    void SetHandles(const Array<Handle>& handles) { m_handles = handles; }
+
+private:
+    Array<Handle> m_handles;
+};
+
+// The schema registry, built once from the schema table.
+namespace Schema
+{
+const ClassInfo* FindClass(const String& name);
+const ClassInfo* FindClass(int id);
+// Every field of the class, those of its bases first, each base once.
+const Array<const FieldInfo*>& Fields(const ClassInfo& cls);
+// The attribute name of a field in XML.
+const String& XmlName(const FieldInfo& field);
+const FieldInfo* FindField(const ClassInfo& cls, const String& xmlName);
+// Inheritance steps from `cls` up to `base`, or -1 when it is not one of its bases.
+int Distance(const ClassInfo& cls, const ClassInfo& base);
+// The child field of `parent` that takes a child of class `child` by default: the one whose class is
+// nearest to the child's, the first of those; null when there is none.
+const FieldInfo* DefaultField(const ClassInfo& parent, const ClassInfo& child);
+FieldKind ContentKind(const ClassInfo& cls);
+std::size_t NumberOfClasses();
+const ClassInfo& ClassAt(std::size_t i);
+// Value texts as XML holds them. Parsing a reference gives links by id, bound when resolved.
+String FormatValue(FieldKind kind, const EnumInfo* enumInfo, const FieldValue& value);
+bool ParseValue(FieldKind kind, const EnumInfo* enumInfo, const String& text, FieldValue& value,
+                String& error);
+} // namespace Schema
+
+// Base of every document object: an id, a class, an owner that owns it, child elements in order,
+// field values and content.
+class Object : public Allocator
+{
+public:
+    static const ClassInfo s_class;
+
+    Object(const ClassInfo& cls, Object* owner);
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    // Detaches from the owner and deletes the children.
+    virtual ~Object();
+
+    const String& GetId() const { return m_id; }
+    // False when the text is not an id (letters, digits, '_', '-', '.'; not starting with a digit).
+    bool SetId(const String& id);
+    static bool IsIdText(const String& id);
+
+    const ClassInfo& GetClass() const { return *m_class; }
+    String GetClassName() const { return String(m_class->name); }
+    int GetClassId() const { return m_class->id; }
+    String GetElementName() const { return GetClassName(); }
+    // Exact class.
+    bool Is(int classId) const { return m_class->id == classId; }
+    // The class itself or one of its bases.
+    bool IsSubClass(int classId) const;
+    bool IsSubClass(const String& className) const;
+
+    Object* GetOwner() const { return m_owner; }
+    // Moves the object under a new owner (in its default child field); null detaches it.
+    Result SetOwner(Object* owner);
+    Object* GetRoot();
+    const Object* GetRoot() const;
+    varnel60::Document* GetDocument();
+    // The object with that id ("#id" too) in this object's tree.
+    Object* ResolveId(const String& id) const;
+    // The child field that holds this object under its owner (null for a plain element).
+    const FieldInfo* GetOwnerField() const { return m_ownerField; }
+
+    // Direct children in order.
+    const Array<Object*>& GetElements() const { return m_children; }
+    std::size_t NumberOfElements() const { return m_children.Count(); }
+    Object* GetElement(std::size_t i) const { return i < m_children.Count() ? m_children[i] : nullptr; }
+    // Descendants of the class or of a subclass of it, in document order.
+    Array<Object*> GetElementsByClass(const String& className) const;
+    // Direct children whose element name is `name`.
+    Array<Object*> GetChildElements(const String& name) const;
+    // "Name" (children), "//Name" (descendants), "A/B", "//A/B".
+    Array<Object*> SelectElements(const String& path) const;
+    // Attaches the child at the end (in its default child field).
+    Result AddElement(Object* child);
+
+    // Attribute texts as XML holds them; fields that are not set have none.
+    bool GetAttributeValue(const String& name, String& value) const;
+    bool GetAttributeValue(const String& name, Reference& value) const;
+    Map<String, String> GetAttributeValues() const;
+    // Parses the text into the field of that attribute name.
+    Result SetAttributeValue(const String& name, const String& value);
+    // The field of that attribute name is set.
+    bool HasField(const String& name) const;
+
+    // Element content; the class says of what kind.
+    bool HasContent() const { return !std::holds_alternative<std::monostate>(m_content); }
+    Result SetContent(const String& text);
+    Result SetContent(const Array<double>& values);
+    Result SetContent(const Array<int>& values);
+    Result SetContent(const Vector& value);
+    Result GetContent(String& text) const;
+    Result GetContent(Array<double>& values) const;
+    Result GetContent(Array<int>& values) const;
+    Result GetContent(Vector& value) const;
+    String GetContentText() const;
+    Result SetContentText(const String& text);
+
+    // Generic field access behind the schema accessors.
+    const FieldValue* FindValue(const FieldInfo& field) const;
+    Result StoreValue(const FieldInfo& field, FieldValue value);
+    bool RemoveValue(const FieldInfo& field);
+    // Child fields.
+    Array<Object*> ChildrenOf(const FieldInfo& field) const;
+    Object* ChildOf(const FieldInfo& field, std::size_t i = 0) const;
+    // Attaches under `field`, where a single-child field drops its old child. Without a field: in the
+    // default field, or as a plain element when there is none or that single field is taken.
+    Result Attach(Object* child, const FieldInfo* field);
+    // Attaches as a plain element, in no field.
+    Result AttachElement(Object* child);
+    void DeleteChildren(const FieldInfo& field);
+    Result DeleteChild(const FieldInfo& field, std::size_t i);
+    // Reference fields.
+    Result AddLink(const FieldInfo& field, const Handle& handle);
+    Result AddLink(const FieldInfo& field, const String& text);
+    Result AddLink(const FieldInfo& field, Object* target);
+    Result SetLink(const FieldInfo& field, Link link);
+    std::size_t NumberOfLinks(const FieldInfo& field) const;
+    Handle LinkHandle(const FieldInfo& field, std::size_t i) const;
+    Result LinkText(const FieldInfo& field, std::size_t i, String& text) const;
+    Object* ResolveLink(const FieldInfo& field, std::size_t i) const;
+    Result DeleteLink(const FieldInfo& field, std::size_t i);
+    // Run-time handles.
+    Result AddHandleValue(const FieldInfo& field, const Handle& handle);
+
+    // The link form of an object reference.
+    static Link LinkTo(Object* target);
+    // The text of a link in XML: "#id" for an object, the text otherwise.
+    static String LinkToText(const Link& link);
+
+private:
+    void Detach();
+    Result Place(Object* child, const FieldInfo* field);
+
+    const ClassInfo* m_class;
+    String m_id;
+    Object* m_owner = nullptr;
+    const FieldInfo* m_ownerField = nullptr;
+    Array<Object*> m_children;
+    struct Slot
+    {
+        const FieldInfo* field;
+        FieldValue value;
+    };
+    Array<Slot> m_values;
+    FieldValue m_content;
+    std::shared_ptr<Link::Anchor> m_anchor;
+};
+
+// Handles of document objects.
+inline Handle ObjectHandle(Object* object) { return Handle(object, String("Object")); }
+inline bool IsObjectHandle(const Handle& handle) { return handle.GetType() == String("Object"); }
+inline Object* HandleObject(const Handle& handle)
+{
+    return IsObjectHandle(handle) ? static_cast<Object*>(handle.GetPointer()) : nullptr;
+}
+
+} // namespace varnel_api

@@ -1,0 +1,17 @@
+#undef ENUM
+#undef VALUE
+#undef TEXT_VALUE
+#undef END_ENUM
+#undef CLASS
+#undef CLASS2
+#undef CLASS3
+#undef FIELD
+#undef ENUM_FIELD
+#undef CHILD
+#undef LIST
+#undef REF
+#undef REFS
+#undef HANDLES
+#undef CONTENT
+#undef METHODS
+#undef END_CLASS

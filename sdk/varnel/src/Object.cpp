@@ -1,0 +1,843 @@
+#include "varnel/Object.h"
+
+#include <atomic>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace varnel_api
+{
+
+const ClassInfo Object::s_class = {"Object", 0, {nullptr}, nullptr};
+
+namespace
+{
+std::atomic<long> g_nextId{1};
+
+void NoteId(const String& id)
+{
+    // Keeps made ids clear of those read from files.
+    std::string text = id.ToUTF8();
+    if (text.size() < 3 || text.compare(0, 2, "id") != 0)
+        return;
+    long n = 0;
+    for (std::size_t i = 2; i < text.size(); ++i)
+    {
+        if (text[i] < '0' || text[i] > '9' || n > 100000000000L)
+            return;
+        n = n * 10 + (text[i] - '0');
+    }
+    long current = g_nextId.load();
+    while (current <= n && !g_nextId.compare_exchange_weak(current, n + 1))
+    {
+    }
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::vector<std::string> Words(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < text.size())
+    {
+        while (i < text.size() && IsBlank(text[i]))
+            ++i;
+        std::size_t start = i;
+        while (i < text.size() && !IsBlank(text[i]))
+            ++i;
+        if (i > start)
+            words.push_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+bool ParseInt(const std::string& word, int& value)
+{
+    const char* end = word.data() + word.size();
+    auto r = std::from_chars(word.data(), end, value);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+bool ParseReal(const std::string& word, double& value)
+{
+    const char* end = word.data() + word.size();
+    auto r = std::from_chars(word.data(), end, value);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+std::string RealText(double value)
+{
+    char buffer[64];
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, r.ptr);
+}
+
+template <typename T> std::string Join(const Array<T>& values)
+{
+    std::string text;
+    for (std::size_t i = 0; i < values.Count(); ++i)
+    {
+        if (i)
+            text += ' ';
+        if constexpr (std::is_same_v<T, double>)
+            text += RealText(values[i]);
+        else
+            text += std::to_string(values[i]);
+    }
+    return text;
+}
+
+// Items of a reference list are separated by blanks, so a text item escapes them.
+std::string EscapeLinkText(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+    {
+        if (c == '%' || IsBlank(c))
+        {
+            char buffer[4];
+            std::snprintf(buffer, sizeof buffer, "%%%02X", static_cast<unsigned char>(c));
+            out += buffer;
+        }
+        else
+            out += c;
+    }
+    return out;
+}
+
+bool UnescapeLinkText(const std::string& text, std::string& out)
+{
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] != '%')
+        {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size())
+            return false;
+        int value = 0;
+        auto r = std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
+        if (r.ec != std::errc() || r.ptr != text.data() + i + 3)
+            return false;
+        out += static_cast<char>(value);
+        i += 2;
+    }
+    return true;
+}
+
+bool IsChildKind(FieldKind kind) { return kind == FieldKind::Child || kind == FieldKind::List; }
+bool IsAttributeKind(FieldKind kind) { return !IsChildKind(kind) && kind != FieldKind::None; }
+
+Result Fail(const char* text) { return Result(1, String(text)); }
+} // namespace
+
+String Schema::FormatValue(FieldKind kind, const EnumInfo* enumInfo, const FieldValue& value)
+{
+    switch (kind)
+    {
+    case FieldKind::Text:
+        return std::get<String>(value);
+    case FieldKind::Int:
+        return String(std::to_string(std::get<int>(value)));
+    case FieldKind::Real:
+        return String(RealText(std::get<double>(value)));
+    case FieldKind::Bool:
+        return String(std::get<bool>(value) ? "true" : "false");
+    case FieldKind::Vec:
+    {
+        const Vector& v = std::get<Vector>(value);
+        return String(RealText(v[0]) + " " + RealText(v[1]) + " " + RealText(v[2]));
+    }
+    case FieldKind::Reals:
+        return String(Join(std::get<Array<double>>(value)));
+    case FieldKind::Ints:
+        return String(Join(std::get<Array<int>>(value)));
+    case FieldKind::Enum:
+        return EnumBase(enumInfo, std::get<int>(value)).ToString();
+    case FieldKind::Ref:
+    case FieldKind::Refs:
+    {
+        std::string text;
+        for (const Link& link : std::get<Array<Link>>(value))
+        {
+            if (link.target && !link.target->object)
+                continue; // its object was deleted
+            if (!text.empty())
+                text += ' ';
+            text += Object::LinkToText(link).ToUTF8();
+        }
+        return String(text);
+    }
+    default:
+        return String();
+    }
+}
+
+bool Schema::ParseValue(FieldKind kind, const EnumInfo* enumInfo, const String& text, FieldValue& value,
+                        String& error)
+{
+    std::string utf8 = text.ToUTF8();
+    std::vector<std::string> words = Words(utf8);
+    auto bad = [&](const char* what) {
+        error = String::Format("bad %s '%s'", what, utf8.c_str());
+        return false;
+    };
+    switch (kind)
+    {
+    case FieldKind::Text:
+        value = text;
+        return true;
+    case FieldKind::Int:
+    {
+        int v = 0;
+        if (words.size() != 1 || !ParseInt(words[0], v))
+            return bad("integer");
+        value = v;
+        return true;
+    }
+    case FieldKind::Real:
+    {
+        double v = 0;
+        if (words.size() != 1 || !ParseReal(words[0], v))
+            return bad("number");
+        value = v;
+        return true;
+    }
+    case FieldKind::Bool:
+        if (utf8 == "true" || utf8 == "1")
+            value = true;
+        else if (utf8 == "false" || utf8 == "0")
+            value = false;
+        else
+            return bad("boolean");
+        return true;
+    case FieldKind::Vec:
+    {
+        Vector v;
+        if (words.size() != 3)
+            return bad("vector");
+        for (std::size_t i = 0; i < 3; ++i)
+            if (!ParseReal(words[i], v[i]))
+                return bad("number");
+        value = v;
+        return true;
+    }
+    case FieldKind::Reals:
+    {
+        Array<double> values;
+        for (const std::string& w : words)
+        {
+            double v = 0;
+            if (!ParseReal(w, v))
+                return bad("number");
+            values.Append(v);
+        }
+        value = values;
+        return true;
+    }
+    case FieldKind::Ints:
+    {
+        Array<int> values;
+        for (const std::string& w : words)
+        {
+            int v = 0;
+            if (!ParseInt(w, v))
+                return bad("integer");
+            values.Append(v);
+        }
+        value = values;
+        return true;
+    }
+    case FieldKind::Enum:
+    {
+        EnumBase e(enumInfo, -1);
+        if (!e.Set(text))
+            return bad(enumInfo ? enumInfo->name : "enumeration value");
+        value = e.GetValue();
+        return true;
+    }
+    case FieldKind::Ref:
+    case FieldKind::Refs:
+    {
+        Array<Link> links;
+        if (kind == FieldKind::Ref && words.size() != 1)
+            return bad("reference");
+        for (const std::string& w : words)
+        {
+            Link link;
+            std::string item;
+            if (!UnescapeLinkText(w, item))
+                return bad("reference");
+            String itemText(item);
+            if (w.size() > 1 && w[0] == '#' && Object::IsIdText(itemText.Substring(1)))
+                link.id = itemText.Substring(1);
+            else
+                link.text = itemText;
+            links.Append(link);
+        }
+        value = links;
+        return true;
+    }
+    default:
+        return bad("value");
+    }
+}
+
+Object::Object(const ClassInfo& cls, Object* owner)
+    : m_class(&cls), m_id(String::Format("id%ld", g_nextId++)), m_anchor(std::make_shared<Link::Anchor>())
+{
+    m_anchor->object = this;
+    if (owner)
+        owner->Attach(this, nullptr);
+}
+
+Object::~Object()
+{
+    Detach();
+    m_anchor->object = nullptr;
+    Array<Object*> children;
+    std::swap(children, m_children);
+    for (Object* child : children)
+    {
+        child->m_owner = nullptr;
+        child->m_ownerField = nullptr;
+        delete child;
+    }
+}
+
+bool Object::IsIdText(const String& id)
+{
+    if (id.IsEmpty() || (id[0] >= u'0' && id[0] <= u'9'))
+        return false;
+    for (std::size_t i = 0; i < id.Length(); ++i)
+    {
+        char16_t c = id[i];
+        bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+                  c == u'-' || c == u'.';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool Object::SetId(const String& id)
+{
+    if (!IsIdText(id))
+        return false;
+    m_id = id;
+    NoteId(id);
+    return true;
+}
+
+bool Object::IsSubClass(int classId) const
+{
+    const ClassInfo* target = Schema::FindClass(classId);
+    return target && Schema::Distance(*m_class, *target) >= 0;
+}
+
+bool Object::IsSubClass(const String& className) const
+{
+    const ClassInfo* target = Schema::FindClass(className);
+    return target && Schema::Distance(*m_class, *target) >= 0;
+}
+
+void Object::Detach()
+{
+    if (!m_owner)
+        return;
+    long i = m_owner->m_children.IndexOf(this);
+    if (i >= 0)
+        m_owner->m_children.RemoveAt(static_cast<std::size_t>(i));
+    m_owner = nullptr;
+    m_ownerField = nullptr;
+}
+
+Result Object::SetOwner(Object* owner)
+{
+    if (!owner)
+    {
+        Detach();
+        return Result();
+    }
+    return owner->Attach(this, nullptr);
+}
+
+Object* Object::GetRoot()
+{
+    Object* o = this;
+    while (o->m_owner)
+        o = o->m_owner;
+    return o;
+}
+
+const Object* Object::GetRoot() const
+{
+    const Object* o = this;
+    while (o->m_owner)
+        o = o->m_owner;
+    return o;
+}
+
+namespace
+{
+const Object* FindById(const Object* o, const String& id)
+{
+    if (o->GetId() == id)
+        return o;
+    for (const Object* child : o->GetElements())
+        if (const Object* found = FindById(child, id))
+            return found;
+    return nullptr;
+}
+
+void Collect(const Object* o, const ClassInfo& cls, Array<Object*>& out)
+{
+    for (Object* child : o->GetElements())
+    {
+        if (Schema::Distance(child->GetClass(), cls) >= 0)
+            out.Append(child);
+        Collect(child, cls, out);
+    }
+}
+
+void CollectNamed(const Object* o, const String& name, bool deep, Array<Object*>& out)
+{
+    for (Object* child : o->GetElements())
+    {
+        if (child->GetElementName() == name)
+            out.Append(child);
+        if (deep)
+            CollectNamed(child, name, true, out);
+    }
+}
+} // namespace
+
+Object* Object::ResolveId(const String& id) const
+{
+    String key = id.BeginsWith(String("#")) ? id.Substring(1) : id;
+    if (key.IsEmpty())
+        return nullptr;
+    return const_cast<Object*>(FindById(GetRoot(), key));
+}
+
+Array<Object*> Object::GetElementsByClass(const String& className) const
+{
+    Array<Object*> out;
+    if (const ClassInfo* cls = Schema::FindClass(className))
+        Collect(this, *cls, out);
+    return out;
+}
+
+Array<Object*> Object::GetChildElements(const String& name) const
+{
+    Array<Object*> out;
+    CollectNamed(this, name, false, out);
+    return out;
+}
+
+Array<Object*> Object::SelectElements(const String& path) const
+{
+    Array<Object*> current;
+    current.Append(const_cast<Object*>(this));
+    std::string text = path.ToUTF8();
+    std::size_t i = 0;
+    if (text.size() > 0 && text[0] == '/' && (text.size() < 2 || text[1] != '/'))
+    {
+        // An absolute path starts at the root, whose own name is the first step.
+        current.Clear();
+        Object* root = const_cast<Object*>(GetRoot());
+        std::size_t end = text.find('/', 1);
+        std::string first = text.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+        if (root->GetElementName() == String(first))
+            current.Append(root);
+        i = end == std::string::npos ? text.size() : end;
+    }
+    while (i < text.size() && !current.IsEmpty())
+    {
+        bool deep = false;
+        if (text.compare(i, 2, "//") == 0)
+        {
+            deep = true;
+            i += 2;
+        }
+        else if (text[i] == '/')
+            ++i;
+        std::size_t end = text.find('/', i);
+        String name(text.substr(i, end == std::string::npos ? std::string::npos : end - i));
+        i = end == std::string::npos ? text.size() : end;
+        Array<Object*> next;
+        for (Object* o : current)
+            CollectNamed(o, name, deep, next);
+        current = next;
+    }
+    return current;
+}
+
+Result Object::AddElement(Object* child) { return Attach(child, nullptr); }
+
+bool Object::GetAttributeValue(const String& name, String& value) const
+{
+    if (name == String("id"))
+    {
+        value = m_id;
+        return true;
+    }
+    const FieldInfo* field = Schema::FindField(*m_class, name);
+    if (!field || !IsAttributeKind(field->kind) || field->kind == FieldKind::Handles)
+        return false;
+    const FieldValue* stored = FindValue(*field);
+    if (!stored)
+        return false;
+    value = Schema::FormatValue(field->kind, field->enumInfo, *stored);
+    return true;
+}
+
+bool Object::GetAttributeValue(const String& name, Reference& value) const
+{
+    const FieldInfo* field = Schema::FindField(*m_class, name);
+    if (!field || field->kind != FieldKind::Handles)
+        return false;
+    const FieldValue* stored = FindValue(*field);
+    value.SetHandles(stored ? std::get<Array<Handle>>(*stored) : Array<Handle>());
+    return stored != nullptr;
+}
+
+Map<String, String> Object::GetAttributeValues() const
+{
+    Map<String, String> values;
+    values.Add(String("id"), m_id);
+    for (const FieldInfo* field : Schema::Fields(*m_class))
+    {
+        String text;
+        if (GetAttributeValue(Schema::XmlName(*field), text))
+            values.Add(Schema::XmlName(*field), text);
+    }
+    return values;
+}
+
+Result Object::SetAttributeValue(const String& name, const String& value)
+{
+    if (name == String("id"))
+        return SetId(value) ? Result() : Result(1, String("bad id '") + value + String("'"));
+    const FieldInfo* field = Schema::FindField(*m_class, name);
+    if (!field || !IsAttributeKind(field->kind) || field->kind == FieldKind::Handles)
+        return Result(1, String("no attribute '") + name + String("' on ") + GetClassName());
+    FieldValue parsed;
+    String error;
+    if (!Schema::ParseValue(field->kind, field->enumInfo, value, parsed, error))
+        return Result(1, error);
+    return StoreValue(*field, std::move(parsed));
+}
+
+bool Object::HasField(const String& name) const
+{
+    const FieldInfo* field = Schema::FindField(*m_class, name);
+    if (!field)
+        return false;
+    if (IsChildKind(field->kind))
+        return ChildOf(*field) != nullptr;
+    return FindValue(*field) != nullptr;
+}
+
+Result Object::SetContent(const String& text)
+{
+    if (Schema::ContentKind(*m_class) != FieldKind::Text)
+        return Fail("the element holds no text content");
+    m_content = text;
+    return Result();
+}
+
+Result Object::SetContent(const Array<double>& values)
+{
+    if (Schema::ContentKind(*m_class) != FieldKind::Reals)
+        return Fail("the element holds no number content");
+    m_content = values;
+    return Result();
+}
+
+Result Object::SetContent(const Array<int>& values)
+{
+    if (Schema::ContentKind(*m_class) != FieldKind::Ints)
+        return Fail("the element holds no integer content");
+    m_content = values;
+    return Result();
+}
+
+Result Object::SetContent(const Vector& value)
+{
+    if (Schema::ContentKind(*m_class) != FieldKind::Vec)
+        return Fail("the element holds no vector content");
+    m_content = value;
+    return Result();
+}
+
+namespace
+{
+template <typename T> Result GetAs(const FieldValue& content, T& out)
+{
+    if (const T* v = std::get_if<T>(&content))
+    {
+        out = *v;
+        return Result();
+    }
+    return Fail("the element has no such content");
+}
+} // namespace
+
+Result Object::GetContent(String& text) const { return GetAs(m_content, text); }
+Result Object::GetContent(Array<double>& values) const { return GetAs(m_content, values); }
+Result Object::GetContent(Array<int>& values) const { return GetAs(m_content, values); }
+Result Object::GetContent(Vector& value) const { return GetAs(m_content, value); }
+
+String Object::GetContentText() const
+{
+    if (!HasContent())
+        return String();
+    return Schema::FormatValue(Schema::ContentKind(*m_class), nullptr, m_content);
+}
+
+Result Object::SetContentText(const String& text)
+{
+    if (Schema::ContentKind(*m_class) == FieldKind::None)
+        return Fail("the element holds no content");
+    FieldValue parsed;
+    String error;
+    if (!Schema::ParseValue(Schema::ContentKind(*m_class), nullptr, text, parsed, error))
+        return Result(1, error);
+    m_content = std::move(parsed);
+    return Result();
+}
+
+const FieldValue* Object::FindValue(const FieldInfo& field) const
+{
+    for (const Slot& slot : m_values)
+        if (slot.field == &field)
+            return &slot.value;
+    return nullptr;
+}
+
+Result Object::StoreValue(const FieldInfo& field, FieldValue value)
+{
+    for (Slot& slot : m_values)
+        if (slot.field == &field)
+        {
+            slot.value = std::move(value);
+            return Result();
+        }
+    m_values.Append(Slot{&field, std::move(value)});
+    return Result();
+}
+
+bool Object::RemoveValue(const FieldInfo& field)
+{
+    for (std::size_t i = 0; i < m_values.Count(); ++i)
+        if (m_values[i].field == &field)
+        {
+            m_values.RemoveAt(i);
+            return true;
+        }
+    return false;
+}
+
+Array<Object*> Object::ChildrenOf(const FieldInfo& field) const
+{
+    Array<Object*> out;
+    for (Object* child : m_children)
+        if (child->m_ownerField == &field)
+            out.Append(child);
+    return out;
+}
+
+Object* Object::ChildOf(const FieldInfo& field, std::size_t i) const
+{
+    for (Object* child : m_children)
+        if (child->m_ownerField == &field && i-- == 0)
+            return child;
+    return nullptr;
+}
+
+Result Object::Attach(Object* child, const FieldInfo* field)
+{
+    if (!child)
+        return Fail("no object to add");
+    if (!field)
+    {
+        field = Schema::DefaultField(*m_class, *child->m_class);
+        if (field && field->kind == FieldKind::Child && ChildOf(*field) && ChildOf(*field) != child)
+            field = nullptr;
+        return Place(child, field);
+    }
+    bool known = false;
+    for (const FieldInfo* f : Schema::Fields(*m_class))
+        known = known || f == field;
+    if (!known || !IsChildKind(field->kind) || Schema::Distance(*child->m_class, *field->element) < 0)
+        return Result(1, String("a ") + child->GetClassName() + String(" cannot be held as ") + String(field->name) +
+                             String(" of a ") + GetClassName());
+    return Place(child, field);
+}
+
+Result Object::AttachElement(Object* child)
+{
+    if (!child)
+        return Fail("no object to add");
+    return Place(child, nullptr);
+}
+
+Result Object::Place(Object* child, const FieldInfo* field)
+{
+    for (const Object* o = this; o; o = o->m_owner)
+        if (o == child)
+            return Fail("an object cannot own itself or its owner");
+    if (child->m_owner == this && child->m_ownerField == field)
+        return Result();
+    child->Detach();
+    if (field && field->kind == FieldKind::Child)
+        delete ChildOf(*field);
+    m_children.Append(child);
+    child->m_owner = this;
+    child->m_ownerField = field;
+    return Result();
+}
+
+void Object::DeleteChildren(const FieldInfo& field)
+{
+    for (Object* child : ChildrenOf(field))
+        delete child;
+}
+
+Result Object::DeleteChild(const FieldInfo& field, std::size_t i)
+{
+    Object* child = ChildOf(field, i);
+    if (!child)
+        return Fail("no such element");
+    delete child;
+    return Result();
+}
+
+Link Object::LinkTo(Object* target)
+{
+    Link link;
+    if (target)
+    {
+        link.target = target->m_anchor;
+        link.id = target->m_id;
+    }
+    return link;
+}
+
+String Object::LinkToText(const Link& link)
+{
+    // Escaped, as an item of a blank-separated list.
+    if (link.target && link.target->object)
+        return String("#") + link.target->object->m_id;
+    if (!link.id.IsEmpty())
+        return String("#") + link.id;
+    return String(EscapeLinkText(link.text.ToUTF8()));
+}
+
+Result Object::SetLink(const FieldInfo& field, Link link)
+{
+    if (field.kind == FieldKind::Ref)
+    {
+        Array<Link> links;
+        links.Append(std::move(link));
+        return StoreValue(field, links);
+    }
+    const FieldValue* stored = FindValue(field);
+    Array<Link> links = stored ? std::get<Array<Link>>(*stored) : Array<Link>();
+    links.Append(std::move(link));
+    return StoreValue(field, links);
+}
+
+Result Object::AddLink(const FieldInfo& field, const Handle& handle)
+{
+    if (handle.IsNull())
+        return Fail("null reference");
+    if (Object* target = HandleObject(handle))
+        return SetLink(field, LinkTo(target));
+    return Fail("the handle is not a document object");
+}
+
+Result Object::AddLink(const FieldInfo& field, const String& text)
+{
+    if (text.IsEmpty())
+        return Fail("empty reference");
+    Link link;
+    if (text.Length() > 1 && text[0] == u'#' && IsIdText(text.Substring(1)))
+        link.id = text.Substring(1);
+    else
+        link.text = text;
+    return SetLink(field, link);
+}
+
+Result Object::AddLink(const FieldInfo& field, Object* target)
+{
+    if (!target)
+        return Fail("null reference");
+    return SetLink(field, LinkTo(target));
+}
+
+std::size_t Object::NumberOfLinks(const FieldInfo& field) const
+{
+    const FieldValue* stored = FindValue(field);
+    return stored ? std::get<Array<Link>>(*stored).Count() : 0;
+}
+
+Handle Object::LinkHandle(const FieldInfo& field, std::size_t i) const
+{
+    Object* target = ResolveLink(field, i);
+    return target ? ObjectHandle(target) : Handle();
+}
+
+Result Object::LinkText(const FieldInfo& field, std::size_t i, String& text) const
+{
+    const FieldValue* stored = FindValue(field);
+    if (!stored || i >= std::get<Array<Link>>(*stored).Count())
+        return Fail("no such reference");
+    const Link& link = std::get<Array<Link>>(*stored)[i];
+    text = link.text.IsEmpty() ? LinkToText(link) : link.text;
+    return Result();
+}
+
+Object* Object::ResolveLink(const FieldInfo& field, std::size_t i) const
+{
+    const FieldValue* stored = FindValue(field);
+    if (!stored || i >= std::get<Array<Link>>(*stored).Count())
+        return nullptr;
+    const Link& link = std::get<Array<Link>>(*stored)[i];
+    if (link.target)
+        return link.target->object;
+    if (!link.id.IsEmpty())
+        return ResolveId(link.id);
+    return nullptr;
+}
+
+Result Object::DeleteLink(const FieldInfo& field, std::size_t i)
+{
+    const FieldValue* stored = FindValue(field);
+    if (!stored || i >= std::get<Array<Link>>(*stored).Count())
+        return Fail("no such reference");
+    Array<Link> links = std::get<Array<Link>>(*stored);
+    links.RemoveAt(i);
+    if (links.IsEmpty())
+        RemoveValue(field);
+    else
+        StoreValue(field, links);
+    return Result();
+}
+
+Result Object::AddHandleValue(const FieldInfo& field, const Handle& handle)
+{
+    const FieldValue* stored = FindValue(field);
+    Array<Handle> handles = stored ? std::get<Array<Handle>>(*stored) : Array<Handle>();
+    handles.Append(handle);
+    return StoreValue(field, handles);
+}
+
+} // namespace varnel_api

@@ -1,0 +1,449 @@
+// The schema's classes, enumerations and registry, made from the rows of Schema.def.
+#include "varnel60/Schema.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+using varnel_api::Array;
+using varnel_api::FieldInfo;
+using varnel_api::FieldKind;
+using varnel_api::FieldValue;
+using varnel_api::Handle;
+using varnel_api::Result;
+using varnel_api::String;
+
+namespace
+{
+template <typename T> varnel_api::Object* Make() { return new T(nullptr); }
+
+template <typename T> T ScalarOf(const varnel_api::Object& o, const FieldInfo& f)
+{
+    const FieldValue* v = o.FindValue(f);
+    return v ? std::get<T>(*v) : T();
+}
+
+template <typename T> Result ScalarOf(const varnel_api::Object& o, const FieldInfo& f, T& out)
+{
+    const FieldValue* v = o.FindValue(f);
+    if (!v)
+        return Result(1, String::Format("%s is not set", f.name));
+    out = std::get<T>(*v);
+    return Result();
+}
+
+template <typename E> Result EnumOf(const varnel_api::Object& o, const FieldInfo& f, E& out)
+{
+    const FieldValue* v = o.FindValue(f);
+    if (!v)
+        return Result(1, String::Format("%s is not set", f.name));
+    out = E(std::get<int>(*v));
+    return Result();
+}
+
+template <typename E> Result SetEnumText(varnel_api::Object& o, const FieldInfo& f, const String& text)
+{
+    E value;
+    if (!value.Set(text))
+        return Result(1, String::Format("%s: no value '%s'", f.enumInfo->name, text.ToUTF8().c_str()));
+    return o.StoreValue(f, value.GetValue());
+}
+
+template <typename T> Array<T*> ChildrenAs(const varnel_api::Object& o, const FieldInfo& f)
+{
+    Array<T*> out;
+    for (varnel_api::Object* child : o.ChildrenOf(f))
+        out.Append(dynamic_cast<T*>(child));
+    return out;
+}
+
+template <typename T> T* NewChild(varnel_api::Object& o, const FieldInfo& f)
+{
+    T* child = new T(nullptr);
+    if (child && !o.Attach(child, &f).Ok())
+    {
+        delete child;
+        return nullptr;
+    }
+    return child;
+}
+
+Result DeleteChildObject(varnel_api::Object& o, const FieldInfo& f, varnel_api::Object* child)
+{
+    if (!child || child->GetOwner() != &o || child->GetOwnerField() != &f)
+        return Result(1, String::Format("not an element of %s", f.name));
+    delete child;
+    return Result();
+}
+
+Result NotSet(const FieldInfo& f) { return Result(1, String::Format("%s is not set", f.name)); }
+} // namespace
+
+namespace varnel60
+{
+
+// Enumerations: ordinals, names, texts, then the information and the constants.
+#define ENUM(E)                                                                                            \
+    namespace                                                                                              \
+    {                                                                                                      \
+    enum E##_ordinal                                                                                       \
+    {
+#define VALUE(E, N) E##_ordinal_##N,
+#define TEXT_VALUE(E, N, T) E##_ordinal_##N,
+#define END_ENUM(E)                                                                                        \
+    E##_count                                                                                              \
+    }                                                                                                      \
+    ;                                                                                                      \
+    }
+#include "varnel60/Schema.def"
+
+#define ENUM(E)                                                                                            \
+    namespace                                                                                              \
+    {                                                                                                      \
+    const char* const E##_names[] = {
+#define VALUE(E, N) #N,
+#define TEXT_VALUE(E, N, T) #N,
+#define END_ENUM(E)                                                                                        \
+    }                                                                                                      \
+    ;                                                                                                      \
+    }
+#include "varnel60/Schema.def"
+
+#define ENUM(E)                                                                                            \
+    namespace                                                                                              \
+    {                                                                                                      \
+    const char* const E##_texts[] = {
+#define VALUE(E, N) nullptr,
+#define TEXT_VALUE(E, N, T) T,
+#define END_ENUM(E)                                                                                        \
+    }                                                                                                      \
+    ;                                                                                                      \
+    }
+#include "varnel60/Schema.def"
+
+#define ENUM(E)                                                                                            \
+    const varnel_api::EnumInfo E##_info = {#E, E##_names, E##_texts, E##_count};                           \
+    const E E##Unset{-1};
+#define VALUE(E, N) const E E##N{E##_ordinal_##N};
+#define TEXT_VALUE(E, N, T) const E E##N{E##_ordinal_##N};
+#include "varnel60/Schema.def"
+
+// Class and field information.
+#define CLASS(N, B) const varnel_api::ClassInfo N::s_class = {#N, varnelClass##N, {&B::s_class, nullptr}, &Make<N>};
+#define CLASS2(N, B1, B2)                                                                                  \
+    const varnel_api::ClassInfo N::s_class = {#N, varnelClass##N, {&B1::s_class, &B2::s_class, nullptr}, &Make<N>};
+#define CLASS3(N, B1, B2, B3)                                                                              \
+    const varnel_api::ClassInfo N::s_class = {                                                             \
+        #N, varnelClass##N, {&B1::s_class, &B2::s_class, &B3::s_class, nullptr}, &Make<N>};
+#define FIELD(C, N, K) const FieldInfo C::f_##N = {#N, nullptr, FieldKind::K, &C::s_class, nullptr, nullptr};
+#define ENUM_FIELD(C, N, E)                                                                                \
+    const FieldInfo C::f_##N = {#N, nullptr, FieldKind::Enum, &C::s_class, &E##_info, nullptr};
+#define CHILD(C, N, T) const FieldInfo C::f_##N = {#N, nullptr, FieldKind::Child, &C::s_class, nullptr, &T::s_class};
+#define LIST(C, N, P, T) const FieldInfo C::f_##N = {#N, #P, FieldKind::List, &C::s_class, nullptr, &T::s_class};
+#define REF(C, N, T) const FieldInfo C::f_##N = {#N, nullptr, FieldKind::Ref, &C::s_class, nullptr, &T::s_class};
+#define REFS(C, N, P, T) const FieldInfo C::f_##N = {#N, #P, FieldKind::Refs, &C::s_class, nullptr, &T::s_class};
+#define HANDLES(C, N, P) const FieldInfo C::f_##N = {#N, #P, FieldKind::Handles, &C::s_class, nullptr, nullptr};
+#include "varnel60/Schema.def"
+
+// Constructors and accessors.
+#define CLASS_BODY(N)                                                                                      \
+    N::N(varnel_api::Object* owner) : varnel_api::Object(s_class, owner) {}                                \
+    N::~N() = default;                                                                                     \
+    N* N::Cast(varnel_api::Object* object) { return dynamic_cast<N*>(object); }                            \
+    const N* N::Cast(const varnel_api::Object* object) { return dynamic_cast<const N*>(object); }
+#define CLASS(N, B) CLASS_BODY(N)
+#define CLASS2(N, B1, B2) CLASS_BODY(N)
+#define CLASS3(N, B1, B2, B3) CLASS_BODY(N)
+#define FIELD(C, N, K)                                                                                     \
+    bool C::Has##N() const { return FindValue(f_##N) != nullptr; }                                         \
+    varnel_api::FieldType<FieldKind::K>::type C::Get##N() const                                            \
+    {                                                                                                      \
+        return ScalarOf<varnel_api::FieldType<FieldKind::K>::type>(*this, f_##N);                          \
+    }                                                                                                      \
+    Result C::Get##N(varnel_api::FieldType<FieldKind::K>::type& value) const                               \
+    {                                                                                                      \
+        return ScalarOf(*this, f_##N, value);                                                              \
+    }                                                                                                      \
+    Result C::Set##N(const varnel_api::FieldType<FieldKind::K>::type& value) { return StoreValue(f_##N, value); } \
+    Result C::Unset##N() { return RemoveValue(f_##N) ? Result() : NotSet(f_##N); }
+#define ENUM_FIELD(C, N, E)                                                                                \
+    bool C::Has##N() const { return FindValue(f_##N) != nullptr; }                                         \
+    E C::Get##N() const                                                                                    \
+    {                                                                                                      \
+        E value;                                                                                           \
+        EnumOf(*this, f_##N, value);                                                                       \
+        return value;                                                                                      \
+    }                                                                                                      \
+    Result C::Get##N(E& value) const { return EnumOf(*this, f_##N, value); }                               \
+    Result C::Set##N(const E& value) { return StoreValue(f_##N, value.GetValue()); }                       \
+    Result C::Set##N(const String& text) { return SetEnumText<E>(*this, f_##N, text); }                    \
+    Result C::Unset##N() { return RemoveValue(f_##N) ? Result() : NotSet(f_##N); }
+#define CHILD(C, N, T)                                                                                     \
+    bool C::Has##N() const { return ChildOf(f_##N) != nullptr; }                                           \
+    T* C::Get##N() const { return dynamic_cast<T*>(ChildOf(f_##N)); }                                      \
+    T* C::Add##N() { return NewChild<T>(*this, f_##N); }                                                   \
+    Result C::Set##N(T* child)                                                                             \
+    {                                                                                                      \
+        if (!child)                                                                                        \
+        {                                                                                                  \
+            DeleteChildren(f_##N);                                                                         \
+            return Result();                                                                               \
+        }                                                                                                  \
+        return Attach(child, &f_##N);                                                                      \
+    }                                                                                                      \
+    Result C::Delete##N() { return DeleteChildObject(*this, f_##N, ChildOf(f_##N)); }
+#define LIST(C, N, P, T)                                                                                   \
+    T* C::Add##N() { return NewChild<T>(*this, f_##N); }                                                   \
+    Result C::Add##N(T* child) { return Attach(child, &f_##N); }                                           \
+    std::size_t C::NumberOf##P() const { return ChildrenOf(f_##N).Count(); }                               \
+    bool C::Has##P() const { return ChildOf(f_##N) != nullptr; }                                           \
+    T* C::Get##N(std::size_t i) const { return dynamic_cast<T*>(ChildOf(f_##N, i)); }                      \
+    Array<T*> C::Get##P() const { return ChildrenAs<T>(*this, f_##N); }                                    \
+    Result C::Delete##N(std::size_t i) { return DeleteChild(f_##N, i); }                                   \
+    Result C::Delete##N(T* child) { return DeleteChildObject(*this, f_##N, child); }                       \
+    void C::Delete##P() { DeleteChildren(f_##N); }
+#define REF(C, N, T)                                                                                       \
+    bool C::Has##N() const { return NumberOfLinks(f_##N) != 0; }                                           \
+    Handle C::Get##N() const { return LinkHandle(f_##N, 0); }                                              \
+    Result C::Get##N(String& text) const { return LinkText(f_##N, 0, text); }                              \
+    Result C::Set##N(const Handle& target) { return AddLink(f_##N, target); }                              \
+    Result C::Set##N(const String& text) { return AddLink(f_##N, text); }                                  \
+    Result C::Set##N(varnel_api::Object* target) { return AddLink(f_##N, target); }                        \
+    varnel_api::Object* C::Resolve##N() const { return ResolveLink(f_##N, 0); }                            \
+    varnel_api::Object* C::Resolve##N(const varnel_api::Configuration*) const { return ResolveLink(f_##N, 0); } \
+    Result C::Resolve##N(Handle& target) const                                                             \
+    {                                                                                                      \
+        varnel_api::Object* object = ResolveLink(f_##N, 0);                                                \
+        if (!object)                                                                                       \
+            return Result(1, String::Format("%s does not resolve", f_##N.name));                           \
+        target = varnel_api::ObjectHandle(object);                                                         \
+        return Result();                                                                                   \
+    }                                                                                                      \
+    Result C::Unset##N() { return RemoveValue(f_##N) ? Result() : NotSet(f_##N); }
+#define REFS(C, N, P, T)                                                                                   \
+    Result C::Add##N(const Handle& target) { return AddLink(f_##N, target); }                              \
+    Result C::Add##N(const String& text) { return AddLink(f_##N, text); }                                  \
+    Result C::Add##N(varnel_api::Object* target) { return AddLink(f_##N, target); }                        \
+    std::size_t C::NumberOf##P() const { return NumberOfLinks(f_##N); }                                    \
+    bool C::Has##P() const { return NumberOfLinks(f_##N) != 0; }                                           \
+    Handle C::Get##N(std::size_t i) const { return LinkHandle(f_##N, i); }                                 \
+    Result C::Get##N(std::size_t i, Handle& target) const                                                  \
+    {                                                                                                      \
+        target = LinkHandle(f_##N, i);                                                                     \
+        return target.IsNull() ? Result(1, String::Format("%s %zu does not resolve", f_##N.name, i))       \
+                               : Result();                                                                 \
+    }                                                                                                      \
+    Result C::Get##N(std::size_t i, String& text) const { return LinkText(f_##N, i, text); }               \
+    varnel_api::Object* C::Resolve##N(std::size_t i) const { return ResolveLink(f_##N, i); }               \
+    varnel_api::Object* C::Resolve##N(std::size_t i, const varnel_api::Configuration*) const              \
+    {                                                                                                      \
+        return ResolveLink(f_##N, i);                                                                      \
+    }                                                                                                      \
+    Array<varnel_api::Object*> C::Resolve##P() const                                                       \
+    {                                                                                                      \
+        Array<varnel_api::Object*> out;                                                                    \
+        for (std::size_t i = 0; i < NumberOfLinks(f_##N); ++i)                                             \
+            out.Append(ResolveLink(f_##N, i));                                                             \
+        return out;                                                                                        \
+    }                                                                                                      \
+    Result C::Delete##N(std::size_t i) { return DeleteLink(f_##N, i); }                                    \
+    Result C::Unset##P() { return RemoveValue(f_##N) ? Result() : NotSet(f_##N); }
+#define HANDLES(C, N, P)                                                                                   \
+    Result C::Add##N(const Handle& handle) { return AddHandleValue(f_##N, handle); }                            \
+    std::size_t C::NumberOf##P() const { return Get##P().Count(); }                                        \
+    Handle C::Get##N(std::size_t i) const                                                                  \
+    {                                                                                                      \
+        Array<Handle> handles = Get##P();                                                                  \
+        return i < handles.Count() ? handles[i] : Handle();                                                \
+    }                                                                                                      \
+    Array<Handle> C::Get##P() const                                                                        \
+    {                                                                                                      \
+        const FieldValue* v = FindValue(f_##N);                                                            \
+        return v ? std::get<Array<Handle>>(*v) : Array<Handle>();                                          \
+    }                                                                                                      \
+    Result C::Unset##P() { return RemoveValue(f_##N) ? Result() : NotSet(f_##N); }
+#include "varnel60/Schema.def"
+#undef CLASS_BODY
+
+} // namespace varnel60
+
+// The registry, built on first use.
+namespace
+{
+struct ClassEntry
+{
+    const varnel_api::ClassInfo* info;
+    Array<const FieldInfo*> own;
+    Array<const FieldInfo*> all;
+    std::map<std::u16string, const FieldInfo*> byXmlName;
+    FieldKind content = FieldKind::None;
+};
+
+String XmlNameOf(const FieldInfo& f)
+{
+    if (f.kind == FieldKind::Handles)
+        return String("location");
+    std::string stem = f.name;
+    auto strip = [&stem](const char* suffix) {
+        std::size_t n = std::strlen(suffix);
+        if (stem.size() > n && stem.compare(stem.size() - n, n, suffix) == 0)
+        {
+            stem.resize(stem.size() - n);
+            return true;
+        }
+        return false;
+    };
+    if (f.kind == FieldKind::Ref || f.kind == FieldKind::Refs)
+    {
+        if (strip("URI"))
+            strip("Ref");
+        else
+            strip("Ref");
+        stem += f.kind == FieldKind::Refs ? "Refs" : "Ref";
+    }
+    return varnel_api::EnumBase::TextOfName(stem.c_str());
+}
+
+struct Registry
+{
+    std::vector<ClassEntry> classes;
+    std::unordered_map<const varnel_api::ClassInfo*, std::size_t> index;
+    std::map<std::u16string, std::size_t> byName;
+    std::unordered_map<int, std::size_t> byId;
+    std::unordered_map<const FieldInfo*, String> xmlNames;
+
+    ClassEntry& Entry(const varnel_api::ClassInfo& c) { return classes[index.at(&c)]; }
+
+    void AddClass(const varnel_api::ClassInfo& c)
+    {
+        index[&c] = classes.size();
+        byName[String(c.name).Str()] = classes.size();
+        byId[c.id] = classes.size();
+        classes.push_back(ClassEntry{&c, {}, {}, {}, FieldKind::None});
+    }
+
+    void AddField(const FieldInfo& f)
+    {
+        Entry(*f.owner).own.Append(&f);
+        xmlNames[&f] = XmlNameOf(f);
+    }
+
+    void Complete(ClassEntry& e, std::vector<const varnel_api::ClassInfo*>& seen, const varnel_api::ClassInfo& c)
+    {
+        for (const varnel_api::ClassInfo* s : seen)
+            if (s == &c)
+                return;
+        seen.push_back(&c);
+        for (const varnel_api::ClassInfo* const* b = c.bases; *b; ++b)
+            Complete(e, seen, **b);
+        if (&c == &varnel_api::Object::s_class)
+            return;
+        for (const FieldInfo* f : Entry(c).own)
+        {
+            e.all.Append(f);
+            e.byXmlName.emplace(xmlNames[f].Str(), f);
+        }
+    }
+
+    Registry()
+    {
+        AddClass(varnel_api::Object::s_class);
+        using namespace varnel60;
+#define CLASS(N, B) AddClass(N::s_class);
+#define CLASS2(N, B1, B2) AddClass(N::s_class);
+#define CLASS3(N, B1, B2, B3) AddClass(N::s_class);
+#define FIELD(C, N, K) AddField(C::f_##N);
+#define ENUM_FIELD(C, N, E) AddField(C::f_##N);
+#define CHILD(C, N, T) AddField(C::f_##N);
+#define LIST(C, N, P, T) AddField(C::f_##N);
+#define REF(C, N, T) AddField(C::f_##N);
+#define REFS(C, N, P, T) AddField(C::f_##N);
+#define HANDLES(C, N, P) AddField(C::f_##N);
+#define CONTENT(C, K) Entry(C::s_class).content = FieldKind::K;
+#include "varnel60/Schema.def"
+        for (ClassEntry& e : classes)
+        {
+            std::vector<const varnel_api::ClassInfo*> seen;
+            Complete(e, seen, *e.info);
+        }
+    }
+};
+
+Registry& TheRegistry()
+{
+    static Registry registry;
+    return registry;
+}
+} // namespace
+
+namespace varnel_api
+{
+
+const ClassInfo* Schema::FindClass(const String& name)
+{
+    Registry& r = TheRegistry();
+    auto it = r.byName.find(name.Str());
+    return it == r.byName.end() ? nullptr : r.classes[it->second].info;
+}
+
+const ClassInfo* Schema::FindClass(int id)
+{
+    Registry& r = TheRegistry();
+    auto it = r.byId.find(id);
+    return it == r.byId.end() ? nullptr : r.classes[it->second].info;
+}
+
+const Array<const FieldInfo*>& Schema::Fields(const ClassInfo& cls) { return TheRegistry().Entry(cls).all; }
+
+const String& Schema::XmlName(const FieldInfo& field) { return TheRegistry().xmlNames.at(&field); }
+
+const FieldInfo* Schema::FindField(const ClassInfo& cls, const String& xmlName)
+{
+    const ClassEntry& e = TheRegistry().Entry(cls);
+    auto it = e.byXmlName.find(xmlName.Str());
+    return it == e.byXmlName.end() ? nullptr : it->second;
+}
+
+FieldKind Schema::ContentKind(const ClassInfo& cls) { return TheRegistry().Entry(cls).content; }
+
+int Schema::Distance(const ClassInfo& cls, const ClassInfo& base)
+{
+    if (&cls == &base)
+        return 0;
+    int best = -1;
+    for (const ClassInfo* const* b = cls.bases; *b; ++b)
+    {
+        int d = Distance(**b, base);
+        if (d >= 0 && (best < 0 || d + 1 < best))
+            best = d + 1;
+    }
+    return best;
+}
+
+const FieldInfo* Schema::DefaultField(const ClassInfo& parent, const ClassInfo& child)
+{
+    const FieldInfo* best = nullptr;
+    int bestDistance = -1;
+    for (const FieldInfo* f : Fields(parent))
+    {
+        if (f->kind != FieldKind::Child && f->kind != FieldKind::List)
+            continue;
+        int d = Distance(child, *f->element);
+        if (d >= 0 && (bestDistance < 0 || d < bestDistance))
+        {
+            best = f;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+std::size_t Schema::NumberOfClasses() { return TheRegistry().classes.size(); }
+const ClassInfo& Schema::ClassAt(std::size_t i) { return *TheRegistry().classes.at(i).info; }
+
+varnel60::Document* Object::GetDocument() { return dynamic_cast<varnel60::Document*>(GetRoot()); }
+
+} // namespace varnel_api

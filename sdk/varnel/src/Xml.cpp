@@ -1,0 +1,379 @@
+#include "varnel/Xml.h"
+
+#include <expat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <unordered_map>
+#include <vector>
+
+namespace varnel_api
+{
+
+namespace
+{
+constexpr int kXmlError = 1;
+const char* const kRole = "ownerField";
+
+void Escape(std::ostream& out, const std::string& text, bool attribute)
+{
+    for (char c : text)
+    {
+        switch (c)
+        {
+        case '&': out << "&amp;"; break;
+        case '<': out << "&lt;"; break;
+        case '>': out << "&gt;"; break;
+        case '"': out << (attribute ? "&quot;" : "\""); break;
+        case '\n': out << (attribute ? "&#10;" : "\n"); break;
+        case '\r': out << "&#13;"; break;
+        case '\t': out << (attribute ? "&#9;" : "\t"); break;
+        default: out << c;
+        }
+    }
+}
+
+bool IsChild(FieldKind kind) { return kind == FieldKind::Child || kind == FieldKind::List; }
+bool IsWritten(FieldKind kind) { return !IsChild(kind) && kind != FieldKind::Handles && kind != FieldKind::None; }
+
+// The role a reader gives a child that carries none: its default field, unless that single field is
+// already taken by an earlier sibling.
+const FieldInfo* ImpliedField(const Object& parent, const Object& child, std::size_t position)
+{
+    const FieldInfo* field = Schema::DefaultField(parent.GetClass(), child.GetClass());
+    if (field && field->kind == FieldKind::Child)
+        for (std::size_t i = 0; i < position; ++i)
+            if (parent.GetElement(i)->GetOwnerField() == field)
+                return nullptr;
+    return field;
+}
+
+void WriteObject(std::ostream& out, const Object& o, int depth, bool indented = true)
+{
+    std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+    out << (indented ? indent : std::string()) << '<' << o.GetClass().name << " id=\"";
+    Escape(out, o.GetId().ToUTF8(), true);
+    out << '"';
+    if (const Object* owner = o.GetOwner())
+    {
+        std::size_t position = static_cast<std::size_t>(owner->GetElements().IndexOf(const_cast<Object*>(&o)));
+        const FieldInfo* implied = ImpliedField(*owner, o, position);
+        if (implied != o.GetOwnerField())
+        {
+            out << ' ' << kRole << "=\"";
+            if (o.GetOwnerField())
+                Escape(out, Schema::XmlName(*o.GetOwnerField()).ToUTF8(), true);
+            out << '"';
+        }
+    }
+    for (const FieldInfo* field : Schema::Fields(o.GetClass()))
+    {
+        if (!IsWritten(field->kind))
+            continue;
+        const FieldValue* value = o.FindValue(*field);
+        if (!value)
+            continue;
+        out << ' ' << Schema::XmlName(*field).ToUTF8() << "=\"";
+        Escape(out, Schema::FormatValue(field->kind, field->enumInfo, *value).ToUTF8(), true);
+        out << '"';
+    }
+    // Empty text content is written as none.
+    bool hasContent = o.HasContent() && !o.GetContentText().IsEmpty();
+    if (!hasContent && o.GetElements().IsEmpty())
+    {
+        out << "/>\n";
+        return;
+    }
+    out << '>';
+    if (hasContent)
+        Escape(out, o.GetContentText().ToUTF8(), false);
+    if (!o.GetElements().IsEmpty())
+    {
+        // Content ends where the first child starts, so that child follows it directly.
+        if (!hasContent)
+            out << '\n';
+        bool first = true;
+        for (const Object* child : o.GetElements())
+        {
+            WriteObject(out, *child, depth + 1, !(first && hasContent));
+            first = false;
+        }
+        out << indent;
+    }
+    out << "</" << o.GetClass().name << ">\n";
+}
+
+struct PendingLinks
+{
+    Object* object;
+    const FieldInfo* field;
+    long line;
+};
+
+struct Frame
+{
+    Object* object;
+    std::string text;
+    bool sawChild;
+};
+
+bool IsBlankText(const std::string& text)
+{
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            return false;
+    return true;
+}
+
+struct ParseState
+{
+    XML_Parser parser = nullptr;
+    std::unique_ptr<Object> root;
+    std::vector<Frame> stack;
+    std::unordered_map<std::u16string, Object*> ids;
+    std::vector<PendingLinks> links;
+    String error;
+    bool failed = false;
+
+    long Line() const { return static_cast<long>(XML_GetCurrentLineNumber(parser)); }
+
+    void Fail(const String& message)
+    {
+        if (failed)
+            return;
+        failed = true;
+        error = String::Format("line %ld: ", Line()) + message;
+        XML_StopParser(parser, XML_FALSE);
+    }
+
+    // The text an element holds before its first child, or all of it: its content or blanks.
+    bool TakeText(Frame& frame)
+    {
+        std::string text;
+        std::swap(text, frame.text);
+        if (frame.sawChild)
+        {
+            if (IsBlankText(text))
+                return true;
+        }
+        else if (Schema::ContentKind(frame.object->GetClass()) != FieldKind::None)
+        {
+            if (text.empty())
+                return true;
+            Result r = frame.object->SetContentText(String::FromUTF8(text.data(), text.size()));
+            if (r.Ok())
+                return true;
+            Fail(String("content of '") + String(frame.object->GetClass().name) + String("': ") + r.GetError(0).text);
+            return false;
+        }
+        else if (IsBlankText(text))
+            return true;
+        Fail(String("text in '") + String(frame.object->GetClass().name) + String("', which holds none"));
+        return false;
+    }
+};
+
+String Quoted(const char* text) { return String("'") + String(text) + String("'"); }
+
+// Reads one attribute into the new object; false after a failure.
+bool ReadAttribute(ParseState& s, Object* object, const char* name, const char* text)
+{
+    String attribute(name);
+    String value = String::FromUTF8(text, std::strlen(text));
+    if (attribute == String("id"))
+    {
+        if (!object->SetId(value))
+            return s.Fail(String("bad id ") + Quoted(text)), false;
+        if (!s.ids.emplace(value.Str(), object).second)
+            return s.Fail(String("repeated id ") + Quoted(text)), false;
+        return true;
+    }
+    const FieldInfo* field = Schema::FindField(object->GetClass(), attribute);
+    if (!field || !IsWritten(field->kind))
+        return s.Fail(String("unknown attribute ") + Quoted(name) + String(" on ") + Quoted(object->GetClass().name)),
+               false;
+    FieldValue parsed;
+    String error;
+    if (!Schema::ParseValue(field->kind, field->enumInfo, value, parsed, error))
+        return s.Fail(String("attribute ") + Quoted(name) + String(": ") + error), false;
+    object->StoreValue(*field, std::move(parsed));
+    if (field->kind == FieldKind::Ref || field->kind == FieldKind::Refs)
+        s.links.push_back(PendingLinks{object, field, s.Line()});
+    return true;
+}
+
+void OnStart(void* data, const XML_Char* name, const XML_Char** attributes)
+{
+    ParseState& s = *static_cast<ParseState*>(data);
+    if (s.failed)
+        return;
+    const ClassInfo* cls = Schema::FindClass(String(name));
+    if (!cls || !cls->create)
+        return s.Fail(String("unknown element ") + Quoted(name));
+    Object* parent = nullptr;
+    if (!s.stack.empty())
+    {
+        Frame& frame = s.stack.back();
+        if (!s.TakeText(frame))
+            return;
+        frame.sawChild = true;
+        parent = frame.object;
+    }
+    else if (s.root)
+        return s.Fail(String("a second root element"));
+    std::unique_ptr<Object> object(cls->create());
+    if (!object)
+        return s.Fail(String("out of memory"));
+
+    const char* role = nullptr;
+    for (const XML_Char** a = attributes; *a; a += 2)
+    {
+        if (std::strcmp(a[0], kRole) == 0)
+            role = a[1];
+        else if (!ReadAttribute(s, object.get(), a[0], a[1]))
+            return;
+    }
+    Object* raw = object.get();
+    if (!parent)
+    {
+        if (role)
+            return s.Fail(String("a role on the root element"));
+        s.root = std::move(object);
+    }
+    else
+    {
+        Result attached;
+        if (!role)
+            attached = parent->Attach(raw, nullptr);
+        else if (!*role)
+            attached = parent->AttachElement(raw);
+        else
+        {
+            const FieldInfo* field = Schema::FindField(parent->GetClass(), String(role));
+            if (!field || !IsChild(field->kind))
+                return s.Fail(String("no role ") + Quoted(role) + String(" in ") + Quoted(parent->GetClass().name));
+            attached = parent->Attach(raw, field);
+        }
+        if (!attached.Ok())
+            return s.Fail(attached.GetError(0).text);
+        object.release(); // the parent owns it now
+    }
+    s.stack.push_back(Frame{raw, std::string(), false});
+}
+
+void OnEnd(void* data, const XML_Char*)
+{
+    ParseState& s = *static_cast<ParseState*>(data);
+    if (s.failed)
+        return;
+    if (s.TakeText(s.stack.back()))
+        s.stack.pop_back();
+}
+
+void OnText(void* data, const XML_Char* text, int length)
+{
+    ParseState& s = *static_cast<ParseState*>(data);
+    if (!s.failed && !s.stack.empty())
+        s.stack.back().text.append(text, static_cast<std::size_t>(length));
+}
+
+// Binds every "#id" to its object; an id that is not in the document is refused.
+bool BindLinks(ParseState& s)
+{
+    for (const PendingLinks& p : s.links)
+    {
+        Array<Link> links = std::get<Array<Link>>(*p.object->FindValue(*p.field));
+        for (Link& link : links)
+        {
+            if (link.id.IsEmpty())
+                continue;
+            auto it = s.ids.find(link.id.Str());
+            if (it == s.ids.end())
+            {
+                s.error = String::Format("line %ld: dangling reference '#%s' in '%s'", p.line,
+                                         link.id.ToUTF8().c_str(), Schema::XmlName(*p.field).ToUTF8().c_str());
+                return false;
+            }
+            link = Object::LinkTo(it->second);
+        }
+        p.object->StoreValue(*p.field, links);
+    }
+    return true;
+}
+} // namespace
+
+void XmlWriter::Write(const Object& root, std::ostream& out)
+{
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    WriteObject(out, root, 0);
+}
+
+std::string XmlWriter::WriteString(const Object& root)
+{
+    std::ostringstream out;
+    Write(root, out);
+    return out.str();
+}
+
+Result XmlWriter::WriteFile(const Object& root, const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return Result().AddError(kXmlError, 3, String("cannot open '") + String(path) + String("' for writing"));
+    Write(root, out);
+    out.flush();
+    if (!out)
+        return Result().AddError(kXmlError, 3, String("cannot write '") + String(path) + String("'"));
+    return Result();
+}
+
+Object* XmlReader::ReadString(const std::string& text, Result& result)
+{
+    ParseState s;
+    s.parser = XML_ParserCreate("UTF-8");
+    if (!s.parser)
+    {
+        result.AddError(kXmlError, 3, String("out of memory"));
+        return nullptr;
+    }
+    XML_SetUserData(s.parser, &s);
+    XML_SetElementHandler(s.parser, OnStart, OnEnd);
+    XML_SetCharacterDataHandler(s.parser, OnText);
+    bool ok = XML_Parse(s.parser, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK;
+    if (!ok && !s.failed)
+        s.error = String::Format("line %ld: %s", static_cast<long>(XML_GetCurrentLineNumber(s.parser)),
+                                 XML_ErrorString(XML_GetErrorCode(s.parser)));
+    XML_ParserFree(s.parser);
+    if (ok && !s.failed && !BindLinks(s))
+        ok = false;
+    if (!ok || s.failed || !s.root)
+    {
+        result.AddError(kXmlError, 3, s.error.IsEmpty() ? String("no document") : s.error);
+        return nullptr;
+    }
+    return s.root.release();
+}
+
+Object* XmlReader::ReadFile(const std::string& path, Result& result)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        result.AddError(kXmlError, 3, String("cannot open '") + String(path) + String("'"));
+        return nullptr;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    Object* root = ReadString(buffer.str(), result);
+    if (!root && result.NumberOfErrors())
+    {
+        Error& last = const_cast<Error&>(result.GetError(result.NumberOfErrors() - 1));
+        last.text = String(path) + String(": ") + last.text;
+    }
+    return root;
+}
+
+} // namespace varnel_api

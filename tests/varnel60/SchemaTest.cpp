@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "varnel60/Schema.h"
+
+using namespace varnel60;
+using varnel_api::Allocator;
+using varnel_api::Array;
+using varnel_api::Handle;
+using varnel_api::String;
+using varnel_api::Vector;
+
+TEST(SchemaFields, ScalarFamilyHasGetSetUnset)
+{
+    Colour colour;
+    EXPECT_FALSE(colour.HasAlpha());
+    EXPECT_EQ(0.0, colour.GetAlpha());
+    double alpha = -1;
+    EXPECT_FALSE(colour.GetAlpha(alpha).Ok());
+    EXPECT_EQ(-1, alpha); // untouched when unset
+    EXPECT_TRUE(colour.SetAlpha(0.25).Ok());
+    EXPECT_TRUE(colour.HasAlpha());
+    EXPECT_TRUE(colour.GetAlpha(alpha).Ok());
+    EXPECT_EQ(0.25, alpha);
+    EXPECT_TRUE(colour.SetDiffuse({0.1, 0.2, 0.3}).Ok());
+    EXPECT_EQ(3u, colour.GetDiffuse().Count());
+    EXPECT_EQ(0.2, colour.GetDiffuse()[1]);
+    EXPECT_TRUE(colour.UnsetAlpha().Ok());
+    EXPECT_FALSE(colour.HasAlpha());
+    EXPECT_FALSE(colour.UnsetAlpha().Ok());
+
+    // Inherited fields through a virtual base.
+    EXPECT_TRUE(colour.SetName("red").Ok());
+    DescriptionObject* described = &colour;
+    EXPECT_EQ(String("red"), described->GetName());
+
+    Line line;
+    EXPECT_TRUE(line.SetOrigin(Vector(1, 2, 3)).Ok());
+    Vector origin;
+    EXPECT_TRUE(line.GetOrigin(origin).Ok());
+    EXPECT_EQ(Vector(1, 2, 3), origin);
+}
+
+TEST(SchemaFields, EnumFieldFromValueAndText)
+{
+    ProductRevisionView view;
+    EXPECT_EQ(ePartTypeUnset, view.GetType());
+    EXPECT_TRUE(view.SetType(ePartTypeAssembly).Ok());
+    EXPECT_TRUE(view.IsAssembly());
+    EXPECT_TRUE(view.SetType(String("solid")).Ok());
+    EXPECT_EQ(ePartTypeSolid, view.GetType());
+    EXPECT_FALSE(view.SetType(String("Solid")).Ok()); // texts are exact
+    EXPECT_EQ(ePartTypeSolid, view.GetType());
+}
+
+TEST(SchemaFields, ChildAndListFamiliesOwnTheirObjects)
+{
+    Allocator::ResetCounters();
+    {
+        UserData data;
+        UserValue* first = data.AddUserValue();
+        ASSERT_NE(nullptr, first);
+        first->SetTitle("RynId");
+        UserValue* second = new UserValue();
+        EXPECT_TRUE(data.AddUserValue(second).Ok());
+        EXPECT_EQ(2u, data.NumberOfUserValues());
+        EXPECT_EQ(first, data.GetUserValue(0));
+        EXPECT_EQ(second, data.GetUserValue(1));
+        EXPECT_EQ(nullptr, data.GetUserValue(2));
+        EXPECT_EQ(&data, second->GetOwner());
+        EXPECT_EQ(2u, data.GetUserValues().Count());
+        EXPECT_EQ(2, Allocator::LiveBlocks());
+
+        // A single child is replaced, and the old one deleted.
+        UserList* list = first->AddUserList();
+        EXPECT_EQ(list, first->GetUserList());
+        EXPECT_EQ(3, Allocator::LiveBlocks());
+        UserList* other = first->AddUserList();
+        EXPECT_EQ(other, first->GetUserList());
+        EXPECT_EQ(3, Allocator::LiveBlocks());
+        EXPECT_TRUE(first->DeleteUserList().Ok());
+        EXPECT_FALSE(first->HasUserList());
+
+        EXPECT_TRUE(data.DeleteUserValue(std::size_t(0)).Ok());
+        EXPECT_EQ(second, data.GetUserValue(0));
+        EXPECT_EQ(1, Allocator::LiveBlocks());
+        EXPECT_FALSE(data.DeleteUserValue(std::size_t(5)).Ok());
+    }
+    EXPECT_EQ(0, Allocator::LiveBlocks()); // the owner deleted its children
+}
+
+TEST(SchemaFields, ReferencesResolveAndNeverDangle)
+{
+    Document doc;
+    ProductDef* def = doc.AddProductDef();
+    InstanceGraph* graph = def->AddInstanceGraph();
+    ProductRevisionView* part = graph->AddPart();
+    Instance* instance = graph->AddInstance();
+
+    EXPECT_FALSE(instance->HasPartURI());
+    EXPECT_EQ(nullptr, instance->ResolvePartURI());
+    EXPECT_TRUE(instance->SetPartURI(varnel_api::ObjectHandle(part)).Ok());
+    EXPECT_EQ(static_cast<Object*>(part), instance->ResolvePartURI());
+    EXPECT_EQ(static_cast<Object*>(part), varnel_api::HandleObject(instance->GetPartURI()));
+    String text;
+    EXPECT_TRUE(instance->GetPartURI(text).Ok());
+    EXPECT_EQ(String("#") + part->GetId(), text);
+    Handle handle;
+    EXPECT_TRUE(instance->ResolveInstancedURI(handle).Ok() == false);
+
+    // Lists, and a text reference that is no object.
+    part->AddInstanceRef(instance);
+    part->AddInstanceRef(String("#") + instance->GetId());
+    part->AddInstanceRef(String("other.xml#x y"));
+    EXPECT_EQ(3u, part->NumberOfInstanceRefs());
+    EXPECT_EQ(static_cast<Object*>(instance), part->ResolveInstanceRef(0));
+    EXPECT_EQ(static_cast<Object*>(instance), part->ResolveInstanceRef(1));
+    EXPECT_EQ(nullptr, part->ResolveInstanceRef(2));
+    EXPECT_TRUE(part->GetInstanceRef(2, text).Ok());
+    EXPECT_EQ(String("other.xml#x y"), text);
+    EXPECT_EQ(nullptr, part->ResolveInstanceRef(3));
+    EXPECT_TRUE(part->DeleteInstanceRef(2).Ok());
+    EXPECT_EQ(2u, part->NumberOfInstanceRefs());
+
+    // A deleted target resolves to nothing.
+    delete instance;
+    EXPECT_EQ(nullptr, part->ResolveInstanceRef(0));
+    EXPECT_TRUE(part->GetInstanceRef(0).IsNull());
+}
+
+TEST(SchemaObjects, OwnershipAndPlacement)
+{
+    Allocator::ResetCounters();
+    Document* doc = new Document();
+    ProductDef* def = new ProductDef(doc);
+    EXPECT_EQ(doc, def->GetOwner());
+    EXPECT_EQ(def, doc->GetProductDef(0));
+    EXPECT_EQ(doc, def->GetDocument());
+    InstanceGraph* graph = def->AddInstanceGraph();
+    EXPECT_EQ(static_cast<Object*>(doc), graph->GetRoot());
+
+    // Made free, then owned; AddAttribOwner leaves an owned object where it is.
+    Material* material = new Material();
+    EXPECT_EQ(nullptr, material->GetDocument());
+    EXPECT_TRUE(material->SetOwner(doc).Ok());
+    EXPECT_EQ(material, doc->GetMaterial(0));
+    EXPECT_TRUE(doc->AddAttribOwner(graph).Ok());
+    EXPECT_EQ(def, graph->GetOwner());
+
+    // Detach, then delete the unattached object.
+    EXPECT_TRUE(graph->SetOwner(nullptr).Ok());
+    EXPECT_EQ(0u, def->NumberOfInstanceGraphs());
+    EXPECT_EQ(nullptr, graph->GetOwner());
+    delete graph;
+
+    // No cycles.
+    EXPECT_FALSE(def->AddElement(doc).Ok());
+    EXPECT_FALSE(def->AddElement(def).Ok());
+
+    // An object in no field of the owner is a plain element; a taken single field is not replaced.
+    Instance* instance = new Instance(doc);
+    EXPECT_EQ(nullptr, instance->GetOwnerField());
+    EXPECT_EQ(3u, doc->NumberOfElements());
+    Curve* curve = new Line(nullptr);
+    ReferencePoint* start = new ReferencePoint(curve);
+    ReferencePoint* extra = new ReferencePoint(curve);
+    EXPECT_EQ(start, curve->GetStartPoint());
+    EXPECT_EQ(nullptr, extra->GetOwnerField());
+    EXPECT_TRUE(curve->SetEndPoint(extra).Ok());
+    EXPECT_EQ(extra, curve->GetEndPoint());
+    EXPECT_FALSE(curve->AddElement(nullptr).Ok());
+    EXPECT_TRUE(doc->AddElement(curve).Ok());
+
+    delete doc;
+    EXPECT_EQ(0, Allocator::LiveBlocks());
+}
+
+TEST(SchemaObjects, ClassTestsAndLookups)
+{
+    Document doc;
+    ProductDef* def = doc.AddProductDef();
+    InstanceGraph* graph = def->AddInstanceGraph();
+    ProductRevisionView* part = graph->AddPart();
+    graph->AddPart();
+    ValidationLength* length = new ValidationLength();
+    part->AddPropertyGroup()->AddProperty(length);
+
+    EXPECT_TRUE(doc.Is(varnelClassDocument));
+    EXPECT_TRUE(part->Is(varnelClassPart));
+    EXPECT_FALSE(part->Is(varnelClassStructureRevisionView));
+    EXPECT_TRUE(part->IsSubClass(varnelClassStructureRevisionView));
+    EXPECT_TRUE(part->IsSubClass(varnelClassEntity3D));
+    EXPECT_TRUE(part->IsSubClass(varnelClassAttribOwner));
+    EXPECT_FALSE(part->IsSubClass(varnelClassProperty));
+    EXPECT_TRUE(length->IsSubClass(String("Property")));
+    EXPECT_EQ(String("ValidationLength"), length->GetClassName());
+
+    Object* object = part;
+    EXPECT_EQ(part, ProductRevisionView::Cast(object));
+    EXPECT_EQ(nullptr, Instance::Cast(object));
+    EXPECT_EQ(part, StructureDef::Cast(def)->GetPart(0));
+
+    EXPECT_EQ(static_cast<Object*>(part), length->ResolveId(part->GetId()));
+    EXPECT_EQ(static_cast<Object*>(part), doc.ResolveId(String("#") + part->GetId()));
+    EXPECT_EQ(nullptr, doc.ResolveId(String("nothing")));
+    EXPECT_EQ(2u, doc.GetElementsByClass(String("ProductRevisionView")).Count());
+    EXPECT_EQ(1u, doc.GetElementsByClass(String("Property")).Count());
+    EXPECT_EQ(2u, doc.SelectElements(String("//ProductRevisionView")).Count());
+    EXPECT_EQ(2u, doc.SelectElements(String("/Document/ProductDef/InstanceGraph/ProductRevisionView")).Count());
+    EXPECT_EQ(1u, def->GetChildElements(String("InstanceGraph")).Count());
+    EXPECT_EQ(0u, doc.SelectElements(String("InstanceGraph")).Count());
+}
+
+TEST(SchemaObjects, AttributeValuesByXmlName)
+{
+    Document doc;
+    doc.SetAuthor("RYN Adapter");
+    ProductRevisionView* part = new ProductRevisionView(&doc);
+    Instance* instance = new Instance(&doc);
+    instance->SetPartURI(part);
+    String text;
+    EXPECT_TRUE(doc.GetAttributeValue(String("author"), text));
+    EXPECT_EQ(String("RYN Adapter"), text);
+    EXPECT_TRUE(instance->HasField(String("partRef")));
+    EXPECT_FALSE(part->HasField(String("instanceRefs")));
+    EXPECT_TRUE(instance->GetAttributeValue(String("partRef"), text));
+    EXPECT_EQ(String("#") + part->GetId(), text);
+
+    EXPECT_TRUE(part->SetAttributeValue(String("type"), String("assembly")).Ok());
+    EXPECT_TRUE(part->IsAssembly());
+    EXPECT_FALSE(part->SetAttributeValue(String("type"), String("bogus")).Ok());
+    EXPECT_FALSE(part->SetAttributeValue(String("colour"), String("1")).Ok());
+    varnel_api::Map<String, String> values = part->GetAttributeValues();
+    EXPECT_EQ(2u, values.Count()); // id and type
+    EXPECT_EQ(String("assembly"), *values.Find(String("type")));
+
+    Representation* rep = new Representation(part);
+    rep->AddHandle(Handle(&doc, String("RYN")));
+    varnel_api::Reference reference;
+    EXPECT_TRUE(rep->GetAttributeValue(String("location"), reference));
+    EXPECT_EQ(1u, reference.GetHandles().Count());
+    EXPECT_EQ(String("RYN"), reference.GetHandles()[0].GetType());
+
+    Transform* transform = new Transform(&doc);
+    EXPECT_FALSE(transform->SetContent(String("text")).Ok());
+    Array<double> matrix{1, 0, 0, 5, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    EXPECT_TRUE(transform->SetContent(matrix).Ok());
+    Array<double> back;
+    EXPECT_TRUE(transform->GetContent(back).Ok());
+    EXPECT_EQ(16u, back.Count());
+    EXPECT_EQ(5.0, back[3]);
+}
+
+// Every class keeps its accessor and attribute names apart from those of its bases, and every
+// child and reference field names a known class.
+TEST(SchemaTable, NamesAreUniqueWithinEveryClass)
+{
+    ASSERT_GT(varnel_api::Schema::NumberOfClasses(), 100u);
+    for (std::size_t i = 0; i < varnel_api::Schema::NumberOfClasses(); ++i)
+    {
+        const varnel_api::ClassInfo& cls = varnel_api::Schema::ClassAt(i);
+        std::set<std::string> stems, xml{"id", "ownerField"};
+        for (const varnel_api::FieldInfo* f : varnel_api::Schema::Fields(cls))
+        {
+            EXPECT_TRUE(stems.insert(f->name).second) << cls.name << "::" << f->name;
+            EXPECT_TRUE(xml.insert(varnel_api::Schema::XmlName(*f).ToUTF8()).second) << cls.name << "::" << f->name;
+            if (f->plural)
+            {
+                EXPECT_TRUE(stems.insert(f->plural).second) << cls.name << "::" << f->plural;
+            }
+            if (f->element)
+            {
+                EXPECT_NE(nullptr, varnel_api::Schema::FindClass(String(f->element->name))) << f->name;
+            }
+        }
+        EXPECT_EQ(&cls, varnel_api::Schema::FindClass(String(cls.name)));
+        EXPECT_EQ(&cls, varnel_api::Schema::FindClass(cls.id));
+    }
+}
+
+TEST(SchemaEnums, TextForms)
+{
+    struct Case
+    {
+        varnel_api::EnumBase value;
+        const char* text;
+    } cases[] = {
+        {eAnn3DNoteDisplayEnumFlatToScreen, "flatToScreen"},
+        {eAnn3DDimensionCurveLength, "curveLength"},
+        {eTextUnderlineTypeOver, "over"},
+        {eAnn3DDimensionTextPositionBefore, "before"},
+        {eUnitPrefixTypeMilli, "milli"},
+        {eAnn3DFCFModifierLMC, "LMC"},
+        {eAnn3DDimensionStandardTypeASME2009, "ASME2009"},
+        {eAnn3DSurfaceFinishStandardTypeISO_1302_2002, "ISO_1302_2002"},
+        {eAnn3DLocatorHoleTypeHUpper, "H"},
+        {eAnn3DLocatorHoleTypeHLower, "h"},
+        {eAnn3DDimensionToleranceUpperLimit2, "+limit2"},
+        {eGDERelationshipTypeAttached, "attached"},
+        {eValidationCountEnumUnset, "unset"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(String(c.text), c.value.ToString()) << c.text;
+
+    eAnn3DDimensionTolerance tolerance;
+    EXPECT_EQ(eAnn3DDimensionToleranceUnset, tolerance);
+    EXPECT_EQ(1, tolerance.Set(String("bilateral")));
+    EXPECT_EQ(eAnn3DDimensionToleranceBilateral, tolerance);
+    EXPECT_EQ(0, tolerance.Set(String("nonsense")));
+    EXPECT_EQ(eAnn3DDimensionToleranceBilateral, tolerance);
+    eAnn3DDimensionTolerance copy = tolerance;
+    EXPECT_EQ(tolerance, copy);
+    EXPECT_EQ(eAnn3DDimensionToleranceLowerLimit2, eAnn3DDimensionTolerance(String("-limit2")));
+    // Values of different enumerations never compare equal.
+    EXPECT_NE(varnel_api::EnumBase(eValidationLengthEnumPolyline), varnel_api::EnumBase(eValidationCentroidEnumPolyline));
+}
+
+// Every value of every enumeration reads back from its own text.
+TEST(SchemaEnums, EveryValueRoundTrips)
+{
+    int checked = 0;
+    auto check = [&checked](const varnel_api::EnumBase& value, const char* name) {
+        varnel_api::EnumBase back(value.GetInfo(), -1);
+        EXPECT_EQ(1, back.Set(value.ToString())) << name;
+        EXPECT_EQ(value, back) << name;
+        EXPECT_EQ(String(name), value.GetName());
+        ++checked;
+    };
+#define VALUE(E, N) check(E##N, #N);
+#define TEXT_VALUE(E, N, T) check(E##N, #N);
+#include "varnel60/Schema.def"
+    EXPECT_GT(checked, 500);
+}

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "varnel/Xml.h"
+#include "varnel60/Schema.h"
+
+using namespace varnel60;
+using varnel_api::Array;
+using varnel_api::Result;
+using varnel_api::String;
+using varnel_api::XmlReader;
+using varnel_api::XmlWriter;
+
+namespace
+{
+// A product structure with user data, representations, materials and references between them.
+std::unique_ptr<Document> MakeDocument()
+{
+    auto doc = std::make_unique<Document>();
+    doc->SetAuthor("RYN Adapter");
+    Unit* unit = doc->AddUnit();
+    unit->AddMetre(eUnitPrefixTypeMilli, 1);
+    Material* steel = new Material();
+    steel->SetName("Steel \"S235\" <&>");
+    steel->SetDiffuse({0.1, 0.2, 1.0 / 3.0});
+    steel->SetOwner(doc.get());
+    Colour* red = doc->AddColour();
+    red->SetAmbient({1, 0, 0});
+    red->SetDiffuseOverride(ePropertyOverrideEnumInhibit);
+
+    ProductDef* def = doc->AddProductDef();
+    def->SetName("assembly");
+    def->SetRevision("1.0");
+    InstanceGraph* graph = def->AddInstanceGraph();
+    ProductRevisionView* top = graph->AddPart();
+    top->SetName("top");
+    top->SetType(ePartTypeAssembly);
+    ProductRevisionView* leaf = graph->AddPart();
+    leaf->SetName("leaf\nsecond line");
+    leaf->SetType(ePartTypeSolid);
+    leaf->AddBound()->SetValues(0, 0, 0, 1, 2.5, -3e-9);
+    Representation* brep = leaf->AddRepresentation();
+    brep->SetName("DOVBrep");
+    brep->SetFormat(eRepresentationFormatTypeDOV);
+    Representation* ryn = leaf->AddRepresentation();
+    ryn->SetName("RynkPart");
+    ryn->SetFormat(String("RYN"));
+    ryn->SetEquivalentRef(brep);
+    brep->SetEquivalentRef(ryn);
+    ryn->SetExternalRefURI(String("parts/leaf.ryn#node 7"));
+    CompoundRep* compound = brep->AddCompoundRep();
+    compound->SetFormat(eRepresentationFormatTypeDOV);
+
+    Instance* instance = graph->AddInstance();
+    instance->SetName("leaf.1");
+    instance->SetPartURI(varnel_api::ObjectHandle(leaf));
+    instance->SetMaterialRef(steel);
+    Transform* transform = instance->AddTransform();
+    transform->SetContent(Array<double>{1, 0, 0, 10, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    UserData* data = new UserData();
+    data->SetType("RynkProperties");
+    UserValue* value = data->AddUserValue();
+    value->SetTitle("RynFileName");
+    value->SetValue("leaf.ryn");
+    value->SetType(eUserValueDataTypeString);
+    instance->AddAttribute(data);
+    ApplicationRef* appRef = instance->AddApplicationRef();
+    appRef->SetApplication("RYNAdapter");
+    appRef->SetLabel("id=7");
+    graph->AddRootRef(instance);
+    top->AddInstanceRef(instance);
+    top->AddInstanceRef(String("#") + instance->GetId());
+
+    ProductView* view = def->AddProductView();
+    view->SetName("default");
+    Occurrence* occurrence = view->AddOccurrence();
+    occurrence->AddInstanceURI(instance);
+    occurrence->SetPartURI(leaf);
+    occurrence->AddRepresentationURI(brep);
+    view->AddRootRef(occurrence);
+    PropertyGroup* group = leaf->AddPropertyGroup();
+    ValidationCount* count = new ValidationCount();
+    count->SetCount(eValidationCountEnumNote);
+    count->SetValue(3);
+    group->AddProperty(count);
+    CentreOfMass* centre = new CentreOfMass(group);
+    centre->SetValue(varnel_api::Vector(0.5, -0.25, 1e300));
+
+    // A plain element and a second reference point, which need their role written.
+    new ExternalReference(leaf);
+    Line* line = new Line();
+    line->AddEndPoint()->SetPosition(varnel_api::Vector(1, 1, 1));
+    new ReferencePoint(line);
+    new ReferencePoint(line); // both fields taken: a plain element
+    doc->AddConstructionGeometry()->AddCurve(line);
+    StringField* keyword = new StringField(doc.get());
+    keyword->SetContent(String("a < b"));
+    return doc;
+}
+
+// Same class, id, attributes, content and children, recursively.
+void ExpectSame(const Object& a, const Object& b)
+{
+    ASSERT_EQ(a.GetClassName(), b.GetClassName());
+    EXPECT_EQ(a.GetId(), b.GetId());
+    varnel_api::Map<String, String> av = a.GetAttributeValues(), bv = b.GetAttributeValues();
+    ASSERT_EQ(av.Count(), bv.Count()) << a.GetClassName().ToUTF8();
+    for (auto ai = av.begin(), bi = bv.begin(); ai != av.end(); ++ai, ++bi)
+    {
+        EXPECT_EQ(ai->first, bi->first);
+        EXPECT_EQ(ai->second, bi->second) << ai->first.ToUTF8();
+    }
+    EXPECT_EQ(a.GetContentText(), b.GetContentText());
+    EXPECT_EQ(a.GetOwnerField(), b.GetOwnerField());
+    ASSERT_EQ(a.NumberOfElements(), b.NumberOfElements());
+    for (std::size_t i = 0; i < a.NumberOfElements(); ++i)
+        ExpectSame(*a.GetElement(i), *b.GetElement(i));
+}
+} // namespace
+
+TEST(Xml, RoundTripGivesTheSameDocumentAndBytes)
+{
+    std::unique_ptr<Document> doc = MakeDocument();
+    std::string written = XmlWriter::WriteString(*doc);
+    if (std::getenv("SHOW_XML"))
+        std::puts(written.c_str());
+    EXPECT_EQ(written, XmlWriter::WriteString(*doc)); // deterministic
+
+    Result result;
+    std::unique_ptr<Object> back(XmlReader::ReadString(written, result));
+    ASSERT_TRUE(back) << (result.NumberOfErrors() ? result.GetError(0).text.ToUTF8() : "");
+    EXPECT_TRUE(result.Ok());
+    ExpectSame(*doc, *back);
+    EXPECT_EQ(written, XmlWriter::WriteString(*back));
+
+    // References are bound to the objects read.
+    Document* read = Document::Cast(back.get());
+    ASSERT_NE(nullptr, read);
+    InstanceGraph* graph = read->GetProductDef(0)->GetInstanceGraph(0);
+    Instance* instance = graph->GetInstance(0);
+    ProductRevisionView* leaf = graph->GetPart(1);
+    EXPECT_EQ(static_cast<Object*>(leaf), instance->ResolvePartURI());
+    EXPECT_EQ(static_cast<Object*>(read->GetMaterial(0)), instance->ResolveMaterialRef());
+    EXPECT_EQ(String("Steel \"S235\" <&>"), read->GetMaterial(0)->GetName());
+    EXPECT_EQ(String("leaf\nsecond line"), leaf->GetName());
+    EXPECT_EQ(1.0 / 3.0, read->GetMaterial(0)->GetDiffuse()[2]);
+    Representation* ryn = leaf->GetRepresentation(1);
+    EXPECT_EQ(static_cast<Object*>(leaf->GetRepresentation(0)), ryn->ResolveEquivalentRef());
+    String external;
+    EXPECT_TRUE(ryn->GetExternalRefURI(external).Ok());
+    EXPECT_EQ(String("parts/leaf.ryn#node 7"), external);
+    EXPECT_EQ(eRepresentationFormatTypeRYN, ryn->GetFormat());
+    Curve* line = read->GetConstructionGeometry(0)->GetCurve(0);
+    EXPECT_TRUE(line->HasStartPoint());
+    EXPECT_TRUE(line->HasEndPoint());
+    ASSERT_EQ(3u, line->NumberOfElements());
+    EXPECT_EQ(nullptr, line->GetElement(2)->GetOwnerField());
+    UserData* data = dynamic_cast<UserData*>(instance->GetAttribute(0));
+    ASSERT_NE(nullptr, data);
+    EXPECT_EQ(String("leaf.ryn"), data->GetUserValue(0)->GetValue());
+    Array<double> matrix;
+    EXPECT_TRUE(instance->GetTransform()->GetContent(matrix).Ok());
+    EXPECT_EQ(10.0, matrix[3]);
+    // New objects get ids clear of those read.
+    Instance fresh;
+    EXPECT_EQ(nullptr, read->ResolveId(fresh.GetId()));
+}
+
+TEST(Xml, FilesRoundTrip)
+{
+    std::unique_ptr<Document> doc = MakeDocument();
+    std::string path = ::testing::TempDir() + "xml_round_trip.xml";
+    ASSERT_TRUE(XmlWriter::WriteFile(*doc, path).Ok());
+    Result result;
+    std::unique_ptr<Object> back(XmlReader::ReadFile(path, result));
+    ASSERT_TRUE(back);
+    ExpectSame(*doc, *back);
+    std::remove(path.c_str());
+
+    std::unique_ptr<Object> missing(XmlReader::ReadFile(path, result));
+    EXPECT_FALSE(missing);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_FALSE(XmlWriter::WriteFile(*doc, "/nonexistent-dir/x.xml").Ok());
+}
+
+TEST(Xml, RefusesBadInputNamingTheLine)
+{
+    struct Case
+    {
+        const char* xml;
+        const char* message; // the error starts with it
+    } cases[] = {
+        {"", "line 1:"},
+        {"<Document id=\"d\">\n<ProductDef id=\"p\">\n</Document>", "line 3: mismatched tag"},
+        {"<Document id=\"d\">\n  <Gadget id=\"g\"/>\n</Document>", "line 2: unknown element 'Gadget'"},
+        {"<Document id=\"d\">\n\n  <ProductDef id=\"p\" colour=\"red\"/>\n</Document>",
+         "line 3: unknown attribute 'colour' on 'ProductDef'"},
+        {"<Document id=\"d\">\n  <ProductRevisionView id=\"p\" type=\"liquid\"/>\n</Document>",
+         "line 2: attribute 'type': bad ePartType 'liquid'"},
+        {"<Document id=\"d\">\n  <Colour id=\"c\" alpha=\"0.5x\"/>\n</Document>", "line 2: attribute 'alpha': bad number"},
+        {"<Document id=\"d\">\n  <Colour id=\"c\" ambient=\"1 zero 0\"/>\n</Document>",
+         "line 2: attribute 'ambient': bad number"},
+        {"<Document id=\"d\">\n  <UserValue id=\"v\" maxLength=\"12.5\"/>\n</Document>",
+         "line 2: attribute 'maxLength': bad integer"},
+        {"<Document id=\"d\">\n  <UserValue id=\"v\" editable=\"yes\"/>\n</Document>",
+         "line 2: attribute 'editable': bad boolean"},
+        {"<Document id=\"d\">\n  <Instance id=\"i\"\n    partRef=\"#nowhere\"/>\n</Document>",
+         "line 2: dangling reference '#nowhere'"},
+        {"<Document id=\"d\">\n  <Instance id=\"d\"/>\n</Document>", "line 2: repeated id 'd'"},
+        {"<Document id=\"1d\"/>", "line 1: bad id '1d'"},
+        {"<Document id=\"d\">\n  <Transform id=\"t\">1 2 x</Transform>\n</Document>",
+         "line 2: content of 'Transform': bad number"},
+        {"<Document id=\"d\">\n  stray text\n  <Unit id=\"u\"/>\n</Document>", "line 3: text in 'Document'"},
+        {"<Document id=\"d\">\n  <Line id=\"l\">\n    <ReferencePoint id=\"r\" ownerField=\"middle\"/>\n  "
+         "</Line>\n</Document>",
+         "line 3: no role 'middle' in 'Line'"},
+        {"<Document id=\"d\">\n  <Line id=\"l\">\n    <Instance id=\"r\" ownerField=\"endPoint\"/>\n  "
+         "</Line>\n</Document>",
+         "line 3: a Instance cannot be held"},
+        {"<Document id=\"d\" ownerField=\"x\"/>", "line 1: a role on the root element"},
+    };
+    for (const Case& c : cases)
+    {
+        Result result;
+        std::unique_ptr<Object> root(XmlReader::ReadString(c.xml, result));
+        EXPECT_FALSE(root) << c.xml;
+        ASSERT_EQ(1u, result.NumberOfErrors()) << c.xml;
+        EXPECT_EQ(3, result.GetError(0).severity);
+        std::string text = result.GetError(0).text.ToUTF8();
+        EXPECT_EQ(0u, text.find(c.message)) << c.xml << "\n gave: " << text;
+    }
+}
