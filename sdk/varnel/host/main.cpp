@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "varnel/Host.h"
+#include "varnel/Xml.h"
 #include "varnel/varnel_api.h"
 
 using namespace varnel_api;
@@ -236,7 +237,19 @@ int main(int argc, char** argv)
         adapter->SetLocation(String(words[1]));
         Run(adapter, read);
         status = Report(read.result);
-        if (read.handles.IsEmpty() && status == 0)
+        Object* document = nullptr;
+        for (const Handle& h : read.handles)
+            if (Object* object = HandleObject(h))
+                document = object;
+        if (document)
+        {
+            // The document is the host's once handed over.
+            Result written = XmlWriter::WriteFile(*document, words[2]);
+            if (Report(written) != 0)
+                status = 1;
+            delete document;
+        }
+        else if (status == 0)
         {
             std::fprintf(stderr, "varnel-host: the adapter answered nothing\n");
             status = 1;

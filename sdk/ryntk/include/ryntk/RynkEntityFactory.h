@@ -10,6 +10,7 @@ class RynkHierarchy;
 class RynkInstance;
 class RynkPart;
 class RynkProperty;
+class RynkReferenceMap;
 class RynkTessParams;
 class RynkTransform;
 struct RynkDateTime;
@@ -55,6 +56,9 @@ public:
     // The identity, or the 16 elements given (each rounded to single precision).
     static RynkTransform* createTransform();
     static RynkTransform* createTransform(const double elements[16]);
+
+    // An empty identifier -> node map.
+    static RynkReferenceMap* createReferenceMap();
 
     static RynkTessParams* createTessParams(float a, float b, float c, float d, float e, float f, float g,
                                             int flag, const RynkString& label);
