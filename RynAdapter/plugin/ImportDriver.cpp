@@ -58,8 +58,8 @@ RynkHierarchy* RootOf(const Array<Handle>& handles, Result& result)
 {
     if (handles.Count() > 1)
     {
-        result.AddError(2, String::Format("Read converts one RYN hierarchy; %zu handles were given",
-                                          handles.Count()));
+        result.AddError(
+            2, String::Format("Read converts one RYN hierarchy; %zu handles were given", handles.Count()));
         return nullptr;
     }
     const Handle& handle = handles[0];

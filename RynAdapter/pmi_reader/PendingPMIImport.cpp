@@ -32,7 +32,8 @@ void RYNReader::SetValidationCount(varnel_api::Object*, varnel_api::Object* vali
 void CollectModelViewAssociations(IntArrayMap&, RynkHierarchy*, const RynkReferenceMap*) {}
 
 Result RYNReader::ConvertModelView(Result& out, RynkHierarchy*, varnel60::ProductRevisionView*, IntArrayMap&,
-                                   Map<String, varnel60::ProductView*>&, Map<RynkPMIModelView*, varnel60::ProductView*>&)
+                                   Map<String, varnel60::ProductView*>&,
+                                   Map<RynkPMIModelView*, varnel60::ProductView*>&)
 {
     return out;
 }
@@ -56,7 +57,8 @@ varnel60::CrosshatchPatternDefinition* RYNReader::ConvertCrosshatchPattern(RynkC
 
 varnel60::GDEReference* RYNReader::ConvertPMIReference(RynkPMIEntity*, varnel_api::Array<ReferenceTargets>&,
                                                        varnel_api::Object*, RynkHierarchy*,
-                                                       varnel60::ProductRevisionView*, const RynkPMIReference&, int, int)
+                                                       varnel60::ProductRevisionView*,
+                                                       const RynkPMIReference&, int, int)
 {
     return nullptr;
 }

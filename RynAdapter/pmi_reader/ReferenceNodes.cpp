@@ -4,7 +4,8 @@
 namespace rynadapter
 {
 
-RynkHierarchy* GetReferenceTargetNode(const RynkReference& reference, RynkHierarchy* node, RynkHierarchy*& out)
+RynkHierarchy* GetReferenceTargetNode(const RynkReference& reference, RynkHierarchy* node,
+                                      RynkHierarchy*& out)
 {
     int links = 0;
     reference.numLinks(links);
@@ -26,7 +27,8 @@ RynkHierarchy* ResolveReferenceNode(RynkReference& reference, RynkHierarchy* nod
     return out;
 }
 
-void RYNReader::CollectReferenceInstances(const RynkReference& reference, varnel_api::Array<varnel60::Instance*>& out,
+void RYNReader::CollectReferenceInstances(const RynkReference& reference,
+                                          varnel_api::Array<varnel60::Instance*>& out,
                                           varnel60::Representation*& last)
 {
     out.Clear();

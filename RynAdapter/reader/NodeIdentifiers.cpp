@@ -117,7 +117,8 @@ varnel60::GDEReference* RYNReader::AddGDEReference(Object* owner, int relationsh
     return reference;
 }
 
-void AddValidationProperty(varnel60::ValidationPropertyGroup* group, varnel60::Property* property, Object* owner)
+void AddValidationProperty(varnel60::ValidationPropertyGroup* group, varnel60::Property* property,
+                           Object* owner)
 {
     if (!group || !property)
         return;

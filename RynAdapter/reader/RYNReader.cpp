@@ -31,7 +31,8 @@ void AppendToIntArrayMap(IntArrayMap& map, int key, int value)
     (*slot)->Append(value);
 }
 
-AssociationInfo::AssociationInfo(const RynkPMIReference& reference, int associationType, RynkHierarchy* relativeTo)
+AssociationInfo::AssociationInfo(const RynkPMIReference& reference, int associationType,
+                                 RynkHierarchy* relativeTo)
     : AssociationType(associationType), Reference(reference)
 {
     ResolveReferenceNode(Reference, relativeTo, Node, nullptr);
@@ -43,7 +44,8 @@ namespace
 const int kColumnOrder[16] = {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15};
 } // namespace
 
-PartTransformInfo::PartTransformInfo(const RynkPMIReference& reference, bool relative, const String& matrixText)
+PartTransformInfo::PartTransformInfo(const RynkPMIReference& reference, bool relative,
+                                     const String& matrixText)
 {
     const varnel_api::Array<String> numbers = matrixText.Split(String(","));
     if (numbers.Count() != 16)
@@ -59,7 +61,12 @@ PartTransformInfo::PartTransformInfo(const RynkPMIReference& reference, bool rel
     if (!transform)
         return;
     Transform.reset(transform);
-    transform->setMatrix(matrix);
+    // The toolkit keeps element M[r][c] at 4c + r.
+    double elements[16];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            elements[4 * c + r] = matrix[4 * r + c];
+    transform->setMatrix(elements);
 }
 
 RynkTransform* PartTransformInfo::GetTransform() const
@@ -100,7 +107,8 @@ RYNReader::RYNReader(ConfigOptionList* options, MessageLog* log)
     text = OptionText(options, "adapters/RYN/import/SupportReasonCode99", found);
     if (found)
         SupportReasonCode99 = text == String("TRUE");
-    if (ConfigOption* option = options ? options->Find(String("adapters/RYN/import/removeUnitaryScaling")) : nullptr)
+    if (ConfigOption* option =
+            options ? options->Find(String("adapters/RYN/import/removeUnitaryScaling")) : nullptr)
         RemoveUnitaryScaling = option->GetEnumValue() == 1;
     text = OptionText(options, "adapters/RYN/import/PMI/ApplicationRefs", found);
     if (found)

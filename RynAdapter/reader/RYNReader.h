@@ -93,8 +93,9 @@ public:
         }
         bool operator==(const ReferenceTargets& o) const
         {
-            return EntityId == o.EntityId && EntityType == o.EntityType && RelationshipCode == o.RelationshipCode &&
-                   OriginFlag == o.OriginFlag && ReferencePath == o.ReferencePath;
+            return EntityId == o.EntityId && EntityType == o.EntityType &&
+                   RelationshipCode == o.RelationshipCode && OriginFlag == o.OriginFlag &&
+                   ReferencePath == o.ReferencePath;
         }
         int EntityId;
         int EntityType;
@@ -118,8 +119,9 @@ public:
                                     varnel60::Document** document) = 0;
     virtual varnel_api::Result ConvertAssembly(varnel_api::Result& out, RynkHierarchy* node,
                                                varnel60::ProductRevisionView** view) = 0;
-    virtual varnel_api::Result ConvertPartRepresentations(varnel_api::Result& out, RynkPart* part,
-                                                          varnel_api::Array<varnel60::Representation*>& reps) = 0;
+    virtual varnel_api::Result
+    ConvertPartRepresentations(varnel_api::Result& out, RynkPart* part,
+                               varnel_api::Array<varnel60::Representation*>& reps) = 0;
     virtual varnel_api::Result ConvertProductStructure(varnel_api::Result& out, RynkHierarchy* root,
                                                        varnel60::InstanceGraph** graph) = 0;
     virtual varnel_api::Result ConvertNode(varnel_api::Result& out, RynkHierarchy* node,
@@ -146,30 +148,33 @@ public:
                                       varnel60::ProductRevisionView* view);
     void ConvertNodeValidation(RynkHierarchy* node, varnel60::ProductRevisionView* owner, int addCounts);
     varnel_api::Object* CreateValidationProperty(varnel_api::Object* owner, const RynkString& name);
-    void SetValidationCount(varnel_api::Object* owner, varnel_api::Object* validation, RynkProperty* property);
-    varnel_api::Result ConvertModelView(varnel_api::Result& out, RynkHierarchy* node,
-                                        varnel60::ProductRevisionView* view, IntArrayMap& associations,
-                                        varnel_api::Map<varnel_api::String, varnel60::ProductView*>& viewsByKey,
-                                        varnel_api::Map<RynkPMIModelView*, varnel60::ProductView*>& viewsByModelView);
-    varnel_api::Result ConvertPMIFolders(varnel_api::Result& out, RynkHierarchy* node,
-                                         varnel60::ProductRevisionView* view,
-                                         varnel_api::Map<varnel_api::String, varnel60::ProductView*>& viewsByKey,
-                                         int entityType);
+    void SetValidationCount(varnel_api::Object* owner, varnel_api::Object* validation,
+                            RynkProperty* property);
+    varnel_api::Result
+    ConvertModelView(varnel_api::Result& out, RynkHierarchy* node, varnel60::ProductRevisionView* view,
+                     IntArrayMap& associations,
+                     varnel_api::Map<varnel_api::String, varnel60::ProductView*>& viewsByKey,
+                     varnel_api::Map<RynkPMIModelView*, varnel60::ProductView*>& viewsByModelView);
+    varnel_api::Result
+    ConvertPMIFolders(varnel_api::Result& out, RynkHierarchy* node, varnel60::ProductRevisionView* view,
+                      varnel_api::Map<varnel_api::String, varnel60::ProductView*>& viewsByKey,
+                      int entityType);
     varnel_api::Result
     ConvertModelViewList(varnel_api::Result& out, RynkHierarchy* node, varnel60::ProductRevisionView* view,
                          varnel_api::Map<RynkPMIModelView*, varnel60::ProductView*>& viewsByModelView);
     varnel60::CrosshatchPatternDefinition* ConvertCrosshatchPattern(RynkCrosshatchPattern* pattern);
     // The instances along the reference's links; `last` is the representation of the last link without one.
-    void CollectReferenceInstances(const RynkReference& reference, varnel_api::Array<varnel60::Instance*>& out,
+    void CollectReferenceInstances(const RynkReference& reference,
+                                   varnel_api::Array<varnel60::Instance*>& out,
                                    varnel60::Representation*& last);
-    varnel60::GDEReference* ConvertPMIReference(RynkPMIEntity* entity, varnel_api::Array<ReferenceTargets>& targets,
-                                                varnel_api::Object* owner, RynkHierarchy* node,
-                                                varnel60::ProductRevisionView* view, const RynkPMIReference& reference,
-                                                int relationshipCode, int originFlag);
+    varnel60::GDEReference*
+    ConvertPMIReference(RynkPMIEntity* entity, varnel_api::Array<ReferenceTargets>& targets,
+                        varnel_api::Object* owner, RynkHierarchy* node, varnel60::ProductRevisionView* view,
+                        const RynkPMIReference& reference, int relationshipCode, int originFlag);
     // The location reference of a representation that stays in the RYN file.
     static void MakeRepresentationLocationRef(varnel_api::String& out, const varnel_api::String& type,
-                                              const varnel_api::String& fileName, const varnel_api::String& partName,
-                                              int n, int m);
+                                              const varnel_api::String& fileName,
+                                              const varnel_api::String& partName, int n, int m);
 
     // Working state of the node being converted.
     varnel_api::String CurrentFileName;
@@ -186,7 +191,8 @@ public:
     varnel_api::Map<varnel_api::String, varnel60::GDEInstance*>* GDEInstancesByKey = nullptr;
     varnel_api::Map<varnel_api::String, varnel60::Section*>* SectionsByKey = nullptr;
     varnel_api::Map<varnel_api::String, varnel60::Geometry*>* GeometriesByKey = nullptr;
-    varnel_api::Map<varnel_api::String, varnel_api::Array<varnel60::ProductView*>*>* ProductViewListsByKey = nullptr;
+    varnel_api::Map<varnel_api::String, varnel_api::Array<varnel60::ProductView*>*>* ProductViewListsByKey =
+        nullptr;
     varnel_api::Map<varnel_api::String, varnel60::Folder*>* FoldersByKey = nullptr;
     // PMI entities and model views of the node being converted, emptied after each node.
     varnel_api::Map<int, RynkPMIEntity*>* PMIEntitiesById = nullptr;
@@ -240,7 +246,8 @@ public:
     // Lower-cased node label -> the label handed out under it; made on first use.
     varnel_api::Map<varnel_api::String, varnel_api::String>* UniqueNameMap = nullptr;
     unsigned char EnsureUniqueNames = 0;
-    varnel_api::Map<varnel60::Ann3DInstance*, varnel_api::Array<varnel60::Ann3DInstance*>*> AnnotationInstanceLists;
+    varnel_api::Map<varnel60::Ann3DInstance*, varnel_api::Array<varnel60::Ann3DInstance*>*>
+        AnnotationInstanceLists;
     int ModelViewCount = 0;
     IntArrayMap EmittedPMIIds;
     varnel_api::Map<RynkCrosshatchPattern*, varnel60::CrosshatchPatternDefinition*> CrosshatchPatterns;
@@ -249,7 +256,8 @@ public:
     varnel_api::Array<RynkEntity::TypeID> AssociativeUpdateTypes;
     int AssociativeApplicationRefs = 0;
     varnel_api::Map<varnel60::LocatorRef*, varnel60::RepresentationEntity*> LocatorEntities;
-    varnel_api::Map<varnel60::ProductRevisionView*, varnel_api::Map<varnel_api::String, varnel60::LocatorRef*>*>
+    varnel_api::Map<varnel60::ProductRevisionView*,
+                    varnel_api::Map<varnel_api::String, varnel60::LocatorRef*>*>
         LocatorRefsByView;
     int ValidationEnabled = 0;
     varnel_api::Map<varnel_api::String, varnel60::ValidationPropertyGroup*> ValidationGroupsByVersion;
@@ -270,7 +278,8 @@ void AddValidationProperty(varnel60::ValidationPropertyGroup* group, varnel60::P
 RynkHierarchy* ResolveReferenceTargetNode(RynkReference& reference, RynkHierarchy* node, RynkHierarchy*& out,
                                           const RynkReferenceMap* map);
 // The last link's node, or `node` itself when the reference has no links.
-RynkHierarchy* GetReferenceTargetNode(const RynkReference& reference, RynkHierarchy* node, RynkHierarchy*& out);
+RynkHierarchy* GetReferenceTargetNode(const RynkReference& reference, RynkHierarchy* node,
+                                      RynkHierarchy*& out);
 // As ResolveReferenceTargetNode, trying the node's parent when the node itself gives nothing.
 RynkHierarchy* ResolveReferenceNode(RynkReference& reference, RynkHierarchy* node, RynkHierarchy*& out,
                                     const RynkReferenceMap* map);

@@ -10,7 +10,8 @@ using varnel_api::String;
 
 RYNReaderInternal::RYNReaderInternal(ConfigOptionList* options, MessageLog* log) : RYNReader(options, log)
 {
-    ConfigOption* option = options ? options->Find(String("adapters/RYN/import/IncludeRepresentations")) : nullptr;
+    ConfigOption* option =
+        options ? options->Find(String("adapters/RYN/import/IncludeRepresentations")) : nullptr;
     if (!option)
         return;
     const varnel_api::Array<String> kinds = option->GetStringArrayValue();
@@ -51,7 +52,8 @@ Result RYNReaderInternal::Read(Result& out, RynkHierarchy* root, RynkHierarchy* 
 
 // The structure walk and the geometry are not converted yet: the document holds the product definition
 // and its empty instance graph.
-Result RYNReaderInternal::ConvertProductStructure(Result& out, RynkHierarchy*, varnel60::InstanceGraph** graph)
+Result RYNReaderInternal::ConvertProductStructure(Result& out, RynkHierarchy*,
+                                                  varnel60::InstanceGraph** graph)
 {
     if (graph && *graph)
         InstanceGraph = *graph;
@@ -79,7 +81,8 @@ Result RYNReaderInternal::ConvertPart(Result& out, RynkHierarchy*, varnel60::Pro
     return out;
 }
 
-Result RYNReaderInternal::ConvertPartRepresentations(Result& out, RynkPart*, varnel_api::Array<varnel60::Representation*>&)
+Result RYNReaderInternal::ConvertPartRepresentations(Result& out, RynkPart*,
+                                                     varnel_api::Array<varnel60::Representation*>&)
 {
     return out;
 }

@@ -5,7 +5,8 @@ namespace rynadapter
 {
 
 // The reader that converts geometry into the document itself.
-class RYNReaderInternal : public RYNReader
+// Final: readers are destroyed through their own class, whose destructor is not virtual.
+class RYNReaderInternal final : public RYNReader
 {
 public:
     RYNReaderInternal(ConfigOptionList* options, MessageLog* log);
@@ -14,8 +15,9 @@ public:
                             varnel60::Document** document) override;
     varnel_api::Result ConvertAssembly(varnel_api::Result& out, RynkHierarchy* node,
                                        varnel60::ProductRevisionView** view) override;
-    varnel_api::Result ConvertPartRepresentations(varnel_api::Result& out, RynkPart* part,
-                                                  varnel_api::Array<varnel60::Representation*>& reps) override;
+    varnel_api::Result
+    ConvertPartRepresentations(varnel_api::Result& out, RynkPart* part,
+                               varnel_api::Array<varnel60::Representation*>& reps) override;
     varnel_api::Result ConvertProductStructure(varnel_api::Result& out, RynkHierarchy* root,
                                                varnel60::InstanceGraph** graph) override;
     varnel_api::Result ConvertNode(varnel_api::Result& out, RynkHierarchy* node,

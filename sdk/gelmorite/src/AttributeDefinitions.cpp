@@ -39,7 +39,6 @@ gk_code_t Define(const char* function, const char* name, int attdefClass, int nO
     return GK_OK;
 }
 
-
 gk_code_t HandOutInts(const int* first, int n, int** out)
 {
     *out = nullptr;
@@ -81,8 +80,8 @@ extern "C"
     {
         if (!sf)
             return Fail("GK_ATTDEF_create_2", GK_ERR_bad_argument, "no definition");
-        return Define("GK_ATTDEF_create_2", sf->name, sf->attdef_class, sf->n_owner_classes, sf->owner_classes,
-                      sf->n_fields, sf->field_types, sf->field_names, attdef);
+        return Define("GK_ATTDEF_create_2", sf->name, sf->attdef_class, sf->n_owner_classes,
+                      sf->owner_classes, sf->n_fields, sf->field_types, sf->field_names, attdef);
     }
 
     gk_code_t GK_ATTDEF_ask(gk_tag_t attdef, int* attdef_class, int* n_owner_classes, int** owner_classes,

@@ -58,7 +58,8 @@ std::u16string NodeLabel(const RynkHierarchy* node)
     node->getVersion(version);
     if (node->getId(id) != 1)
         id = 0;
-    const std::string tail = std::string(suffix) + ";" + std::to_string(version) + ";" + std::to_string(id) + ":";
+    const std::string tail =
+        std::string(suffix) + ";" + std::to_string(version) + ";" + std::to_string(id) + ":";
     return name.units() + RynkString(tail.c_str()).units();
 }
 
