@@ -138,7 +138,8 @@ void RYNExporterSetup::ApplyLevelsOfDetail(RynkCADExporter& exporter, int levels
     if (levels == 0)
         return;
     exporter.setNumLevelsOfDetail(levels);
-    for (int level = 0; level < levels && level < MaxLevelsOfDetail; ++level)
+    // Not beyond what the toolkit keeps: a mistyped count would otherwise run for ever.
+    for (int level = 0; level < levels && level < RynkCADExporter::maxLevelsOfDetail; ++level)
     {
         RynkEntityRef held;
         held.reset(RynkEntityFactory::createTessParams(0, 0, 0, 0, 0, 0, 0, 0, RynkString()));

@@ -19,10 +19,6 @@ public:
     // Null when the toolkit made no exporter.
     RynkCADExporter* GetExporter() const;
 
-    // More levels than this are not set up: a count beyond any tessellation set-up is a mistake, and
-    // would otherwise run for ever.
-    static constexpr int MaxLevelsOfDetail = 256;
-
 private:
     void ApplyLevelsOfDetail(RynkCADExporter& exporter, int levels);
 
