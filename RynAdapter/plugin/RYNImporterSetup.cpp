@@ -39,19 +39,20 @@ RYNImporterSetup::RYNImporterSetup(ConfigOptionList* options, MessageLog* log)
 {
     m_importer.reset(RynkEntityFactory::createCADImporter());
     RynkCADImporter* importer = GetImporter();
-    if (!importer || !options)
+    if (!importer || !m_setupOptions)
         return;
-    if (const ConfigOption* o = options->Find(String("adapters/RYN/RynTk/importer/ShapeLoadOption")))
+    const ConfigOptionList& list = *m_setupOptions;
+    if (const ConfigOption* o = list.Find(String("adapters/RYN/RynTk/importer/ShapeLoadOption")))
         importer->setShapeLoadOption(o->GetEnumValue(), 0);
-    if (const ConfigOption* o = options->Find(String("adapters/RYN/RynTk/importer/BrepLoadOption")))
+    if (const ConfigOption* o = list.Find(String("adapters/RYN/RynTk/importer/BrepLoadOption")))
     {
         const int value = o->GetEnumValue();
         importer->setBrepLoadOption(value >= 0 && value <= 4 ? value : 2);
     }
-    if (const ConfigOption* o = options->Find(String("adapters/RYN/RynTk/importer/AssemblyOption")))
+    if (const ConfigOption* o = list.Find(String("adapters/RYN/RynTk/importer/AssemblyOption")))
         importer->setAssemblyOption(o->GetEnumValue());
-    importer->setPMIOption(PMIOptionValue(*options));
-    if (const ConfigOption* o = options->Find(String("adapters/RYN/RynTk/importer/ULPLoadOption")))
+    importer->setPMIOption(PMIOptionValue(list));
+    if (const ConfigOption* o = list.Find(String("adapters/RYN/RynTk/importer/ULPLoadOption")))
         importer->setULPLoadOption(o->GetEnumValue());
 }
 
