@@ -170,6 +170,20 @@ TEST(Xml, RoundTripGivesTheSameDocumentAndBytes)
     EXPECT_EQ(nullptr, read->ResolveId(fresh.GetId()));
 }
 
+TEST(Xml, RefusesDeepNesting)
+{
+    std::string xml;
+    for (int i = 0; i < 300; ++i)
+        xml += "<Occurrence>\n";
+    for (int i = 0; i < 300; ++i)
+        xml += "</Occurrence>";
+    Result result;
+    std::unique_ptr<Object> root(XmlReader::ReadString(xml, result));
+    EXPECT_FALSE(root);
+    ASSERT_EQ(1u, result.NumberOfErrors());
+    EXPECT_EQ(0u, result.GetError(0).text.ToUTF8().find("line 257: elements nested deeper than 256"));
+}
+
 TEST(Xml, FilesRoundTrip)
 {
     std::unique_ptr<Document> doc = MakeDocument();
@@ -222,6 +236,8 @@ TEST(Xml, RefusesBadInputNamingTheLine)
          "</Line>\n</Document>",
          "line 3: a Instance cannot be held"},
         {"<Document id=\"d\" ownerField=\"x\"/>", "line 1: a role on the root element"},
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE Document [<!ENTITY a \"aaaa\">]>\n<Document id=\"d\"/>",
+         "line 2: document type declarations are not accepted"},
     };
     for (const Case& c : cases)
     {

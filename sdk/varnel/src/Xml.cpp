@@ -16,6 +16,8 @@ namespace varnel_api
 namespace
 {
 constexpr int kXmlError = 1;
+// Documents are shallow; a limit keeps a hostile file from exhausting the stack of the recursive walks.
+constexpr std::size_t kMaxDepth = 256;
 const char* const kRole = "ownerField";
 
 void Escape(std::ostream& out, const std::string& text, bool attribute)
@@ -214,6 +216,8 @@ void OnStart(void* data, const XML_Char* name, const XML_Char** attributes)
     if (!cls || !cls->create)
         return s.Fail(String("unknown element ") + Quoted(name));
     Object* parent = nullptr;
+    if (s.stack.size() >= kMaxDepth)
+        return s.Fail(String::Format("elements nested deeper than %zu", kMaxDepth));
     if (!s.stack.empty())
     {
         Frame& frame = s.stack.back();
@@ -271,6 +275,12 @@ void OnEnd(void* data, const XML_Char*)
         return;
     if (s.TakeText(s.stack.back()))
         s.stack.pop_back();
+}
+
+// No document type declarations: nothing here needs one, and their entities are a way to blow up.
+void OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int)
+{
+    static_cast<ParseState*>(data)->Fail(String("document type declarations are not accepted"));
 }
 
 void OnText(void* data, const XML_Char* text, int length)
@@ -342,6 +352,7 @@ Object* XmlReader::ReadString(const std::string& text, Result& result)
     XML_SetUserData(s.parser, &s);
     XML_SetElementHandler(s.parser, OnStart, OnEnd);
     XML_SetCharacterDataHandler(s.parser, OnText);
+    XML_SetStartDoctypeDeclHandler(s.parser, OnDoctype);
     bool ok = XML_Parse(s.parser, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK;
     if (!ok && !s.failed)
         s.error = String::Format("line %ld: %s", static_cast<long>(XML_GetCurrentLineNumber(s.parser)),
