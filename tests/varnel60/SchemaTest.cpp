@@ -124,6 +124,15 @@ TEST(SchemaFields, ReferencesResolveAndNeverDangle)
     EXPECT_TRUE(part->DeleteInstanceRef(2).Ok());
     EXPECT_EQ(2u, part->NumberOfInstanceRefs());
 
+    graph->AddRootRef(instance);
+    EXPECT_EQ(instance, graph->ResolveRootInstanceRef());
+    EXPECT_EQ(nullptr, graph->ResolveRootInstanceRef(1));
+    Ann3DLeader leader;
+    GDEReference* target = new GDEReference(&doc);
+    EXPECT_EQ(String(), leader.GetReferenceId());
+    leader.SetReferenceRef(target);
+    EXPECT_EQ(target->GetId(), leader.GetReferenceId());
+
     // A deleted target resolves to nothing.
     delete instance;
     EXPECT_EQ(nullptr, part->ResolveInstanceRef(0));

@@ -97,6 +97,25 @@ std::unique_ptr<Document> MakeDocument()
     new ReferencePoint(line);
     new ReferencePoint(line); // both fields taken: a plain element
     doc->AddConstructionGeometry()->AddCurve(line);
+    // An annotation, its display and the instance that shows it.
+    Note* note = new Note(doc.get());
+    note->SetStandard(eAnn3DDimensionStandardTypeASME2009);
+    Ann3DTextItem* item = note->AddText()->AddItem();
+    item->SetContent(String("\u00d8 12 \u00b10.1"));
+    item->SetSymbol(eAnn3DTextSymbolPlusMinus);
+    NoteDisplay* display = new NoteDisplay(doc.get());
+    display->SetDisplayType(String("flatToScreen"));
+    display->SetTextHeight(0.0035);
+    display->AddDisplayPlane()->SetZAxis(varnel_api::Vector(0, 0, 1));
+    PolyLine* curve = display->AddLeader()->AddCurve();
+    curve->SetDimension(3);
+    curve->SetPoints({0, 0, 0, 1, 1, 0});
+    Locator* locator = new Locator(doc.get());
+    locator->SetMainHoleType(eAnn3DLocatorHoleTypeHUpper);
+    Ann3DInstance* shown = doc->AddAnn3DInstance();
+    shown->SetInstancedURI(note);
+    shown->SetDisplayURI(display);
+    shown->SetValid(eTriStateBooleanEnumTrue);
     StringField* keyword = new StringField(doc.get());
     keyword->SetContent(String("a < b"));
     return doc;
@@ -165,6 +184,15 @@ TEST(Xml, RoundTripGivesTheSameDocumentAndBytes)
     Array<double> matrix;
     EXPECT_TRUE(instance->GetTransform()->GetContent(matrix).Ok());
     EXPECT_EQ(10.0, matrix[3]);
+    Ann3DInstance* shown = read->GetAnn3DInstance(0);
+    Note* note = Note::Cast(shown->ResolveInstancedURI());
+    ASSERT_NE(nullptr, note);
+    String content;
+    EXPECT_TRUE(note->GetText(0)->GetItem(0)->GetContent(content).Ok());
+    EXPECT_EQ(String("\u00d8 12 \u00b10.1"), content);
+    EXPECT_EQ(eAnn3DNoteDisplayEnumFlatToScreen, NoteDisplay::Cast(shown->ResolveDisplayURI())->GetDisplayType());
+    EXPECT_NE(std::string::npos, written.find("mainHoleType=\"H\""));
+
     // New objects get ids clear of those read.
     Instance fresh;
     EXPECT_EQ(nullptr, read->ResolveId(fresh.GetId()));

@@ -57,4 +57,23 @@ varnel_api::Result Bound::SetValues(double x1, double y1, double z1, double x2, 
     return SetValues(varnel_api::Array<double>{x1, y1, z1, x2, y2, z2});
 }
 
+Instance* InstanceGraph::ResolveRootInstanceRef(std::size_t i) const
+{
+    return Instance::Cast(ResolveRootRef(i));
+}
+
+namespace
+{
+varnel_api::String TargetId(const varnel_api::Object& o, const varnel_api::FieldInfo& field)
+{
+    varnel_api::String text;
+    if (!o.LinkText(field, 0, text).Ok() || !text.BeginsWith(varnel_api::String("#")))
+        return varnel_api::String();
+    return text.Substring(1);
+}
+} // namespace
+
+varnel_api::String Ann3DLeader::GetReferenceId() const { return TargetId(*this, f_ReferenceRef); }
+varnel_api::String Ann3DFCFDatumReference::GetDatumId() const { return TargetId(*this, f_DatumRef); }
+
 } // namespace varnel60

@@ -19,3 +19,13 @@
 
 #define VARNEL_METHODS_Bound                                                                               \
     varnel_api::Result SetValues(double x1, double y1, double z1, double x2, double y2, double z2);
+
+#define VARNEL_METHODS_InstanceGraph                                                                       \
+    /* The i-th root reference's instance, or null. */                                                     \
+    Instance* ResolveRootInstanceRef(std::size_t i = 0) const;
+
+#define VARNEL_METHODS_Ann3DLeader                                                                         \
+    /* The id of the object the reference points at (empty when there is none). */                         \
+    varnel_api::String GetReferenceId() const;
+
+#define VARNEL_METHODS_Ann3DFCFDatumReference varnel_api::String GetDatumId() const;
