@@ -217,7 +217,8 @@ TEST(SchemaObjects, ClassTestsAndLookups)
     EXPECT_EQ(2u, doc.GetElementsByClass(String("ProductRevisionView")).Count());
     EXPECT_EQ(1u, doc.GetElementsByClass(String("Property")).Count());
     EXPECT_EQ(2u, doc.SelectElements(String("//ProductRevisionView")).Count());
-    EXPECT_EQ(2u, doc.SelectElements(String("/Document/ProductDef/InstanceGraph/ProductRevisionView")).Count());
+    EXPECT_EQ(2u,
+              doc.SelectElements(String("/Document/ProductDef/InstanceGraph/ProductRevisionView")).Count());
     EXPECT_EQ(1u, def->GetChildElements(String("InstanceGraph")).Count());
     EXPECT_EQ(0u, doc.SelectElements(String("InstanceGraph")).Count());
 }
@@ -274,7 +275,8 @@ TEST(SchemaTable, NamesAreUniqueWithinEveryClass)
         for (const varnel_api::FieldInfo* f : varnel_api::Schema::Fields(cls))
         {
             EXPECT_TRUE(stems.insert(f->name).second) << cls.name << "::" << f->name;
-            EXPECT_TRUE(xml.insert(varnel_api::Schema::XmlName(*f).ToUTF8()).second) << cls.name << "::" << f->name;
+            EXPECT_TRUE(xml.insert(varnel_api::Schema::XmlName(*f).ToUTF8()).second)
+                << cls.name << "::" << f->name;
             if (f->plural)
             {
                 EXPECT_TRUE(stems.insert(f->plural).second) << cls.name << "::" << f->plural;
@@ -323,14 +325,16 @@ TEST(SchemaEnums, TextForms)
     EXPECT_EQ(tolerance, copy);
     EXPECT_EQ(eAnn3DDimensionToleranceLowerLimit2, eAnn3DDimensionTolerance(String("-limit2")));
     // Values of different enumerations never compare equal.
-    EXPECT_NE(varnel_api::EnumBase(eValidationLengthEnumPolyline), varnel_api::EnumBase(eValidationCentroidEnumPolyline));
+    EXPECT_NE(varnel_api::EnumBase(eValidationLengthEnumPolyline),
+              varnel_api::EnumBase(eValidationCentroidEnumPolyline));
 }
 
 // Every value of every enumeration reads back from its own text.
 TEST(SchemaEnums, EveryValueRoundTrips)
 {
     int checked = 0;
-    auto check = [&checked](const varnel_api::EnumBase& value, const char* name) {
+    auto check = [&checked](const varnel_api::EnumBase& value, const char* name)
+    {
         varnel_api::EnumBase back(value.GetInfo(), -1);
         EXPECT_EQ(1, back.Set(value.ToString())) << name;
         EXPECT_EQ(value, back) << name;

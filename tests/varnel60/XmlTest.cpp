@@ -190,7 +190,8 @@ TEST(Xml, RoundTripGivesTheSameDocumentAndBytes)
     String content;
     EXPECT_TRUE(note->GetText(0)->GetItem(0)->GetContent(content).Ok());
     EXPECT_EQ(String("\u00d8 12 \u00b10.1"), content);
-    EXPECT_EQ(eAnn3DNoteDisplayEnumFlatToScreen, NoteDisplay::Cast(shown->ResolveDisplayURI())->GetDisplayType());
+    EXPECT_EQ(eAnn3DNoteDisplayEnumFlatToScreen,
+              NoteDisplay::Cast(shown->ResolveDisplayURI())->GetDisplayType());
     EXPECT_NE(std::string::npos, written.find("mainHoleType=\"H\""));
 
     // New objects get ids clear of those read.
@@ -243,7 +244,8 @@ TEST(Xml, RefusesBadInputNamingTheLine)
          "line 3: unknown attribute 'colour' on 'ProductDef'"},
         {"<Document id=\"d\">\n  <ProductRevisionView id=\"p\" type=\"liquid\"/>\n</Document>",
          "line 2: attribute 'type': bad ePartType 'liquid'"},
-        {"<Document id=\"d\">\n  <Colour id=\"c\" alpha=\"0.5x\"/>\n</Document>", "line 2: attribute 'alpha': bad number"},
+        {"<Document id=\"d\">\n  <Colour id=\"c\" alpha=\"0.5x\"/>\n</Document>",
+         "line 2: attribute 'alpha': bad number"},
         {"<Document id=\"d\">\n  <Colour id=\"c\" ambient=\"1 zero 0\"/>\n</Document>",
          "line 2: attribute 'ambient': bad number"},
         {"<Document id=\"d\">\n  <UserValue id=\"v\" maxLength=\"12.5\"/>\n</Document>",

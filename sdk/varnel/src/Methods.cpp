@@ -18,7 +18,10 @@ ProductRevisionView* StructureDef::GetPart(std::size_t i) const
     return graph ? graph->GetPart(i) : nullptr;
 }
 
-bool ProductRevisionView::IsAssembly() const { return GetType() == ePartTypeAssembly; }
+bool ProductRevisionView::IsAssembly() const
+{
+    return GetType() == ePartTypeAssembly;
+}
 
 namespace
 {
@@ -73,7 +76,13 @@ varnel_api::String TargetId(const varnel_api::Object& o, const varnel_api::Field
 }
 } // namespace
 
-varnel_api::String Ann3DLeader::GetReferenceId() const { return TargetId(*this, f_ReferenceRef); }
-varnel_api::String Ann3DFCFDatumReference::GetDatumId() const { return TargetId(*this, f_DatumRef); }
+varnel_api::String Ann3DLeader::GetReferenceId() const
+{
+    return TargetId(*this, f_ReferenceRef);
+}
+varnel_api::String Ann3DFCFDatumReference::GetDatumId() const
+{
+    return TargetId(*this, f_DatumRef);
+}
 
 } // namespace varnel60

@@ -26,20 +26,41 @@ void Escape(std::ostream& out, const std::string& text, bool attribute)
     {
         switch (c)
         {
-        case '&': out << "&amp;"; break;
-        case '<': out << "&lt;"; break;
-        case '>': out << "&gt;"; break;
-        case '"': out << (attribute ? "&quot;" : "\""); break;
-        case '\n': out << (attribute ? "&#10;" : "\n"); break;
-        case '\r': out << "&#13;"; break;
-        case '\t': out << (attribute ? "&#9;" : "\t"); break;
-        default: out << c;
+        case '&':
+            out << "&amp;";
+            break;
+        case '<':
+            out << "&lt;";
+            break;
+        case '>':
+            out << "&gt;";
+            break;
+        case '"':
+            out << (attribute ? "&quot;" : "\"");
+            break;
+        case '\n':
+            out << (attribute ? "&#10;" : "\n");
+            break;
+        case '\r':
+            out << "&#13;";
+            break;
+        case '\t':
+            out << (attribute ? "&#9;" : "\t");
+            break;
+        default:
+            out << c;
         }
     }
 }
 
-bool IsChild(FieldKind kind) { return kind == FieldKind::Child || kind == FieldKind::List; }
-bool IsWritten(FieldKind kind) { return !IsChild(kind) && kind != FieldKind::Handles && kind != FieldKind::None; }
+bool IsChild(FieldKind kind)
+{
+    return kind == FieldKind::Child || kind == FieldKind::List;
+}
+bool IsWritten(FieldKind kind)
+{
+    return !IsChild(kind) && kind != FieldKind::Handles && kind != FieldKind::None;
+}
 
 // The role a reader gives a child that carries none: its default field, unless that single field is
 // already taken by an earlier sibling.
@@ -61,7 +82,8 @@ void WriteObject(std::ostream& out, const Object& o, int depth, bool indented = 
     out << '"';
     if (const Object* owner = o.GetOwner())
     {
-        std::size_t position = static_cast<std::size_t>(owner->GetElements().IndexOf(const_cast<Object*>(&o)));
+        std::size_t position =
+            static_cast<std::size_t>(owner->GetElements().IndexOf(const_cast<Object*>(&o)));
         const FieldInfo* implied = ImpliedField(*owner, o, position);
         if (implied != o.GetOwnerField())
         {
@@ -168,7 +190,8 @@ struct ParseState
             Result r = frame.object->SetContentText(String::FromUTF8(text.data(), text.size()));
             if (r.Ok())
                 return true;
-            Fail(String("content of '") + String(frame.object->GetClass().name) + String("': ") + r.GetError(0).text);
+            Fail(String("content of '") + String(frame.object->GetClass().name) + String("': ") +
+                 r.GetError(0).text);
             return false;
         }
         else if (IsBlankText(text))
@@ -178,7 +201,10 @@ struct ParseState
     }
 };
 
-String Quoted(const char* text) { return String("'") + String(text) + String("'"); }
+String Quoted(const char* text)
+{
+    return String("'") + String(text) + String("'");
+}
 
 // Reads one attribute into the new object; false after a failure.
 bool ReadAttribute(ParseState& s, Object* object, const char* name, const char* text)
@@ -195,7 +221,8 @@ bool ReadAttribute(ParseState& s, Object* object, const char* name, const char* 
     }
     const FieldInfo* field = Schema::FindField(object->GetClass(), attribute);
     if (!field || !IsWritten(field->kind))
-        return s.Fail(String("unknown attribute ") + Quoted(name) + String(" on ") + Quoted(object->GetClass().name)),
+        return s.Fail(String("unknown attribute ") + Quoted(name) + String(" on ") +
+                      Quoted(object->GetClass().name)),
                false;
     FieldValue parsed;
     String error;
@@ -258,7 +285,8 @@ void OnStart(void* data, const XML_Char* name, const XML_Char** attributes)
         {
             const FieldInfo* field = Schema::FindField(parent->GetClass(), String(role));
             if (!field || !IsChild(field->kind))
-                return s.Fail(String("no role ") + Quoted(role) + String(" in ") + Quoted(parent->GetClass().name));
+                return s.Fail(String("no role ") + Quoted(role) + String(" in ") +
+                              Quoted(parent->GetClass().name));
             attached = parent->Attach(raw, field);
         }
         if (!attached.Ok())
@@ -303,8 +331,9 @@ bool BindLinks(ParseState& s)
             auto it = s.ids.find(link.id.Str());
             if (it == s.ids.end())
             {
-                s.error = String::Format("line %ld: dangling reference '#%s' in '%s'", p.line,
-                                         link.id.ToUTF8().c_str(), Schema::XmlName(*p.field).ToUTF8().c_str());
+                s.error =
+                    String::Format("line %ld: dangling reference '#%s' in '%s'", p.line,
+                                   link.id.ToUTF8().c_str(), Schema::XmlName(*p.field).ToUTF8().c_str());
                 return false;
             }
             link = Object::LinkTo(it->second);
@@ -332,7 +361,8 @@ Result XmlWriter::WriteFile(const Object& root, const std::string& path)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out)
-        return Result().AddError(kXmlError, 3, String("cannot open '") + String(path) + String("' for writing"));
+        return Result().AddError(kXmlError, 3,
+                                 String("cannot open '") + String(path) + String("' for writing"));
     Write(root, out);
     out.flush();
     if (!out)
