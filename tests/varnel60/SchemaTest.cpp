@@ -6,7 +6,6 @@
 #include "varnel60/Schema.h"
 
 using namespace varnel60;
-using varnel_api::Allocator;
 using varnel_api::Array;
 using varnel_api::Handle;
 using varnel_api::String;
@@ -55,9 +54,22 @@ TEST(SchemaFields, EnumFieldFromValueAndText)
     EXPECT_EQ(ePartTypeSolid, view.GetType());
 }
 
+// References to an object resolve to nothing once it is deleted, which shows what an owner deleted.
+struct Watch
+{
+    Folder folder;
+    std::size_t Add(Object* o)
+    {
+        folder.AddFolderContentURI(o);
+        return folder.NumberOfFolderContentURIs() - 1;
+    }
+    bool Alive(std::size_t i) const { return folder.ResolveFolderContentURI(i) != nullptr; }
+};
+
 TEST(SchemaFields, ChildAndListFamiliesOwnTheirObjects)
 {
-    Allocator::ResetCounters();
+    Watch watch;
+    std::size_t firstList, otherList, firstValue, secondValue;
     {
         UserData data;
         UserValue* first = data.AddUserValue();
@@ -71,24 +83,28 @@ TEST(SchemaFields, ChildAndListFamiliesOwnTheirObjects)
         EXPECT_EQ(nullptr, data.GetUserValue(2));
         EXPECT_EQ(&data, second->GetOwner());
         EXPECT_EQ(2u, data.GetUserValues().Count());
-        EXPECT_EQ(2, Allocator::LiveBlocks());
+        firstValue = watch.Add(first);
+        secondValue = watch.Add(second);
 
         // A single child is replaced, and the old one deleted.
         UserList* list = first->AddUserList();
         EXPECT_EQ(list, first->GetUserList());
-        EXPECT_EQ(3, Allocator::LiveBlocks());
+        firstList = watch.Add(list);
         UserList* other = first->AddUserList();
         EXPECT_EQ(other, first->GetUserList());
-        EXPECT_EQ(3, Allocator::LiveBlocks());
+        EXPECT_FALSE(watch.Alive(firstList));
+        otherList = watch.Add(other);
         EXPECT_TRUE(first->DeleteUserList().Ok());
         EXPECT_FALSE(first->HasUserList());
+        EXPECT_FALSE(watch.Alive(otherList));
 
         EXPECT_TRUE(data.DeleteUserValue(std::size_t(0)).Ok());
+        EXPECT_FALSE(watch.Alive(firstValue));
         EXPECT_EQ(second, data.GetUserValue(0));
-        EXPECT_EQ(1, Allocator::LiveBlocks());
         EXPECT_FALSE(data.DeleteUserValue(std::size_t(5)).Ok());
+        EXPECT_TRUE(watch.Alive(secondValue));
     }
-    EXPECT_EQ(0, Allocator::LiveBlocks()); // the owner deleted its children
+    EXPECT_FALSE(watch.Alive(secondValue)); // the owner deleted its children
 }
 
 TEST(SchemaFields, ReferencesResolveAndNeverDangle)
@@ -141,7 +157,7 @@ TEST(SchemaFields, ReferencesResolveAndNeverDangle)
 
 TEST(SchemaObjects, OwnershipAndPlacement)
 {
-    Allocator::ResetCounters();
+    Watch watch;
     Document* doc = new Document();
     ProductDef* def = new ProductDef(doc);
     EXPECT_EQ(doc, def->GetOwner());
@@ -181,9 +197,14 @@ TEST(SchemaObjects, OwnershipAndPlacement)
     EXPECT_EQ(extra, curve->GetEndPoint());
     EXPECT_FALSE(curve->AddElement(nullptr).Ok());
     EXPECT_TRUE(doc->AddElement(curve).Ok());
+    // Deleting an owned object takes it out of its owner.
+    delete material;
+    EXPECT_EQ(0u, doc->NumberOfMaterials());
+    std::size_t watched[] = {watch.Add(def), watch.Add(instance), watch.Add(extra)};
 
     delete doc;
-    EXPECT_EQ(0, Allocator::LiveBlocks());
+    for (std::size_t i : watched)
+        EXPECT_FALSE(watch.Alive(i));
 }
 
 TEST(SchemaObjects, ClassTestsAndLookups)
