@@ -231,6 +231,15 @@ TEST(SchemaObjects, ClassTestsAndLookups)
     EXPECT_EQ(part, ProductRevisionView::Cast(object));
     EXPECT_EQ(nullptr, Instance::Cast(object));
     EXPECT_EQ(part, StructureDef::Cast(def)->GetPart(0));
+    Representation* rep = graph->GetPart(1)->AddRepresentation();
+    ASSERT_EQ(1u, def->GetRepresentations().Count());
+    EXPECT_EQ(rep, def->GetRepresentations()[0]);
+    varnel_api::Result result;
+    rep->SetExternalRefURI(String("elsewhere.ryn"));
+    EXPECT_EQ(nullptr, rep->ResolveExternalRef(&result));
+    EXPECT_TRUE(result.HasError(1));
+    rep->SetExternalRefURI(part);
+    EXPECT_EQ(static_cast<Object*>(part), rep->ResolveExternalRef());
 
     EXPECT_EQ(static_cast<Object*>(part), length->ResolveId(part->GetId()));
     EXPECT_EQ(static_cast<Object*>(part), doc.ResolveId(String("#") + part->GetId()));

@@ -18,6 +18,30 @@ ProductRevisionView* StructureDef::GetPart(std::size_t i) const
     return graph ? graph->GetPart(i) : nullptr;
 }
 
+varnel_api::Array<Representation*> StructureDef::GetRepresentations() const
+{
+    varnel_api::Array<Representation*> out;
+    for (InstanceGraph* graph : GetInstanceGraphs())
+        for (ProductRevisionView* part : graph->GetParts())
+            for (Representation* rep : part->GetRepresentations())
+                out.Append(rep);
+    return out;
+}
+
+varnel_api::Object* Representation::ResolveExternalRef(varnel_api::Result* result) const
+{
+    varnel_api::Object* target = ResolveExternalRefURI();
+    if (!target && result)
+    {
+        varnel_api::String text;
+        GetExternalRefURI(text);
+        result->AddError(1, 2,
+                         varnel_api::String("the external reference '") + text +
+                             varnel_api::String("' of a representation does not resolve"));
+    }
+    return target;
+}
+
 bool ProductRevisionView::IsAssembly() const
 {
     return GetType() == ePartTypeAssembly;

@@ -7,7 +7,9 @@
 
 #define VARNEL_METHODS_StructureDef                                                                        \
     /* The i-th part of the first instance graph. */                                                       \
-    ProductRevisionView* GetPart(std::size_t i = 0) const;
+    ProductRevisionView* GetPart(std::size_t i = 0) const;                                                 \
+    /* The representations of the parts of its instance graphs, in order. */                               \
+    varnel_api::Array<Representation*> GetRepresentations() const;
 
 #define VARNEL_METHODS_ProductRevisionView bool IsAssembly() const;
 
@@ -29,3 +31,8 @@
     varnel_api::String GetReferenceId() const;
 
 #define VARNEL_METHODS_Ann3DFCFDatumReference varnel_api::String GetDatumId() const;
+
+#define VARNEL_METHODS_Representation                                                                      \
+    /* The external reference's object; null, with an error added to the result, when it does not       \
+       resolve. */                                                                                         \
+    varnel_api::Object* ResolveExternalRef(varnel_api::Result* result = nullptr) const;
