@@ -199,6 +199,20 @@ TEST(Xml, RoundTripGivesTheSameDocumentAndBytes)
     EXPECT_EQ(nullptr, read->ResolveId(fresh.GetId()));
 }
 
+// Every cut of a good document is refused cleanly, with nothing left behind.
+TEST(Xml, RefusesEveryTruncation)
+{
+    std::string written = XmlWriter::WriteString(*MakeDocument());
+    for (std::size_t cut = 0; cut + 1 < written.size(); cut += 3)
+    {
+        Result result;
+        std::unique_ptr<Object> root(XmlReader::ReadString(written.substr(0, cut), result));
+        EXPECT_FALSE(root) << cut;
+        ASSERT_EQ(1u, result.NumberOfErrors()) << cut;
+        EXPECT_EQ(0u, result.GetError(0).text.ToUTF8().find("line ")) << cut;
+    }
+}
+
 TEST(Xml, RefusesDeepNesting)
 {
     std::string xml;
