@@ -293,15 +293,20 @@ TEST(SchemaObjects, AttributeValuesByXmlName)
     EXPECT_EQ(5.0, back[3]);
 }
 
-// Every class keeps its accessor and attribute names apart from those of its bases, and every
-// child and reference field names a known class.
+// Every class keeps its accessor and attribute names apart from those of its bases and of Object (whose
+// members a field of the same name would hide), and every child and reference field names a known class.
 TEST(SchemaTable, NamesAreUniqueWithinEveryClass)
 {
     ASSERT_GT(varnel_api::Schema::NumberOfClasses(), 100u);
     for (std::size_t i = 0; i < varnel_api::Schema::NumberOfClasses(); ++i)
     {
         const varnel_api::ClassInfo& cls = varnel_api::Schema::ClassAt(i);
-        std::set<std::string> stems, xml{"id", "ownerField"};
+        std::set<std::string> stems{"Id",          "Owner",          "Class",           "ClassName",
+                                    "ClassId",     "Root",           "Document",        "ElementName",
+                                    "OwnerField",  "Element",        "Elements",        "Content",
+                                    "ContentText", "AttributeValue", "AttributeValues", "Field",
+                                    "Link",        "Links",          "Children",        "Child"};
+        std::set<std::string> xml{"id", "ownerField"};
         for (const varnel_api::FieldInfo* f : varnel_api::Schema::Fields(cls))
         {
             EXPECT_TRUE(stems.insert(f->name).second) << cls.name << "::" << f->name;
