@@ -9,12 +9,8 @@
 #include "plugin/RYN.h"
 #include "plugin/Toolkit.h"
 #include "reader/RYNReaderInternal.h"
+#include "ryntk/RynkEnvironment.h"
 #include "ryntk/RynkHierarchy.h"
-
-namespace rynadapter
-{
-bool NestedLoad = false;
-} // namespace rynadapter
 
 namespace varnel_adapter
 {
@@ -103,10 +99,10 @@ void RYN::DoRead(RYN* adapter, PluginProcessData* request)
         return;
 
     rynadapter::SetupLogging(config);
-    Configuration none;
-    result.Merge(rynadapter::InitialiseToolkit(config ? *config : none));
+    result.Merge(rynadapter::InitialiseToolkit(config));
     if (!result.Ok())
         return;
+    const bool option28Off = rynadapter::SetToolkitEnvironment(config);
     rynadapter::ConfigOptionList options;
     rynadapter::BuildConfigOptions(options, config);
 
@@ -127,6 +123,8 @@ void RYN::DoRead(RYN* adapter, PluginProcessData* request)
             // Nowhere to hand it over to.
             delete document;
     }
+    if (option28Off)
+        RynkEnvironment::setOption(28, 1);
 }
 
 } // namespace varnel_adapter

@@ -1,4 +1,5 @@
 #include "reader/RYNReader.h"
+#include "common/StringConversions.h"
 #include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkInfo.h"
 
@@ -25,7 +26,8 @@ int RYNReader::CadidName(RynkHierarchy* node, String& label)
     }
     RynkString rynkName;
     node->getName(rynkName);
-    const String name(rynkName.units());
+    String name;
+    ToVARNELString(rynkName, name);
     int version = 0, id = 0;
     node->getVersion(version);
     if (node->getId(id) != 1)

@@ -1,6 +1,7 @@
 #include "reader/RYNReader.h"
 
 #include "common/LocaleNumbers.h"
+#include "common/StringConversions.h"
 #include "config/ConfigOption.h"
 #include "ryntk/RynkAttrib.h"
 #include "ryntk/RynkEntityFactory.h"
@@ -213,7 +214,9 @@ Result RYNReader::CreateProductDef(RynkHierarchy* root, varnel60::ProductDef** p
     RynkString name;
     if (root)
         root->getName(name);
-    result.Merge(made->SetName(String(name.units())));
+    String text;
+    ToVARNELString(name, text);
+    result.Merge(made->SetName(text));
     if (!result.Ok())
         return result;
     varnel60::InstanceGraph* graph = made->AddInstanceGraph();
