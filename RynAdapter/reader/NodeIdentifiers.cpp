@@ -1,5 +1,5 @@
-#include "reader/RYNReader.h"
 #include "common/StringConversions.h"
+#include "reader/RYNReader.h"
 #include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkInfo.h"
 

@@ -165,3 +165,35 @@ TEST_F(ReadOfAToolkitFile, AProcessOutsideTheCLocaleIsLeftAsItIs)
     ASSERT_EQ(read.handles.Count(), 2u);
     delete HandleObject(read.handles[1]);
 }
+
+TEST_F(ReadOfAToolkitFile, WithoutAHandleTheFileIsLoadedConvertedAndReleased)
+{
+    HostRequest read(varnel_adapter::OperationRead);
+    RYN adapter;
+    adapter.SetLocation(String((m_dir + "/gearbox.ryn").c_str()));
+    const std::size_t keptBefore = rynadapter::EntityKeepAliveList.Count();
+    adapter.Process(&read.data);
+    EXPECT_TRUE(read.result.Ok());
+    ASSERT_EQ(read.handles.Count(), 1u);
+    EXPECT_EQ(rynadapter::EntityKeepAliveList.Count(), keptBefore);
+    EXPECT_FALSE(rynadapter::NestedLoad);
+    auto* document = varnel60::Document::Cast(HandleObject(read.handles[0]));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->GetProductDef(0)->GetName(), String("Gearbox"));
+    delete document;
+}
+
+TEST_F(ReadOfAToolkitFile, AFileTheToolkitCannotReadIsReportedWithItsPath)
+{
+    std::setlocale(LC_ALL, "C");
+    HostRequest read(varnel_adapter::OperationRead);
+    RYN adapter;
+    const std::string missing = m_dir + "/missing.ryn";
+    adapter.SetLocation(String(missing.c_str()));
+    adapter.Process(&read.data);
+    ASSERT_EQ(read.result.NumberOfErrors(), 1u);
+    EXPECT_EQ(read.result.GetError(0).code, 2);
+    EXPECT_EQ(read.result.GetError(0).text, String(("Failed to import RYN " + missing).c_str()));
+    EXPECT_TRUE(read.handles.IsEmpty());
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
+}
