@@ -50,8 +50,9 @@ void* Slot(PluginProcessData* request, int index)
 
 // The hierarchy a Read converts: exactly one handle, of type "RYN". Anything else is refused with a reason,
 // since converting nothing would look like success.
-RynkHierarchy* RootOf(const Array<Handle>& handles, Result& result)
+RynkHierarchy* RootOf(const Array<Handle>& handles, Result& result, bool& refused)
 {
+    refused = true;
     if (handles.Count() > 1)
     {
         result.AddError(
@@ -65,6 +66,7 @@ RynkHierarchy* RootOf(const Array<Handle>& handles, Result& result)
                                String("\""));
         return nullptr;
     }
+    refused = false;
     return static_cast<RynkHierarchy*>(handle.GetPointer());
 }
 } // namespace
@@ -94,8 +96,9 @@ void RYN::DoRead(RYN* adapter, PluginProcessData* request)
     // A Load that found nothing has said why.
     if (working.IsEmpty())
         return;
-    RynkHierarchy* root = RootOf(working, result);
-    if (!root && !result.Ok())
+    bool refused = false;
+    RynkHierarchy* root = RootOf(working, result, refused);
+    if (refused)
         return;
 
     rynadapter::SetupLogging(config);

@@ -82,6 +82,13 @@ template <typename M> M* MakeOwned()
     return new M;
 }
 
+template <typename M> void DeleteValues(M& map)
+{
+    for (auto& entry : map)
+        delete entry.second;
+    map.Clear();
+}
+
 String OptionText(ConfigOptionList* options, const char* key, bool& found)
 {
     ConfigOption* option = options ? options->Find(String(key)) : nullptr;
@@ -137,8 +144,7 @@ RYNReader::~RYNReader()
     delete SectionsByKey;
     delete GeometriesByKey;
     if (ProductViewListsByKey)
-        for (auto& entry : *ProductViewListsByKey)
-            delete entry.second;
+        DeleteValues(*ProductViewListsByKey);
     delete ProductViewListsByKey;
     delete FoldersByKey;
     delete PMIEntitiesById;
@@ -149,10 +155,19 @@ RYNReader::~RYNReader()
     delete UniqueNameMap;
     delete InheritedUnitsMap;
     delete ResolvedUnitsMap;
-    // The records of PartTransforms belong to the node conversion, which has freed them.
+    // The node conversion frees the part transforms after each node; a Read that stopped inside a node
+    // leaves its records here.
+    if (PartTransforms)
+        DeleteValues(*PartTransforms);
     delete PartTransforms;
-    for (auto& entry : LocatorRefsByView)
-        delete entry.second;
+    DeleteValues(LocatorRefsByView);
+    // The lists the PMI import keeps in its maps go with the reader too; whoever deletes one earlier
+    // removes its entry.
+    DeleteValues(GDEReferencesByKey);
+    DeleteValues(SecondGDEReferencesByKey);
+    DeleteValues(SectionListsByKey);
+    DeleteValues(AnnotationLeaders);
+    DeleteValues(AnnotationInstanceLists);
     CurrentValidationGroup = nullptr;
     ReferenceMap.release();
 }

@@ -242,3 +242,22 @@ TEST(ReaderRead, NoRootNoDocumentAndARootWithoutUnitsIsReported)
     instance->unref();
     placed->unref();
 }
+
+// What the maps still hold when the reader goes is freed with it (the sanitizer build reports a leak
+// otherwise).
+TEST(ReaderFrame, DestructorFreesTheListsAndRecordsItsMapsStillHold)
+{
+    RYNReaderInternal reader(nullptr, nullptr);
+    reader.GDEReferencesByKey.Add(String("k"), new varnel_api::Array<varnel60::GDEReference*>);
+    reader.SecondGDEReferencesByKey.Add(String("k"), new varnel_api::Array<varnel60::GDEReference*>);
+    reader.SectionListsByKey.Add(String("k"), new varnel_api::Array<varnel60::Section*>);
+    reader.AnnotationLeaders.Add(nullptr, new varnel_api::Array<RYNReader::LeaderTracker>);
+    reader.AnnotationInstanceLists.Add(nullptr, new varnel_api::Array<varnel60::Ann3DInstance*>);
+    reader.ProductViewListsByKey->Add(String("k"), new varnel_api::Array<varnel60::ProductView*>);
+    reader.LocatorRefsByView.Add(nullptr, new varnel_api::Map<String, varnel60::LocatorRef*>);
+    reader.PartTransforms = new varnel_api::Map<int, PartTransformInfo*>;
+    reader.PartTransforms->Add(3, new PartTransformInfo(RynkPMIReference(55, 3, RynkString("P")), false,
+                                                        String("1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1")));
+    AppendToIntArrayMap(reader.EmittedPMIIds, 1, 3);
+    reader.UniqueNameMap = new varnel_api::Map<String, String>;
+}
