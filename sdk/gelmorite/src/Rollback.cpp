@@ -151,8 +151,8 @@ bool RestoreModel(const std::string& bytes, Model& out)
         gk_tag_t tag = 0;
         Entity e;
         if (!c.Get(tag) || !c.Get(e.cls) || !c.Get(e.owner) || !c.Get(e.position) || !c.Get(e.point) ||
-            !c.Get(e.bodyType) || !c.GetTags(e.vertices) || !c.GetTags(e.geoms) || !c.GetList(e.values) || !c.GetList(e.ints) ||
-            !c.GetTexts(e.texts))
+            !c.Get(e.bodyType) || !c.GetTags(e.vertices) || !c.GetTags(e.geoms) || !c.GetList(e.values) ||
+            !c.GetList(e.ints) || !c.GetTexts(e.texts))
             return false;
         if (tag <= 0 || tag >= nextTag || !m.entities.emplace(tag, std::move(e)).second)
             return false;
@@ -171,6 +171,14 @@ bool RestoreModel(const std::string& bytes, Model& out)
         for (gk_tag_t g : e.geoms)
             if (!Refers(m, g, GK_CLASS_point))
                 return false;
+        if (e.cls == GK_CLASS_transf && e.values.size() != 16)
+            return false;
+        // class, owner count, owners, field types; the name, then a name per field
+        if (e.cls == GK_CLASS_attdef &&
+            (e.texts.empty() || e.ints.size() < 2 || e.ints[1] < 0 ||
+             static_cast<std::size_t>(e.ints[1]) > e.ints.size() - 2 ||
+             e.ints.size() - 2 - static_cast<std::size_t>(e.ints[1]) != e.texts.size() - 1))
+            return false;
     }
     out = std::move(m);
     return true;
