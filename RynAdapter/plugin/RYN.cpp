@@ -106,7 +106,7 @@ void RYN::DoInit(PluginProcessData* request)
     auto* config = static_cast<Configuration*>(configSlot);
     if (!config || RynkEntityFactory::initCount() != 0)
         return;
-    Result started = rynadapter::InitialiseToolkit(*config);
+    Result started = rynadapter::InitialiseToolkit(config);
     if (auto* result = static_cast<Result*>(resultSlot))
         result->Merge(started);
 }

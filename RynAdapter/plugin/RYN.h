@@ -50,4 +50,7 @@ int DescribePlugin(void* descriptor);
 void SetPluginProperties(varnel_api::PluginDescriptor* descriptor, varnel_api::Configuration* properties);
 void* CreateAdapterInstance();
 varnel_api::PluginDescriptor* KeptPluginDescriptor();
+
+// Set by Read for the duration of the Load it nests.
+extern bool NestedLoad;
 } // namespace rynadapter

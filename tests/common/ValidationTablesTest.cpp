@@ -16,14 +16,15 @@ TEST(ValidationTables, CountCodesShiftAfterModelView)
         eValidationCountEnum value;
         std::int64_t without, with; // -1: no row
     } cases[] = {
-        {eValidationCountEnumAnnotation, 0, 0},        {eValidationCountEnumMeasurementPoint, 21, 21},
-        {eValidationCountEnumModelView, -1, 22},       {eValidationCountEnumNote, 22, 23},
+        {eValidationCountEnumAnnotation, 0, 0},          {eValidationCountEnumMeasurementPoint, 21, 21},
+        {eValidationCountEnumModelView, -1, 22},         {eValidationCountEnumNote, 22, 23},
         {eValidationCountEnumUserDefinedSymbol, 29, 30}, {eValidationCountEnumParameterDimension, -1, -1},
     };
     for (const Case& c : cases)
     {
         std::int64_t code = -1;
-        EXPECT_EQ(c.without >= 0, t.ValidationCountTable.FindCode(c.value, code)) << c.value.GetName().ToUTF8();
+        EXPECT_EQ(c.without >= 0, t.ValidationCountTable.FindCode(c.value, code))
+            << c.value.GetName().ToUTF8();
         EXPECT_EQ(c.without, code) << c.value.GetName().ToUTF8();
         code = -1;
         EXPECT_EQ(c.with >= 0, t.ValidationCountTableWithModelView.FindCode(c.value, code));
@@ -66,7 +67,8 @@ TEST(ValidationTables, AreaLengthAndCentroidCodes)
 
 TEST(ValidationTables, TheThreeCopiesAreIdentical)
 {
-    for (const ValidationTables* t : {&rynadapter::PMIWriterValidationTables, &rynadapter::ReaderValidationTables})
+    for (const ValidationTables* t :
+         {&rynadapter::PMIWriterValidationTables, &rynadapter::ReaderValidationTables})
     {
         const auto& a = t->ValidationCountTableWithModelView.Rows();
         const auto& b = rynadapter::WriterValidationTables.ValidationCountTableWithModelView.Rows();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <sys/wait.h>
@@ -119,4 +120,43 @@ TEST(HostTool, AMissingPluginIsAnError)
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.output.find("varnel-host: cannot load plug-in no_such_dir/libNothing.so"), std::string::npos)
         << o.output;
+}
+
+TEST(HostTool, LoadPrintsTheHierarchyAndReleasesIt)
+{
+    char pattern[] = "/tmp/rynhostloadXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string description = dir + "/model.txt";
+    if (std::FILE* f = std::fopen(description.c_str(), "w"))
+    {
+        std::fputs("assembly \"Top\"\n"
+                   "  part \"Bolt\" @bolt\n"
+                   "  assembly \"Axle\"\n"
+                   "    child @bolt\n"
+                   "    instance of=@bolt name=\"Spare\"\n"
+                   "  part \"Frame\"\n",
+                   f);
+        std::fclose(f);
+    }
+    const std::string file = dir + "/model.ryn";
+    ASSERT_EQ(std::system(("'" + std::string(RYNTK_DUMP_PATH) + "' --make '" + description + "' '" + file + "'").c_str()),
+              0);
+
+    Outcome o = Host("load '" + file + "'");
+    EXPECT_EQ(o.status, 0) << o.output;
+    EXPECT_EQ(o.output, "handle RYN\n"
+                        "assembly \"Top\"\n"
+                        "  part \"Bolt\"\n"
+                        "  assembly \"Axle\"\n"
+                        "    part \"Bolt\" (again)\n"
+                        "    instance \"Spare\"\n"
+                        "      part \"Bolt\" (again)\n"
+                        "  part \"Frame\"\n"
+                        "2 assemblies, 2 parts, 1 instances\n");
+
+    Outcome missing = Host("load '" + dir + "/absent.ryn'");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.output, "error 2 severity 0: Failed to import RYN " + dir + "/absent.ryn\n");
+    std::system(("rm -rf '" + dir + "'").c_str());
 }

@@ -6,7 +6,6 @@
 #include "varnel60/Schema.h"
 
 using namespace varnel60;
-using varnel_api::Allocator;
 using varnel_api::Array;
 using varnel_api::Handle;
 using varnel_api::String;
@@ -55,9 +54,22 @@ TEST(SchemaFields, EnumFieldFromValueAndText)
     EXPECT_EQ(ePartTypeSolid, view.GetType());
 }
 
+// References to an object resolve to nothing once it is deleted, which shows what an owner deleted.
+struct Watch
+{
+    Folder folder;
+    std::size_t Add(Object* o)
+    {
+        folder.AddFolderContentURI(o);
+        return folder.NumberOfFolderContentURIs() - 1;
+    }
+    bool Alive(std::size_t i) const { return folder.ResolveFolderContentURI(i) != nullptr; }
+};
+
 TEST(SchemaFields, ChildAndListFamiliesOwnTheirObjects)
 {
-    Allocator::ResetCounters();
+    Watch watch;
+    std::size_t firstList, otherList, firstValue, secondValue;
     {
         UserData data;
         UserValue* first = data.AddUserValue();
@@ -71,24 +83,28 @@ TEST(SchemaFields, ChildAndListFamiliesOwnTheirObjects)
         EXPECT_EQ(nullptr, data.GetUserValue(2));
         EXPECT_EQ(&data, second->GetOwner());
         EXPECT_EQ(2u, data.GetUserValues().Count());
-        EXPECT_EQ(2, Allocator::LiveBlocks());
+        firstValue = watch.Add(first);
+        secondValue = watch.Add(second);
 
         // A single child is replaced, and the old one deleted.
         UserList* list = first->AddUserList();
         EXPECT_EQ(list, first->GetUserList());
-        EXPECT_EQ(3, Allocator::LiveBlocks());
+        firstList = watch.Add(list);
         UserList* other = first->AddUserList();
         EXPECT_EQ(other, first->GetUserList());
-        EXPECT_EQ(3, Allocator::LiveBlocks());
+        EXPECT_FALSE(watch.Alive(firstList));
+        otherList = watch.Add(other);
         EXPECT_TRUE(first->DeleteUserList().Ok());
         EXPECT_FALSE(first->HasUserList());
+        EXPECT_FALSE(watch.Alive(otherList));
 
         EXPECT_TRUE(data.DeleteUserValue(std::size_t(0)).Ok());
+        EXPECT_FALSE(watch.Alive(firstValue));
         EXPECT_EQ(second, data.GetUserValue(0));
-        EXPECT_EQ(1, Allocator::LiveBlocks());
         EXPECT_FALSE(data.DeleteUserValue(std::size_t(5)).Ok());
+        EXPECT_TRUE(watch.Alive(secondValue));
     }
-    EXPECT_EQ(0, Allocator::LiveBlocks()); // the owner deleted its children
+    EXPECT_FALSE(watch.Alive(secondValue)); // the owner deleted its children
 }
 
 TEST(SchemaFields, ReferencesResolveAndNeverDangle)
@@ -124,6 +140,15 @@ TEST(SchemaFields, ReferencesResolveAndNeverDangle)
     EXPECT_TRUE(part->DeleteInstanceRef(2).Ok());
     EXPECT_EQ(2u, part->NumberOfInstanceRefs());
 
+    graph->AddRootRef(instance);
+    EXPECT_EQ(instance, graph->ResolveRootInstanceRef());
+    EXPECT_EQ(nullptr, graph->ResolveRootInstanceRef(1));
+    Ann3DLeader leader;
+    GDEReference* target = new GDEReference(&doc);
+    EXPECT_EQ(String(), leader.GetReferenceId());
+    leader.SetReferenceRef(target);
+    EXPECT_EQ(target->GetId(), leader.GetReferenceId());
+
     // A deleted target resolves to nothing.
     delete instance;
     EXPECT_EQ(nullptr, part->ResolveInstanceRef(0));
@@ -132,7 +157,7 @@ TEST(SchemaFields, ReferencesResolveAndNeverDangle)
 
 TEST(SchemaObjects, OwnershipAndPlacement)
 {
-    Allocator::ResetCounters();
+    Watch watch;
     Document* doc = new Document();
     ProductDef* def = new ProductDef(doc);
     EXPECT_EQ(doc, def->GetOwner());
@@ -172,9 +197,14 @@ TEST(SchemaObjects, OwnershipAndPlacement)
     EXPECT_EQ(extra, curve->GetEndPoint());
     EXPECT_FALSE(curve->AddElement(nullptr).Ok());
     EXPECT_TRUE(doc->AddElement(curve).Ok());
+    // Deleting an owned object takes it out of its owner.
+    delete material;
+    EXPECT_EQ(0u, doc->NumberOfMaterials());
+    std::size_t watched[] = {watch.Add(def), watch.Add(instance), watch.Add(extra)};
 
     delete doc;
-    EXPECT_EQ(0, Allocator::LiveBlocks());
+    for (std::size_t i : watched)
+        EXPECT_FALSE(watch.Alive(i));
 }
 
 TEST(SchemaObjects, ClassTestsAndLookups)
@@ -201,6 +231,15 @@ TEST(SchemaObjects, ClassTestsAndLookups)
     EXPECT_EQ(part, ProductRevisionView::Cast(object));
     EXPECT_EQ(nullptr, Instance::Cast(object));
     EXPECT_EQ(part, StructureDef::Cast(def)->GetPart(0));
+    Representation* rep = graph->GetPart(1)->AddRepresentation();
+    ASSERT_EQ(1u, def->GetRepresentations().Count());
+    EXPECT_EQ(rep, def->GetRepresentations()[0]);
+    varnel_api::Result result;
+    rep->SetExternalRefURI(String("elsewhere.ryn"));
+    EXPECT_EQ(nullptr, rep->ResolveExternalRef(&result));
+    EXPECT_TRUE(result.HasError(1));
+    rep->SetExternalRefURI(part);
+    EXPECT_EQ(static_cast<Object*>(part), rep->ResolveExternalRef());
 
     EXPECT_EQ(static_cast<Object*>(part), length->ResolveId(part->GetId()));
     EXPECT_EQ(static_cast<Object*>(part), doc.ResolveId(String("#") + part->GetId()));
@@ -208,7 +247,8 @@ TEST(SchemaObjects, ClassTestsAndLookups)
     EXPECT_EQ(2u, doc.GetElementsByClass(String("ProductRevisionView")).Count());
     EXPECT_EQ(1u, doc.GetElementsByClass(String("Property")).Count());
     EXPECT_EQ(2u, doc.SelectElements(String("//ProductRevisionView")).Count());
-    EXPECT_EQ(2u, doc.SelectElements(String("/Document/ProductDef/InstanceGraph/ProductRevisionView")).Count());
+    EXPECT_EQ(2u,
+              doc.SelectElements(String("/Document/ProductDef/InstanceGraph/ProductRevisionView")).Count());
     EXPECT_EQ(1u, def->GetChildElements(String("InstanceGraph")).Count());
     EXPECT_EQ(0u, doc.SelectElements(String("InstanceGraph")).Count());
 }
@@ -253,19 +293,25 @@ TEST(SchemaObjects, AttributeValuesByXmlName)
     EXPECT_EQ(5.0, back[3]);
 }
 
-// Every class keeps its accessor and attribute names apart from those of its bases, and every
-// child and reference field names a known class.
+// Every class keeps its accessor and attribute names apart from those of its bases and of Object (whose
+// members a field of the same name would hide), and every child and reference field names a known class.
 TEST(SchemaTable, NamesAreUniqueWithinEveryClass)
 {
     ASSERT_GT(varnel_api::Schema::NumberOfClasses(), 100u);
     for (std::size_t i = 0; i < varnel_api::Schema::NumberOfClasses(); ++i)
     {
         const varnel_api::ClassInfo& cls = varnel_api::Schema::ClassAt(i);
-        std::set<std::string> stems, xml{"id", "ownerField"};
+        std::set<std::string> stems{"Id",          "Owner",          "Class",           "ClassName",
+                                    "ClassId",     "Root",           "Document",        "ElementName",
+                                    "OwnerField",  "Element",        "Elements",        "Content",
+                                    "ContentText", "AttributeValue", "AttributeValues", "Field",
+                                    "Link",        "Links",          "Children",        "Child"};
+        std::set<std::string> xml{"id", "ownerField"};
         for (const varnel_api::FieldInfo* f : varnel_api::Schema::Fields(cls))
         {
             EXPECT_TRUE(stems.insert(f->name).second) << cls.name << "::" << f->name;
-            EXPECT_TRUE(xml.insert(varnel_api::Schema::XmlName(*f).ToUTF8()).second) << cls.name << "::" << f->name;
+            EXPECT_TRUE(xml.insert(varnel_api::Schema::XmlName(*f).ToUTF8()).second)
+                << cls.name << "::" << f->name;
             if (f->plural)
             {
                 EXPECT_TRUE(stems.insert(f->plural).second) << cls.name << "::" << f->plural;
@@ -314,14 +360,16 @@ TEST(SchemaEnums, TextForms)
     EXPECT_EQ(tolerance, copy);
     EXPECT_EQ(eAnn3DDimensionToleranceLowerLimit2, eAnn3DDimensionTolerance(String("-limit2")));
     // Values of different enumerations never compare equal.
-    EXPECT_NE(varnel_api::EnumBase(eValidationLengthEnumPolyline), varnel_api::EnumBase(eValidationCentroidEnumPolyline));
+    EXPECT_NE(varnel_api::EnumBase(eValidationLengthEnumPolyline),
+              varnel_api::EnumBase(eValidationCentroidEnumPolyline));
 }
 
 // Every value of every enumeration reads back from its own text.
 TEST(SchemaEnums, EveryValueRoundTrips)
 {
     int checked = 0;
-    auto check = [&checked](const varnel_api::EnumBase& value, const char* name) {
+    auto check = [&checked](const varnel_api::EnumBase& value, const char* name)
+    {
         varnel_api::EnumBase back(value.GetInfo(), -1);
         EXPECT_EQ(1, back.Set(value.ToString())) << name;
         EXPECT_EQ(value, back) << name;

@@ -97,6 +97,25 @@ std::unique_ptr<Document> MakeDocument()
     new ReferencePoint(line);
     new ReferencePoint(line); // both fields taken: a plain element
     doc->AddConstructionGeometry()->AddCurve(line);
+    // An annotation, its display and the instance that shows it.
+    Note* note = new Note(doc.get());
+    note->SetStandard(eAnn3DDimensionStandardTypeASME2009);
+    Ann3DTextItem* item = note->AddText()->AddItem();
+    item->SetContent(String("\u00d8 12 \u00b10.1"));
+    item->SetSymbol(eAnn3DTextSymbolPlusMinus);
+    NoteDisplay* display = new NoteDisplay(doc.get());
+    display->SetDisplayType(String("flatToScreen"));
+    display->SetTextHeight(0.0035);
+    display->AddDisplayPlane()->SetZAxis(varnel_api::Vector(0, 0, 1));
+    PolyLine* curve = display->AddLeader()->AddCurve();
+    curve->SetDimension(3);
+    curve->SetPoints({0, 0, 0, 1, 1, 0});
+    Locator* locator = new Locator(doc.get());
+    locator->SetMainHoleType(eAnn3DLocatorHoleTypeHUpper);
+    Ann3DInstance* shown = doc->AddAnn3DInstance();
+    shown->SetInstancedURI(note);
+    shown->SetDisplayURI(display);
+    shown->SetValid(eTriStateBooleanEnumTrue);
     StringField* keyword = new StringField(doc.get());
     keyword->SetContent(String("a < b"));
     return doc;
@@ -165,9 +184,47 @@ TEST(Xml, RoundTripGivesTheSameDocumentAndBytes)
     Array<double> matrix;
     EXPECT_TRUE(instance->GetTransform()->GetContent(matrix).Ok());
     EXPECT_EQ(10.0, matrix[3]);
+    Ann3DInstance* shown = read->GetAnn3DInstance(0);
+    Note* note = Note::Cast(shown->ResolveInstancedURI());
+    ASSERT_NE(nullptr, note);
+    String content;
+    EXPECT_TRUE(note->GetText(0)->GetItem(0)->GetContent(content).Ok());
+    EXPECT_EQ(String("\u00d8 12 \u00b10.1"), content);
+    EXPECT_EQ(eAnn3DNoteDisplayEnumFlatToScreen,
+              NoteDisplay::Cast(shown->ResolveDisplayURI())->GetDisplayType());
+    EXPECT_NE(std::string::npos, written.find("mainHoleType=\"H\""));
+
     // New objects get ids clear of those read.
     Instance fresh;
     EXPECT_EQ(nullptr, read->ResolveId(fresh.GetId()));
+}
+
+// Every cut of a good document is refused cleanly, with nothing left behind.
+TEST(Xml, RefusesEveryTruncation)
+{
+    std::string written = XmlWriter::WriteString(*MakeDocument());
+    for (std::size_t cut = 0; cut + 1 < written.size(); cut += 3)
+    {
+        Result result;
+        std::unique_ptr<Object> root(XmlReader::ReadString(written.substr(0, cut), result));
+        EXPECT_FALSE(root) << cut;
+        ASSERT_EQ(1u, result.NumberOfErrors()) << cut;
+        EXPECT_EQ(0u, result.GetError(0).text.ToUTF8().find("line ")) << cut;
+    }
+}
+
+TEST(Xml, RefusesDeepNesting)
+{
+    std::string xml;
+    for (int i = 0; i < 300; ++i)
+        xml += "<Occurrence>\n";
+    for (int i = 0; i < 300; ++i)
+        xml += "</Occurrence>";
+    Result result;
+    std::unique_ptr<Object> root(XmlReader::ReadString(xml, result));
+    EXPECT_FALSE(root);
+    ASSERT_EQ(1u, result.NumberOfErrors());
+    EXPECT_EQ(0u, result.GetError(0).text.ToUTF8().find("line 257: elements nested deeper than 256"));
 }
 
 TEST(Xml, FilesRoundTrip)
@@ -201,7 +258,8 @@ TEST(Xml, RefusesBadInputNamingTheLine)
          "line 3: unknown attribute 'colour' on 'ProductDef'"},
         {"<Document id=\"d\">\n  <ProductRevisionView id=\"p\" type=\"liquid\"/>\n</Document>",
          "line 2: attribute 'type': bad ePartType 'liquid'"},
-        {"<Document id=\"d\">\n  <Colour id=\"c\" alpha=\"0.5x\"/>\n</Document>", "line 2: attribute 'alpha': bad number"},
+        {"<Document id=\"d\">\n  <Colour id=\"c\" alpha=\"0.5x\"/>\n</Document>",
+         "line 2: attribute 'alpha': bad number"},
         {"<Document id=\"d\">\n  <Colour id=\"c\" ambient=\"1 zero 0\"/>\n</Document>",
          "line 2: attribute 'ambient': bad number"},
         {"<Document id=\"d\">\n  <UserValue id=\"v\" maxLength=\"12.5\"/>\n</Document>",
@@ -222,6 +280,8 @@ TEST(Xml, RefusesBadInputNamingTheLine)
          "</Line>\n</Document>",
          "line 3: a Instance cannot be held"},
         {"<Document id=\"d\" ownerField=\"x\"/>", "line 1: a role on the root element"},
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE Document [<!ENTITY a \"aaaa\">]>\n<Document id=\"d\"/>",
+         "line 2: document type declarations are not accepted"},
     };
     for (const Case& c : cases)
     {

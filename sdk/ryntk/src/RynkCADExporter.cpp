@@ -37,7 +37,7 @@ void RynkCADExporter::setOption(int option)
 void RynkCADExporter::setNumLevelsOfDetail(int count)
 {
     record(m_calls, RynkOptionCall::NumLevelsOfDetail).first = count;
-    if (count >= 0 && static_cast<std::size_t>(count) > m_levels.size())
+    if (count >= 0 && count <= maxLevelsOfDetail && static_cast<std::size_t>(count) > m_levels.size())
         m_levels.resize(static_cast<std::size_t>(count), nullptr);
 }
 
@@ -50,6 +50,12 @@ void RynkCADExporter::setTessParams(int level, RynkTessParams* params)
     if (m_levels[static_cast<std::size_t>(level)])
         m_levels[static_cast<std::size_t>(level)]->unref();
     m_levels[static_cast<std::size_t>(level)] = params;
+}
+
+RynkTessParams* RynkCADExporter::tessParams(int level) const
+{
+    return level >= 0 && static_cast<std::size_t>(level) < m_levels.size() ? m_levels[static_cast<std::size_t>(level)]
+                                                                          : nullptr;
 }
 
 void RynkCADExporter::setSeamSewingTolerance(float value)

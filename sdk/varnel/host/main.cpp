@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Summary.h"
 #include "varnel/Host.h"
 #include "varnel/varnel_api.h"
 
@@ -206,7 +207,11 @@ int main(int argc, char** argv)
         else if (command == "load")
         {
             for (const Handle& h : load.handles)
+            {
                 std::printf("handle %s\n", h.GetType().ToUTF8().c_str());
+                if (h.GetType() == String("RYN"))
+                    PrintRynSummary(h, stdout);
+            }
         }
         else
         {

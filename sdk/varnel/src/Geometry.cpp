@@ -6,7 +6,10 @@
 namespace varnel_api
 {
 
-double Vector::Length() const { return std::sqrt(*this % *this); }
+double Vector::Length() const
+{
+    return std::sqrt(*this % *this);
+}
 
 bool Vector::Normalise()
 {
@@ -62,10 +65,22 @@ Transf Transf::Rotation(const Vector& axis, double angle)
 {
     double c = std::cos(angle), s = std::sin(angle), k = 1.0 - c;
     double x = axis[0], y = axis[1], z = axis[2];
-    double m[16] = {k * x * x + c,     k * x * y - s * z, k * x * z + s * y, 0, //
-                    k * x * y + s * z, k * y * y + c,     k * y * z - s * x, 0, //
-                    k * x * z - s * y, k * y * z + s * x, k * z * z + c,     0, //
-                    0,                 0,                 0,                 1};
+    double m[16] = {k * x * x + c,
+                    k * x * y - s * z,
+                    k * x * z + s * y,
+                    0, //
+                    k * x * y + s * z,
+                    k * y * y + c,
+                    k * y * z - s * x,
+                    0, //
+                    k * x * z - s * y,
+                    k * y * z + s * x,
+                    k * z * z + c,
+                    0, //
+                    0,
+                    0,
+                    0,
+                    1};
     return FromMatrix4x4(m);
 }
 

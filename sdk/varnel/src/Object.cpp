@@ -36,7 +36,10 @@ void NoteId(const String& id)
     }
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 std::vector<std::string> Words(const std::string& text)
 {
@@ -131,10 +134,19 @@ bool UnescapeLinkText(const std::string& text, std::string& out)
     return true;
 }
 
-bool IsChildKind(FieldKind kind) { return kind == FieldKind::Child || kind == FieldKind::List; }
-bool IsAttributeKind(FieldKind kind) { return !IsChildKind(kind) && kind != FieldKind::None; }
+bool IsChildKind(FieldKind kind)
+{
+    return kind == FieldKind::Child || kind == FieldKind::List;
+}
+bool IsAttributeKind(FieldKind kind)
+{
+    return !IsChildKind(kind) && kind != FieldKind::None;
+}
 
-Result Fail(const char* text) { return Result(1, String(text)); }
+Result Fail(const char* text)
+{
+    return Result(1, String(text));
+}
 } // namespace
 
 String Schema::FormatValue(FieldKind kind, const EnumInfo* enumInfo, const FieldValue& value)
@@ -184,7 +196,8 @@ bool Schema::ParseValue(FieldKind kind, const EnumInfo* enumInfo, const String& 
 {
     std::string utf8 = text.ToUTF8();
     std::vector<std::string> words = Words(utf8);
-    auto bad = [&](const char* what) {
+    auto bad = [&](const char* what)
+    {
         error = String::Format("bad %s '%s'", what, utf8.c_str());
         return false;
     };
@@ -318,8 +331,8 @@ bool Object::IsIdText(const String& id)
     for (std::size_t i = 0; i < id.Length(); ++i)
     {
         char16_t c = id[i];
-        bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
-                  c == u'-' || c == u'.';
+        bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                  c == u'_' || c == u'-' || c == u'.';
         if (!ok)
             return false;
     }
@@ -479,7 +492,10 @@ Array<Object*> Object::SelectElements(const String& path) const
     return current;
 }
 
-Result Object::AddElement(Object* child) { return Attach(child, nullptr); }
+Result Object::AddElement(Object* child)
+{
+    return Attach(child, nullptr);
+}
 
 bool Object::GetAttributeValue(const String& name, String& value) const
 {
@@ -590,10 +606,22 @@ template <typename T> Result GetAs(const FieldValue& content, T& out)
 }
 } // namespace
 
-Result Object::GetContent(String& text) const { return GetAs(m_content, text); }
-Result Object::GetContent(Array<double>& values) const { return GetAs(m_content, values); }
-Result Object::GetContent(Array<int>& values) const { return GetAs(m_content, values); }
-Result Object::GetContent(Vector& value) const { return GetAs(m_content, value); }
+Result Object::GetContent(String& text) const
+{
+    return GetAs(m_content, text);
+}
+Result Object::GetContent(Array<double>& values) const
+{
+    return GetAs(m_content, values);
+}
+Result Object::GetContent(Array<int>& values) const
+{
+    return GetAs(m_content, values);
+}
+Result Object::GetContent(Vector& value) const
+{
+    return GetAs(m_content, value);
+}
 
 String Object::GetContentText() const
 {
@@ -677,8 +705,8 @@ Result Object::Attach(Object* child, const FieldInfo* field)
     for (const FieldInfo* f : Schema::Fields(*m_class))
         known = known || f == field;
     if (!known || !IsChildKind(field->kind) || Schema::Distance(*child->m_class, *field->element) < 0)
-        return Result(1, String("a ") + child->GetClassName() + String(" cannot be held as ") + String(field->name) +
-                             String(" of a ") + GetClassName());
+        return Result(1, String("a ") + child->GetClassName() + String(" cannot be held as ") +
+                             String(field->name) + String(" of a ") + GetClassName());
     return Place(child, field);
 }
 

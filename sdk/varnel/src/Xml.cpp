@@ -16,6 +16,8 @@ namespace varnel_api
 namespace
 {
 constexpr int kXmlError = 1;
+// Documents are shallow; a limit keeps a hostile file from exhausting the stack of the recursive walks.
+constexpr std::size_t kMaxDepth = 256;
 const char* const kRole = "ownerField";
 
 void Escape(std::ostream& out, const std::string& text, bool attribute)
@@ -24,20 +26,41 @@ void Escape(std::ostream& out, const std::string& text, bool attribute)
     {
         switch (c)
         {
-        case '&': out << "&amp;"; break;
-        case '<': out << "&lt;"; break;
-        case '>': out << "&gt;"; break;
-        case '"': out << (attribute ? "&quot;" : "\""); break;
-        case '\n': out << (attribute ? "&#10;" : "\n"); break;
-        case '\r': out << "&#13;"; break;
-        case '\t': out << (attribute ? "&#9;" : "\t"); break;
-        default: out << c;
+        case '&':
+            out << "&amp;";
+            break;
+        case '<':
+            out << "&lt;";
+            break;
+        case '>':
+            out << "&gt;";
+            break;
+        case '"':
+            out << (attribute ? "&quot;" : "\"");
+            break;
+        case '\n':
+            out << (attribute ? "&#10;" : "\n");
+            break;
+        case '\r':
+            out << "&#13;";
+            break;
+        case '\t':
+            out << (attribute ? "&#9;" : "\t");
+            break;
+        default:
+            out << c;
         }
     }
 }
 
-bool IsChild(FieldKind kind) { return kind == FieldKind::Child || kind == FieldKind::List; }
-bool IsWritten(FieldKind kind) { return !IsChild(kind) && kind != FieldKind::Handles && kind != FieldKind::None; }
+bool IsChild(FieldKind kind)
+{
+    return kind == FieldKind::Child || kind == FieldKind::List;
+}
+bool IsWritten(FieldKind kind)
+{
+    return !IsChild(kind) && kind != FieldKind::Handles && kind != FieldKind::None;
+}
 
 // The role a reader gives a child that carries none: its default field, unless that single field is
 // already taken by an earlier sibling.
@@ -59,7 +82,8 @@ void WriteObject(std::ostream& out, const Object& o, int depth, bool indented = 
     out << '"';
     if (const Object* owner = o.GetOwner())
     {
-        std::size_t position = static_cast<std::size_t>(owner->GetElements().IndexOf(const_cast<Object*>(&o)));
+        std::size_t position =
+            static_cast<std::size_t>(owner->GetElements().IndexOf(const_cast<Object*>(&o)));
         const FieldInfo* implied = ImpliedField(*owner, o, position);
         if (implied != o.GetOwnerField())
         {
@@ -166,7 +190,8 @@ struct ParseState
             Result r = frame.object->SetContentText(String::FromUTF8(text.data(), text.size()));
             if (r.Ok())
                 return true;
-            Fail(String("content of '") + String(frame.object->GetClass().name) + String("': ") + r.GetError(0).text);
+            Fail(String("content of '") + String(frame.object->GetClass().name) + String("': ") +
+                 r.GetError(0).text);
             return false;
         }
         else if (IsBlankText(text))
@@ -176,7 +201,10 @@ struct ParseState
     }
 };
 
-String Quoted(const char* text) { return String("'") + String(text) + String("'"); }
+String Quoted(const char* text)
+{
+    return String("'") + String(text) + String("'");
+}
 
 // Reads one attribute into the new object; false after a failure.
 bool ReadAttribute(ParseState& s, Object* object, const char* name, const char* text)
@@ -193,7 +221,8 @@ bool ReadAttribute(ParseState& s, Object* object, const char* name, const char* 
     }
     const FieldInfo* field = Schema::FindField(object->GetClass(), attribute);
     if (!field || !IsWritten(field->kind))
-        return s.Fail(String("unknown attribute ") + Quoted(name) + String(" on ") + Quoted(object->GetClass().name)),
+        return s.Fail(String("unknown attribute ") + Quoted(name) + String(" on ") +
+                      Quoted(object->GetClass().name)),
                false;
     FieldValue parsed;
     String error;
@@ -214,6 +243,8 @@ void OnStart(void* data, const XML_Char* name, const XML_Char** attributes)
     if (!cls || !cls->create)
         return s.Fail(String("unknown element ") + Quoted(name));
     Object* parent = nullptr;
+    if (s.stack.size() >= kMaxDepth)
+        return s.Fail(String::Format("elements nested deeper than %zu", kMaxDepth));
     if (!s.stack.empty())
     {
         Frame& frame = s.stack.back();
@@ -254,7 +285,8 @@ void OnStart(void* data, const XML_Char* name, const XML_Char** attributes)
         {
             const FieldInfo* field = Schema::FindField(parent->GetClass(), String(role));
             if (!field || !IsChild(field->kind))
-                return s.Fail(String("no role ") + Quoted(role) + String(" in ") + Quoted(parent->GetClass().name));
+                return s.Fail(String("no role ") + Quoted(role) + String(" in ") +
+                              Quoted(parent->GetClass().name));
             attached = parent->Attach(raw, field);
         }
         if (!attached.Ok())
@@ -271,6 +303,12 @@ void OnEnd(void* data, const XML_Char*)
         return;
     if (s.TakeText(s.stack.back()))
         s.stack.pop_back();
+}
+
+// No document type declarations: nothing here needs one, and their entities are a way to blow up.
+void OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int)
+{
+    static_cast<ParseState*>(data)->Fail(String("document type declarations are not accepted"));
 }
 
 void OnText(void* data, const XML_Char* text, int length)
@@ -293,8 +331,9 @@ bool BindLinks(ParseState& s)
             auto it = s.ids.find(link.id.Str());
             if (it == s.ids.end())
             {
-                s.error = String::Format("line %ld: dangling reference '#%s' in '%s'", p.line,
-                                         link.id.ToUTF8().c_str(), Schema::XmlName(*p.field).ToUTF8().c_str());
+                s.error =
+                    String::Format("line %ld: dangling reference '#%s' in '%s'", p.line,
+                                   link.id.ToUTF8().c_str(), Schema::XmlName(*p.field).ToUTF8().c_str());
                 return false;
             }
             link = Object::LinkTo(it->second);
@@ -322,7 +361,8 @@ Result XmlWriter::WriteFile(const Object& root, const std::string& path)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out)
-        return Result().AddError(kXmlError, 3, String("cannot open '") + String(path) + String("' for writing"));
+        return Result().AddError(kXmlError, 3,
+                                 String("cannot open '") + String(path) + String("' for writing"));
     Write(root, out);
     out.flush();
     if (!out)
@@ -342,6 +382,7 @@ Object* XmlReader::ReadString(const std::string& text, Result& result)
     XML_SetUserData(s.parser, &s);
     XML_SetElementHandler(s.parser, OnStart, OnEnd);
     XML_SetCharacterDataHandler(s.parser, OnText);
+    XML_SetStartDoctypeDeclHandler(s.parser, OnDoctype);
     bool ok = XML_Parse(s.parser, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK;
     if (!ok && !s.failed)
         s.error = String::Format("line %ld: %s", static_cast<long>(XML_GetCurrentLineNumber(s.parser)),

@@ -30,6 +30,10 @@ public:
     void setCommonPartsDirectory(const RynkString& directory);
     void setStatusCallback(StatusCallback callback, void* userData);
     const RynkOptionCalls& optionCalls() const { return m_calls; }
+    // The parameters kept for a level, or null.
+    RynkTessParams* tessParams(int level) const;
+    // Level counts above this are recorded and not kept.
+    static constexpr int maxLevelsOfDetail = 256;
 
     // Writes the root to its file name inside the output directory ("./" unless set), and every node
     // below it that has a file name of its own to a part file of that name (unless MONOLITHIC was the

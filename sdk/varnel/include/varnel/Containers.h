@@ -26,6 +26,9 @@ public:
     void InsertAt(std::size_t i, const T& item) { m_items.insert(m_items.begin() + i, item); }
     void RemoveAt(std::size_t i) { m_items.erase(m_items.begin() + i); }
     void Clear() { m_items.clear(); }
+    void Resize(std::size_t count) { m_items.resize(count); }
+    T* Data() { return m_items.data(); }
+    const T* Data() const { return m_items.data(); }
     // Releases the storage too.
     void Free() { std::vector<T>().swap(m_items); }
     long IndexOf(const T& item) const

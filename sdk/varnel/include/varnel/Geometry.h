@@ -22,10 +22,19 @@ public:
     // Leaves a zero vector as it is; returns false then.
     bool Normalise();
 
-    double operator%(const Vector& o) const { return m_c[0] * o.m_c[0] + m_c[1] * o.m_c[1] + m_c[2] * o.m_c[2]; }
+    double operator%(const Vector& o) const
+    {
+        return m_c[0] * o.m_c[0] + m_c[1] * o.m_c[1] + m_c[2] * o.m_c[2];
+    }
     Vector operator*(const Vector& o) const; // cross product
-    Vector operator+(const Vector& o) const { return {m_c[0] + o.m_c[0], m_c[1] + o.m_c[1], m_c[2] + o.m_c[2]}; }
-    Vector operator-(const Vector& o) const { return {m_c[0] - o.m_c[0], m_c[1] - o.m_c[1], m_c[2] - o.m_c[2]}; }
+    Vector operator+(const Vector& o) const
+    {
+        return {m_c[0] + o.m_c[0], m_c[1] + o.m_c[1], m_c[2] + o.m_c[2]};
+    }
+    Vector operator-(const Vector& o) const
+    {
+        return {m_c[0] - o.m_c[0], m_c[1] - o.m_c[1], m_c[2] - o.m_c[2]};
+    }
     Vector operator-() const { return {-m_c[0], -m_c[1], -m_c[2]}; }
     Vector operator*(double s) const { return {m_c[0] * s, m_c[1] * s, m_c[2] * s}; }
     // Applies the transform to the vector taken as a point.
@@ -42,7 +51,10 @@ private:
     double m_c[3] = {0, 0, 0};
 };
 
-inline Vector operator*(double s, const Vector& v) { return v * s; }
+inline Vector operator*(double s, const Vector& v)
+{
+    return v * s;
+}
 
 // A 4x4 transform acting on column vectors: p' = M p, translation in the last column.
 class Transf

@@ -33,11 +33,11 @@ enum class FieldKind
     Reals,
     Ints,
     Enum,
-    Child,   // one owned child object
-    List,    // owned child objects in order
-    Ref,     // one reference
-    Refs,    // references in order
-    Handles  // run-time handles, never written to XML
+    Child,  // one owned child object
+    List,   // owned child objects in order
+    Ref,    // one reference
+    Refs,   // references in order
+    Handles // run-time handles, never written to XML
 };
 
 struct ClassInfo
@@ -54,19 +54,40 @@ struct FieldInfo
     const char* plural; // lists: NumberOfItems, GetItems ...
     FieldKind kind;
     const ClassInfo* owner;
-    const EnumInfo* enumInfo;  // Enum fields
-    const ClassInfo* element;  // Child and List: the child class; Ref and Refs: the usual target
+    const EnumInfo* enumInfo; // Enum fields
+    const ClassInfo* element; // Child and List: the child class; Ref and Refs: the usual target
 };
 
 // The C++ type of a field kind's values.
 template <FieldKind K> struct FieldType;
-template <> struct FieldType<FieldKind::Text> { using type = String; };
-template <> struct FieldType<FieldKind::Int> { using type = int; };
-template <> struct FieldType<FieldKind::Real> { using type = double; };
-template <> struct FieldType<FieldKind::Bool> { using type = bool; };
-template <> struct FieldType<FieldKind::Vec> { using type = Vector; };
-template <> struct FieldType<FieldKind::Reals> { using type = Array<double>; };
-template <> struct FieldType<FieldKind::Ints> { using type = Array<int>; };
+template <> struct FieldType<FieldKind::Text>
+{
+    using type = String;
+};
+template <> struct FieldType<FieldKind::Int>
+{
+    using type = int;
+};
+template <> struct FieldType<FieldKind::Real>
+{
+    using type = double;
+};
+template <> struct FieldType<FieldKind::Bool>
+{
+    using type = bool;
+};
+template <> struct FieldType<FieldKind::Vec>
+{
+    using type = Vector;
+};
+template <> struct FieldType<FieldKind::Reals>
+{
+    using type = Array<double>;
+};
+template <> struct FieldType<FieldKind::Ints>
+{
+    using type = Array<int>;
+};
 
 // One reference: an object (held weakly; null once it is deleted) with the id it had, or a text.
 struct Link
@@ -244,8 +265,14 @@ private:
 };
 
 // Handles of document objects.
-inline Handle ObjectHandle(Object* object) { return Handle(object, String("Object")); }
-inline bool IsObjectHandle(const Handle& handle) { return handle.GetType() == String("Object"); }
+inline Handle ObjectHandle(Object* object)
+{
+    return Handle(object, String("Object"));
+}
+inline bool IsObjectHandle(const Handle& handle)
+{
+    return handle.GetType() == String("Object");
+}
 inline Object* HandleObject(const Handle& handle)
 {
     return IsObjectHandle(handle) ? static_cast<Object*>(handle.GetPointer()) : nullptr;

@@ -1,0 +1,221 @@
+#include "ryntk/RynFrustrum.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "gelmorite/gk.h"
+
+namespace
+{
+constexpr char kFirstLine[] = "**RYN930 TRANSMIT\n";
+constexpr char kEndLine[] = "**END_OF_HEADER\n";
+// A header that goes on longer than this is not ours.
+constexpr long kMaxHeaderBytes = 4096;
+// Names and keys longer than this are refused rather than copied.
+constexpr int kMaxName = 4096;
+constexpr int kMaxOpen = 64;
+
+struct OpenFile
+{
+    std::FILE* file = nullptr;
+    std::string name;
+    bool writing = false;
+};
+
+std::map<int, OpenFile>& files()
+{
+    static auto* open = new std::map<int, OpenFile>;
+    return *open;
+}
+
+int g_nextId = 1;
+// The transmit file last opened for reading: schema files are looked for beside it.
+std::string g_readingFrom;
+
+bool nameOf(const char* name, const int* length, std::string& out)
+{
+    if (!name || !length || *length <= 0 || *length > kMaxName)
+        return false;
+    out.assign(name, static_cast<std::size_t>(*length));
+    return out.find('\0') == std::string::npos;
+}
+
+std::string schemaPath(const std::string& key)
+{
+    std::string file;
+    for (char c : key)
+        file.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    file += ".sch_txt";
+    std::string::size_type slash = g_readingFrom.rfind('/');
+    return slash == std::string::npos ? file : g_readingFrom.substr(0, slash + 1) + file;
+}
+
+// Positions the file after our header; a file without one is left at its start.
+bool skipHeader(std::FILE* file)
+{
+    char line[256];
+    if (!std::fgets(line, sizeof line, file))
+        return std::feof(file) != 0; // an empty file has no header to skip
+    if (std::strcmp(line, kFirstLine) != 0)
+        return std::fseek(file, 0, SEEK_SET) == 0;
+    while (std::ftell(file) <= kMaxHeaderBytes && std::fgets(line, sizeof line, file))
+        if (std::strcmp(line, kEndLine) == 0)
+            return true;
+    return false;
+}
+
+int enter(std::FILE* file, const std::string& name, bool writing)
+{
+    if (g_nextId <= 0)
+        g_nextId = 1;
+    int id = g_nextId++;
+    files()[id] = OpenFile{file, name, writing};
+    return id;
+}
+
+void closeAll(bool discardWritten)
+{
+    for (auto& entry : files())
+    {
+        std::fclose(entry.second.file);
+        if (discardWritten && entry.second.writing)
+            std::remove(entry.second.name.c_str());
+    }
+    files().clear();
+}
+
+OpenFile* find(const int* stream)
+{
+    if (!stream)
+        return nullptr;
+    auto it = files().find(*stream);
+    return it == files().end() ? nullptr : &it->second;
+}
+} // namespace
+
+void startFileFrustrum(int* code)
+{
+    *code = GK_FRU_ok;
+}
+
+void abortFileFrustrum(int* code)
+{
+    closeAll(true);
+    *code = GK_FRU_ok;
+}
+
+void stopFileFrustrum(int* code)
+{
+    closeAll(false);
+    *code = GK_FRU_ok;
+}
+
+void openReadFrustrumFile(const int* guise, const int*, const char* name, const int* nameLength,
+                          const int* skip, int* stream, int* code)
+{
+    *stream = -1;
+    *code = GK_FRU_open_failed;
+    std::string key;
+    if (!nameOf(name, nameLength, key) || files().size() >= static_cast<std::size_t>(kMaxOpen))
+        return;
+    const bool schema = guise && *guise == GK_GUISE_schema;
+    const std::string path = schema ? schemaPath(key) : key;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return;
+    if (skip && *skip == 1 && !skipHeader(file))
+    {
+        std::fclose(file);
+        *code = GK_FRU_header;
+        return;
+    }
+    if (!schema)
+        g_readingFrom = path;
+    *stream = enter(file, path, false);
+    *code = GK_FRU_ok;
+}
+
+void openWriteFrustrumFile(const int*, const int*, const char* name, const int* nameLength, const char* part2,
+                           const int* part2Length, int* stream, int* code)
+{
+    *stream = -1;
+    *code = GK_FRU_open_failed;
+    std::string path;
+    if (!nameOf(name, nameLength, path) || files().size() >= static_cast<std::size_t>(kMaxOpen))
+        return;
+    std::string extra;
+    if (part2 && part2Length && *part2Length > 0 && *part2Length <= kMaxName)
+        extra.assign(part2, static_cast<std::size_t>(*part2Length));
+    // The part-2 data is one line of the header: line ends in it would end the header early.
+    for (char& c : extra)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return;
+    const std::string header = std::string(kFirstLine) + "**" + extra + "\n" + kEndLine;
+    if (std::fwrite(header.data(), 1, header.size(), file) != header.size())
+    {
+        std::fclose(file);
+        std::remove(path.c_str());
+        *code = GK_FRU_write_failed;
+        return;
+    }
+    *stream = enter(file, path, true);
+    *code = GK_FRU_ok;
+}
+
+void closeFrustrumFile(const int*, const int* stream, const int* action, int* code)
+{
+    OpenFile* open = find(stream);
+    if (!open)
+    {
+        *code = GK_FRU_close_failed;
+        return;
+    }
+    const OpenFile closing = *open;
+    files().erase(*stream);
+    bool ok = std::fclose(closing.file) == 0;
+    if (closing.writing && action && *action == GK_CLOSE_discard)
+        ok = std::remove(closing.name.c_str()) == 0 && ok;
+    if (!closing.writing && closing.name == g_readingFrom)
+        g_readingFrom.clear();
+    *code = ok ? GK_FRU_ok : GK_FRU_close_failed;
+}
+
+void readFromFrustrumFile(const int*, const int* stream, const int* maxBytes, char* buffer, int* nRead, int* code)
+{
+    *nRead = 0;
+    OpenFile* open = find(stream);
+    if (!open || open->writing || !buffer || !maxBytes || *maxBytes < 0)
+    {
+        *code = GK_FRU_read_failed;
+        return;
+    }
+    std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(*maxBytes), open->file);
+    *nRead = static_cast<int>(n);
+    if (n == 0 && std::ferror(open->file))
+        *code = GK_FRU_read_failed;
+    else
+        *code = n == 0 && *maxBytes > 0 ? GK_FRU_end_of_file : GK_FRU_ok;
+}
+
+void writeToFrustrumFile(const int*, const int* stream, const int* nBytes, const char* buffer, int* code)
+{
+    OpenFile* open = find(stream);
+    if (!open || !open->writing || !nBytes || *nBytes < 0 || (*nBytes > 0 && !buffer))
+    {
+        *code = GK_FRU_write_failed;
+        return;
+    }
+    const std::size_t n = static_cast<std::size_t>(*nBytes);
+    *code = std::fwrite(buffer, 1, n, open->file) == n ? GK_FRU_ok : GK_FRU_write_failed;
+}
+
+int openFrustrumFiles()
+{
+    return static_cast<int>(files().size());
+}
