@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/RynkEntityRef.h"
+#include "common/StringConversions.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkMaterial.h"
 #include "writer/RYNWriter.h"
@@ -183,8 +184,8 @@ void NameMaterial(RYNWriter& writer, RynkMaterial* material, Source* source, Mat
         if (RynkCrosshatchPattern* pattern = writer.GetCrosshatchPattern(definition))
         {
             material->setCrosshatchPattern(pattern);
-            // TODO(string conversions): through the toolkit string conversion once it is in place.
-            material->setName(RynkString(specification->GetName().Str()));
+            String name = specification->GetName();
+            material->setName(RynkString(ToRynkStringData(name)));
         }
         return;
     }
@@ -351,8 +352,8 @@ RynkCrosshatchPattern* RYNWriter::GetCrosshatchPattern(CrosshatchPatternDefiniti
         return nullptr;
     if (RynkCrosshatchPattern** known = m_crosshatchPatterns.Find(definition))
         return *known;
-    // TODO(string conversions): through the toolkit string conversion once it is in place.
-    RynkString name(definition->GetName().Str());
+    String definitionName = definition->GetName();
+    RynkString name(ToRynkStringData(definitionName));
     if (name.isEmpty())
         name = RynkString(String::Format("XhatchPattern%d", static_cast<int>(m_crosshatchPatterns.Count()) + 1)
                               .ToUTF8()

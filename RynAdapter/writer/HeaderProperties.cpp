@@ -2,6 +2,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "common/StringConversions.h"
 #include "config/ConfigOption.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkHierarchy.h"
@@ -112,12 +113,11 @@ void RYNWriter::AddFileHeaderProperties(RynkHierarchy* node, String fileName)
         AddStringProperty(node, "CAD Source", RynkString(source.Str()));
     if (IsMetadataKeyKept(String("Ryn File Name")) && !fileName.IsEmpty())
     {
-        // TODO(string conversions): through the toolkit string conversion once it is in place.
-        AddStringProperty(node, "Ryn File Name", RynkString(fileName.Str()));
+        AddStringProperty(node, "Ryn File Name", RynkString(ToRynkStringData(fileName)));
         node->removeAttribByName(RynkString("CATV5_FILENAME::"));
     }
     if (!fileName.IsEmpty() && (node->isOfType(RynkTypeId::Assembly) || node->isOfType(RynkTypeId::Part)))
-        node->setFileName(RynkString(fileName.Str()));
+        node->setFileName(RynkString(ToRynkStringData(fileName)));
 }
 
 int RYNWriter::GetReservedPropertyCode(const String& name)

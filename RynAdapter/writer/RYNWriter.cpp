@@ -6,6 +6,7 @@
 
 #include "common/ConversionHelpers.h"
 #include "common/RynkEntityRef.h"
+#include "common/StringConversions.h"
 #include "config/ConfigOption.h"
 #include "messages/MessageCatalogue.h"
 #include "messages/MessageHandler.h"
@@ -83,8 +84,7 @@ RYNWriter::RYNWriter(ConfigOptionList* options, MessageLog* log) : RYNBase(optio
     m_nodesByName = new varnel_api::Map<String, RynkHierarchy*>;
 
     ConfigOption* version = FindOption(m_optionList, "adapters/RYN/RynTk/exporter/RYNVersion");
-    m_preVersion10 = !version || version->GetEnumValue() < 25;
-    // TODO(string conversions): hand the flag to the process-wide pre-version-10 switch.
+    PreVersion10Target = !version || version->GetEnumValue() < 25 ? 1 : 0;
 
     m_pmiWriter = new RYNPMIWriterNew(this, m_optionList, log);
     m_modelViewIndex = new varnel_api::Map<Object*, ObjectArray*>;

@@ -127,7 +127,6 @@ public:
     const varnel_api::Array<varnel_api::String>& GetMetadataKeys() const { return m_metadataKeys; }
     const varnel_api::Array<varnel_api::String>& GetGeometryShareNames() const { return m_geometryShareNames; }
     RynkEntityStack* GetGeometryShareStack() const { return m_geometryShareStack; }
-    bool TargetsPreVersion10() const { return m_preVersion10; }
 
     // The PMI registries, filled by the PMI writer.
     varnel_api::Map<varnel60::GDE*, varnel60::GDEInstance*> GDEInstanceMap;
@@ -196,7 +195,6 @@ private:
     varnel_api::Map<varnel60::CrosshatchPatternDefinition*, RynkCrosshatchPattern*> m_crosshatchPatterns;
     varnel_api::Array<varnel_api::String> m_geometryShareNames;
     RynkEntityStack* m_geometryShareStack = nullptr;
-    bool m_preVersion10 = true;
     int m_partAuthoringMode = 0;
     IdTypeMap m_associativeUpdateTypes;
     varnel_api::Map<varnel_api::Object*, PropertyArray*> m_validationOwners;

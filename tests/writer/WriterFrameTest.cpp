@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "WriterSupport.h"
+#include "common/StringConversions.h"
 #include "pmi_writer/RYNPMIWriterNew.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkHierarchy.h"
@@ -49,7 +50,7 @@ TEST(WriterOptions, FlagsComeFromTheOptionsReadAtConstruction)
         EXPECT_EQ(f.writer->GetOptionWords().textureMode, c.textureMode);
         EXPECT_EQ(f.writer->GetUnitsOption(), c.units);
         EXPECT_EQ(f.writer->GetPartAuthoringMode(), c.authoring);
-        EXPECT_EQ(f.writer->TargetsPreVersion10(), c.preVersion10);
+        EXPECT_EQ(rynadapter::PreVersion10Target, c.preVersion10 ? 1 : 0);
         EXPECT_NE(f.writer->GetPMIWriter(), nullptr);
         EXPECT_NE(f.writer->GetNodesByName(), nullptr);
     }
