@@ -97,7 +97,6 @@ void RYN::DoWrite(RYN* adapter, PluginProcessData* request)
     Result* resultSlot = Slot<Result>(request, SlotResult);
     Result& result = resultSlot ? *resultSlot : local;
     auto* config = Slot<Configuration>(request, SlotConfiguration);
-    // TODO(messages): the handler and logging set-ups are built fully with the messages work.
     rynadapter::SetupMessageHandler(config);
 
     void* progress = nullptr;

@@ -216,6 +216,11 @@ TEST_F(Drivers, SaveNamesAndPerPartDirectories)
     EXPECT_TRUE(Exists("own.ryn")) << "the node's own name";
     EXPECT_FALSE(Exists("saved-as.ryn"));
 
+    // Paths are not texts: a comparison sign stays what it is, whatever the target version.
+    std::filesystem::create_directory(dir + "/a\u2264b");
+    EXPECT_TRUE(Save(root, dir + "/a\u2264b/sign.ryn", {{"adapters/RYN/export/HonorSaveAsName", "TRUE"}}).Ok());
+    EXPECT_TRUE(Exists("a\u2264b/sign.ryn"));
+
     std::string error;
     RynkHierarchy* back = RynkFile::read(dir + "/own.ryn", error);
     ASSERT_NE(back, nullptr) << error;
