@@ -201,6 +201,28 @@ TEST(WriterServices, UserValuesStructureLookupsAndReservedNames)
     EXPECT_TRUE(wrong.HasError(524));
     EXPECT_EQ(view, nullptr);
     EXPECT_EQ(f.writer->FindInstanceNode(placed), nullptr);
+
+    // Locators: the reference's own, else its target, else (following) the target entity's last entity.
+    GDEReference* own = placed->AddReference();
+    LocatorRef* ownLocator = own->AddEntityRef();
+    LocatorRef* located = nullptr;
+    f.writer->GetGDEReferenceLocator(own, located, false);
+    EXPECT_EQ(located, ownLocator);
+    RepresentationEntity* entity = part->AddRepresentationEntity();
+    LocatorRef* first = entity->AddLocatorRef();
+    LocatorRef* last = entity->AddLocatorRef();
+    entity->AddEntityURI(first);
+    entity->AddEntityURI(last);
+    GDEReference* targeted = placed->AddReference();
+    targeted->SetTargetURI(entity);
+    located = nullptr;
+    f.writer->GetGDEReferenceLocator(targeted, located, false);
+    EXPECT_EQ(located, nullptr) << "the entity itself is no locator";
+    f.writer->GetGDEReferenceLocator(targeted, located, true);
+    EXPECT_EQ(located, last);
+    GDEReference* bare = placed->AddReference();
+    f.writer->GetGDEReferenceLocator(bare, located, true);
+    EXPECT_EQ(located, last) << "untouched without a target";
 }
 
 TEST(WriterExport, DispatchByClassAndTheEmptyModelError)
