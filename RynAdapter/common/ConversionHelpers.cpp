@@ -70,8 +70,9 @@ void ResolveError(Result& result, const char* text)
 varnel60::ProductRevisionView* PartOf(const varnel60::StructureUsage* usage)
 {
     Object* part = usage ? usage->ResolvePartURI() : nullptr;
-    return part && part->IsSubClass(varnelClassProductRevisionView) ? varnel60::ProductRevisionView::Cast(part)
-                                                                    : nullptr;
+    return part && part->IsSubClass(varnelClassProductRevisionView)
+               ? varnel60::ProductRevisionView::Cast(part)
+               : nullptr;
 }
 } // namespace
 

@@ -90,9 +90,10 @@ Result CheckFileNameLengths(std::size_t directoryLength, RynkHierarchy* node, bo
     RynkString name;
     if (node->isOfSubType(RynkTypeId::UnitHierarchy) && node->getFileName(name) == 1 &&
         directoryLength + static_cast<std::size_t>(name.length()) >= MaxExportPathLength)
-        return result.AddError(524, 3,
-                               String(root ? "Length of export directory and root node filename not supported"
-                                           : "Length of export directory and child nodes filename not supported"));
+        return result.AddError(
+            524, 3,
+            String(root ? "Length of export directory and root node filename not supported"
+                        : "Length of export directory and child nodes filename not supported"));
     if (!node->isOfType(RynkTypeId::Assembly))
         return result;
     int count = 0;

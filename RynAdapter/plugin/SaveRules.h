@@ -16,10 +16,12 @@ constexpr std::size_t MaxExportPathLength = 260;
 varnel_api::String SaveDirectory(const varnel_api::String& location);
 // The directory the texture pass reopens the saved file in: the location's folder, else the export
 // path, ending in a separator.
-varnel_api::String MappingDirectory(const varnel_api::String& locationFolder, const varnel_api::String& exportPath);
+varnel_api::String MappingDirectory(const varnel_api::String& locationFolder,
+                                    const varnel_api::String& exportPath);
 // The directory length the file-name check counts: the directory's, or with none that of the export
 // path with the separator it needs.
-std::size_t DirectoryLengthForCheck(const varnel_api::String& directory, const varnel_api::String& exportPath);
+std::size_t DirectoryLengthForCheck(const varnel_api::String& directory,
+                                    const varnel_api::String& exportPath);
 
 // Puts the file names of the parts (and of the assemblies marked to get files) below `directory`, and
 // clears the marks. Each node is placed once, however often it is reached.

@@ -100,8 +100,8 @@ void RYN::DoWrite(RYN* adapter, PluginProcessData* request)
     rynadapter::SetupMessageHandler(config);
 
     void* progress = nullptr;
-    if (config && config->Get(String("adapters/RYN/export/ProgressReportingFunctions"), String("Callback functions"),
-                              progress))
+    if (config && config->Get(String("adapters/RYN/export/ProgressReportingFunctions"),
+                              String("Callback functions"), progress))
     {
         int status = 0;
         rynadapter::SetProgressFunction(rynadapter::GetProgressCallback(), progress, status);
@@ -131,7 +131,8 @@ void RYN::DoWrite(RYN* adapter, PluginProcessData* request)
     if (!made)
     {
         result.AddError(kExportFailed, 3,
-                        String("Nothing to save: the export made no RYN hierarchy of the ") + object->GetClassName());
+                        String("Nothing to save: the export made no RYN hierarchy of the ") +
+                            object->GetClassName());
         return;
     }
 
@@ -208,7 +209,8 @@ void RYN::DoSave(RYN* adapter, PluginProcessData* request)
                              : nullptr;
     if (!entity || !(entity->isOfType(RynkTypeId::Assembly) || entity->isOfType(RynkTypeId::Part)))
     {
-        result.AddError(kExportFailed, 3, String("Not saved: Save takes exactly one handle of a RYN assembly or part"));
+        result.AddError(kExportFailed, 3,
+                        String("Not saved: Save takes exactly one handle of a RYN assembly or part"));
         return;
     }
     auto* node = static_cast<RynkUnitHierarchy*>(entity);
@@ -226,8 +228,8 @@ void RYN::DoSave(RYN* adapter, PluginProcessData* request)
         (directoryForParts.IsEmpty() || directoryForParts == String("TRUE")) && saveName.length() > 0)
     {
         const std::u16string& units = saveName.units();
-        rynadapter::PlacePartFilesInDirectory(node,
-                                              RynkString(units.substr(0, units.size() >= 4 ? units.size() - 4 : 0)));
+        rynadapter::PlacePartFilesInDirectory(
+            node, RynkString(units.substr(0, units.size() >= 4 ? units.size() - 4 : 0)));
     }
     node->removeAttribByName(RynkString("ForceFileCreation::"));
 

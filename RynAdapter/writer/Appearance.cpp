@@ -28,7 +28,8 @@ void Channel(const Array<double>& values, double rgb[3])
         rgb[i] = i < values.Count() ? values[i] : 0.0;
 }
 
-template <typename Source> void SetChannels(RynkMaterial* material, const Source& source, const int inheritance[5])
+template <typename Source>
+void SetChannels(RynkMaterial* material, const Source& source, const int inheritance[5])
 {
     double rgb[4][3];
     Channel(source.ambient, rgb[0]);
@@ -173,7 +174,8 @@ namespace
 // Name and crosshatch of a new material: after the specification when its pattern resolves to a pattern
 // made for it, else after the source (only when there is no pattern reference at all).
 template <typename Source>
-void NameMaterial(RYNWriter& writer, RynkMaterial* material, Source* source, MaterialSpecification* specification)
+void NameMaterial(RYNWriter& writer, RynkMaterial* material, Source* source,
+                  MaterialSpecification* specification)
 {
     if (specification && specification->HasPatternURI())
     {
@@ -204,15 +206,16 @@ bool RYNWriter::FindCachedMaterial(const void* source, const String& key, RynkMa
     return out != nullptr;
 }
 
-Result RYNWriter::ConvertMaterial(Material* material, RynkMaterial*& out, MaterialSpecification* specification)
+Result RYNWriter::ConvertMaterial(Material* material, RynkMaterial*& out,
+                                  MaterialSpecification* specification)
 {
     const String key = CacheKey(static_cast<Object*>(material), specification);
     if (FindCachedMaterial(material, key, out))
         return Result();
     RynkMaterial* made = RynkEntityFactory::createMaterial(1);
     NameMaterial(*this, made, material, specification);
-    ChannelValues values{material->GetAmbient(), material->GetDiffuse(),  material->GetSpecular(),
-                         material->GetEmission(), material->GetAlpha(), material->GetShininess()};
+    ChannelValues values{material->GetAmbient(),  material->GetDiffuse(), material->GetSpecular(),
+                         material->GetEmission(), material->GetAlpha(),   material->GetShininess()};
     const int none[5] = {0, 0, 0, 0, 0};
     SetChannels(made, values, none);
     m_materialCache.Add(key, made);
@@ -228,11 +231,13 @@ Result RYNWriter::ConvertColour(Colour* colour, RynkMaterial*& out, MaterialSpec
     const ePropertyOverrideEnum overrides[5] = {colour->GetAmbientOverride(), colour->GetDiffuseOverride(),
                                                 colour->GetAlphaOverride(), colour->GetEmissiveOverride(),
                                                 colour->GetSpecularOverride()};
-    bool allEqual = std::all_of(overrides, overrides + 5, [&](const ePropertyOverrideEnum& o) { return o == overrides[0]; });
-    RynkMaterial* made = RynkEntityFactory::createMaterial(allEqual ? OverrideToInheritance(overrides[0]) : 1);
+    bool allEqual = std::all_of(overrides, overrides + 5,
+                                [&](const ePropertyOverrideEnum& o) { return o == overrides[0]; });
+    RynkMaterial* made =
+        RynkEntityFactory::createMaterial(allEqual ? OverrideToInheritance(overrides[0]) : 1);
     NameMaterial(*this, made, colour, specification);
-    ChannelValues values{colour->GetAmbient(), colour->GetDiffuse(), colour->GetSpecular(),
-                         colour->GetEmissive(), colour->GetAlpha(), colour->GetShininess()};
+    ChannelValues values{colour->GetAmbient(),  colour->GetDiffuse(), colour->GetSpecular(),
+                         colour->GetEmissive(), colour->GetAlpha(),   colour->GetShininess()};
     // Ambient, diffuse, diffuse alpha, specular, emission.
     const int inheritance[5] = {OverrideToInheritance(overrides[0]), OverrideToInheritance(overrides[1]),
                                 OverrideToInheritance(overrides[2]), OverrideToInheritance(overrides[4]),
@@ -355,9 +360,10 @@ RynkCrosshatchPattern* RYNWriter::GetCrosshatchPattern(CrosshatchPatternDefiniti
     String definitionName = definition->GetName();
     RynkString name(ToRynkStringData(definitionName));
     if (name.isEmpty())
-        name = RynkString(String::Format("XhatchPattern%d", static_cast<int>(m_crosshatchPatterns.Count()) + 1)
-                              .ToUTF8()
-                              .c_str());
+        name =
+            RynkString(String::Format("XhatchPattern%d", static_cast<int>(m_crosshatchPatterns.Count()) + 1)
+                           .ToUTF8()
+                           .c_str());
     RynkCrosshatchPattern* pattern = RynkEntityFactory::createCrosshatchPattern(name);
     m_crosshatchPatterns.Add(definition, pattern);
     if (!pattern)
@@ -432,18 +438,42 @@ Result RYNWriter::GetUnitsPerMetre(std::uint32_t units, double& factor)
 {
     switch (units)
     {
-    case 1: factor = 1000000.0; break;
-    case 2: factor = 1000.0; break;
-    case 3: factor = 100.0; break;
-    case 4: factor = 10.0; break;
-    case 5: factor = 1.0; break;
-    case 6: factor = 0.001; break;
-    case 7: factor = 1.0 / 0.0254; break;
-    case 8: factor = 1.0 / (0.0254 * 12); break;
-    case 9: factor = 1.0 / 0.9144; break;
-    case 10: factor = 1.0 / (0.0254 * 63360); break;
-    case 11: factor = 1000.0 / 0.0254; break;
-    default: factor = 1.0; break;
+    case 1:
+        factor = 1000000.0;
+        break;
+    case 2:
+        factor = 1000.0;
+        break;
+    case 3:
+        factor = 100.0;
+        break;
+    case 4:
+        factor = 10.0;
+        break;
+    case 5:
+        factor = 1.0;
+        break;
+    case 6:
+        factor = 0.001;
+        break;
+    case 7:
+        factor = 1.0 / 0.0254;
+        break;
+    case 8:
+        factor = 1.0 / (0.0254 * 12);
+        break;
+    case 9:
+        factor = 1.0 / 0.9144;
+        break;
+    case 10:
+        factor = 1.0 / (0.0254 * 63360);
+        break;
+    case 11:
+        factor = 1000.0 / 0.0254;
+        break;
+    default:
+        factor = 1.0;
+        break;
     }
     return Result();
 }

@@ -48,8 +48,8 @@ struct ReservedName
     int code;
 };
 constexpr ReservedName kReservedNames[] = {
-    {"__PLM_BV_UID", 1},    {"__CAD_ITEM_UID", 2},          {"__PLM_INST_TH_UID", 3},
-    {"__CAD_INST_UID", 4},  {"RYN_PROP_NAME", 5},           {"__PLM_CLONE_STABLE_INST_UID", 6},
+    {"__PLM_BV_UID", 1},      {"__CAD_ITEM_UID", 2},          {"__PLM_INST_TH_UID", 3},
+    {"__CAD_INST_UID", 4},    {"RYN_PROP_NAME", 5},           {"__PLM_CLONE_STABLE_INST_UID", 6},
     {"__PLM_SUBSET_CSID", 7}, {"__PLM_MODELELEMENT_CSID", 8},
 };
 

@@ -65,7 +65,8 @@ template <typename Map> void DeleteValues(Map& map)
 }
 } // namespace
 
-RYNWriter::RYNWriter(ConfigOptionList* options, MessageLog* log) : RYNBase(options, log), m_optionList(options)
+RYNWriter::RYNWriter(ConfigOptionList* options, MessageLog* log)
+    : RYNBase(options, log), m_optionList(options)
 {
     if (ConfigOption* o = FindOption(m_optionList, "adapters/RYN/export/Units"))
     {
@@ -97,7 +98,8 @@ RYNWriter::RYNWriter(ConfigOptionList* options, MessageLog* log) : RYNBase(optio
     }
     if (ConfigOption* o = FindOption(m_optionList, "adapters/RYN/export/DOVSharingOption"))
         if (o->GetEnumValue() == 17)
-            if (ConfigOption* names = FindOption(m_optionList, "adapters/RYN/export/GeometryShareNaming/UserDataNames"))
+            if (ConfigOption* names =
+                    FindOption(m_optionList, "adapters/RYN/export/GeometryShareNaming/UserDataNames"))
                 if (!names->GetStringValue().IsEmpty())
                 {
                     m_geometryShareNames = names->GetStringArrayValue();
@@ -171,7 +173,8 @@ Result RYNWriter::Export(Object* object, RynkUnitHierarchy*& root)
     if (m_documentRoot)
     {
         String author;
-        if (m_documentRoot->GetAttributeValue(String("author"), author) && author.BeginsWith(String("KAVO Adapter")))
+        if (m_documentRoot->GetAttributeValue(String("author"), author) &&
+            author.BeginsWith(String("KAVO Adapter")))
             m_authorMode = 3;
     }
     result.Merge(CollectValidationProperties());
@@ -285,7 +288,8 @@ Result RYNWriter::GetPartInstanceOccurrence(Object* object, ProductRevisionView*
     instance = nullptr;
     occurrence = nullptr;
     Result result;
-    auto asView = [](Object* o) { return o && o->IsSubClass(varnelClassProductRevisionView) ? ProductRevisionView::Cast(o) : nullptr; };
+    auto asView = [](Object* o)
+    { return o && o->IsSubClass(varnelClassProductRevisionView) ? ProductRevisionView::Cast(o) : nullptr; };
     if (object && object->Is(varnelClassPart))
         view = ProductRevisionView::Cast(object);
     else if (IsInstanceOrProductInstance(object))
@@ -304,8 +308,10 @@ Result RYNWriter::GetPartInstanceOccurrence(Object* object, ProductRevisionView*
     {
         const std::string name = object ? object->GetClassName().ToUTF8() : std::string("null");
         if (MessageHandler* handler = GetMessageHandler())
-            handler->Warning(RYNA_UNEXPECTED_OBJECT_TYPE, "Object for GetPartInstanceOccurrence", name.c_str());
-        result.AddError(524, 3, String("Unable to locate Occurrence, ProductInstance or ProductRevisionView"));
+            handler->Warning(RYNA_UNEXPECTED_OBJECT_TYPE, "Object for GetPartInstanceOccurrence",
+                             name.c_str());
+        result.AddError(524, 3,
+                        String("Unable to locate Occurrence, ProductInstance or ProductRevisionView"));
     }
     return result;
 }
@@ -329,8 +335,9 @@ Object* RYNWriter::GetOccurrencePart(Occurrence* occurrence) const
     if (Object* part = occurrence->ResolvePartURI())
         return part;
     Object* instance = GetOccurrenceInstance(occurrence);
-    return instance && instance->IsSubClass(varnelClassStructureUsage) ? GetInstancePart(StructureUsage::Cast(instance))
-                                                                      : nullptr;
+    return instance && instance->IsSubClass(varnelClassStructureUsage)
+               ? GetInstancePart(StructureUsage::Cast(instance))
+               : nullptr;
 }
 
 void RYNWriter::GetGDEReferenceLocator(GDEReference* reference, LocatorRef*& locator, bool follow) const

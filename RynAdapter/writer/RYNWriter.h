@@ -70,7 +70,8 @@ public:
     varnel_api::Map<varnel60::ProductRevisionView*, RynkUnitHierarchy*>* GetPRVNodes() { return &m_prvNodes; }
     RynkHierarchy* FindInstanceNode(varnel_api::Object* instance) const;
     int GetPartAuthoringMode() const { return m_partAuthoringMode; }
-    varnel_api::Result GetPartInstanceOccurrence(varnel_api::Object* object, varnel60::ProductRevisionView*& view,
+    varnel_api::Result GetPartInstanceOccurrence(varnel_api::Object* object,
+                                                 varnel60::ProductRevisionView*& view,
                                                  varnel60::Instance*& instance,
                                                  varnel60::Occurrence*& occurrence);
     varnel_api::Object* GetInstancePart(varnel60::StructureUsage* usage) const;
@@ -79,7 +80,8 @@ public:
     void GetGDEReferenceLocator(varnel60::GDEReference* reference, varnel60::LocatorRef*& locator,
                                 bool follow) const;
     varnel_api::Result GetModelViews(varnel60::ProductRevisionView* view, ObjectArray*& views);
-    int SetPMIEntityId(varnel_api::Object* object, RynkPMIEntity* entity, int& groupCounter, int& entityCounter);
+    int SetPMIEntityId(varnel_api::Object* object, RynkPMIEntity* entity, int& groupCounter,
+                       int& entityCounter);
     static bool GetIdFromApplicationRef(varnel_api::Object* object, int& id);
     static varnel_api::String GetUserValue(varnel_api::Object* object, const varnel_api::String& dataName,
                                            const varnel_api::String& valueTitle);
@@ -125,7 +127,10 @@ public:
     }
     int GetMetadataFilterMode() const { return m_metadataFilterMode; }
     const varnel_api::Array<varnel_api::String>& GetMetadataKeys() const { return m_metadataKeys; }
-    const varnel_api::Array<varnel_api::String>& GetGeometryShareNames() const { return m_geometryShareNames; }
+    const varnel_api::Array<varnel_api::String>& GetGeometryShareNames() const
+    {
+        return m_geometryShareNames;
+    }
     RynkEntityStack* GetGeometryShareStack() const { return m_geometryShareStack; }
 
     // The PMI registries, filled by the PMI writer.

@@ -13,7 +13,8 @@ namespace rynadapter
 
 // Reopens the saved file directory + fileName and generates texture coordinates for the textures the
 // map names.
-varnel_api::Result ApplySurfaceMappings(const varnel_api::String& directory, const varnel_api::String& fileName,
-                                        const varnel_api::Map<varnel_api::String, varnel60::MappingGeometry*>& map);
+varnel_api::Result
+ApplySurfaceMappings(const varnel_api::String& directory, const varnel_api::String& fileName,
+                     const varnel_api::Map<varnel_api::String, varnel60::MappingGeometry*>& map);
 
 } // namespace rynadapter

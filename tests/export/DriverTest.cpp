@@ -101,10 +101,8 @@ TEST(SaveRules, DirectoriesAndLengths)
         const char* location;
         const char* directory;
     } locations[] = {
-        {"/out/top.ryn", "/out/"},
-        {"//server/share/top.ryn", "//server/share/"},
-        {"top.ryn", ""},
-        {"/out/top.ryn.d/top.ryn", "/out/top.ryn.d/"},
+        {"/out/top.ryn", "/out/"}, {"//server/share/top.ryn", "//server/share/"},
+        {"top.ryn", ""},           {"/out/top.ryn.d/top.ryn", "/out/top.ryn.d/"},
         {"/out/", "/out/"},
     };
     for (const Case& c : locations)
@@ -189,7 +187,8 @@ TEST_F(Drivers, SaveWritesRynFilesOnlyAndSaysWhyNot)
         {
             EXPECT_NE(Texts(r).find(c.error), std::string::npos) << Texts(r);
         }
-        EXPECT_EQ(std::filesystem::exists(c.location) && !std::filesystem::is_directory(c.location), c.written);
+        EXPECT_EQ(std::filesystem::exists(c.location) && !std::filesystem::is_directory(c.location),
+                  c.written);
     }
     EXPECT_TRUE(Exists("bolt.ryn")) << "the part file beside the root";
 
@@ -218,7 +217,8 @@ TEST_F(Drivers, SaveNamesAndPerPartDirectories)
 
     // Paths are not texts: a comparison sign stays what it is, whatever the target version.
     std::filesystem::create_directory(dir + "/a\u2264b");
-    EXPECT_TRUE(Save(root, dir + "/a\u2264b/sign.ryn", {{"adapters/RYN/export/HonorSaveAsName", "TRUE"}}).Ok());
+    EXPECT_TRUE(
+        Save(root, dir + "/a\u2264b/sign.ryn", {{"adapters/RYN/export/HonorSaveAsName", "TRUE"}}).Ok());
     EXPECT_TRUE(Exists("a\u2264b/sign.ryn"));
 
     std::string error;
@@ -241,12 +241,16 @@ TEST_F(Drivers, WriteWithoutARootIsAnErrorAndWritesNothing)
         varnel_api::Object* object;
         std::vector<std::string> errors;
     } cases[] = {
-        {"empty document", &doc,
+        {"empty document",
+         &doc,
          {"1/2: Model does not contain any geometry",
           "2/3: Nothing to save: the export made no RYN hierarchy of the Document"}},
-        {"empty instance graph", doc.GetProductDef(0)->GetInstanceGraph(0),
+        {"empty instance graph",
+         doc.GetProductDef(0)->GetInstanceGraph(0),
          {"2/3: Nothing to save: the export made no RYN hierarchy of the InstanceGraph"}},
-        {"unhandled class", doc.AddUnit(), {"2/3: Nothing to save: the export made no RYN hierarchy of the Unit"}},
+        {"unhandled class",
+         doc.AddUnit(),
+         {"2/3: Nothing to save: the export made no RYN hierarchy of the Unit"}},
         {"no object", nullptr, {"2/3: Nothing to export: handle 0 holds no VARNEL object"}},
     };
     for (const Case& c : cases)

@@ -155,7 +155,8 @@ TEST(Appearance, ImageFilesAreReadIntoDescriptions)
 {
     TempDir dir;
     writeBytes(dir.file("img.png"), std::string("\x89PNG\0data", 9));
-    Ref<RynkTexImageDescription> read(RynkEntityFactory::createTexImageDescription(dir.file("img.png").c_str()));
+    Ref<RynkTexImageDescription> read(
+        RynkEntityFactory::createTexImageDescription(dir.file("img.png").c_str()));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->fileBytes(), std::string("\x89PNG\0data", 9));
     EXPECT_EQ(RynkEntityFactory::createTexImageDescription(dir.file("missing.png").c_str()), nullptr);

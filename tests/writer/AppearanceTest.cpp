@@ -33,8 +33,9 @@ ChannelRead Read(RynkMaterial* m, int channel)
 {
     ChannelRead out{};
     float* values = nullptr;
-    int (RynkMaterial::*getters[])(float*&, int&) const = {&RynkMaterial::getAmbient, &RynkMaterial::getDiffuse,
-                                                           &RynkMaterial::getSpecular, &RynkMaterial::getEmission};
+    int (RynkMaterial::*getters[])(float*&, int&)
+        const = {&RynkMaterial::getAmbient, &RynkMaterial::getDiffuse, &RynkMaterial::getSpecular,
+                 &RynkMaterial::getEmission};
     (m->*getters[channel])(values, out.inheritance);
     for (int i = 0; i < 4; ++i)
         out.rgba[i] = values[i];
@@ -61,11 +62,25 @@ TEST_F(Started, ColoursAndMaterialsBecomeCachedToolkitMaterials)
         int channels[4]; // ambient, diffuse, specular, emission
         int alphaInheritance;
     } cases[] = {
-        {"all final", ePropertyOverrideEnumFinal, ePropertyOverrideEnumFinal, ePropertyOverrideEnumFinal,
-         ePropertyOverrideEnumFinal, ePropertyOverrideEnumFinal, 3, {3, 3, 3, 3}, 3},
+        {"all final",
+         ePropertyOverrideEnumFinal,
+         ePropertyOverrideEnumFinal,
+         ePropertyOverrideEnumFinal,
+         ePropertyOverrideEnumFinal,
+         ePropertyOverrideEnumFinal,
+         3,
+         {3, 3, 3, 3},
+         3},
         {"all unset", O(), O(), O(), O(), O(), 1, {1, 1, 1, 1}, 1},
-        {"mixed", ePropertyOverrideEnumFinal, ePropertyOverrideEnumInhibit, O(), ePropertyOverrideEnumDefault,
-         ePropertyOverrideEnumInhibit, 1, {3, 2, 2, 1}, 1},
+        {"mixed",
+         ePropertyOverrideEnumFinal,
+         ePropertyOverrideEnumInhibit,
+         O(),
+         ePropertyOverrideEnumDefault,
+         ePropertyOverrideEnumInhibit,
+         1,
+         {3, 2, 2, 1},
+         1},
     };
     for (const Case& c : cases)
     {
@@ -268,14 +283,32 @@ TEST_F(Started, TexturesBecomeImages)
         {"two datas", {}, "RGB", 2, nullptr, false, 0, 0, false},
         {"name only", {}, "RGB", 1, "wood.png", true, RynkTexImage::ExternalFile, 0, true},
         {"verbatim",
-         {{"adapters/RYN/export/EntityAttributes", "TRUE"}, {"adapters/RYN/export/Textures", "VERBATIM"}}, "RGB", 1,
-         "wood.png", true, RynkTexImage::ExternalFile, 0, false},
+         {{"adapters/RYN/export/EntityAttributes", "TRUE"}, {"adapters/RYN/export/Textures", "VERBATIM"}},
+         "RGB",
+         1,
+         "wood.png",
+         true,
+         RynkTexImage::ExternalFile,
+         0,
+         false},
         {"embed reads the file",
-         {{"adapters/RYN/export/EntityAttributes", "TRUE"}, {"adapters/RYN/export/Textures", "EMBED"}}, "RGB", 1,
-         imagePath.c_str(), true, RynkTexImage::Described, 0, false},
+         {{"adapters/RYN/export/EntityAttributes", "TRUE"}, {"adapters/RYN/export/Textures", "EMBED"}},
+         "RGB",
+         1,
+         imagePath.c_str(),
+         true,
+         RynkTexImage::Described,
+         0,
+         false},
         {"embed of a missing file",
-         {{"adapters/RYN/export/EntityAttributes", "TRUE"}, {"adapters/RYN/export/Textures", "EMBED"}}, "RGB", 1,
-         "/nonexistent/wood.png", false, 0, 0, false},
+         {{"adapters/RYN/export/EntityAttributes", "TRUE"}, {"adapters/RYN/export/Textures", "EMBED"}},
+         "RGB",
+         1,
+         "/nonexistent/wood.png",
+         false,
+         0,
+         0,
+         false},
     };
     for (const Case& c : cases)
     {
@@ -392,10 +425,19 @@ TEST(WriterUnits, FactorsAndTransforms)
     {
         unsigned code;
         double factor;
-    } units[] = {{1, 1e6},  {2, 1000.0}, {3, 100.0},  {4, 10.0},
-                 {5, 1.0},  {6, 0.001},  {7, 39.37007874015748}, {8, 3.280839895013124},
-                 {9, 1.0936132983377078}, {10, 0.000621371192237334}, {11, 39370.078740157485},
-                 {0, 1.0},  {12, 1.0}};
+    } units[] = {{1, 1e6},
+                 {2, 1000.0},
+                 {3, 100.0},
+                 {4, 10.0},
+                 {5, 1.0},
+                 {6, 0.001},
+                 {7, 39.37007874015748},
+                 {8, 3.280839895013124},
+                 {9, 1.0936132983377078},
+                 {10, 0.000621371192237334},
+                 {11, 39370.078740157485},
+                 {0, 1.0},
+                 {12, 1.0}};
     for (const Unit& u : units)
     {
         double factor = -1;

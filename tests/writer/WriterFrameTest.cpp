@@ -26,17 +26,43 @@ TEST(WriterOptions, FlagsComeFromTheOptionsReadAtConstruction)
         {"embed without entity attributes", {{"adapters/RYN/export/Textures", "EMBED"}}, 7, 0, 0, 0, 0, true},
         {"embed",
          {{"adapters/RYN/export/EntityAttributes", "TRUE"}, {"adapters/RYN/export/Textures", "EMBED"}},
-         7, 1, 2, 0, 0, true},
+         7,
+         1,
+         2,
+         0,
+         0,
+         true},
         {"verbatim",
          {{"adapters/RYN/export/EntityAttributes", "TRUE"}, {"adapters/RYN/export/Textures", "VERBATIM"}},
-         7, 1, 1, 0, 0, true},
+         7,
+         1,
+         1,
+         0,
+         0,
+         true},
         {"unlisted texture mode",
          {{"adapters/RYN/export/EntityAttributes", "TRUE"}, {"adapters/RYN/export/Textures", "embed"}},
-         7, 1, 0, 0, 0, true},
+         7,
+         1,
+         0,
+         0,
+         0,
+         true},
         {"node naming and units",
          {{"adapters/RYN/export/Nodenaming/Method", "USE_USERDATA"}, {"adapters/RYN/export/Units", "INCHES"}},
-         9, 0, 0, 7, 0, true},
-        {"authoring per comprep", {{"adapters/RYN/export/PartAuthoringMode", "PART_PER_COMPREP"}}, 7, 0, 0, 0, 2,
+         9,
+         0,
+         0,
+         7,
+         0,
+         true},
+        {"authoring per comprep",
+         {{"adapters/RYN/export/PartAuthoringMode", "PART_PER_COMPREP"}},
+         7,
+         0,
+         0,
+         0,
+         2,
          true},
         {"version 100", {{"adapters/RYN/RynTk/exporter/RYNVersion", "100"}}, 7, 0, 0, 0, 0, false},
         {"version AUTO", {{"adapters/RYN/RynTk/exporter/RYNVersion", "AUTO"}}, 7, 0, 0, 0, 0, true},
@@ -58,12 +84,12 @@ TEST(WriterOptions, FlagsComeFromTheOptionsReadAtConstruction)
 
 TEST(WriterOptions, MetadataFilterAssociativeTypesAndGeometrySharing)
 {
-    WriterFixture f({{"adapters/RYN/export/FilterMetadataKeys", "A;B"},
-                     {"adapters/RYN/general/FilterMetadata", "include"},
-                     {"adapters/RYN/export/PMIAssociativeUpdateTypes",
-                      "Note:1,Note:2,Point:x,Note:a:b,NoSuchClass:1"},
-                     {"adapters/RYN/export/DOVSharingOption", "CADPART"},
-                     {"adapters/RYN/export/GeometryShareNaming/UserDataNames", "Data,Title"}});
+    WriterFixture f(
+        {{"adapters/RYN/export/FilterMetadataKeys", "A;B"},
+         {"adapters/RYN/general/FilterMetadata", "include"},
+         {"adapters/RYN/export/PMIAssociativeUpdateTypes", "Note:1,Note:2,Point:x,Note:a:b,NoSuchClass:1"},
+         {"adapters/RYN/export/DOVSharingOption", "CADPART"},
+         {"adapters/RYN/export/GeometryShareNaming/UserDataNames", "Data,Title"}});
     EXPECT_EQ(f.writer->GetMetadataFilterMode(), 0);
     ASSERT_EQ(f.writer->GetMetadataKeys().Count(), 2u);
     EXPECT_TRUE(f.writer->IsMetadataKeyKept(String("B")));
@@ -248,7 +274,8 @@ TEST(WriterExport, DispatchByClassAndTheEmptyModelError)
     EXPECT_EQ(g.writer->GetDocumentRoot(), &doc);
     EXPECT_EQ(g.writer->GetAuthorMode(), 3);
     WriterFixture h;
-    EXPECT_EQ(h.writer->Export(doc.AddUnit(), root).NumberOfErrors(), 0u) << "a class the export leaves alone";
+    EXPECT_EQ(h.writer->Export(doc.AddUnit(), root).NumberOfErrors(), 0u)
+        << "a class the export leaves alone";
 
     Document other;
     other.SetAuthor(String("by KAVO Adapter"));
