@@ -213,3 +213,41 @@ TEST(HostTool, ImportWritesTheDocumentAsXml)
     EXPECT_EQ(missing.output, "error 2 severity 0: Failed to import RYN " + absent + "\n");
     EXPECT_NE(access((dir + "/absent.xml").c_str(), F_OK), 0);
 }
+
+TEST(HostTool, ExportReadsTheDocumentAndReportsTheWrite)
+{
+    char pattern[] = "/tmp/rynhostexportXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    auto write = [&dir](const char* name, const char* text)
+    {
+        const std::string path = dir + "/" + name;
+        if (std::FILE* f = std::fopen(path.c_str(), "w"))
+        {
+            std::fputs(text, f);
+            std::fclose(f);
+        }
+        return path;
+    };
+    const std::string empty = write("empty.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                 "<Document id=\"d1\" author=\"me\">\n"
+                                                 "  <ProductDef id=\"p1\"/>\n"
+                                                 "</Document>\n");
+    Outcome o = Host("export '" + empty + "' '" + dir + "/out.ryn'");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.output, "error 1 severity 2: Model does not contain any geometry\n"
+                        "error 2 severity 3: Nothing to save: the export made no RYN hierarchy of the Document\n");
+
+    const std::string unknown = write("unknown.xml", "<Document id=\"d1\">\n  <Gizmo/>\n</Document>\n");
+    Outcome refused = Host("export '" + unknown + "' '" + dir + "/out.ryn'");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.output, "error 1 severity 3: " + unknown + ": line 2: unknown element 'Gizmo'\n");
+    const std::string broken = write("broken.xml", "<Document id=\"d1\">\n<ProductDef>\n</Document>\n");
+    Outcome malformed = Host("export '" + broken + "' '" + dir + "/out.ryn'");
+    EXPECT_EQ(malformed.status, 1);
+    EXPECT_NE(malformed.output.find("line 3: mismatched tag"), std::string::npos) << malformed.output;
+    Outcome missing = Host("export '" + dir + "/absent.xml' '" + dir + "/out.ryn'");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.output.find("cannot open"), std::string::npos) << missing.output;
+    std::system(("rm -rf '" + dir + "'").c_str());
+}

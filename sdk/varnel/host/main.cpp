@@ -262,8 +262,20 @@ int main(int argc, char** argv)
     }
     else if (command == "export")
     {
-        std::fprintf(stderr, "varnel-host: the adapter answered nothing\n");
-        status = 1;
+        // The document's own errors are reported before the adapter sees anything.
+        Result read;
+        Object* document = XmlReader::ReadFile(words[1], read);
+        if (!document)
+            status = Report(read);
+        else
+        {
+            Request write(2, config);
+            write.handles.Append(ObjectHandle(document));
+            adapter->SetLocation(String(words[2]));
+            Run(adapter, write);
+            status = Report(write.result);
+            delete document;
+        }
     }
 
     delete adapter;
