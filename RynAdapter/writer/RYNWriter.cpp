@@ -159,6 +159,10 @@ RYNWriter::~RYNWriter()
     for (auto& entry : m_crosshatchPatterns)
         if (entry.second)
             entry.second->unref();
+    for (ProductRevisionView* view : m_subViews)
+        delete view;
+    for (RynkHierarchy* node : m_heldNodes)
+        node->unref();
 }
 
 Result RYNWriter::Export(Object* object, RynkUnitHierarchy*& root)
@@ -501,49 +505,6 @@ void RYNWriter::SetRynFileNameUserData(Object* part, const String& fileName)
     value->SetTitle(name);
     value->SetValue(fileName);
     owner->AddAttribute(data);
-}
-
-// The structure walk.
-Result RYNWriter::ConvertDocument(Document*, RynkHierarchy*& node)
-{
-    node = nullptr;
-    return Result();
-}
-
-Result RYNWriter::ConvertProductDef(ProductDef*, RynkHierarchy*& node)
-{
-    node = nullptr;
-    return Result();
-}
-
-Result RYNWriter::ConvertInstanceGraph(InstanceGraph*, RynkHierarchy*& node)
-{
-    node = nullptr;
-    return Result();
-}
-
-Result RYNWriter::ConvertProductView(ProductView*, RynkHierarchy*& node)
-{
-    node = nullptr;
-    return Result();
-}
-
-Result RYNWriter::ConvertNode(Object*, RynkHierarchy*& node)
-{
-    node = nullptr;
-    return Result();
-}
-
-Result RYNWriter::GetRepresentationHandles(Representation*, const eRepresentationFormatType&,
-                                           Array<varnel_api::Handle>& handles)
-{
-    handles.Clear();
-    return Result();
-}
-
-String RYNWriter::MakeNodeFileName(RynkHierarchy*, Object*)
-{
-    return String();
 }
 
 Result RYNWriter::CollectValidationProperties()

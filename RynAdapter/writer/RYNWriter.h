@@ -1,9 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <ctime>
+#include <functional>
+#include <set>
 #include <string>
 
 #include "common/RYNBase.h"
+#include "ryntk/RynkString.h"
 #include "varnel/Containers.h"
 #include "varnel/Geometry.h"
 #include "varnel/Object.h"
@@ -15,7 +18,10 @@ class RynkCrosshatchPattern;
 class RynkEntityStack;
 class RynkHierarchy;
 class RynkMaterial;
+class RynkEntity;
+class RynkPart;
 class RynkPMIEntity;
+class RynkProperty;
 class RynkTexImage;
 class RynkTexImageDescription;
 class RynkTransform;
@@ -26,6 +32,13 @@ namespace rynadapter
 
 class RYNPMIWriterNew;
 
+// Casts that give null for a null object or one of another class.
+varnel60::ProductRevisionView* AsView(varnel_api::Object* object);
+varnel60::Instance* AsInstance(varnel_api::Object* object);
+
+// A host text as the toolkit takes it.
+RynkString ToolkitText(varnel_api::String text);
+
 // The options the writer reads once, at construction.
 struct ExportOptionWords
 {
@@ -34,6 +47,24 @@ struct ExportOptionWords
     std::uint32_t entityAttributes = 0;
     // 0 name only, 1 VERBATIM, 2 EMBED.
     std::uint32_t textureMode = 0;
+};
+
+// A part node to be made: its name, version and instance number.
+struct NodeRequest
+{
+    varnel_api::String name;
+    std::uint32_t version = 0;
+    std::int32_t instanceNumber = -1;
+};
+
+// What colours a node, else its material: the occurrence's, else the instance's, else the view's.
+struct NodeAppearance
+{
+    static NodeAppearance Of(varnel60::Occurrence* occurrence, varnel60::Instance* instance,
+                             varnel60::ProductRevisionView* view);
+    varnel_api::Array<varnel60::Colour*> colours;
+    varnel60::Material* material = nullptr;
+    varnel60::MaterialSpecification* specification = nullptr;
 };
 
 // Where the file header properties take the user's name and the time from; tests give their own.
@@ -141,16 +172,129 @@ public:
     varnel_api::Map<RynkPMIEntity*, RynkUnitHierarchy*> EntityNodeMap;
 
 private:
-    // The structure walk. TODO(structure walk): the conversions below still make nothing.
+    // Numbers the toolkit reported for nodes of one name. The set answers "used?" without a scan, so
+    // numbering stays flat however many nodes share a name.
+    struct NumberRecord
+    {
+        int count = 0;
+        NumberList numbers;
+        std::set<int> lookup;
+    };
+    // Numbers handed out for one name, with their largest.
+    struct HandedNumbers
+    {
+        NumberList numbers;
+        std::set<int> lookup;
+        int largest = -1;
+    };
+
+    // The structure walk.
     varnel_api::Result ConvertDocument(varnel60::Document* document, RynkHierarchy*& node);
     varnel_api::Result ConvertProductDef(varnel60::ProductDef* definition, RynkHierarchy*& node);
     varnel_api::Result ConvertInstanceGraph(varnel60::InstanceGraph* graph, RynkHierarchy*& node);
     varnel_api::Result ConvertProductView(varnel60::ProductView* view, RynkHierarchy*& node);
+    varnel_api::Result MakeGroupNode(const varnel_api::Array<RynkHierarchy*>& children, varnel_api::Object* owner,
+                                     RynkHierarchy*& node);
+    // A part for the own representations of a document or definition, numbered as its owner.
+    varnel_api::Result ConvertOwnRepresentations(varnel_api::Object* owner, varnel_api::Array<RynkHierarchy*>& children);
+    varnel_api::Result ConvertGroup(const char* kind, varnel_api::Object* owner, bool startsView,
+                                    const std::function<varnel_api::Result(varnel_api::Array<RynkHierarchy*>&)>& collect,
+                                    RynkHierarchy*& node);
+    // Merges the step's result and keeps the child; false once the collected result failed.
+    static bool TakeChild(varnel_api::Result& result, const varnel_api::Result& step, RynkHierarchy* child,
+                          varnel_api::Array<RynkHierarchy*>& children);
+    varnel_api::Result ConvertStructure(varnel_api::Object* object, RynkHierarchy*& node);
     varnel_api::Result ConvertNode(varnel_api::Object* object, RynkHierarchy*& node);
+    void ConvertOccurrenceOverrides(varnel60::ProductRevisionView* view, RynkHierarchy* node);
+    varnel_api::Result ConvertNodeTransforms(varnel60::Instance* instance, varnel60::Occurrence* occurrence,
+                                             bool ownTransform, RynkHierarchy* node);
+    varnel_api::Result ConvertNodePMI(varnel60::ProductRevisionView* view, RynkUnitHierarchy* node);
+
+    // Transforms of usages.
+    varnel60::Transform* GetTransformObject(varnel60::StructureUsage* usage) const;
+    varnel_api::Result GetUsageTransformContent(varnel60::StructureUsage* usage, varnel_api::Transf& out,
+                                                bool useStored) const;
+    varnel_api::Result GetInstanceTransformContent(varnel60::Instance* instance, varnel_api::Transf& out) const;
+    varnel_api::Result GetOccurrenceTransform(varnel60::Occurrence* occurrence, varnel_api::Transf& out,
+                                              bool useStored) const;
+    varnel_api::Result StoreOccurrenceTransform(varnel60::Occurrence* occurrence, varnel60::Transform* transform);
+    varnel_api::Result ConvertUsageTransform(varnel60::Transform* transform, RynkTransform*& out);
+
+    // The node registry and structural equivalence.
+    void RegisterNode(varnel_api::Object* object, RynkHierarchy* node, varnel_api::Result& result);
+    void RegisterInstanceNode(varnel60::Instance* instance, RynkHierarchy* node, varnel_api::Result& result);
+    void RegisterOccurrenceNode(varnel60::Occurrence* occurrence, RynkHierarchy* node, varnel_api::Result& result);
+    template <typename Key>
+    void RegisterInViewMap(varnel_api::Map<varnel60::ProductRevisionView*, varnel_api::Map<Key*, RynkHierarchy*>*>& maps,
+                           varnel60::ProductRevisionView* view, Key* key, RynkHierarchy* node,
+                           varnel_api::Result& result);
+    void RegisterViewNode(varnel60::ProductRevisionView* view, RynkHierarchy* node);
+    void ClearViewRegistry();
+    bool FindConvertedNode(varnel_api::Object* object, RynkHierarchy*& node);
+    bool FindViewNode(varnel60::ProductRevisionView* view, RynkHierarchy*& node) const;
+    bool FindInstanceNodeFor(varnel60::Instance* instance, RynkHierarchy*& node) const;
+    bool FindOccurrenceNode(varnel60::Occurrence* occurrence, RynkHierarchy*& node) const;
+    bool InstancesEquivalent(varnel60::Instance* a, varnel60::Instance* b) const;
+    bool InstanceStandsForOccurrence(varnel60::Instance* instance, varnel60::Occurrence* occurrence) const;
+    bool InstanceMatchesView(varnel60::ProductRevisionView* view, varnel60::Instance* instance) const;
+    bool OccurrencesEquivalent(varnel60::Occurrence* a, varnel60::Occurrence* b) const;
+    bool OccurrenceMatchesView(varnel60::ProductRevisionView* view, varnel60::Occurrence* occurrence) const;
+    bool NamesMatch(varnel_api::Object* a, varnel_api::Object* b, varnel60::ProductRevisionView* view) const;
+    varnel_api::Object* GetUsageRepresentation(varnel60::StructureUsage* usage, long index) const;
+    varnel_api::Object* GetRepresentationURIObject(varnel60::StructureUsage* usage, long index) const;
+    int GetInstanceNumber(varnel_api::Object* object, const varnel_api::String& name);
+    void NoteInstanceNumber(const varnel_api::String& name, int number);
+    bool IsInstanceNumberUsed(const varnel_api::String& name, int number) const;
+    int GetVersionNumber(varnel_api::Object* object) const;
+
+    // Assembly, part and instance nodes.
+    bool IsAssembly(varnel_api::Object* object) const;
+    bool IsViewAssembly(varnel60::ProductRevisionView* view) const;
+    bool IsInstanceAssembly(varnel60::Instance* instance) const;
+    bool IsOccurrenceAssembly(varnel60::Occurrence* occurrence) const;
+    varnel_api::Result ConvertAssembly(varnel_api::Object* object, RynkHierarchy*& node);
+    varnel_api::Result ConvertRepsToAssembly(varnel_api::Object* object, RynkHierarchy*& node);
+    varnel_api::Result ConvertSubNodeParts(varnel60::ProductRevisionView* view, RynkHierarchy* assembly);
+    varnel_api::Result ConvertAssemblyChildren(varnel_api::Object* object, varnel60::ProductRevisionView* view,
+                                               varnel60::Occurrence* occurrence, RynkHierarchy* assembly);
+    varnel_api::Result ConvertPart(varnel_api::Object* object, RynkHierarchy*& node);
+    varnel_api::Result ConvertRepsToPart(varnel_api::Object* object, RynkHierarchy*& node, varnel_api::String name,
+                                         int& instanceNumber);
+    RynkHierarchy* CreatePartNode(const NodeRequest& request, varnel60::ProductRevisionView* view, bool forcePart);
+    RynkPart* GetContentPartNode(RynkHierarchy* node, const NodeRequest& request,
+                                 varnel60::Representation* representation);
+    varnel_api::Result MakeInstanceNode(varnel_api::Object* object, RynkHierarchy*& node);
+    // Colours, else the material, of a node: set as its material or added as attributes.
+    varnel_api::Result ApplyAppearance(const NodeAppearance& appearance, RynkHierarchy* node);
+    varnel_api::Result AddUserDataProperties(varnel_api::Object* object, RynkHierarchy* node);
+    // Keeps a made node alive for the writer's registries, whatever becomes of the tree.
+    void Hold(RynkHierarchy* node);
+    void SetViewUnits(varnel60::ProductRevisionView* view, RynkHierarchy* node);
+    void AddNodeName(const varnel_api::String& name, int id, RynkHierarchy* node);
+    void ApplyViewSettings(varnel60::ProductRevisionView* view, RynkHierarchy* node, varnel_api::Result& result);
+    void AddSubNodeProperty(RynkHierarchy* node, int first, int setting);
     varnel_api::Result GetRepresentationHandles(varnel60::Representation* representation,
                                                 const varnel60::eRepresentationFormatType& format,
                                                 varnel_api::Array<varnel_api::Handle>& handles);
+    varnel_api::Result GetRepresentationEntities(varnel60::Representation* representation,
+                                                 varnel_api::Array<RynkEntity*>& entities);
+    static varnel60::eRepresentationFormatType GetRepresentationFormat(varnel60::Representation* representation);
+
+    // Conversions that other parts of the writer complete later; each does the least the walk needs.
+    varnel_api::String GetNodeName(varnel_api::Object* object) const;
+    varnel_api::String GetObjectName(varnel_api::Object* object) const;
+    bool NodeGetsOwnFile(RynkHierarchy* node) const;
     varnel_api::String MakeNodeFileName(RynkHierarchy* node, varnel_api::Object* object);
+    varnel_api::Result ConvertPropertyGroups(varnel60::ProductRevisionView* view, RynkUnitHierarchy* node);
+    static void GetLengthUnitCode(varnel60::Unit* unit, int& code);
+    varnel_api::Result ConvertUserDataProperties(varnel_api::Object* object,
+                                                 varnel_api::Array<RynkProperty*>*& properties, RynkHierarchy* node);
+    varnel_api::Result ConvertFeatures(varnel60::ProductRevisionView* view, RynkHierarchy* node);
+    void AddValidationCounts(varnel60::ProductRevisionView* view, RynkHierarchy* node);
+    varnel_api::Result ConvertPartShapes(RynkHierarchy* node, const varnel_api::Array<varnel60::Representation*>& reps,
+                                         const NodeRequest& request);
+    varnel_api::String FindReusedRYNFile(const varnel_api::Array<varnel60::Representation*>& reps);
+    RynkHierarchy* FindExistingPartNode(const varnel_api::Array<varnel60::Representation*>& reps);
     varnel_api::Result CollectValidationProperties();
 
     // The view and folder hand-over after the walk.
@@ -184,9 +328,9 @@ private:
     varnel_api::Map<varnel_api::String, RynkMaterial*> m_materialCache;
     // File-name keys and their repeat counts.
     varnel_api::Map<std::string, int> m_fileNameRegistry;
-    varnel_api::Map<varnel_api::String, NumberList*> m_numberRegistry;
+    varnel_api::Map<varnel_api::String, NumberRecord*> m_numberRegistry;
     std::int32_t m_lastInstanceNumber = 0;
-    varnel_api::Map<varnel_api::String, NumberList*> m_instanceNumbers;
+    varnel_api::Map<varnel_api::String, HandedNumbers*> m_instanceNumbers;
     // 1 excludes the listed keys, 0 keeps only them.
     int m_metadataFilterMode = 1;
     varnel_api::Array<varnel_api::String> m_metadataKeys;
@@ -203,6 +347,10 @@ private:
     int m_partAuthoringMode = 0;
     IdTypeMap m_associativeUpdateTypes;
     varnel_api::Map<varnel_api::Object*, PropertyArray*> m_validationOwners;
+    // Sub-views made for an assembly's own representations; they belong to no document, so the writer
+    // deletes them.
+    varnel_api::Array<varnel60::ProductRevisionView*> m_subViews;
+    varnel_api::Array<RynkHierarchy*> m_heldNodes;
 };
 
 } // namespace rynadapter

@@ -838,12 +838,16 @@ Object* Object::ResolveLink(const FieldInfo& field, std::size_t i) const
     const FieldValue* stored = FindValue(field);
     if (!stored || i >= std::get<Array<Link>>(*stored).Count())
         return nullptr;
-    const Link& link = std::get<Array<Link>>(*stored)[i];
+    // A link by id is bound to what it finds, so that later resolutions do not search the tree again.
+    Link& link = const_cast<Link&>(std::get<Array<Link>>(*stored)[i]);
     if (link.target)
         return link.target->object;
-    if (!link.id.IsEmpty())
-        return ResolveId(link.id);
-    return nullptr;
+    if (link.id.IsEmpty())
+        return nullptr;
+    Object* found = ResolveId(link.id);
+    if (found)
+        link.target = found->m_anchor;
+    return found;
 }
 
 Result Object::DeleteLink(const FieldInfo& field, std::size_t i)

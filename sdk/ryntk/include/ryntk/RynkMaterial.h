@@ -4,6 +4,7 @@
 
 #include "ryntk/RynkAttrib.h"
 #include "ryntk/RynkEntity.h"
+#include "ryntk/RynkReference.h"
 #include "ryntk/RynkString.h"
 #include "ryntk/RynkTypes.h"
 
@@ -136,8 +137,13 @@ public:
     void setCrosshatchPattern(RynkCrosshatchPattern* pattern);
     int getCrosshatchPattern(RynkCrosshatchPattern*& pattern) const;
 
+    // The instance path an override material applies to (empty for the node itself).
+    void setReference(const RynkReference& reference) { m_reference = reference; }
+    const RynkReference& getReference() const { return m_reference; }
+
 private:
     ~RynkMaterial() override;
+    RynkReference m_reference;
     int getChannel(int which, float*& rgba, int& inheritance) const;
 
     int m_inheritance;

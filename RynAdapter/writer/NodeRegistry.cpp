@@ -1,0 +1,416 @@
+// Where converted nodes are recorded, how an object is matched against them, and node numbering.
+#include <cstdio>
+
+#include "common/PMIClassNames.h"
+#include "config/ConfigOption.h"
+#include "ryntk/RynkHierarchy.h"
+#include "writer/RYNWriter.h"
+
+namespace rynadapter
+{
+using namespace varnel60;
+using varnel_api::Array;
+using varnel_api::Object;
+using varnel_api::Result;
+using varnel_api::String;
+
+ProductRevisionView* AsView(Object* object)
+{
+    return object && object->IsSubClass(varnelClassProductRevisionView) ? ProductRevisionView::Cast(object)
+                                                                          : nullptr;
+}
+
+Instance* AsInstance(Object* object)
+{
+    return object && object->IsSubClass(varnelClassInstance) ? Instance::Cast(object) : nullptr;
+}
+
+namespace
+{
+constexpr int kNewFailed = 4;
+
+bool SameMatrix(const varnel_api::Transf& a, const varnel_api::Transf& b)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (!(a(r, c) == b(r, c)))
+                return false;
+    return true;
+}
+
+// "%d" of a text: the number it starts with, when it starts with one.
+bool ScanInt(const String& text, int& value)
+{
+    return std::sscanf(text.ToUTF8().c_str(), "%d", &value) == 1;
+}
+} // namespace
+
+void RYNWriter::RegisterNode(Object* object, RynkHierarchy* node, Result& result)
+{
+    if (!object)
+        return;
+    ProductRevisionView* view = nullptr;
+    Instance* instance = nullptr;
+    Occurrence* occurrence = nullptr;
+    if (!GetPartInstanceOccurrence(object, view, instance, occurrence).Ok())
+        return;
+    if (occurrence)
+        RegisterOccurrenceNode(occurrence, node, result);
+    else if (instance)
+        RegisterInstanceNode(instance, node, result);
+    else if (view)
+        RegisterViewNode(view, node);
+}
+
+template <typename Key>
+void RYNWriter::RegisterInViewMap(varnel_api::Map<ProductRevisionView*, varnel_api::Map<Key*, RynkHierarchy*>*>& maps,
+                                  ProductRevisionView* view, Key* key, RynkHierarchy* node, Result& result)
+{
+    auto** map = maps.Find(view);
+    if (!map)
+    {
+        auto* made = new varnel_api::Map<Key*, RynkHierarchy*>;
+        if (!made)
+        {
+            // The walk goes on without the entry, but the request hears of it.
+            Result local;
+            result.Merge(ReportError(local, kNewFailed, "RYNWriter", __LINE__));
+            return;
+        }
+        map = &maps.Add(view, made)->second;
+    }
+    (*map)->Remove(key);
+    (*map)->Add(key, node);
+}
+
+void RYNWriter::RegisterInstanceNode(Instance* instance, RynkHierarchy* node, Result& result)
+{
+    RegisterInViewMap(m_viewInstanceNodes, AsView(GetInstancePart(instance)), instance, node, result);
+}
+
+void RYNWriter::RegisterOccurrenceNode(Occurrence* occurrence, RynkHierarchy* node, Result& result)
+{
+    RegisterInViewMap(m_viewOccurrenceNodes, AsView(GetOccurrencePart(occurrence)), occurrence, node, result);
+}
+
+void RYNWriter::RegisterViewNode(ProductRevisionView* view, RynkHierarchy* node)
+{
+    if (view && node && node->isOfSubType(RynkUnitHierarchy::classTypeID) && !m_prvNodes.Contains(view))
+        m_prvNodes.Add(view, static_cast<RynkUnitHierarchy*>(node));
+}
+
+void RYNWriter::ClearViewRegistry()
+{
+    m_prvNodes.Clear();
+    for (auto& entry : m_viewInstanceNodes)
+        delete entry.second;
+    m_viewInstanceNodes.Clear();
+    for (auto& entry : m_viewOccurrenceNodes)
+        delete entry.second;
+    m_viewOccurrenceNodes.Clear();
+}
+
+bool RYNWriter::FindConvertedNode(Object* object, RynkHierarchy*& node)
+{
+    node = nullptr;
+    if (!object)
+        return false;
+    ProductRevisionView* view = nullptr;
+    Instance* instance = nullptr;
+    Occurrence* occurrence = nullptr;
+    if (!GetPartInstanceOccurrence(object, view, instance, occurrence).Ok())
+        return false;
+    if (occurrence)
+        return FindOccurrenceNode(occurrence, node);
+    if (instance)
+        return FindInstanceNodeFor(instance, node);
+    if (view)
+        return FindViewNode(view, node);
+    return false;
+}
+
+bool RYNWriter::FindViewNode(ProductRevisionView* view, RynkHierarchy*& node) const
+{
+    RynkUnitHierarchy* const* found = m_prvNodes.Find(view);
+    if (!found)
+        return false;
+    node = *found;
+    return true;
+}
+
+bool RYNWriter::FindInstanceNodeFor(Instance* instance, RynkHierarchy*& node) const
+{
+    ProductRevisionView* view = AsView(GetInstancePart(instance));
+    if (InstanceMatchesView(view, instance) && FindViewNode(view, node))
+        return true;
+    InstanceNodes* const* map = m_viewInstanceNodes.Find(view);
+    if (!map)
+        return false;
+    if (RynkHierarchy* const* own = (*map)->Find(instance))
+    {
+        node = *own;
+        return true;
+    }
+    for (auto& entry : **map)
+        if (InstancesEquivalent(instance, entry.first))
+        {
+            node = entry.second;
+            return true;
+        }
+    return false;
+}
+
+bool RYNWriter::FindOccurrenceNode(Occurrence* occurrence, RynkHierarchy*& node) const
+{
+    ProductRevisionView* view = AsView(GetOccurrencePart(occurrence));
+    if (OccurrenceMatchesView(view, occurrence) && FindViewNode(view, node))
+        return true;
+    Instance* instance = AsInstance(GetOccurrenceInstance(occurrence));
+    if (instance && InstanceStandsForOccurrence(instance, occurrence) && FindInstanceNodeFor(instance, node))
+        return true;
+    OccurrenceNodes* const* map = m_viewOccurrenceNodes.Find(view);
+    if (!map)
+        return false;
+    if (RynkHierarchy* const* own = (*map)->Find(occurrence))
+    {
+        node = *own;
+        return true;
+    }
+    for (auto& entry : **map)
+        if (OccurrencesEquivalent(occurrence, entry.first))
+        {
+            node = entry.second;
+            return true;
+        }
+    return false;
+}
+
+Object* RYNWriter::GetRepresentationURIObject(StructureUsage* usage, long index) const
+{
+    if (!usage || index < 0 || static_cast<std::size_t>(index) >= usage->NumberOfRepresentationURIs())
+        return nullptr;
+    return usage->ResolveRepresentationURI(static_cast<std::size_t>(index));
+}
+
+Object* RYNWriter::GetUsageRepresentation(StructureUsage* usage, long index) const
+{
+    if (!usage || index < 0 || !usage->IsSubClass(varnelClassOccurrence))
+        return GetRepresentationURIObject(usage, index);
+    // Only an occurrence has representations of its own.
+    auto* occurrence = Occurrence::Cast(usage);
+    const long own = static_cast<long>(occurrence->NumberOfRepresentations());
+    if (index < own)
+        return occurrence->GetRepresentation(static_cast<std::size_t>(index));
+    return GetRepresentationURIObject(usage, index - own);
+}
+
+// With naming method 10 (and, for instances, an assembly view) the two objects' node names must agree.
+bool RYNWriter::NamesMatch(Object* a, Object* b, ProductRevisionView* view) const
+{
+    if (m_optionWords.nodeNaming != 10)
+        return true;
+    if (view && !IsViewAssembly(view))
+        return true;
+    return GetNodeName(a) == GetNodeName(b);
+}
+
+bool RYNWriter::InstancesEquivalent(Instance* a, Instance* b) const
+{
+    if (a == b || !b)
+        return true;
+    if (!a)
+        return false;
+    Object* part = GetInstancePart(a);
+    if (part != GetInstancePart(b))
+        return false;
+    const std::size_t uris = a->NumberOfRepresentationURIs();
+    if (uris != b->NumberOfRepresentationURIs())
+        return false;
+    for (std::size_t i = 0; i < uris; ++i)
+        if (GetRepresentationURIObject(a, static_cast<long>(i)) != GetRepresentationURIObject(b, static_cast<long>(i)))
+            return false;
+    return NamesMatch(a, b, AsView(part));
+}
+
+bool RYNWriter::InstanceMatchesView(ProductRevisionView* view, Instance* instance) const
+{
+    if (!instance)
+        return true;
+    if (!view || AsView(GetInstancePart(instance)) != view || instance->NumberOfRepresentationURIs() != 0)
+        return false;
+    return NamesMatch(instance, view, view);
+}
+
+bool RYNWriter::InstanceStandsForOccurrence(Instance* instance, Occurrence* occurrence) const
+{
+    if (!occurrence)
+        return true;
+    if (!instance)
+        return false;
+    ProductRevisionView* part = AsView(GetInstancePart(instance));
+    if (part != AsView(GetOccurrencePart(occurrence)))
+        return false;
+    if (occurrence->NumberOfRepresentations() != 0 || occurrence->NumberOfRepresentationURIs() != 0)
+        return false;
+    if (!OccurrenceMatchesView(part, occurrence))
+        return false;
+    return NamesMatch(occurrence, instance, part);
+}
+
+bool RYNWriter::OccurrenceMatchesView(ProductRevisionView* view, Occurrence* occurrence) const
+{
+    if (!occurrence)
+        return true;
+    if (!view || AsView(GetOccurrencePart(occurrence)) != view)
+        return false;
+    if (occurrence->NumberOfRepresentations() != 0 || occurrence->NumberOfRepresentationURIs() != 0)
+        return false;
+    const std::size_t nI = view->NumberOfInstanceRefs();
+    const std::size_t nP = view->NumberOfPartRefs();
+    const std::size_t children = occurrence->NumberOfOccurrences();
+    if (children != nI + nP)
+        return false;
+    if (children == 0)
+    {
+        Instance* instance = AsInstance(GetOccurrenceInstance(occurrence));
+        return !instance || InstanceMatchesView(view, instance);
+    }
+    if (m_optionWords.nodeNaming == 10 && GetNodeName(occurrence) != GetNodeName(view))
+        return false;
+    for (std::size_t c = 0; c < children; ++c)
+    {
+        Occurrence* child = occurrence->GetOccurrence(c);
+        varnel_api::Transf reference, own;
+        Instance* instance = c < nI ? AsInstance(view->ResolveInstanceRef(c)) : nullptr;
+        if (instance && !GetInstanceTransformContent(instance, reference).Ok())
+            return false;
+        if (!GetOccurrenceTransform(child, own, false).Ok() || !SameMatrix(reference, own))
+            return false;
+        if (c < nI ? !(instance && InstanceStandsForOccurrence(instance, child))
+                   : !OccurrenceMatchesView(AsView(view->ResolvePartRef(c - nI)), child))
+            return false;
+    }
+    return true;
+}
+
+bool RYNWriter::OccurrencesEquivalent(Occurrence* a, Occurrence* b) const
+{
+    if (a == b || !b)
+        return true;
+    if (!a)
+        return false;
+    if (GetOccurrencePart(a) != GetOccurrencePart(b))
+        return false;
+    if (a->NumberOfRepresentations() != b->NumberOfRepresentations() ||
+        a->NumberOfRepresentationURIs() != b->NumberOfRepresentationURIs())
+        return false;
+    const long combined = static_cast<long>(a->NumberOfRepresentations() + a->NumberOfRepresentationURIs());
+    for (long i = 0; i < combined; ++i)
+        if (GetUsageRepresentation(a, i) != GetUsageRepresentation(b, i))
+            return false;
+    const std::size_t children = a->NumberOfOccurrences();
+    if (children != b->NumberOfOccurrences())
+        return false;
+    if (children == 0)
+    {
+        Instance* ia = AsInstance(GetOccurrenceInstance(a));
+        Instance* ib = AsInstance(GetOccurrenceInstance(b));
+        if (ia && ib)
+            return InstancesEquivalent(ia, ib);
+        if (ia)
+            return InstanceMatchesView(AsView(GetOccurrencePart(b)), ia);
+        if (ib)
+            return InstanceMatchesView(AsView(GetOccurrencePart(a)), ib);
+        return true;
+    }
+    if (m_optionWords.nodeNaming == 10 && GetNodeName(a) != GetNodeName(b))
+        return false;
+    for (std::size_t c = 0; c < children; ++c)
+    {
+        Occurrence* childA = a->GetOccurrence(c);
+        Occurrence* childB = b->GetOccurrence(c);
+        varnel_api::Transf ta, tb;
+        if (!GetOccurrenceTransform(childA, ta, false).Ok() || !GetOccurrenceTransform(childB, tb, false).Ok() ||
+            !SameMatrix(ta, tb) || !OccurrencesEquivalent(childA, childB))
+            return false;
+    }
+    return true;
+}
+
+int RYNWriter::GetInstanceNumber(Object* object, const String& name)
+{
+    ConfigOption* option = m_optionList ? m_optionList->Find(String("adapters/RYN/export/InstanceNumber")) : nullptr;
+    if (!option)
+        ++m_instanceCounter;
+    else
+    {
+        Array<String> entries = option->GetStringArrayValue();
+        if (entries.Count() == 2)
+        {
+            String value = GetUserValue(object, entries[0], entries[1]);
+            if (value.IsEmpty())
+                ++m_instanceCounter;
+            else
+                ScanInt(value, m_instanceCounter);
+        }
+    }
+    HandedNumbers** found = m_instanceNumbers.Find(name);
+    HandedNumbers* handed = found ? *found : nullptr;
+    if (!handed)
+    {
+        handed = new HandedNumbers;
+        if (!handed)
+            return m_instanceCounter;
+        m_instanceNumbers.Add(name, handed);
+    }
+    else if (handed->lookup.count(m_instanceCounter))
+        m_instanceCounter = (handed->largest < 0 ? 0 : handed->largest) + 1;
+    handed->numbers.Append(m_instanceCounter);
+    handed->lookup.insert(m_instanceCounter);
+    if (m_instanceCounter > handed->largest)
+        handed->largest = m_instanceCounter;
+    return m_instanceCounter;
+}
+
+void RYNWriter::NoteInstanceNumber(const String& name, int number)
+{
+    NumberRecord** found = m_numberRegistry.Find(name);
+    NumberRecord* record = found ? *found : nullptr;
+    if (!record)
+    {
+        record = new NumberRecord;
+        if (!record)
+            return;
+        m_numberRegistry.Add(name, record);
+    }
+    ++record->count;
+    record->numbers.Append(number);
+    record->lookup.insert(number);
+}
+
+bool RYNWriter::IsInstanceNumberUsed(const String& name, int number) const
+{
+    NumberRecord* const* record = m_numberRegistry.Find(name);
+    return record && (*record)->lookup.count(number) != 0;
+}
+
+int RYNWriter::GetVersionNumber(Object* object) const
+{
+    if (!object)
+        return 0;
+    ConfigOption* option = m_optionList ? m_optionList->Find(String("adapters/RYN/export/VersionNumber")) : nullptr;
+    if (!option)
+        return 0;
+    Object* source = object;
+    if (IsInstanceOrProductInstance(object))
+        source = GetInstancePart(Instance::Cast(object));
+    else if (object->Is(varnelClassOccurrence))
+        source = GetOccurrencePart(Occurrence::Cast(object));
+    Array<String> entries = option->GetStringArrayValue();
+    int version = 0;
+    if (entries.Count() == 2)
+        ScanInt(GetUserValue(source, entries[0], entries[1]), version);
+    return version;
+}
+
+} // namespace rynadapter
