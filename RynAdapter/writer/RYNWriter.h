@@ -204,6 +204,7 @@ private:
     static bool TakeChild(varnel_api::Result& result, const varnel_api::Result& step, RynkHierarchy* child,
                           varnel_api::Array<RynkHierarchy*>& children);
     varnel_api::Result ConvertStructure(varnel_api::Object* object, RynkHierarchy*& node);
+    varnel_api::Result ConvertStructureInUnits(varnel_api::Object* object, RynkHierarchy*& node);
     varnel_api::Result ConvertNode(varnel_api::Object* object, RynkHierarchy*& node);
     void ConvertOccurrenceOverrides(varnel60::ProductRevisionView* view, RynkHierarchy* node);
     varnel_api::Result ConvertNodeTransforms(varnel60::Instance* instance, varnel60::Occurrence* occurrence,

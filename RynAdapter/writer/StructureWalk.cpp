@@ -280,6 +280,17 @@ Result RYNWriter::MakeGroupNode(const Array<RynkHierarchy*>& children, Object* o
 
 Result RYNWriter::ConvertStructure(Object* object, RynkHierarchy*& node)
 {
+    // Making the node and its placement set the walk's units to this object's; its later siblings start
+    // from the units that held before it.
+    const std::uint32_t savedCurrent = m_currentUnits, savedParent = m_parentUnits;
+    Result result = ConvertStructureInUnits(object, node);
+    m_currentUnits = savedCurrent;
+    m_parentUnits = savedParent;
+    return result;
+}
+
+Result RYNWriter::ConvertStructureInUnits(Object* object, RynkHierarchy*& node)
+{
     node = nullptr;
     ProductRevisionView* view = nullptr;
     Instance* instance = nullptr;
@@ -404,10 +415,18 @@ Result RYNWriter::ConvertNodeTransforms(Instance* instance, Occurrence* occurren
         node->addAttrib(transform);
         transform->unref();
     };
+    // A placement without a parent that has units (the root's) stays in its own units, as the reader
+    // takes it.
+    auto parentOrOwn = [this]
+    {
+        if (m_parentUnits == 0)
+            m_parentUnits = m_currentUnits;
+    };
     bool made = false;
     if (occurrence && ownTransform)
     {
         Transf content;
+        parentOrOwn();
         result.Merge(GetOccurrenceTransform(occurrence, content, true));
         RynkTransform* transform = nullptr;
         if (result.Ok())
@@ -423,18 +442,15 @@ Result RYNWriter::ConvertNodeTransforms(Instance* instance, Occurrence* occurren
     }
     if (!made && instance)
     {
-        // The instance's placement is scaled between its part's units and its parent's; the walk's units
-        // come back afterwards so that a later sibling is not scaled with this one's.
-        const std::uint32_t savedCurrent = m_currentUnits, savedParent = m_parentUnits;
+        // The instance's placement is scaled between its part's units and its parent's.
         if (const int* units = m_viewUnits.Find(GetInstancePart(instance)))
             m_currentUnits = static_cast<std::uint32_t>(*units);
         if (Object* const* parent = m_parentViews.Find(instance))
             if (const int* units = m_viewUnits.Find(*parent))
                 m_parentUnits = static_cast<std::uint32_t>(*units);
+        parentOrOwn();
         RynkTransform* transform = nullptr;
         result.Merge(ConvertUsageTransform(GetTransformObject(instance), transform));
-        m_currentUnits = savedCurrent;
-        m_parentUnits = savedParent;
         if (!result.Ok())
         {
             if (authored)

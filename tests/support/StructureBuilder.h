@@ -62,6 +62,17 @@ public:
         return instance;
     }
 
+    // Gives the usage its own transform, a move by (x, y, z) metres.
+    static void Translate(varnel60::StructureUsage* usage, double x, double y, double z)
+    {
+        double m[16];
+        varnel_api::Transf::Translation(varnel_api::Vector(x, y, z)).ToMatrix4x4(m);
+        varnel_api::Array<double> content;
+        for (double e : m)
+            content.Append(e);
+        usage->AddTransform()->SetContent(content);
+    }
+
     std::unique_ptr<varnel60::Document> doc;
     varnel60::ProductDef* definition;
     varnel60::InstanceGraph* graph;
@@ -71,12 +82,7 @@ private:
     {
         varnel60::Instance* instance = graph->AddInstance();
         instance->SetPartURI(part);
-        double m[16];
-        varnel_api::Transf::Translation(varnel_api::Vector(x, y, z)).ToMatrix4x4(m);
-        varnel_api::Array<double> content;
-        for (double e : m)
-            content.Append(e);
-        instance->AddTransform()->SetContent(content);
+        Translate(instance, x, y, z);
         return instance;
     }
 };

@@ -7,13 +7,17 @@
 using namespace varnel60;
 using structure_test::Describe;
 using structure_test::StructureBuilder;
+using varnel_api::String;
 using writer_test::WriterFixture;
 
 namespace
 {
-// Exports the object and describes what came back; the root is released.
-std::string Exported(WriterFixture& f, varnel_api::Object* object, varnel_api::Result* out = nullptr)
+using Settings = std::initializer_list<std::pair<const char*, const char*>>;
+
+// Exports the object with those settings and describes the tree that came back.
+std::string Exported(varnel_api::Object* object, Settings settings = {}, varnel_api::Result* out = nullptr)
 {
+    WriterFixture f(settings);
     RynkUnitHierarchy* root = nullptr;
     varnel_api::Result result = f.writer->Export(object, root);
     if (out)
@@ -23,9 +27,41 @@ std::string Exported(WriterFixture& f, varnel_api::Object* object, varnel_api::R
         root->unref();
     return text;
 }
+
+// Root occurrences of a product view over the axle, each with two wheel occurrences.
+struct OccurrenceFixture
+{
+    OccurrenceFixture()
+    {
+        axle = b.Part("Axle");
+        wheel = b.Part("Wheel");
+        b.Place(axle, wheel, 0, -1, 0);
+        b.Place(axle, wheel, 0, 1, 0);
+        view = b.definition->AddProductView();
+        view->SetName(String("View"));
+    }
+    // A root occurrence whose wheels sit at the given y offsets.
+    Occurrence* Axle(double left, double right)
+    {
+        Occurrence* occurrence = view->AddOccurrence();
+        occurrence->SetPartURI(axle);
+        for (double y : {left, right})
+        {
+            Occurrence* child = occurrence->AddOccurrence();
+            child->SetPartURI(wheel);
+            StructureBuilder::Translate(child, 0, y, 0);
+        }
+        view->AddRootRef(occurrence);
+        return occurrence;
+    }
+    StructureBuilder b;
+    ProductRevisionView* axle;
+    ProductRevisionView* wheel;
+    ProductView* view;
+};
 } // namespace
 
-TEST(StructureWalk, SharedPartsAtSeveralLevels)
+TEST(StructureWalk, SharedPartsAtSeveralLevelsBecomeInstancesOfTheirFirstNode)
 {
     StructureBuilder b;
     Unit* mm = b.LengthUnit("milli");
@@ -36,11 +72,256 @@ TEST(StructureWalk, SharedPartsAtSeveralLevels)
     b.Place(car, axle, 2, 0, 0);
     b.Place(axle, wheel, 0, -0.5, 0);
     b.Place(axle, wheel, 0, 0.5, 0);
+    b.Place(axle, wheel, 0, 0, 1);
     b.Root(car);
-    WriterFixture f;
     varnel_api::Result result;
-    std::string text = Exported(f, b.doc.get(), &result);
-    std::printf("%s", text.c_str());
-    for (auto& e : result.Errors()) std::printf("err %d %d %s\n", e.code, e.severity, e.text.ToUTF8().c_str());
+    EXPECT_EQ(Exported(b.doc.get(), {}, &result), "assembly Car id=0 u=2 t=0,0,0\n"
+                                                  "  assembly Axle id=0 u=2 t=0,0,0\n"
+                                                  "    part Wheel id=0 u=2 t=0,-500,0\n"
+                                                  "    instance of Wheel id=1 t=0,500,0\n"
+                                                  "    instance of Wheel id=2 t=0,0,1000\n"
+                                                  "  instance of Axle id=2 t=2000,0,0\n");
     EXPECT_TRUE(result.Ok());
+    EXPECT_EQ(result.NumberOfErrors(), 0u);
+}
+
+TEST(StructureWalk, OccurrencesShareANodeOnlyWhenTheirTreesAreEqual)
+{
+    struct Case
+    {
+        const char* name;
+        double first[2], second[2];
+        const char* expected;
+    } cases[] = {
+        {"both repeat the view's own placements", {-1, 1}, {-1, 1},
+         "assembly View id=0 u=5\n"
+         "  assembly Axle id=0 u=5\n"
+         "    part Wheel id=0 u=5 t=0,-1,0\n"
+         "    instance of Wheel id=1 t=0,1,0\n"
+         "  instance of Axle id=1\n"},
+        {"equal to each other, not to the view", {-2, 2}, {-2, 2},
+         "assembly View id=0 u=5\n"
+         "  assembly Axle id=0 u=5\n"
+         "    part Wheel id=0 u=5 t=0,-2,0\n"
+         "    instance of Wheel id=1 t=0,2,0\n"
+         "  instance of Axle id=1\n"},
+        {"one element differs", {-2, 2}, {-2, 2.5},
+         "assembly View id=0 u=5\n"
+         "  assembly Axle id=0 u=5\n"
+         "    part Wheel id=0 u=5 t=0,-2,0\n"
+         "    instance of Wheel id=1 t=0,2,0\n"
+         "  assembly Axle id=1 u=5\n"
+         "    instance of Wheel id=2 t=0,-2,0\n"
+         "    instance of Wheel id=3 t=0,2.5,0\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OccurrenceFixture o;
+        o.Axle(c.first[0], c.first[1]);
+        o.Axle(c.second[0], c.second[1]);
+        EXPECT_EQ(Exported(o.view), c.expected);
+    }
+}
+
+TEST(StructureWalk, InstancesShareANodeUnlessTheirRepresentationsDiffer)
+{
+    StructureBuilder b;
+    ProductRevisionView* top = b.Part("Top");
+    ProductRevisionView* bolt = b.Part("Bolt");
+    Representation* coarse = bolt->AddRepresentation();
+    coarse->SetName(String("coarse"));
+    Representation* fine = bolt->AddRepresentation();
+    fine->SetName(String("fine"));
+    b.Place(top, bolt, 0, 0, 0);
+    b.Place(top, bolt, 1, 0, 0)->AddRepresentationURI(coarse);
+    b.Place(top, bolt, 2, 0, 0)->AddRepresentationURI(coarse);
+    b.Place(top, bolt, 3, 0, 0)->AddRepresentationURI(fine);
+    b.Root(top);
+    EXPECT_EQ(Exported(b.doc.get()), "assembly Top id=0 u=5 t=0,0,0\n"
+                                     "  part Bolt id=0 u=5 t=0,0,0\n"
+                                     "  part Bolt id=1 u=5 t=1,0,0\n"
+                                     "  instance of Bolt id=2 t=2,0,0\n"
+                                     "  part Bolt id=3 u=5 t=3,0,0\n");
+}
+
+TEST(StructureWalk, InstanceNumbersFromUserValuesSkipNumbersTaken)
+{
+    StructureBuilder b;
+    ProductRevisionView* top = b.Part("Top");
+    ProductRevisionView* bolt = b.Part("Bolt");
+    for (double x : {0.0, 1.0})
+    {
+        auto* data = new UserData();
+        b.Place(top, bolt, x, 0, 0)->AddAttribute(data);
+        data->SetName(String("Numbers"));
+        UserValue* value = data->AddUserValue();
+        value->SetTitle(String("Number"));
+        value->SetValue(String("5"));
+    }
+    b.Root(top);
+    EXPECT_EQ(Exported(b.doc.get(), {{"adapters/RYN/export/InstanceNumber", "Numbers,Number"}}),
+              // The document and the definition took 0 and 1 while looking for representations of their own.
+              "assembly Top id=2 u=5 t=0,0,0\n"
+              "  part Bolt id=5 u=5 t=0,0,0\n"
+              "  instance of Bolt id=6 t=1,0,0\n");
+}
+
+TEST(StructureWalk, GraphRootsAndViewGroups)
+{
+    struct Case
+    {
+        const char* name;
+        Settings settings;
+        bool productView;
+        const char* expected;
+    } cases[] = {
+        {"two graph roots to one part", {}, false,
+         "assembly InstanceGraph id=0 u=5\n"
+         "  part Bolt id=0 u=5\n"
+         "  instance of Bolt id=1\n"},
+        {"a view of one occurrence is wrapped", {}, true,
+         "assembly View id=0 u=5\n"
+         "  part Bolt id=0 u=5\n"},
+        {"unless asked not to", {{"adapters/RYN/export/ProductViewAsAssembly", "IF_REQUIRED"}}, true,
+         "part Bolt id=0 u=5\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StructureBuilder b;
+        ProductRevisionView* bolt = b.Part("Bolt");
+        varnel_api::Object* exported = b.graph;
+        if (c.productView)
+        {
+            ProductView* view = b.definition->AddProductView();
+            view->SetName(String("View"));
+            Occurrence* occurrence = view->AddOccurrence();
+            occurrence->SetPartURI(bolt);
+            view->AddRootRef(occurrence);
+            exported = view;
+        }
+        else
+        {
+            b.graph->AddRootRef(bolt);
+            b.graph->AddRootRef(bolt);
+        }
+        EXPECT_EQ(Exported(exported, c.settings), c.expected);
+    }
+}
+
+TEST(StructureWalk, ASiblingIsNotScaledWithThePreviousSiblingsUnits)
+{
+    StructureBuilder b;
+    Unit* mm = b.LengthUnit("milli");
+    ProductRevisionView* top = b.Part("Top", mm);
+    b.Place(top, b.Part("Imperial", b.LengthUnit("inches")), 1, 0, 0);
+    b.Place(top, b.Part("Plain"), 2, 0, 0);
+    b.Root(top);
+    WriterFixture f;
+    RynkUnitHierarchy* root = nullptr;
+    ASSERT_TRUE(f.writer->Export(b.doc.get(), root).Ok());
+    ASSERT_NE(root, nullptr);
+    RynkHierarchy* plain = nullptr;
+    ASSERT_TRUE(root->getChild(1, plain));
+    RynkAttrib* transform = nullptr;
+    ASSERT_TRUE(plain->getAttrib(RynkTypeId::Transform, 0, transform));
+    const double* e = static_cast<RynkTransform*>(transform)->elements();
+    // Millimetres to millimetres: the rotation stays a unit matrix and the move is in millimetres.
+    EXPECT_EQ(e[0], 1.0);
+    EXPECT_EQ(e[5], 1.0);
+    EXPECT_EQ(e[12], 2000.0);
+    root->unref();
+}
+
+TEST(StructureWalk, AnAssemblysOwnRepresentationsBecomeSubNodeParts)
+{
+    StructureBuilder b;
+    ProductRevisionView* top = b.Part("Top");
+    top->AddRepresentation()->SetName(String("Body"));
+    top->AddRepresentation();
+    b.Place(top, b.Part("Bolt"), 0, 0, 0);
+    b.Root(top);
+    WriterFixture f;
+    RynkUnitHierarchy* root = nullptr;
+    ASSERT_TRUE(f.writer->Export(b.doc.get(), root).Ok());
+    EXPECT_EQ(Describe(root), "assembly Top id=0 u=5 t=0,0,0\n"
+                              "  part Top_Body id=0 u=5\n"
+                              "  part Top_SUBNODE1 id=0 u=5\n"
+                              "  part Bolt id=0 u=5 t=0,0,0\n");
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        RynkHierarchy* part = nullptr;
+        ASSERT_TRUE(root->getChild(i, part));
+        RynkProperty* property = nullptr;
+        ASSERT_TRUE(part->getProperty(RynkString("SUBNODE"), property));
+        RynkString value;
+        int first = 0, second = 0, setting = 0;
+        property->getInternal(value);
+        property->getCreationFlags(first, second);
+        property->getInheritance(setting);
+        EXPECT_EQ(value, RynkString("1"));
+        EXPECT_EQ(first, 1);
+        EXPECT_EQ(second, 1);
+        EXPECT_EQ(setting, 3);
+    }
+    // The sub-views stay out of the document (the writer frees them).
+    EXPECT_EQ(b.graph->NumberOfParts(), 2u);
+    root->unref();
+}
+
+TEST(StructureWalk, NodePropertiesFollowTheOptions)
+{
+    struct Case
+    {
+        const char* name;
+        Settings settings;
+        bool tableOnAssembly, tableOnPart;
+        const char* lodLabels;
+    } cases[] = {
+        {"defaults", {}, false, false, ""},
+        {"PMI everywhere", {{"adapters/RYN/general/PMIOption", "PART_AND_ASM"}}, true, true, ""},
+        {"PMI on parts only", {{"adapters/RYN/general/PMIOption", "PART_ONLY"}}, false, true, ""},
+        {"a label for level 1 of 3",
+         {{"adapters/RYN/RynTk/exporter/NumLODs", "3"}, {"adapters/RYN/RynTk/exporter/LOD/1/Label", "  fine "}},
+         false, false, "LODLabel1=fine;"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StructureBuilder b;
+        ProductRevisionView* top = b.Part("Top");
+        b.Place(top, b.Part("Bolt"), 0, 0, 0);
+        b.Root(top);
+        WriterFixture f(c.settings);
+        RynkUnitHierarchy* root = nullptr;
+        ASSERT_TRUE(f.writer->Export(b.doc.get(), root).Ok());
+        RynkHierarchy* part = nullptr;
+        ASSERT_TRUE(root->getChild(0, part));
+        auto table = [](RynkHierarchy* node)
+        {
+            RynkProperty* property = nullptr;
+            RynkString value;
+            if (node->getProperty(RynkString("PMI_TYPE_TABLE"), property))
+                property->getInternal(value);
+            return value.units().size();
+        };
+        EXPECT_EQ(table(root), c.tableOnAssembly ? 584u : 0u);
+        EXPECT_EQ(table(part), c.tableOnPart ? 584u : 0u);
+        std::string labels;
+        int count = 0;
+        part->numProps(count);
+        for (int i = 0; i < count; ++i)
+        {
+            RynkString key, value;
+            RynkProperty* property = nullptr;
+            part->getProp(i, key, property);
+            property->getInternal(value);
+            if (structure_test::Utf8(key).rfind("LOD", 0) == 0)
+                labels += structure_test::Utf8(key) + "=" + structure_test::Utf8(value) + ";";
+        }
+        EXPECT_EQ(labels, c.lodLabels);
+        root->unref();
+    }
 }
