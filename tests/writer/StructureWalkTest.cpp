@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "StructureDescription.h"
+#include "support/StructureDescription.h"
 #include "WriterSupport.h"
 #include "support/StructureBuilder.h"
 
