@@ -1,0 +1,99 @@
+// Export and import of generated assemblies: N placements of 100 distinct parts, spread over ten
+// distinct sub-assemblies. Reports the time per placement and the process's peak memory.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "plugin/RYN.h"
+#include "support/HostRequest.h"
+#include "support/StructureBuilder.h"
+
+namespace
+{
+constexpr int kParts = 100;
+constexpr int kGroups = 10;
+
+std::unique_ptr<varnel60::Document> Generate(int placements)
+{
+    structure_test::StructureBuilder b;
+    varnel60::Unit* mm = b.LengthUnit("milli");
+    varnel60::ProductRevisionView* top = b.Part("Top", mm);
+    varnel60::ProductRevisionView* parts[kParts];
+    for (int p = 0; p < kParts; ++p)
+        parts[p] = b.Part(("Part" + std::to_string(p)).c_str(), mm);
+    for (int g = 0; g < kGroups; ++g)
+    {
+        varnel60::ProductRevisionView* group = b.Part(("Group" + std::to_string(g)).c_str(), mm);
+        b.Place(top, group, 0, g, 0);
+        for (int i = g; i < placements; i += kGroups)
+            b.Place(group, parts[i % kParts], i * 0.001, 0, 0);
+    }
+    b.Root(top);
+    return std::move(b.doc);
+}
+
+std::string TempFile(const char* name)
+{
+    return "/tmp/bench_structure_" + std::to_string(getpid()) + "_" + name;
+}
+
+void Report(benchmark::State& state, int placements)
+{
+    state.counters["s_per_instance"] =
+        benchmark::Counter(static_cast<double>(placements), benchmark::Counter::kIsIterationInvariantRate |
+                                                                benchmark::Counter::kInvert);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+bool Export(varnel_api::Object* document, const std::string& path)
+{
+    HostRequest write(varnel_adapter::OperationWrite);
+    write.handles.Append(varnel_api::ObjectHandle(document));
+    varnel_adapter::RYN adapter;
+    adapter.SetLocation(varnel_api::String(path.c_str()));
+    adapter.Process(&write.data);
+    return write.result.Ok();
+}
+
+void ExportAssembly(benchmark::State& state)
+{
+    const int placements = static_cast<int>(state.range(0));
+    std::unique_ptr<varnel60::Document> document = Generate(placements);
+    const std::string path = TempFile("export.ryn");
+    for (auto _ : state)
+        if (!Export(document.get(), path))
+            state.SkipWithError("the export failed");
+    std::remove(path.c_str());
+    Report(state, placements);
+}
+
+void ImportAssembly(benchmark::State& state)
+{
+    const int placements = static_cast<int>(state.range(0));
+    const std::string path = TempFile("import.ryn");
+    if (!Export(Generate(placements).get(), path))
+        state.SkipWithError("the export failed");
+    for (auto _ : state)
+    {
+        HostRequest read(varnel_adapter::OperationRead);
+        varnel_adapter::RYN adapter;
+        adapter.SetLocation(varnel_api::String(path.c_str()));
+        adapter.Process(&read.data);
+        if (!read.result.Ok() || read.handles.IsEmpty())
+            state.SkipWithError("the import failed");
+        for (const varnel_api::Handle& handle : read.handles)
+            delete varnel_api::HandleObject(handle);
+    }
+    std::remove(path.c_str());
+    Report(state, placements);
+}
+} // namespace
+
+BENCHMARK(ExportAssembly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImportAssembly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
