@@ -777,8 +777,14 @@ Result Object::SetLink(const FieldInfo& field, Link link)
         links.Append(std::move(link));
         return StoreValue(field, links);
     }
-    const FieldValue* stored = FindValue(field);
-    Array<Link> links = stored ? std::get<Array<Link>>(*stored) : Array<Link>();
+    // Appended in place: a list of many references grows without being copied at every step.
+    for (Slot& slot : m_values)
+        if (slot.field == &field)
+        {
+            std::get<Array<Link>>(slot.value).Append(std::move(link));
+            return Result();
+        }
+    Array<Link> links;
     links.Append(std::move(link));
     return StoreValue(field, links);
 }
