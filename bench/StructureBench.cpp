@@ -43,8 +43,8 @@ std::string TempFile(const char* name)
 void Report(benchmark::State& state, int placements)
 {
     state.counters["s_per_instance"] =
-        benchmark::Counter(static_cast<double>(placements), benchmark::Counter::kIsIterationInvariantRate |
-                                                                benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(placements),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;

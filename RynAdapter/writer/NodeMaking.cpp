@@ -103,8 +103,8 @@ Result RYNWriter::ConvertAssembly(Object* object, RynkHierarchy*& node)
 // Units, property groups and application references of the view, onto its node.
 void RYNWriter::ApplyViewSettings(ProductRevisionView* view, RynkHierarchy* node, Result& result)
 {
-    auto* unitNode = node->isOfSubType(RynkUnitHierarchy::classTypeID) ? static_cast<RynkUnitHierarchy*>(node)
-                                                                         : nullptr;
+    auto* unitNode =
+        node->isOfSubType(RynkUnitHierarchy::classTypeID) ? static_cast<RynkUnitHierarchy*>(node) : nullptr;
     if (unitNode && (view->HasPropertyGroup() || view->HasDeterminedPropertyGroup()))
         result.Merge(ConvertPropertyGroups(view, unitNode));
     for (ApplicationRef* reference : view->GetApplicationRefs())
@@ -190,7 +190,8 @@ Result RYNWriter::ApplyAppearance(const NodeAppearance& appearance, RynkHierarch
 
 void RYNWriter::AddSubNodeProperty(RynkHierarchy* node, int first, int setting)
 {
-    if (RynkProperty* property = RynkEntityFactory::createProperty(RynkString("SUBNODE"), RynkString("1"), first, 1))
+    if (RynkProperty* property =
+            RynkEntityFactory::createProperty(RynkString("SUBNODE"), RynkString("1"), first, 1))
     {
         property->setInheritance(setting);
         node->addProperty(property);
@@ -294,7 +295,8 @@ Result RYNWriter::ConvertSubNodeParts(ProductRevisionView* view, RynkHierarchy* 
                     break;
                 }
             }
-    ConfigOption* numbering = m_optionList ? m_optionList->Find(String("adapters/RYN/export/InstanceNumber")) : nullptr;
+    ConfigOption* numbering =
+        m_optionList ? m_optionList->Find(String("adapters/RYN/export/InstanceNumber")) : nullptr;
     const Array<String> numberNames = numbering ? numbering->GetStringArrayValue() : Array<String>();
     const Array<Representation*> representations = view->GetRepresentations();
     for (std::size_t i = 0; i < representations.Count(); ++i)
@@ -336,7 +338,8 @@ Result RYNWriter::ConvertSubNodeParts(ProductRevisionView* view, RynkHierarchy* 
         if (numberNames.Count() == 2)
             for (Attribute* attribute : view->GetAttributes())
             {
-                if (!attribute->IsSubClass(varnelClassUserData) || UserData::Cast(attribute)->GetName() != numberNames[0])
+                if (!attribute->IsSubClass(varnelClassUserData) ||
+                    UserData::Cast(attribute)->GetName() != numberNames[0])
                     continue;
                 for (UserValue* value : UserData::Cast(attribute)->GetUserValues())
                 {
@@ -476,7 +479,8 @@ Result RYNWriter::ConvertRepsToPart(Object* object, RynkHierarchy*& node, String
             {
                 String text;
                 usage->GetRepresentationURI(i, text);
-                result.AddError(1, 3, String("The representation reference '") + text + String("' does not resolve"));
+                result.AddError(
+                    1, 3, String("The representation reference '") + text + String("' does not resolve"));
                 return false;
             }
             AppendOnce(representations, usage->ResolveRepresentationURI(i));
@@ -548,7 +552,8 @@ Result RYNWriter::ConvertRepsToPart(Object* object, RynkHierarchy*& node, String
     request.instanceNumber = instanceNumber;
     String existingFile;
 
-    ConfigOption* target = m_optionList ? m_optionList->Find(String("adapters/RYN/RynTk/exporter/TargetType")) : nullptr;
+    ConfigOption* target =
+        m_optionList ? m_optionList->Find(String("adapters/RYN/RynTk/exporter/TargetType")) : nullptr;
     if (target && target->GetEnumValue() == 1)
     {
         existingFile = FindReusedRYNFile(representations);
@@ -594,7 +599,8 @@ Result RYNWriter::ConvertRepsToPart(Object* object, RynkHierarchy*& node, String
     return result;
 }
 
-RynkHierarchy* RYNWriter::CreatePartNode(const NodeRequest& request, ProductRevisionView* view, bool forcePart)
+RynkHierarchy* RYNWriter::CreatePartNode(const NodeRequest& request, ProductRevisionView* view,
+                                         bool forcePart)
 {
     const bool assembly = m_partAuthoringMode != 0 && !forcePart;
     const RynkString name = ToolkitText(request.name);
@@ -623,7 +629,8 @@ RynkHierarchy* RYNWriter::CreatePartNode(const NodeRequest& request, ProductRevi
     if (node->getId(id) && id >= 0)
         AddNodeName(request.name, id, node);
 
-    ConfigOption* levels = m_optionList ? m_optionList->Find(String("adapters/RYN/RynTk/exporter/NumLODs")) : nullptr;
+    ConfigOption* levels =
+        m_optionList ? m_optionList->Find(String("adapters/RYN/RynTk/exporter/NumLODs")) : nullptr;
     const int count = levels ? levels->GetIntValue() : 0;
     for (int i = 0; i < count; ++i)
     {
@@ -669,7 +676,8 @@ RynkPart* RYNWriter::GetContentPartNode(RynkHierarchy* node, const NodeRequest& 
         return nullptr;
     auto* part = static_cast<RynkPart*>(made);
     part->setUnits(static_cast<int>(m_currentUnits));
-    ConfigOption* format = m_optionList ? m_optionList->Find(String("adapters/RYN/RynTk/exporter/FileFormat")) : nullptr;
+    ConfigOption* format =
+        m_optionList ? m_optionList->Find(String("adapters/RYN/RynTk/exporter/FileFormat")) : nullptr;
     const int value = format ? format->GetEnumValue() : -1;
     AddSubNodeProperty(part, 0, value == 4 || value == 6 ? 3 : 2);
     node->addChild(part);

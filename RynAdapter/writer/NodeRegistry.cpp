@@ -17,7 +17,7 @@ using varnel_api::String;
 ProductRevisionView* AsView(Object* object)
 {
     return object && object->IsSubClass(varnelClassProductRevisionView) ? ProductRevisionView::Cast(object)
-                                                                          : nullptr;
+                                                                        : nullptr;
 }
 
 Instance* AsInstance(Object* object)
@@ -63,8 +63,9 @@ void RYNWriter::RegisterNode(Object* object, RynkHierarchy* node, Result& result
 }
 
 template <typename Key>
-void RYNWriter::RegisterInViewMap(varnel_api::Map<ProductRevisionView*, varnel_api::Map<Key*, RynkHierarchy*>*>& maps,
-                                  ProductRevisionView* view, Key* key, RynkHierarchy* node, Result& result)
+void RYNWriter::RegisterInViewMap(
+    varnel_api::Map<ProductRevisionView*, varnel_api::Map<Key*, RynkHierarchy*>*>& maps,
+    ProductRevisionView* view, Key* key, RynkHierarchy* node, Result& result)
 {
     auto** map = maps.Find(view);
     if (!map)
@@ -227,7 +228,8 @@ bool RYNWriter::InstancesEquivalent(Instance* a, Instance* b) const
     if (uris != b->NumberOfRepresentationURIs())
         return false;
     for (std::size_t i = 0; i < uris; ++i)
-        if (GetRepresentationURIObject(a, static_cast<long>(i)) != GetRepresentationURIObject(b, static_cast<long>(i)))
+        if (GetRepresentationURIObject(a, static_cast<long>(i)) !=
+            GetRepresentationURIObject(b, static_cast<long>(i)))
             return false;
     return NamesMatch(a, b, AsView(part));
 }
@@ -330,8 +332,9 @@ bool RYNWriter::OccurrencesEquivalent(Occurrence* a, Occurrence* b) const
         Occurrence* childA = a->GetOccurrence(c);
         Occurrence* childB = b->GetOccurrence(c);
         varnel_api::Transf ta, tb;
-        if (!GetOccurrenceTransform(childA, ta, false).Ok() || !GetOccurrenceTransform(childB, tb, false).Ok() ||
-            !SameMatrix(ta, tb) || !OccurrencesEquivalent(childA, childB))
+        if (!GetOccurrenceTransform(childA, ta, false).Ok() ||
+            !GetOccurrenceTransform(childB, tb, false).Ok() || !SameMatrix(ta, tb) ||
+            !OccurrencesEquivalent(childA, childB))
             return false;
     }
     return true;
@@ -339,7 +342,8 @@ bool RYNWriter::OccurrencesEquivalent(Occurrence* a, Occurrence* b) const
 
 int RYNWriter::GetInstanceNumber(Object* object, const String& name)
 {
-    ConfigOption* option = m_optionList ? m_optionList->Find(String("adapters/RYN/export/InstanceNumber")) : nullptr;
+    ConfigOption* option =
+        m_optionList ? m_optionList->Find(String("adapters/RYN/export/InstanceNumber")) : nullptr;
     if (!option)
         ++m_instanceCounter;
     else
@@ -398,7 +402,8 @@ int RYNWriter::GetVersionNumber(Object* object) const
 {
     if (!object)
         return 0;
-    ConfigOption* option = m_optionList ? m_optionList->Find(String("adapters/RYN/export/VersionNumber")) : nullptr;
+    ConfigOption* option =
+        m_optionList ? m_optionList->Find(String("adapters/RYN/export/VersionNumber")) : nullptr;
     if (!option)
         return 0;
     Object* source = object;

@@ -193,13 +193,15 @@ private:
     varnel_api::Result ConvertProductDef(varnel60::ProductDef* definition, RynkHierarchy*& node);
     varnel_api::Result ConvertInstanceGraph(varnel60::InstanceGraph* graph, RynkHierarchy*& node);
     varnel_api::Result ConvertProductView(varnel60::ProductView* view, RynkHierarchy*& node);
-    varnel_api::Result MakeGroupNode(const varnel_api::Array<RynkHierarchy*>& children, varnel_api::Object* owner,
-                                     RynkHierarchy*& node);
+    varnel_api::Result MakeGroupNode(const varnel_api::Array<RynkHierarchy*>& children,
+                                     varnel_api::Object* owner, RynkHierarchy*& node);
     // A part for the own representations of a document or definition, numbered as its owner.
-    varnel_api::Result ConvertOwnRepresentations(varnel_api::Object* owner, varnel_api::Array<RynkHierarchy*>& children);
-    varnel_api::Result ConvertGroup(const char* kind, varnel_api::Object* owner, bool startsView,
-                                    const std::function<varnel_api::Result(varnel_api::Array<RynkHierarchy*>&)>& collect,
-                                    RynkHierarchy*& node);
+    varnel_api::Result ConvertOwnRepresentations(varnel_api::Object* owner,
+                                                 varnel_api::Array<RynkHierarchy*>& children);
+    varnel_api::Result
+    ConvertGroup(const char* kind, varnel_api::Object* owner, bool startsView,
+                 const std::function<varnel_api::Result(varnel_api::Array<RynkHierarchy*>&)>& collect,
+                 RynkHierarchy*& node);
     // Merges the step's result and keeps the child; false once the collected result failed.
     static bool TakeChild(varnel_api::Result& result, const varnel_api::Result& step, RynkHierarchy* child,
                           varnel_api::Array<RynkHierarchy*>& children);
@@ -215,20 +217,23 @@ private:
     varnel60::Transform* GetTransformObject(varnel60::StructureUsage* usage) const;
     varnel_api::Result GetUsageTransformContent(varnel60::StructureUsage* usage, varnel_api::Transf& out,
                                                 bool useStored) const;
-    varnel_api::Result GetInstanceTransformContent(varnel60::Instance* instance, varnel_api::Transf& out) const;
+    varnel_api::Result GetInstanceTransformContent(varnel60::Instance* instance,
+                                                   varnel_api::Transf& out) const;
     varnel_api::Result GetOccurrenceTransform(varnel60::Occurrence* occurrence, varnel_api::Transf& out,
                                               bool useStored) const;
-    varnel_api::Result StoreOccurrenceTransform(varnel60::Occurrence* occurrence, varnel60::Transform* transform);
+    varnel_api::Result StoreOccurrenceTransform(varnel60::Occurrence* occurrence,
+                                                varnel60::Transform* transform);
     varnel_api::Result ConvertUsageTransform(varnel60::Transform* transform, RynkTransform*& out);
 
     // The node registry and structural equivalence.
     void RegisterNode(varnel_api::Object* object, RynkHierarchy* node, varnel_api::Result& result);
     void RegisterInstanceNode(varnel60::Instance* instance, RynkHierarchy* node, varnel_api::Result& result);
-    void RegisterOccurrenceNode(varnel60::Occurrence* occurrence, RynkHierarchy* node, varnel_api::Result& result);
+    void RegisterOccurrenceNode(varnel60::Occurrence* occurrence, RynkHierarchy* node,
+                                varnel_api::Result& result);
     template <typename Key>
-    void RegisterInViewMap(varnel_api::Map<varnel60::ProductRevisionView*, varnel_api::Map<Key*, RynkHierarchy*>*>& maps,
-                           varnel60::ProductRevisionView* view, Key* key, RynkHierarchy* node,
-                           varnel_api::Result& result);
+    void RegisterInViewMap(
+        varnel_api::Map<varnel60::ProductRevisionView*, varnel_api::Map<Key*, RynkHierarchy*>*>& maps,
+        varnel60::ProductRevisionView* view, Key* key, RynkHierarchy* node, varnel_api::Result& result);
     void RegisterViewNode(varnel60::ProductRevisionView* view, RynkHierarchy* node);
     void ClearViewRegistry();
     bool FindConvertedNode(varnel_api::Object* object, RynkHierarchy*& node);
@@ -256,12 +261,14 @@ private:
     varnel_api::Result ConvertAssembly(varnel_api::Object* object, RynkHierarchy*& node);
     varnel_api::Result ConvertRepsToAssembly(varnel_api::Object* object, RynkHierarchy*& node);
     varnel_api::Result ConvertSubNodeParts(varnel60::ProductRevisionView* view, RynkHierarchy* assembly);
-    varnel_api::Result ConvertAssemblyChildren(varnel_api::Object* object, varnel60::ProductRevisionView* view,
+    varnel_api::Result ConvertAssemblyChildren(varnel_api::Object* object,
+                                               varnel60::ProductRevisionView* view,
                                                varnel60::Occurrence* occurrence, RynkHierarchy* assembly);
     varnel_api::Result ConvertPart(varnel_api::Object* object, RynkHierarchy*& node);
-    varnel_api::Result ConvertRepsToPart(varnel_api::Object* object, RynkHierarchy*& node, varnel_api::String name,
-                                         int& instanceNumber);
-    RynkHierarchy* CreatePartNode(const NodeRequest& request, varnel60::ProductRevisionView* view, bool forcePart);
+    varnel_api::Result ConvertRepsToPart(varnel_api::Object* object, RynkHierarchy*& node,
+                                         varnel_api::String name, int& instanceNumber);
+    RynkHierarchy* CreatePartNode(const NodeRequest& request, varnel60::ProductRevisionView* view,
+                                  bool forcePart);
     RynkPart* GetContentPartNode(RynkHierarchy* node, const NodeRequest& request,
                                  varnel60::Representation* representation);
     varnel_api::Result MakeInstanceNode(varnel_api::Object* object, RynkHierarchy*& node);
@@ -272,14 +279,16 @@ private:
     void Hold(RynkHierarchy* node);
     void SetViewUnits(varnel60::ProductRevisionView* view, RynkHierarchy* node);
     void AddNodeName(const varnel_api::String& name, int id, RynkHierarchy* node);
-    void ApplyViewSettings(varnel60::ProductRevisionView* view, RynkHierarchy* node, varnel_api::Result& result);
+    void ApplyViewSettings(varnel60::ProductRevisionView* view, RynkHierarchy* node,
+                           varnel_api::Result& result);
     void AddSubNodeProperty(RynkHierarchy* node, int first, int setting);
     varnel_api::Result GetRepresentationHandles(varnel60::Representation* representation,
                                                 const varnel60::eRepresentationFormatType& format,
                                                 varnel_api::Array<varnel_api::Handle>& handles);
     varnel_api::Result GetRepresentationEntities(varnel60::Representation* representation,
                                                  varnel_api::Array<RynkEntity*>& entities);
-    static varnel60::eRepresentationFormatType GetRepresentationFormat(varnel60::Representation* representation);
+    static varnel60::eRepresentationFormatType
+    GetRepresentationFormat(varnel60::Representation* representation);
 
     // Conversions that other parts of the writer complete later; each does the least the walk needs.
     varnel_api::String GetNodeName(varnel_api::Object* object) const;
@@ -289,10 +298,12 @@ private:
     varnel_api::Result ConvertPropertyGroups(varnel60::ProductRevisionView* view, RynkUnitHierarchy* node);
     static void GetLengthUnitCode(varnel60::Unit* unit, int& code);
     varnel_api::Result ConvertUserDataProperties(varnel_api::Object* object,
-                                                 varnel_api::Array<RynkProperty*>*& properties, RynkHierarchy* node);
+                                                 varnel_api::Array<RynkProperty*>*& properties,
+                                                 RynkHierarchy* node);
     varnel_api::Result ConvertFeatures(varnel60::ProductRevisionView* view, RynkHierarchy* node);
     void AddValidationCounts(varnel60::ProductRevisionView* view, RynkHierarchy* node);
-    varnel_api::Result ConvertPartShapes(RynkHierarchy* node, const varnel_api::Array<varnel60::Representation*>& reps,
+    varnel_api::Result ConvertPartShapes(RynkHierarchy* node,
+                                         const varnel_api::Array<varnel60::Representation*>& reps,
                                          const NodeRequest& request);
     varnel_api::String FindReusedRYNFile(const varnel_api::Array<varnel60::Representation*>& reps);
     RynkHierarchy* FindExistingPartNode(const varnel_api::Array<varnel60::Representation*>& reps);

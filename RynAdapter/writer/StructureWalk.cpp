@@ -33,15 +33,16 @@ constexpr int kConverted = 16;
 constexpr const char* kToolkitClass = "RynkUnitHierarchy";
 
 // The PMI type numbers and names a node's "PMI_TYPE_TABLE" lists.
-const char* const kPMITypeTable = "4.Spot Weld, 8.Line Weld, 10.Groove Weld,11.Fillet Weld,12.Plug/Slot Weld,"
-                                  "\t\t\t\t\t 14.Edge Weld,\t\t\t\t\t 18.Arc Spot Weld,20.Resistance Spot Weld,"
-                                  "21.Resistance Seam Weld,\t\t\t\t\t 22.Bead Weld,24.Tape Weld,28.Dollop Weld,"
-                                  "40.Clinch Weld,42.Measurement Point,\t\t\t\t\t 44.Datum Locator,"
-                                  "48.Certification Point,81.Feature Control Frame,\t\t\t\t\t 82.Dimension,"
-                                  "84.Datum Feature Symbol,88.Datum Target,100.Note,\t\t\t\t\t "
-                                  "101.Face Attribute,104.Coordinate System,114.User Defined Symbol,"
-                                  "\t\t\t\t\t 118.Measurement Locator,120.Datum Point,121.Surface Vector,"
-                                  "\t\t\t\t\t 122.Hole/Slot/Stud Vector,124.Trim Vector,128.Hem Vector";
+const char* const kPMITypeTable =
+    "4.Spot Weld, 8.Line Weld, 10.Groove Weld,11.Fillet Weld,12.Plug/Slot Weld,"
+    "\t\t\t\t\t 14.Edge Weld,\t\t\t\t\t 18.Arc Spot Weld,20.Resistance Spot Weld,"
+    "21.Resistance Seam Weld,\t\t\t\t\t 22.Bead Weld,24.Tape Weld,28.Dollop Weld,"
+    "40.Clinch Weld,42.Measurement Point,\t\t\t\t\t 44.Datum Locator,"
+    "48.Certification Point,81.Feature Control Frame,\t\t\t\t\t 82.Dimension,"
+    "84.Datum Feature Symbol,88.Datum Target,100.Note,\t\t\t\t\t "
+    "101.Face Attribute,104.Coordinate System,114.User Defined Symbol,"
+    "\t\t\t\t\t 118.Measurement Locator,120.Datum Point,121.Surface Vector,"
+    "\t\t\t\t\t 122.Hole/Slot/Stud Vector,124.Trim Vector,128.Hem Vector";
 
 // PMI types that the associative-update property names whether or not the node holds them.
 bool IsViewKind(int type)
@@ -90,7 +91,8 @@ Result RYNWriter::ConvertOwnRepresentations(Object* owner, Array<RynkHierarchy*>
     return result;
 }
 
-bool RYNWriter::TakeChild(Result& result, const Result& step, RynkHierarchy* child, Array<RynkHierarchy*>& children)
+bool RYNWriter::TakeChild(Result& result, const Result& step, RynkHierarchy* child,
+                          Array<RynkHierarchy*>& children)
 {
     result.Merge(step);
     if (child)
@@ -101,7 +103,8 @@ bool RYNWriter::TakeChild(Result& result, const Result& step, RynkHierarchy* chi
 // The frame of the four top-level conversions: progress messages, the group over what `collect` made,
 // and the group's file name.
 Result RYNWriter::ConvertGroup(const char* kind, Object* owner, bool startsView,
-                               const std::function<Result(Array<RynkHierarchy*>&)>& collect, RynkHierarchy*& node)
+                               const std::function<Result(Array<RynkHierarchy*>&)>& collect,
+                               RynkHierarchy*& node)
 {
     node = nullptr;
     Result result;
@@ -146,7 +149,8 @@ Result RYNWriter::ConvertProductDef(ProductDef* definition, RynkHierarchy*& node
     auto collect = [this, definition](Array<RynkHierarchy*>& children)
     {
         Result result = ConvertOwnRepresentations(definition, children);
-        for (std::size_t i = 0; ProductRevisionView* part = result.Ok() ? definition->GetPart(i) : nullptr; ++i)
+        for (std::size_t i = 0; ProductRevisionView* part = result.Ok() ? definition->GetPart(i) : nullptr;
+             ++i)
         {
             // Parts of the definition's instance graphs are reached through those graphs.
             if (part->GetOwner() != definition)
@@ -232,7 +236,8 @@ Result RYNWriter::MakeGroupNode(const Array<RynkHierarchy*>& children, Object* o
     Result result;
     if (children.IsEmpty())
         return result;
-    ConfigOption* option = m_optionList ? m_optionList->Find(String("adapters/RYN/export/ProductViewAsAssembly")) : nullptr;
+    ConfigOption* option =
+        m_optionList ? m_optionList->Find(String("adapters/RYN/export/ProductViewAsAssembly")) : nullptr;
     const String wrap = option ? option->GetStringValue() : String("ALWAYS");
     const bool isProductView = owner && owner->Is(varnelClassProductView);
     if (children.Count() == 1 && (wrap == String("IF_REQUIRED") || !isProductView))
@@ -336,7 +341,8 @@ void RYNWriter::ConvertOccurrenceOverrides(ProductRevisionView* view, RynkHierar
     for (Occurrence* occurrence : view->GetOccurrences())
     {
         Array<Colour*> colours = GetColours(occurrence);
-        if ((colours.IsEmpty() && occurrence->NumberOfMaterials() == 0) || occurrence->NumberOfInstanceURIs() == 0)
+        if ((colours.IsEmpty() && occurrence->NumberOfMaterials() == 0) ||
+            occurrence->NumberOfInstanceURIs() == 0)
             continue;
         RynkReference reference;
         String first;

@@ -46,8 +46,8 @@ public:
     }
 
     // Places `child` in `parent` (an assembly from then on), moved by (x, y, z) metres.
-    varnel60::Instance* Place(varnel60::ProductRevisionView* parent, varnel60::ProductRevisionView* child, double x,
-                              double y, double z)
+    varnel60::Instance* Place(varnel60::ProductRevisionView* parent, varnel60::ProductRevisionView* child,
+                              double x, double y, double z)
     {
         varnel60::Instance* instance = Usage(child, x, y, z);
         parent->SetType(varnel60::ePartTypeAssembly);

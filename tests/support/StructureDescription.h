@@ -38,7 +38,8 @@ inline std::string Translation(const RynkHierarchy* node)
     return out;
 }
 
-inline void Describe(const RynkHierarchy* node, int depth, std::set<const RynkHierarchy*>& seen, std::string& out)
+inline void Describe(const RynkHierarchy* node, int depth, std::set<const RynkHierarchy*>& seen,
+                     std::string& out)
 {
     out += std::string(static_cast<std::size_t>(depth) * 2, ' ');
     int id = -1;

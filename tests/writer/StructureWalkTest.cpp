@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "support/StructureDescription.h"
 #include "WriterSupport.h"
 #include "support/StructureBuilder.h"
+#include "support/StructureDescription.h"
 
 using namespace varnel60;
 using structure_test::Describe;
@@ -93,19 +93,25 @@ TEST(StructureWalk, OccurrencesShareANodeOnlyWhenTheirTreesAreEqual)
         double first[2], second[2];
         const char* expected;
     } cases[] = {
-        {"both repeat the view's own placements", {-1, 1}, {-1, 1},
+        {"both repeat the view's own placements",
+         {-1, 1},
+         {-1, 1},
          "assembly View id=0 u=5\n"
          "  assembly Axle id=0 u=5\n"
          "    part Wheel id=0 u=5 t=0,-1,0\n"
          "    instance of Wheel id=1 t=0,1,0\n"
          "  instance of Axle id=1\n"},
-        {"equal to each other, not to the view", {-2, 2}, {-2, 2},
+        {"equal to each other, not to the view",
+         {-2, 2},
+         {-2, 2},
          "assembly View id=0 u=5\n"
          "  assembly Axle id=0 u=5\n"
          "    part Wheel id=0 u=5 t=0,-2,0\n"
          "    instance of Wheel id=1 t=0,2,0\n"
          "  instance of Axle id=1\n"},
-        {"one element differs", {-2, 2}, {-2, 2.5},
+        {"one element differs",
+         {-2, 2},
+         {-2, 2.5},
          "assembly View id=0 u=5\n"
          "  assembly Axle id=0 u=5\n"
          "    part Wheel id=0 u=5 t=0,-2,0\n"
@@ -176,14 +182,20 @@ TEST(StructureWalk, GraphRootsAndViewGroups)
         bool productView;
         const char* expected;
     } cases[] = {
-        {"two graph roots to one part", {}, false,
+        {"two graph roots to one part",
+         {},
+         false,
          "assembly InstanceGraph id=0 u=5\n"
          "  part Bolt id=0 u=5\n"
          "  instance of Bolt id=1\n"},
-        {"a view of one occurrence is wrapped", {}, true,
+        {"a view of one occurrence is wrapped",
+         {},
+         true,
          "assembly View id=0 u=5\n"
          "  part Bolt id=0 u=5\n"},
-        {"unless asked not to", {{"adapters/RYN/export/ProductViewAsAssembly", "IF_REQUIRED"}}, true,
+        {"unless asked not to",
+         {{"adapters/RYN/export/ProductViewAsAssembly", "IF_REQUIRED"}},
+         true,
          "part Bolt id=0 u=5\n"},
     };
     for (const Case& c : cases)
@@ -278,14 +290,24 @@ TEST(StructureWalk, NodePropertiesFollowTheOptions)
         const char* name;
         Settings settings;
         bool tableOnAssembly, tableOnPart;
-        const char* lodLabels;
+        // Level-of-detail labels and associative-update types of the part, as key=value;.
+        const char* listed;
     } cases[] = {
         {"defaults", {}, false, false, ""},
         {"PMI everywhere", {{"adapters/RYN/general/PMIOption", "PART_AND_ASM"}}, true, true, ""},
         {"PMI on parts only", {{"adapters/RYN/general/PMIOption", "PART_ONLY"}}, false, true, ""},
+        {"associative-update types name the views whatever the node holds",
+         {{"adapters/RYN/general/PMIOption", "PART_AND_ASM"},
+          {"adapters/RYN/export/PMIAssociativeUpdateTypes", "ProductView:1,Note:0"}},
+         true,
+         true,
+         "PMI_ASSOCIATIVE_UPDATE_TYPES=ModelView:1;"},
         {"a label for level 1 of 3",
-         {{"adapters/RYN/RynTk/exporter/NumLODs", "3"}, {"adapters/RYN/RynTk/exporter/LOD/1/Label", "  fine "}},
-         false, false, "LODLabel1=fine;"},
+         {{"adapters/RYN/RynTk/exporter/NumLODs", "3"},
+          {"adapters/RYN/RynTk/exporter/LOD/1/Label", "  fine "}},
+         false,
+         false,
+         "LODLabel1=fine;"},
     };
     for (const Case& c : cases)
     {
@@ -318,10 +340,11 @@ TEST(StructureWalk, NodePropertiesFollowTheOptions)
             RynkProperty* property = nullptr;
             part->getProp(i, key, property);
             property->getInternal(value);
-            if (structure_test::Utf8(key).rfind("LOD", 0) == 0)
-                labels += structure_test::Utf8(key) + "=" + structure_test::Utf8(value) + ";";
+            const std::string text = structure_test::Utf8(key);
+            if (text.rfind("LOD", 0) == 0 || text == "PMI_ASSOCIATIVE_UPDATE_TYPES")
+                labels += text + "=" + structure_test::Utf8(value) + ";";
         }
-        EXPECT_EQ(labels, c.lodLabels);
+        EXPECT_EQ(labels, c.listed);
         root->unref();
     }
 }
