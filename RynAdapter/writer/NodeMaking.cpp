@@ -737,15 +737,21 @@ Result RYNWriter::GetRepresentationHandles(Representation* representation, const
                                            Array<varnel_api::Handle>& handles)
 {
     // TODO(kernel bodies): the location handles of the representation and its compound
-    // representations, resolved for kernel bodies; until then the handles they carry.
+    // representations, resolved for kernel bodies; until then the toolkit objects they carry. Handles of
+    // other kinds (kernel tags) are no toolkit entities and are left out.
     handles.Clear();
     if (!representation)
         return Result();
-    for (const varnel_api::Handle& handle : representation->GetHandles())
-        handles.Append(handle);
+    auto take = [&handles](const Array<varnel_api::Handle>& carried)
+    {
+        for (const varnel_api::Handle& handle : carried)
+            if (!handle.IsNull() &&
+                (handle.GetType() == String("RYN") || handle.GetType().BeginsWith(String("Rynk"))))
+                handles.Append(handle);
+    };
+    take(representation->GetHandles());
     for (CompoundRep* compound : representation->GetCompoundReps())
-        for (const varnel_api::Handle& handle : compound->GetHandles())
-            handles.Append(handle);
+        take(compound->GetHandles());
     return Result();
 }
 
@@ -756,8 +762,7 @@ Result RYNWriter::GetRepresentationEntities(Representation* representation, Arra
     Result result = GetRepresentationHandles(representation, representation->GetFormat(), handles);
     if (result.Ok())
         for (const varnel_api::Handle& handle : handles)
-            if (void* pointer = handle.GetPointer())
-                entities.Append(static_cast<RynkEntity*>(pointer));
+            entities.Append(static_cast<RynkEntity*>(handle.GetPointer()));
     return result;
 }
 

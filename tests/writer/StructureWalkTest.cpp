@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "WriterSupport.h"
+#include "ryntk/RynkEntityFactory.h"
 #include "support/StructureBuilder.h"
 #include "support/StructureDescription.h"
 
@@ -347,4 +348,32 @@ TEST(StructureWalk, NodePropertiesFollowTheOptions)
         EXPECT_EQ(labels, c.listed);
         root->unref();
     }
+}
+
+TEST(StructureWalk, ARynRepresentationGivesTheToolkitNodeItCarries)
+{
+    RynkAssembly* loaded = RynkEntityFactory::createAssembly(RynkString("Loaded"));
+    struct Case
+    {
+        const char* name;
+        varnel_api::Handle handle;
+        bool root;
+    } cases[] = {
+        {"a toolkit node", varnel_api::Handle(loaded, String("RYN")), true},
+        {"a kernel body tag", varnel_api::Handle::FromTag(42, String("DOV")), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Representation representation;
+        representation.SetFormat(eRepresentationFormatTypeRYN);
+        representation.AddHandle(c.handle);
+        WriterFixture f;
+        RynkUnitHierarchy* root = nullptr;
+        EXPECT_TRUE(f.writer->Export(&representation, root).Ok());
+        EXPECT_EQ(root, c.root ? loaded : nullptr);
+        if (root)
+            root->unref();
+    }
+    loaded->unref();
 }
