@@ -377,3 +377,22 @@ TEST(StructureWalk, ARynRepresentationGivesTheToolkitNodeItCarries)
     }
     loaded->unref();
 }
+
+TEST(StructureWalk, OccurrencePlacementsAreRelativeToTheirParentOccurrence)
+{
+    OccurrenceFixture o;
+    Occurrence* moved = o.view->AddOccurrence();
+    moved->SetPartURI(o.axle);
+    StructureBuilder::Translate(moved, 0, 0, 1);
+    o.view->AddRootRef(moved);
+    // One wheel placed by its own transform in the view's frame, one by its instance alone.
+    Occurrence* own = moved->AddOccurrence();
+    own->SetPartURI(o.wheel);
+    StructureBuilder::Translate(own, 0, -1, 1);
+    Occurrence* byInstance = moved->AddOccurrence();
+    byInstance->AddInstanceURI(o.axle->ResolveInstanceRef(1));
+    EXPECT_EQ(Exported(o.view), "assembly View id=0 u=5\n"
+                                "  assembly Axle id=0 u=5 t=0,0,1\n"
+                                "    part Wheel id=0 u=5 t=0,-1,0\n"
+                                "    instance of Wheel id=1 t=0,1,0\n");
+}
