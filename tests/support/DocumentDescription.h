@@ -41,14 +41,15 @@ inline std::string Placement(varnel60::StructureUsage* usage)
         varnel_api::Object* target = usage->ResolveTransformRef();
         transform = target && target->Is(varnelClassTransform) ? varnel60::Transform::Cast(target) : nullptr;
     }
+    // No placement is the identity.
     varnel_api::Array<double> content;
     if (!transform || !transform->GetContent(content).Ok())
-        return " t=none";
+        content = varnel_api::Array<double>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::string out = " t=";
     for (std::size_t i = 0; i < content.Count(); ++i)
     {
         char text[32];
-        // Nine digits: the file holds single precision.
+        // Six digits: the file holds single precision.
         std::snprintf(text, sizeof text, "%s%.6g", i ? "," : "", content[i] + 0.0);
         out += text;
     }
