@@ -2,6 +2,7 @@
 
 #include "WriterSupport.h"
 #include "ryntk/RynkEntityFactory.h"
+#include "ryntk/RynkMaterial.h"
 #include "support/StructureBuilder.h"
 #include "support/StructureDescription.h"
 
@@ -395,4 +396,49 @@ TEST(StructureWalk, OccurrencePlacementsAreRelativeToTheirParentOccurrence)
                                 "  assembly Axle id=0 u=5 t=0,0,1\n"
                                 "    part Wheel id=0 u=5 t=0,-1,0\n"
                                 "    instance of Wheel id=1 t=0,1,0\n");
+}
+
+TEST(StructureWalk, OccurrenceColoursOverrideTheInstancePathTheyName)
+{
+    struct Case
+    {
+        const char* name;
+        bool byExternalReference;
+    } cases[] = {{"a path of instance nodes", false}, {"an external reference's id", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StructureBuilder b;
+        ProductRevisionView* top = b.Part("Top");
+        Instance* bolt = b.Place(top, b.Part("Bolt"), 0, 0, 0);
+        b.Root(top);
+        ExternalReference* external = b.doc->AddExternalReference();
+        external->SetId(String("ext1"));
+        external->SetNGID(String("NG-7"));
+        Occurrence* occurrence = top->AddOccurrence();
+        auto* colour = new Colour();
+        colour->SetDiffuse(varnel_api::Array<double>{1, 0, 0});
+        occurrence->AddPropertyGroup()->AddProperty(colour);
+        if (c.byExternalReference)
+            occurrence->AddInstanceURI(String("cad:id=ext1/bolt"));
+        else
+            occurrence->AddInstanceURI(bolt);
+
+        WriterFixture f;
+        RynkUnitHierarchy* root = nullptr;
+        ASSERT_TRUE(f.writer->Export(b.doc.get(), root).Ok());
+        RynkHierarchy* boltNode = nullptr;
+        ASSERT_TRUE(root->getChild(0, boltNode));
+        RynkAttrib* attrib = nullptr;
+        ASSERT_TRUE(root->getAttrib(RynkTypeId::Material, 0, attrib));
+        const RynkReference& reference = static_cast<RynkMaterial*>(attrib)->getReference();
+        int links = 0;
+        RynkString path;
+        reference.numLinks(links);
+        reference.getPath(path);
+        EXPECT_EQ(links, c.byExternalReference ? 0 : 1);
+        EXPECT_EQ(reference.getLastLinkNode(), c.byExternalReference ? nullptr : boltNode);
+        EXPECT_EQ(path, RynkString(c.byExternalReference ? "NG-7" : ""));
+        root->unref();
+    }
 }
