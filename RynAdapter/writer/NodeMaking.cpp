@@ -578,9 +578,8 @@ Result RYNWriter::ConvertRepsToPart(Object* object, RynkHierarchy*& node, String
             // The node stays whatever its geometry gave; a failed conversion is recorded, and the
             // export goes on.
             Result shapes = ConvertPartShapes(node, representations, request);
-            if (!shapes.Ok())
-                for (const varnel_api::Error& error : shapes.Errors())
-                    result.AddError(error.code, 2, error.text);
+            for (const varnel_api::Error& error : shapes.Errors())
+                result.AddError(error.code, error.severity == 1 ? 1 : 2, error.text);
         }
     }
     if (!node)
