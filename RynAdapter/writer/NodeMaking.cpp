@@ -164,13 +164,11 @@ Result RYNWriter::ApplyAppearance(const NodeAppearance& appearance, RynkHierarch
     {
         if (!appearance.material)
             return result;
+        // Materials stay the writer's (its cache holds them); the node takes a reference of its own.
         RynkMaterial* made = nullptr;
         result.Merge(ConvertMaterial(appearance.material, made, appearance.specification));
         if (made)
-        {
             node->addAttrib(made);
-            made->unref();
-        }
         return result;
     }
     for (Colour* colour : appearance.colours)
@@ -178,10 +176,7 @@ Result RYNWriter::ApplyAppearance(const NodeAppearance& appearance, RynkHierarch
         RynkMaterial* made = nullptr;
         result.Merge(ConvertColour(colour, made, nullptr));
         if (made)
-        {
             node->addAttrib(made);
-            made->unref();
-        }
         if (!result.Ok())
             return result;
     }

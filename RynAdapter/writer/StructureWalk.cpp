@@ -395,7 +395,6 @@ void RYNWriter::ConvertOccurrenceOverrides(ProductRevisionView* view, RynkHierar
         {
             material->setReference(reference);
             node->addAttrib(material);
-            material->unref();
         }
     }
 }
