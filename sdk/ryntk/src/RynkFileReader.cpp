@@ -11,6 +11,7 @@
 
 #include "RynkFileFormat.h"
 #include "RynkNodeAccess.h"
+#include "RynkPMIRecords.h"
 #include "ryntk/RynkFile.h"
 
 using namespace rynk_format;
@@ -116,6 +117,7 @@ private:
     bool propertyRecord(Reader& r);
     bool transformRecord(Reader& r);
     bool childrenRecord(Reader& r);
+    bool pmiEntityRecord(Reader& r);
     // The node a record refers to: read already and stored in this file.
     bool ownNode(std::uint32_t index, RynkHierarchy*& node);
     bool checkGraph(int& height);
@@ -216,6 +218,8 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
         return transformRecord(r);
     case RecordChildren:
         return childrenRecord(r);
+    case RecordPMIEntity:
+        return pmiEntityRecord(r);
     default:
         // Records of later kinds are skipped.
         return true;
@@ -398,6 +402,20 @@ bool FileDecoder::transformRecord(Reader& r)
     transform->setName(name);
     node->addAttrib(transform);
     transform->unref();
+    return true;
+}
+
+bool FileDecoder::pmiEntityRecord(Reader& r)
+{
+    RynkHierarchy* node = nullptr;
+    if (!ownNode(r.u32(), node))
+        return false;
+    std::string reason;
+    RynkPMIEntity* entity = readPMIEntity(r, reason);
+    if (!entity)
+        return fail(reason);
+    node->addAttrib(entity);
+    entity->unref();
     return true;
 }
 

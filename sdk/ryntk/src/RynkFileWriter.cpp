@@ -9,6 +9,7 @@
 
 #include "RynkFileFormat.h"
 #include "RynkNodeAccess.h"
+#include "RynkPMIRecords.h"
 #include "ryntk/RynkFile.h"
 
 using namespace rynk_format;
@@ -245,6 +246,11 @@ void writeNode(Writer& w, const FilePlan& file, std::uint32_t i, bool singlePrec
         writeProperty(w, i, p);
     for (RynkAttrib* a : RynkNodeAccess::attribs(node))
     {
+        if (a->isOfSubType(RynkTypeId::PMIEntity))
+        {
+            writePMIEntity(w, i, static_cast<const RynkPMIEntity*>(a));
+            continue;
+        }
         // Attributes of other kinds are not stored yet.
         if (!a->isOfType(RynkTypeId::Transform))
             continue;

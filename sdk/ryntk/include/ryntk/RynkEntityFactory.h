@@ -9,9 +9,11 @@ class RynkCADImporter;
 class RynkHierarchy;
 class RynkInstance;
 class RynkPart;
+class RynkPMIEntity;
 class RynkProperty;
 class RynkTessParams;
 class RynkTransform;
+class RynkTraverser;
 struct RynkDateTime;
 
 class RynkEntityFactory
@@ -55,6 +57,11 @@ public:
     // The identity, or the 16 elements given (each rounded to single precision).
     static RynkTransform* createTransform();
     static RynkTransform* createTransform(const double elements[16]);
+
+    // A PMI entity of type 93 (generic), 126 (folder) or 229 (container), added to the target node when one
+    // is given; null for other types.
+    static RynkPMIEntity* createPMI(int type, RynkHierarchy* target);
+    static RynkTraverser* createTraverser();
 
     static RynkTessParams* createTessParams(float a, float b, float c, float d, float e, float f, float g,
                                             int flag, const RynkString& label);
