@@ -10,4 +10,15 @@ RYNCallback* GetProgressCallback()
     return CallbackDestroyer.Holder();
 }
 
+void SetProgressFunction(RYNCallback* holder, void* function, int& status)
+{
+    if (!holder || !function)
+    {
+        status = -1;
+        return;
+    }
+    holder->function = function;
+    status = 0;
+}
+
 } // namespace rynadapter

@@ -41,4 +41,8 @@ extern RYNCallbackDestroyer CallbackDestroyer;
 // The holder, created on first use with no function; null when the host allocator fails.
 RYNCallback* GetProgressCallback();
 
+// Stores the host's function in the holder: status 0; -1 and nothing stored for a null holder or
+// function.
+void SetProgressFunction(RYNCallback* holder, void* function, int& status);
+
 } // namespace rynadapter

@@ -18,15 +18,6 @@ namespace varnel_adapter
 {
 using namespace varnel_api;
 
-// TODO(import driver): locale switch, nested Load, toolkit start and the reader still to come; only
-// the message handler set-up is in place.
-void RYN::DoRead(RYN*, PluginProcessData* request)
-{
-    void* config = nullptr;
-    request->Get(SlotConfiguration, config);
-    rynadapter::SetupMessageHandler(static_cast<Configuration*>(config));
-}
-
 void RYN::DoLoad(RYN* adapter, PluginProcessData* request)
 {
     void* resultSlot = nullptr;

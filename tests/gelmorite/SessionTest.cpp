@@ -347,3 +347,109 @@ TEST(KernelRollback, MarksNeedRollbackAndDeltaCallbacks)
     ASSERT_EQ(GK_SESSION_start(&o), GK_OK);
     EXPECT_EQ(GK_MARK_create(&mark), GK_ERR_no_rollback);
 }
+
+TEST(KernelTransforms, AppliedToVectorsRowByRow)
+{
+    gk_session_start_o_t o = Options(0);
+    ASSERT_EQ(GK_SESSION_start(&o), GK_OK);
+    gk_transf_sf_t sf{};
+    // Rows: X = (0, 1, 0), Y = (-1, 0, 0), Z = (0, 0, 1), translation (10, 20, 30).
+    const double m[4][4] = {{0, 1, 0, 10}, {-1, 0, 0, 20}, {0, 0, 1, 30}, {0, 0, 0, 1}};
+    std::memcpy(sf.matrix, m, sizeof m);
+    gk_tag_t transf = 0;
+    ASSERT_EQ(GK_TRANSF_create(&sf, &transf), GK_OK);
+    gk_vector_t out{};
+    ASSERT_EQ(GK_VECTOR_transform(gk_vector_t{{1, 2, 3}}, transf, &out), GK_OK);
+    EXPECT_EQ(out.coord[0], 12.0);
+    EXPECT_EQ(out.coord[1], 19.0);
+    EXPECT_EQ(out.coord[2], 33.0);
+
+    sf.matrix[3][0] = 1; // not an affine transform
+    gk_tag_t refused = 0;
+    EXPECT_EQ(GK_TRANSF_create(&sf, &refused), GK_ERR_bad_argument);
+    const gk_tag_t body = PointBody(0, 0, 0);
+    EXPECT_EQ(GK_VECTOR_transform(gk_vector_t{{1, 2, 3}}, body, &out), GK_ERR_wrong_class);
+    ASSERT_EQ(GK_ENTITY_delete(transf), GK_OK);
+    EXPECT_EQ(GK_VECTOR_transform(gk_vector_t{{1, 2, 3}}, transf, &out), GK_ERR_bad_tag);
+    ASSERT_EQ(GK_SESSION_stop(), GK_OK);
+}
+
+TEST(KernelAttributeDefinitions, FoundByNameOnceMadeAndRefusedTwice)
+{
+    gk_session_start_o_t o = Options(0);
+    ASSERT_EQ(GK_SESSION_start(&o), GK_OK);
+    gk_tag_t found = -1;
+    ASSERT_EQ(GK_ATTDEF_find("ID", &found), GK_OK);
+    EXPECT_EQ(found, 0);
+
+    const int owners[] = {GK_CLASS_face, GK_CLASS_edge};
+    const int fields[] = {GK_FIELD_TYPE_int};
+    const gk_attdef_sf_t sf{"ID", GK_ATTDEF_CLASS_common, 2, owners, 1, fields};
+    gk_tag_t made = 0;
+    ASSERT_EQ(GK_ATTDEF_create(&sf, &made), GK_OK);
+    ASSERT_EQ(GK_ATTDEF_find("ID", &found), GK_OK);
+    EXPECT_EQ(found, made);
+    gk_tag_t twice = -1;
+    EXPECT_EQ(GK_ATTDEF_create(&sf, &twice), GK_ERR_bad_argument);
+    EXPECT_EQ(twice, 0);
+
+    const int badFields[] = {77};
+    const gk_attdef_sf_t bad{"Other", GK_ATTDEF_CLASS_common, 2, owners, 1, badFields};
+    EXPECT_EQ(GK_ATTDEF_create(&bad, &twice), GK_ERR_bad_argument);
+    const gk_attdef_sf_t noOwners{"Other", GK_ATTDEF_CLASS_common, 0, owners, 1, fields};
+    EXPECT_EQ(GK_ATTDEF_create(&noOwners, &twice), GK_ERR_bad_argument);
+
+    // Made without field names: the names read back empty.
+    char* name = nullptr;
+    ASSERT_EQ(GK_ATTDEF_ask_field_name(made, 0, &name), GK_OK);
+    EXPECT_STREQ(name, "");
+    GK_MEMORY_free(name);
+    EXPECT_EQ(GK_ATTDEF_ask_field_name(made, 1, &name), GK_ERR_bad_argument);
+    ASSERT_EQ(GK_SESSION_stop(), GK_OK);
+}
+
+TEST(KernelRollback, TransformsAndAttributeDefinitionsComeBackWithTheirData)
+{
+    ASSERT_EQ(GK_DELTA_register_callbacks(&kDeltas), GK_OK);
+    gk_session_start_o_t o = Options();
+    ASSERT_EQ(GK_SESSION_start(&o), GK_OK);
+    gk_transf_sf_t sf{};
+    for (int i = 0; i < 4; ++i)
+        sf.matrix[i][i] = 1;
+    sf.matrix[0][3] = 5;
+    gk_tag_t transf = 0, attdef = 0;
+    ASSERT_EQ(GK_TRANSF_create(&sf, &transf), GK_OK);
+    const int owners[] = {GK_CLASS_vertex};
+    const int fields[] = {GK_FIELD_TYPE_string, GK_FIELD_TYPE_double};
+    const char* const names[] = {"style", "width"};
+    const gk_attdef_sf_2_t def{"STYLE", GK_ATTDEF_CLASS_common, 1, owners, 2, fields, names, 0, nullptr};
+    ASSERT_EQ(GK_ATTDEF_create_2(&def, &attdef), GK_OK);
+    gk_mark_t mark = 0;
+    ASSERT_EQ(GK_MARK_create(&mark), GK_OK);
+    ASSERT_EQ(GK_ENTITY_delete(transf), GK_OK);
+    ASSERT_EQ(GK_ENTITY_delete(attdef), GK_OK);
+
+    ASSERT_EQ(GK_MARK_goto(mark), GK_OK);
+    gk_transf_sf_t back{};
+    ASSERT_EQ(GK_TRANSF_ask(transf, &back), GK_OK);
+    EXPECT_EQ(back.matrix[0][3], 5.0);
+    EXPECT_EQ(back.matrix[3][3], 1.0);
+    gk_tag_t found = 0;
+    ASSERT_EQ(GK_ATTDEF_find("STYLE", &found), GK_OK);
+    EXPECT_EQ(found, attdef);
+    char* name = nullptr;
+    ASSERT_EQ(GK_ATTDEF_ask_field_name(attdef, 1, &name), GK_OK);
+    EXPECT_STREQ(name, "width");
+    GK_MEMORY_free(name);
+    int cls = 0, nOwners = 0, nFields = 0;
+    int *ownersBack = nullptr, *fieldsBack = nullptr;
+    ASSERT_EQ(GK_ATTDEF_ask(attdef, &cls, &nOwners, &ownersBack, &nFields, &fieldsBack), GK_OK);
+    EXPECT_EQ(nOwners, 1);
+    EXPECT_EQ(ownersBack[0], GK_CLASS_vertex);
+    ASSERT_EQ(nFields, 2);
+    EXPECT_EQ(fieldsBack[1], GK_FIELD_TYPE_double);
+    GK_MEMORY_free(ownersBack);
+    GK_MEMORY_free(fieldsBack);
+    ASSERT_EQ(GK_MARK_delete(mark), GK_OK);
+    ASSERT_EQ(GK_SESSION_stop(), GK_OK);
+}

@@ -44,6 +44,35 @@ struct ConfigFile
     }
     ~ConfigFile() { std::remove(path.c_str()); }
 };
+
+// A RYN file made by the toolkit's fixture tool from a text description, in a fresh directory.
+struct Fixture
+{
+    std::string dir;
+    std::string file;
+    explicit Fixture(const char* description)
+    {
+        char pattern[] = "/tmp/rynhostXXXXXX";
+        if (!mkdtemp(pattern))
+            return;
+        dir = pattern;
+        const std::string text = dir + "/model.txt";
+        if (std::FILE* f = std::fopen(text.c_str(), "w"))
+        {
+            std::fputs(description, f);
+            std::fclose(f);
+        }
+        const std::string ryn = dir + "/model.ryn";
+        if (std::system(
+                ("'" + std::string(RYNTK_DUMP_PATH) + "' --make '" + text + "' '" + ryn + "'").c_str()) == 0)
+            file = ryn;
+    }
+    ~Fixture()
+    {
+        if (!dir.empty())
+            std::system(("rm -rf '" + dir + "'").c_str());
+    }
+};
 } // namespace
 
 TEST(HostTool, DescribeListsThePluginAndItsProperties)
@@ -124,24 +153,15 @@ TEST(HostTool, AMissingPluginIsAnError)
 
 TEST(HostTool, LoadPrintsTheHierarchyAndReleasesIt)
 {
-    char pattern[] = "/tmp/rynhostloadXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
-    const std::string description = dir + "/model.txt";
-    if (std::FILE* f = std::fopen(description.c_str(), "w"))
-    {
-        std::fputs("assembly \"Top\"\n"
-                   "  part \"Bolt\" @bolt\n"
-                   "  assembly \"Axle\"\n"
-                   "    child @bolt\n"
-                   "    instance of=@bolt name=\"Spare\"\n"
-                   "  part \"Frame\"\n",
-                   f);
-        std::fclose(f);
-    }
-    const std::string file = dir + "/model.ryn";
-    ASSERT_EQ(std::system(("'" + std::string(RYNTK_DUMP_PATH) + "' --make '" + description + "' '" + file + "'").c_str()),
-              0);
+    Fixture fixture("assembly \"Top\"\n"
+                    "  part \"Bolt\" @bolt\n"
+                    "  assembly \"Axle\"\n"
+                    "    child @bolt\n"
+                    "    instance of=@bolt name=\"Spare\"\n"
+                    "  part \"Frame\"\n");
+    ASSERT_FALSE(fixture.file.empty());
+    const std::string& dir = fixture.dir;
+    const std::string& file = fixture.file;
 
     Outcome o = Host("load '" + file + "'");
     EXPECT_EQ(o.status, 0) << o.output;
@@ -158,5 +178,76 @@ TEST(HostTool, LoadPrintsTheHierarchyAndReleasesIt)
     Outcome missing = Host("load '" + dir + "/absent.ryn'");
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.output, "error 2 severity 0: Failed to import RYN " + dir + "/absent.ryn\n");
+}
+
+TEST(HostTool, ImportWritesTheDocumentAsXml)
+{
+    Fixture fixture("assembly \"Top\"\n"
+                    "  part \"Bolt\"\n");
+    ASSERT_FALSE(fixture.file.empty());
+    const std::string& dir = fixture.dir;
+    const std::string& file = fixture.file;
+
+    const std::string xml = dir + "/model.xml";
+    Outcome o = Host("import '" + file + "' '" + xml + "'");
+    EXPECT_EQ(o.status, 0) << o.output;
+    EXPECT_EQ(o.output, "");
+    std::string written;
+    if (std::FILE* f = std::fopen(xml.c_str(), "r"))
+    {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            written.append(buffer, n);
+        std::fclose(f);
+    }
+    EXPECT_EQ(written, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<Document id=\"id1\" author=\"RYN Adapter\">\n"
+                       "  <ProductDef id=\"id2\" name=\"Top\" revision=\"1.0\">\n"
+                       "    <InstanceGraph id=\"id3\"/>\n"
+                       "  </ProductDef>\n"
+                       "</Document>\n");
+
+    const std::string absent = dir + "/absent.ryn";
+    Outcome missing = Host("import '" + absent + "' '" + dir + "/absent.xml'");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.output, "error 2 severity 0: Failed to import RYN " + absent + "\n");
+    EXPECT_NE(access((dir + "/absent.xml").c_str(), F_OK), 0);
+}
+
+TEST(HostTool, ExportReadsTheDocumentAndReportsTheWrite)
+{
+    char pattern[] = "/tmp/rynhostexportXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    auto write = [&dir](const char* name, const char* text)
+    {
+        const std::string path = dir + "/" + name;
+        if (std::FILE* f = std::fopen(path.c_str(), "w"))
+        {
+            std::fputs(text, f);
+            std::fclose(f);
+        }
+        return path;
+    };
+    const std::string empty = write("empty.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                 "<Document id=\"d1\" author=\"me\">\n"
+                                                 "  <ProductDef id=\"p1\"/>\n"
+                                                 "</Document>\n");
+    Outcome o = Host("export '" + empty + "' '" + dir + "/out.ryn'");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.output, "error 1 severity 2: Model does not contain any geometry\n"
+                        "error 2 severity 3: Nothing to save: the export made no RYN hierarchy of the Document\n");
+
+    const std::string unknown = write("unknown.xml", "<Document id=\"d1\">\n  <Gizmo/>\n</Document>\n");
+    Outcome refused = Host("export '" + unknown + "' '" + dir + "/out.ryn'");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.output, "error 1 severity 3: " + unknown + ": line 2: unknown element 'Gizmo'\n");
+    const std::string broken = write("broken.xml", "<Document id=\"d1\">\n<ProductDef>\n</Document>\n");
+    Outcome malformed = Host("export '" + broken + "' '" + dir + "/out.ryn'");
+    EXPECT_EQ(malformed.status, 1);
+    EXPECT_NE(malformed.output.find("line 3: mismatched tag"), std::string::npos) << malformed.output;
+    Outcome missing = Host("export '" + dir + "/absent.xml' '" + dir + "/out.ryn'");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.output.find("cannot open"), std::string::npos) << missing.output;
     std::system(("rm -rf '" + dir + "'").c_str());
 }

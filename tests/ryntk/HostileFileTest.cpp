@@ -264,3 +264,83 @@ TEST(HostileFile, PartFilesThatReferToEachOtherAreRefused)
     EXPECT_EQ(RynkFile::read(dir.file("c.ryn"), error), nullptr);
     EXPECT_NE(error.find("another kind"), std::string::npos) << error;
 }
+
+TEST(HostileFile, DamagedAppearanceRecordsAreRefused)
+{
+    auto material = [](std::int32_t pattern)
+    {
+        Writer w;
+        w.u32(0);
+        w.str(RynkString("m"));
+        w.i32(1);
+        for (int i = 0; i < 4 * 5 + 1; ++i)
+            w.i32(0);
+        w.f32(0.5f);
+        w.i32(pattern);
+        return record(RecordMaterial, w.bytes());
+    };
+    auto pattern = [](std::uint32_t index, std::uint32_t groups, std::uint32_t lines, std::uint32_t pairs)
+    {
+        Writer w;
+        w.u32(index);
+        w.str(RynkString("p"));
+        w.u32(groups);
+        if (groups == 1)
+        {
+            w.f32(0);
+            w.f32(1);
+            w.u32(lines);
+            if (lines == 1)
+            {
+                w.f32(0);
+                w.u32(pairs);
+            }
+        }
+        return record(RecordCrosshatchPattern, w.bytes());
+    };
+    auto image = [](std::int32_t type, std::uint8_t source, std::uint32_t pixels)
+    {
+        Writer w;
+        w.u32(1);
+        w.str(RynkString("t"));
+        w.i32(type);
+        w.u8(0);
+        for (int i = 0; i < 4; ++i)
+            w.i32(0);
+        w.u8(0);
+        w.f32(0);
+        w.f32(0);
+        w.u8(source);
+        if (source == 1)
+        {
+            for (int i = 0; i < 8; ++i)
+                w.i32(0);
+            w.u32(pixels);
+        }
+        return record(RecordTexImage, w.bytes());
+    };
+    EXPECT_EQ(refusal(::image(goodPayload() + pattern(0, 1, 1, 0) + material(0) + material(-1))), "read");
+    struct Case
+    {
+        const char* name;
+        std::string records;
+        const char* reason;
+    } cases[] = {
+        {"material naming an unread pattern", material(0), "not read"},
+        {"material naming a negative pattern", material(-2), "not read"},
+        {"pattern out of order", pattern(1, 0, 0, 0), "out of order"},
+        {"more groups than the record", pattern(0, 0x10000000, 0, 0), "more groups"},
+        {"more lines than the record", pattern(0, 1, 0x10000000, 0), "damaged"},
+        {"more pairs than the record", pattern(0, 1, 1, 0x10000000), "damaged"},
+        {"texture of an unknown type", image(7, 0, 0), "unknown type"},
+        {"texture of an unknown source", image(2, 9, 0), "unknown source"},
+        {"more pixels than the record", image(2, 1, 0x40000000), "longer than"},
+        {"truncated material", record(RecordMaterial, material(-1).substr(6, 20)), "damaged"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string reason = refusal(::image(goodPayload() + c.records));
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+}

@@ -116,6 +116,16 @@ std::unique_ptr<Document> MakeDocument()
     shown->SetInstancedURI(note);
     shown->SetDisplayURI(display);
     shown->SetValid(eTriStateBooleanEnumTrue);
+    // Appearance the export reads: texture coordinates, a crosshatch line and an identified folder.
+    EntityTexture* texture = brep->AddEntityTexture();
+    texture->SetTextureId(String("tex"));
+    texture->AddTextureCoord()->SetContent(Array<double>{0.25, 0.5});
+    Ann3DCrosshatchLine* hatch = doc->AddCrosshatchPatternDefinition()->AddGroup()->AddLine();
+    hatch->SetOffset(0.125);
+    hatch->AddSegment()->SetPhantom(true);
+    Folder* folder = new Folder(doc.get());
+    folder->AddApplicationRef()->SetLabel(String("id=3"));
+    folder->AddFolderContentURI(view);
     StringField* keyword = new StringField(doc.get());
     keyword->SetContent(String("a < b"));
     return doc;

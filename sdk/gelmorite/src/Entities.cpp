@@ -62,13 +62,6 @@ gk_tag_t MakePointBody(gk_tag_t point)
     return bodyTag;
 }
 
-} // namespace gelmorite
-
-using namespace gelmorite;
-
-namespace
-{
-// 0 with the entity when the tag is live and of the class; otherwise the reported failure.
 gk_code_t Need(const char* function, gk_tag_t tag, int cls, Entity*& out)
 {
     out = nullptr;
@@ -83,6 +76,12 @@ gk_code_t Need(const char* function, gk_tag_t tag, int cls, Entity*& out)
     return GK_OK;
 }
 
+} // namespace gelmorite
+
+using namespace gelmorite;
+
+namespace
+{
 // A query of one live entity of the class with one answer.
 template <typename Out, typename F>
 gk_code_t Ask(const char* function, gk_tag_t tag, int cls, Out* out, F answer)

@@ -18,6 +18,9 @@ struct Entity
     int bodyType = 0;               // bodies
     std::vector<gk_tag_t> vertices; // bodies
     std::vector<gk_tag_t> geoms;    // bodies: construction geometry
+    std::vector<double> values;     // transforms: the 16 matrix elements, row by row
+    std::vector<int> ints;          // attribute definitions: class, owner count, owners, field types
+    std::vector<std::string> texts; // attribute definitions: name, then the field names
 };
 
 struct Model
@@ -47,6 +50,9 @@ gk_code_t Fail(const char* function, gk_code_t code, const char* message, gk_tag
 gk_code_t NeedSession(const char* function);
 
 Entity* FindEntity(gk_tag_t tag);
+// 0 with the entity when the tag is live and of the class (any class for 0); otherwise the reported
+// failure.
+gk_code_t Need(const char* function, gk_tag_t tag, int cls, Entity*& out);
 gk_tag_t AddEntity(const Entity& entity);
 // Hands a tag list out as a kernel array.
 gk_code_t HandOut(const std::vector<gk_tag_t>& tags, int* count, gk_tag_t** out);

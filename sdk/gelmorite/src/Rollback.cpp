@@ -20,6 +20,26 @@ void Put(std::string& out, double v)
     out.append(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
+void PutText(std::string& out, const std::string& text)
+{
+    Put(out, static_cast<std::int32_t>(text.size()));
+    out.append(text);
+}
+
+template <typename T> void PutList(std::string& out, const std::vector<T>& items)
+{
+    Put(out, static_cast<std::int32_t>(items.size()));
+    for (const T& item : items)
+        Put(out, item);
+}
+
+void PutTexts(std::string& out, const std::vector<std::string>& texts)
+{
+    Put(out, static_cast<std::int32_t>(texts.size()));
+    for (const std::string& t : texts)
+        PutText(out, t);
+}
+
 void PutTags(std::string& out, const std::vector<gk_tag_t>& tags)
 {
     Put(out, static_cast<std::int32_t>(tags.size()));
@@ -47,6 +67,36 @@ public:
         tags.resize(static_cast<std::size_t>(n));
         for (gk_tag_t& t : tags)
             Get(t);
+        return true;
+    }
+    template <typename T> bool GetList(std::vector<T>& items)
+    {
+        std::int32_t n = 0;
+        if (!Get(n) || n < 0 || static_cast<std::size_t>(n) > (m_bytes.size() - m_at) / sizeof(T))
+            return false;
+        items.resize(static_cast<std::size_t>(n));
+        for (T& item : items)
+            Get(item);
+        return true;
+    }
+    bool GetText(std::string& text)
+    {
+        std::int32_t n = 0;
+        if (!Get(n) || n < 0 || static_cast<std::size_t>(n) > m_bytes.size() - m_at)
+            return false;
+        text.assign(m_bytes, m_at, static_cast<std::size_t>(n));
+        m_at += static_cast<std::size_t>(n);
+        return true;
+    }
+    bool GetTexts(std::vector<std::string>& texts)
+    {
+        std::int32_t n = 0;
+        if (!Get(n) || n < 0 || static_cast<std::size_t>(n) > (m_bytes.size() - m_at) / sizeof n)
+            return false;
+        texts.resize(static_cast<std::size_t>(n));
+        for (std::string& t : texts)
+            if (!GetText(t))
+                return false;
         return true;
     }
     bool AtEnd() const { return m_at == m_bytes.size(); }
@@ -79,6 +129,9 @@ std::string SnapshotModel(const Model& model)
         Put(out, e.bodyType);
         PutTags(out, e.vertices);
         PutTags(out, e.geoms);
+        PutList(out, e.values);
+        PutList(out, e.ints);
+        PutTexts(out, e.texts);
     }
     return out;
 }
@@ -98,7 +151,8 @@ bool RestoreModel(const std::string& bytes, Model& out)
         gk_tag_t tag = 0;
         Entity e;
         if (!c.Get(tag) || !c.Get(e.cls) || !c.Get(e.owner) || !c.Get(e.position) || !c.Get(e.point) ||
-            !c.Get(e.bodyType) || !c.GetTags(e.vertices) || !c.GetTags(e.geoms))
+            !c.Get(e.bodyType) || !c.GetTags(e.vertices) || !c.GetTags(e.geoms) || !c.GetList(e.values) ||
+            !c.GetList(e.ints) || !c.GetTexts(e.texts))
             return false;
         if (tag <= 0 || tag >= nextTag || !m.entities.emplace(tag, std::move(e)).second)
             return false;
@@ -117,6 +171,14 @@ bool RestoreModel(const std::string& bytes, Model& out)
         for (gk_tag_t g : e.geoms)
             if (!Refers(m, g, GK_CLASS_point))
                 return false;
+        if (e.cls == GK_CLASS_transf && e.values.size() != 16)
+            return false;
+        // class, owner count, owners, field types; the name, then a name per field
+        if (e.cls == GK_CLASS_attdef &&
+            (e.texts.empty() || e.ints.size() < 2 || e.ints[1] < 0 ||
+             static_cast<std::size_t>(e.ints[1]) > e.ints.size() - 2 ||
+             e.ints.size() - 2 - static_cast<std::size_t>(e.ints[1]) != e.texts.size() - 1))
+            return false;
     }
     out = std::move(m);
     return true;

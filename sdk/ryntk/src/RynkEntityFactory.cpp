@@ -1,6 +1,8 @@
 #include "ryntk/RynkEntityFactory.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <map>
 #include <set>
 
@@ -9,6 +11,7 @@
 #include "ryntk/RynkCADExporter.h"
 #include "ryntk/RynkCADImporter.h"
 #include "ryntk/RynkHierarchy.h"
+#include "ryntk/RynkMaterial.h"
 
 namespace
 {
@@ -196,4 +199,55 @@ RynkTessParams* RynkEntityFactory::createTessParams(float a, float b, float c, f
 {
     const float numbers[7] = {a, b, c, d, e, f, g};
     return new RynkTessParams(numbers, flag, label);
+}
+
+RynkMaterial* RynkEntityFactory::createMaterial(int inheritance)
+{
+    return new RynkMaterial(inheritance);
+}
+
+RynkTexImage* RynkEntityFactory::createTexImage(int textureType)
+{
+    return textureType == 2 ? new RynkTexImage(textureType) : nullptr;
+}
+
+RynkTexImageDescription* RynkEntityFactory::createTexImageDescription()
+{
+    return new RynkTexImageDescription;
+}
+
+RynkTexImageDescription* RynkEntityFactory::createTexImageDescription(const RynkString& location)
+{
+    const std::string path = location.toUtf8();
+    if (path.empty())
+        return nullptr;
+    // Read, never written or run: only a regular file of a bounded size.
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return nullptr;
+    struct stat info;
+    std::string bytes;
+    bool ok = ::fstat(fileno(in), &info) == 0 && S_ISREG(info.st_mode) &&
+              info.st_size <= RynkTexImageDescription::maxFileSize;
+    if (ok)
+    {
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+        ok = bytes.empty() || std::fread(&bytes[0], 1, bytes.size(), in) == bytes.size();
+    }
+    std::fclose(in);
+    if (!ok)
+        return nullptr;
+    auto* description = new RynkTexImageDescription;
+    description->setFileBytes(bytes);
+    return description;
+}
+
+RynkCrosshatchPattern* RynkEntityFactory::createCrosshatchPattern(const RynkString& name)
+{
+    return new RynkCrosshatchPattern(name);
+}
+
+RynkEntityStack* RynkEntityFactory::createEntityStack()
+{
+    return new RynkEntityStack;
 }

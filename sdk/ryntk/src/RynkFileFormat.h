@@ -20,7 +20,10 @@ enum Record : std::uint16_t
     RecordNode = 2,
     RecordProperty = 3,
     RecordTransform = 4,
-    RecordChildren = 5
+    RecordChildren = 5,
+    RecordCrosshatchPattern = 6,
+    RecordMaterial = 7,
+    RecordTexImage = 8
 };
 constexpr std::size_t recordHeaderSize = 6;
 

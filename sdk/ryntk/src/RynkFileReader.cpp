@@ -13,11 +13,31 @@
 #include "RynkNodeAccess.h"
 #include "RynkPMIRecords.h"
 #include "ryntk/RynkFile.h"
+#include "ryntk/RynkEntityFactory.h"
+#include "ryntk/RynkMaterial.h"
 
 using namespace rynk_format;
 
 namespace
 {
+// Drops the creator's reference of a texture image being read.
+struct ImageHolder
+{
+    explicit ImageHolder(RynkTexImage* image) : m_image(image) {}
+    ~ImageHolder()
+    {
+        if (m_image)
+            m_image->unref();
+    }
+    ImageHolder(const ImageHolder&) = delete;
+    ImageHolder& operator=(const ImageHolder&) = delete;
+    RynkTexImage* get() const { return m_image; }
+    RynkTexImage* operator->() const { return m_image; }
+
+private:
+    RynkTexImage* m_image;
+};
+
 // A node already read from a part file, with the nesting depth below it.
 struct LoadedFile
 {
@@ -90,6 +110,8 @@ public:
         for (RynkHierarchy* node : m_nodes)
             if (node)
                 node->unref();
+        for (RynkCrosshatchPattern* pattern : m_patterns)
+            pattern->unref();
     }
 
     RynkHierarchy* run(const unsigned char* data, std::size_t size, int& height, std::string& error);
@@ -118,6 +140,9 @@ private:
     bool transformRecord(Reader& r);
     bool childrenRecord(Reader& r);
     bool pmiEntityRecord(Reader& r);
+    bool patternRecord(Reader& r);
+    bool materialRecord(Reader& r);
+    bool texImageRecord(Reader& r);
     // The node a record refers to: read already and stored in this file.
     bool ownNode(std::uint32_t index, RynkHierarchy*& node);
     bool checkGraph(int& height);
@@ -129,6 +154,7 @@ private:
     std::uint32_t m_count = 0;
     std::vector<RynkHierarchy*> m_nodes;
     std::vector<NodeInfo> m_info;
+    std::vector<RynkCrosshatchPattern*> m_patterns;
 };
 
 bool FileDecoder::unpack(const unsigned char* data, std::size_t size, std::vector<unsigned char>& payload)
@@ -220,6 +246,12 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
         return childrenRecord(r);
     case RecordPMIEntity:
         return pmiEntityRecord(r);
+    case RecordCrosshatchPattern:
+        return patternRecord(r);
+    case RecordMaterial:
+        return materialRecord(r);
+    case RecordTexImage:
+        return texImageRecord(r);
     default:
         // Records of later kinds are skipped.
         return true;
@@ -438,6 +470,152 @@ bool FileDecoder::childrenRecord(Reader& r)
             return fail("node " + std::to_string(parent) + " has a child out of range");
         children.push_back(child);
     }
+    return true;
+}
+
+bool FileDecoder::patternRecord(Reader& r)
+{
+    std::uint32_t index = r.u32();
+    RynkString name = r.str();
+    std::uint32_t groups = r.u32();
+    if (!r.ok() || index != m_patterns.size())
+        return fail("crosshatch pattern record " + std::to_string(index) + " is damaged or out of order");
+    // Each group takes 12 bytes at least, each line 8 and each pair 8.
+    if (groups > r.left() / 12)
+        return fail("crosshatch pattern " + std::to_string(index) + " has more groups than its record");
+    auto* pattern = new RynkCrosshatchPattern(name);
+    m_patterns.push_back(pattern);
+    for (std::uint32_t g = 0; g < groups; ++g)
+    {
+        float angle = r.f32();
+        float scale = r.f32();
+        std::uint32_t lines = r.u32();
+        if (!r.ok() || lines > r.left() / 8)
+            return fail("a group of crosshatch pattern " + std::to_string(index) + " is damaged");
+        RynkCrosshatchGroup* group = pattern->addGroup();
+        group->setAngle(angle);
+        group->setScale(scale);
+        for (std::uint32_t l = 0; l < lines; ++l)
+        {
+            float offset = r.f32();
+            std::uint32_t count = r.u32();
+            if (!r.ok() || count > r.left() / 8)
+                return fail("a line of crosshatch pattern " + std::to_string(index) + " is damaged");
+            std::vector<RynkCrosshatchLineSegment> pairs(count);
+            for (RynkCrosshatchLineSegment& pair : pairs)
+            {
+                pair.dashLength = r.f32();
+                pair.gapLength = r.f32();
+            }
+            group->addLine(static_cast<int>(count), pairs.data(), offset);
+        }
+    }
+    if (!r.ok())
+        return fail("crosshatch pattern record " + std::to_string(index) + " is damaged");
+    return true;
+}
+
+bool FileDecoder::materialRecord(Reader& r)
+{
+    RynkHierarchy* node = nullptr;
+    if (!ownNode(r.u32(), node))
+        return false;
+    RynkString name = r.str();
+    std::int32_t inheritance = r.i32();
+    float rgba[RynkMaterial::channelCount][4];
+    std::int32_t channelInheritance[RynkMaterial::channelCount];
+    for (int c = 0; c < RynkMaterial::channelCount; ++c)
+    {
+        for (float& v : rgba[c])
+            v = r.f32();
+        channelInheritance[c] = r.i32();
+    }
+    std::int32_t alphaInheritance = r.i32();
+    float shininess = r.f32();
+    std::int32_t pattern = r.i32();
+    if (!r.ok())
+        return fail("a material record is damaged");
+    if (pattern < -1 || pattern >= static_cast<std::int64_t>(m_patterns.size()))
+        return fail("material \"" + name.toUtf8() + "\" names a crosshatch pattern that was not read");
+    auto* material = new RynkMaterial(inheritance);
+    material->setName(name);
+    for (int c = 0; c < RynkMaterial::channelCount; ++c)
+        material->setChannel(c, rgba[c], channelInheritance[c]);
+    material->setDiffuseAlphaInheritance(alphaInheritance);
+    material->setShininess(shininess);
+    if (pattern >= 0)
+        material->setCrosshatchPattern(m_patterns[static_cast<std::size_t>(pattern)]);
+    node->addAttrib(material);
+    material->unref();
+    return true;
+}
+
+bool FileDecoder::texImageRecord(Reader& r)
+{
+    RynkHierarchy* node = nullptr;
+    if (!ownNode(r.u32(), node))
+        return false;
+    RynkString name = r.str();
+    std::int32_t type = r.i32();
+    std::uint8_t wrapSet = r.u8();
+    std::int32_t wrap[3];
+    for (std::int32_t& v : wrap)
+        v = r.i32();
+    std::int32_t mapType = r.i32();
+    std::uint8_t extentSet = r.u8();
+    float u = r.f32();
+    float v = r.f32();
+    std::uint8_t source = r.u8();
+    if (!r.ok())
+        return fail("a texture image record is damaged");
+    ImageHolder image(RynkEntityFactory::createTexImage(type));
+    if (!image.get())
+        return fail("texture image \"" + name.toUtf8() + "\" has the unknown type " + std::to_string(type));
+    image->setName(name);
+    if (wrapSet)
+        image->setWrap(wrap[0], wrap[1], wrap[2]);
+    image->setMapType(mapType);
+    if (extentSet)
+        image->setExtent(u, v);
+    if (source == RynkTexImage::Described)
+    {
+        std::int32_t dims[4];
+        for (std::int32_t& d : dims)
+            d = r.i32();
+        std::int32_t border = r.i32();
+        std::int32_t bits = r.i32();
+        std::int32_t format = r.i32();
+        std::int32_t levels = r.i32();
+        std::uint32_t count = r.u32();
+        if (!r.ok() || count > r.left() / 4)
+            return fail("the pixels of texture image \"" + name.toUtf8() + "\" are longer than their record");
+        std::vector<int> data(count);
+        for (int& d : data)
+            d = r.i32();
+        std::uint32_t fileSize = r.u32();
+        const unsigned char* bytes = nullptr;
+        if (!r.ok() || !r.take(fileSize, bytes))
+            return fail("the image file of texture image \"" + name.toUtf8() + "\" is longer than its record");
+        RynkTexImageDescription* description = RynkEntityFactory::createTexImageDescription();
+        description->setDimension(dims[0], dims[1], dims[2], dims[3]);
+        description->setBorder(border);
+        description->setPixel(bits, format);
+        description->setLevelCount(levels);
+        description->setLevelData(0, data.data(), static_cast<int>(count));
+        description->setFileBytes(std::string(reinterpret_cast<const char*>(bytes), fileSize));
+        image->setDescription(description);
+        description->unref();
+    }
+    else if (source == RynkTexImage::ExternalFile)
+    {
+        RynkString location = r.str();
+        std::uint8_t flag = r.u8();
+        if (!r.ok() || !image->setExternalFile(location, flag != 0))
+            return fail("the image file reference of texture image \"" + name.toUtf8() + "\" is damaged");
+    }
+    else if (source != RynkTexImage::NoSource)
+        return fail("texture image \"" + name.toUtf8() + "\" has an unknown source");
+    node->addAttrib(image.get());
     return true;
 }
 

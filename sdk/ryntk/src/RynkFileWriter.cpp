@@ -11,6 +11,7 @@
 #include "RynkNodeAccess.h"
 #include "RynkPMIRecords.h"
 #include "ryntk/RynkFile.h"
+#include "ryntk/RynkMaterial.h"
 
 using namespace rynk_format;
 
@@ -185,7 +186,140 @@ void writeProperty(Writer& w, std::uint32_t node, RynkProperty* p)
     w.end();
 }
 
-void writeNode(Writer& w, const FilePlan& file, std::uint32_t i, bool singlePrecision)
+// Patterns written so far in one file, numbered in their order.
+using PatternIndex = std::unordered_map<const RynkCrosshatchPattern*, std::uint32_t>;
+
+std::int32_t writePattern(Writer& w, PatternIndex& patterns, const RynkCrosshatchPattern* pattern)
+{
+    if (!pattern)
+        return -1;
+    auto known = patterns.find(pattern);
+    if (known != patterns.end())
+        return static_cast<std::int32_t>(known->second);
+    std::uint32_t index = static_cast<std::uint32_t>(patterns.size());
+    patterns[pattern] = index;
+    w.begin(RecordCrosshatchPattern);
+    w.u32(index);
+    RynkString name;
+    pattern->getName(name);
+    w.str(name);
+    int groups = 0;
+    pattern->numGroups(groups);
+    w.u32(static_cast<std::uint32_t>(groups));
+    for (int g = 0; g < groups; ++g)
+    {
+        RynkCrosshatchGroup* group = nullptr;
+        pattern->getGroup(g, group);
+        float angle = 0.0f, scale = 0.0f;
+        group->getAngle(angle);
+        group->getScale(scale);
+        w.f32(angle);
+        w.f32(scale);
+        int lines = 0;
+        group->numLines(lines);
+        w.u32(static_cast<std::uint32_t>(lines));
+        for (int l = 0; l < lines; ++l)
+        {
+            int count = 0;
+            const RynkCrosshatchLineSegment* pairs = nullptr;
+            float offset = 0.0f;
+            group->getLine(l, count, pairs, offset);
+            w.f32(offset);
+            w.u32(static_cast<std::uint32_t>(count));
+            for (int p = 0; p < count; ++p)
+            {
+                w.f32(pairs[p].dashLength);
+                w.f32(pairs[p].gapLength);
+            }
+        }
+    }
+    w.end();
+    return static_cast<std::int32_t>(index);
+}
+
+void writeMaterial(Writer& w, PatternIndex& patterns, std::uint32_t node, const RynkMaterial* m)
+{
+    RynkCrosshatchPattern* pattern = nullptr;
+    m->getCrosshatchPattern(pattern);
+    // The pattern's record comes first, so that a reader knows it when it meets the material.
+    std::int32_t patternIndex = writePattern(w, patterns, pattern);
+    w.begin(RecordMaterial);
+    w.u32(node);
+    RynkString name;
+    m->getName(name);
+    w.str(name);
+    int inheritance = 0;
+    m->getInheritance(inheritance);
+    w.i32(inheritance);
+    for (int c = 0; c < RynkMaterial::channelCount; ++c)
+    {
+        for (int i = 0; i < 4; ++i)
+            w.f32(m->channel(c)[i]);
+        w.i32(m->channelInheritance(c));
+    }
+    int alphaInheritance = 0;
+    m->getDiffuseAlphaInheritance(alphaInheritance);
+    w.i32(alphaInheritance);
+    float shininess = 0.0f;
+    m->getShininess(shininess);
+    w.f32(shininess);
+    w.i32(patternIndex);
+    w.end();
+}
+
+void writeTexImage(Writer& w, std::uint32_t node, const RynkTexImage* t)
+{
+    w.begin(RecordTexImage);
+    w.u32(node);
+    RynkString name;
+    t->getName(name);
+    w.str(name);
+    w.i32(t->getTextureType());
+    int wrap[3] = {};
+    w.u8(t->getWrap(wrap[0], wrap[1], wrap[2]) ? 1 : 0);
+    for (int v : wrap)
+        w.i32(v);
+    int mapType = 0;
+    t->getMapType(mapType);
+    w.i32(mapType);
+    float extent[2] = {};
+    w.u8(t->getExtent(extent[0], extent[1]) ? 1 : 0);
+    w.f32(extent[0]);
+    w.f32(extent[1]);
+    RynkTexImage::Source source = t->getSource();
+    w.u8(static_cast<std::uint8_t>(source));
+    if (source == RynkTexImage::Described)
+    {
+        const RynkTexImageDescription* d = t->getDescription();
+        int dims[4] = {};
+        d->getDimension(dims[0], dims[1], dims[2], dims[3]);
+        for (int v : dims)
+            w.i32(v);
+        w.i32(d->getBorder());
+        int bits = 0, format = 0;
+        d->getPixel(bits, format);
+        w.i32(bits);
+        w.i32(format);
+        w.i32(d->getLevelCount());
+        w.u32(static_cast<std::uint32_t>(d->levelData().size()));
+        for (int v : d->levelData())
+            w.i32(v);
+        w.u32(static_cast<std::uint32_t>(d->fileBytes().size()));
+        for (char b : d->fileBytes())
+            w.u8(static_cast<std::uint8_t>(b));
+    }
+    else if (source == RynkTexImage::ExternalFile)
+    {
+        RynkString location;
+        bool flag = false;
+        t->getExternalFile(location, flag);
+        w.str(location);
+        w.u8(flag ? 1 : 0);
+    }
+    w.end();
+}
+
+void writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uint32_t i, bool singlePrecision)
 {
     const RynkHierarchy* node = file.nodes[i];
     bool external = file.external.count(node) != 0;
@@ -251,6 +385,16 @@ void writeNode(Writer& w, const FilePlan& file, std::uint32_t i, bool singlePrec
             writePMIEntity(w, i, static_cast<const RynkPMIEntity*>(a));
             continue;
         }
+        if (a->isOfType(RynkTypeId::Material))
+        {
+            writeMaterial(w, patterns, i, static_cast<const RynkMaterial*>(a));
+            continue;
+        }
+        if (a->isOfType(RynkTypeId::TexImage))
+        {
+            writeTexImage(w, i, static_cast<const RynkTexImage*>(a));
+            continue;
+        }
         // Attributes of other kinds are not stored yet.
         if (!a->isOfType(RynkTypeId::Transform))
             continue;
@@ -273,8 +417,9 @@ std::string encode(const FilePlan& file, bool singlePrecision)
     w.begin(RecordHeader);
     w.u32(static_cast<std::uint32_t>(file.nodes.size()));
     w.end();
+    PatternIndex patterns;
     for (std::uint32_t i = 0; i < file.nodes.size(); ++i)
-        writeNode(w, file, i, singlePrecision);
+        writeNode(w, patterns, file, i, singlePrecision);
     for (std::uint32_t i = 0; i < file.nodes.size(); ++i)
     {
         const RynkHierarchy* node = file.nodes[i];

@@ -12,6 +12,7 @@
 
 #include "Summary.h"
 #include "varnel/Host.h"
+#include "varnel/Xml.h"
 #include "varnel/varnel_api.h"
 
 using namespace varnel_api;
@@ -241,7 +242,19 @@ int main(int argc, char** argv)
         adapter->SetLocation(String(words[1]));
         Run(adapter, read);
         status = Report(read.result);
-        if (read.handles.IsEmpty() && status == 0)
+        Object* document = nullptr;
+        for (const Handle& h : read.handles)
+            if (Object* object = HandleObject(h))
+                document = object;
+        if (document)
+        {
+            // The document is the host's once handed over.
+            Result written = XmlWriter::WriteFile(*document, words[2]);
+            if (Report(written) != 0)
+                status = 1;
+            delete document;
+        }
+        else if (status == 0)
         {
             std::fprintf(stderr, "varnel-host: the adapter answered nothing\n");
             status = 1;
@@ -249,8 +262,20 @@ int main(int argc, char** argv)
     }
     else if (command == "export")
     {
-        std::fprintf(stderr, "varnel-host: the adapter answered nothing\n");
-        status = 1;
+        // The document's own errors are reported before the adapter sees anything.
+        Result read;
+        Object* document = XmlReader::ReadFile(words[1], read);
+        if (!document)
+            status = Report(read);
+        else
+        {
+            Request write(2, config);
+            write.handles.Append(ObjectHandle(document));
+            adapter->SetLocation(String(words[2]));
+            Run(adapter, write);
+            status = Report(write.result);
+            delete document;
+        }
     }
 
     delete adapter;

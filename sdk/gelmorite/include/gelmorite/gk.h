@@ -56,6 +56,7 @@ enum
     GK_CLASS_face = 5004,
     GK_CLASS_body = 5006,
     GK_CLASS_transf = 5101,
+    GK_CLASS_attdef = 5103,
 
     GK_BODY_TYPE_solid = 5601,
     GK_BODY_TYPE_sheet = 5602,
@@ -300,6 +301,24 @@ gk_code_t GK_PART_ask_geoms(gk_tag_t body, int* n_geoms, gk_tag_t** geoms);
 gk_code_t GK_BODY_ask_type(gk_tag_t body, int* body_type);
 gk_code_t GK_BODY_ask_vertices(gk_tag_t body, int* n_vertices, gk_tag_t** vertices);
 gk_code_t GK_VERTEX_ask_point(gk_tag_t vertex, gk_tag_t* point);
+
+/* ---- Transforms and vectors --------------------------------------------------------------------- */
+/* A vector v becomes M (v, 1): coordinate i is row i of the matrix applied to (v, 1); the last row must
+   be (0, 0, 0, 1). */
+gk_code_t GK_TRANSF_create(const gk_transf_sf_t* transf_sf, gk_tag_t* transf);
+gk_code_t GK_TRANSF_ask(gk_tag_t transf, gk_transf_sf_t* transf_sf);
+gk_code_t GK_VECTOR_transform(gk_vector_t vector, gk_tag_t transf, gk_vector_t* transformed);
+
+/* ---- Attribute definitions --------------------------------------------------------------------- */
+/* The definition of that name, or 0 in *attdef when there is none. */
+gk_code_t GK_ATTDEF_find(const char* name, gk_tag_t* attdef);
+/* A name already defined is refused; so are empty names, no owner classes and unknown field types. */
+gk_code_t GK_ATTDEF_create(const gk_attdef_sf_t* attdef_sf, gk_tag_t* attdef);
+gk_code_t GK_ATTDEF_create_2(const gk_attdef_sf_2_t* attdef_sf, gk_tag_t* attdef);
+/* Field types, owner classes and field names (empty for definitions made without names). */
+gk_code_t GK_ATTDEF_ask(gk_tag_t attdef, int* attdef_class, int* n_owner_classes, int** owner_classes,
+                        int* n_fields, int** field_types);
+gk_code_t GK_ATTDEF_ask_field_name(gk_tag_t attdef, int field, char** name);
 
 /* ---- Transmit files ---------------------------------------------------------------------------- */
 typedef struct gk_transmit_o_s

@@ -6,12 +6,18 @@
 class RynkAssembly;
 class RynkCADExporter;
 class RynkCADImporter;
+class RynkCrosshatchPattern;
+class RynkEntityStack;
 class RynkHierarchy;
 class RynkInstance;
+class RynkMaterial;
 class RynkPart;
 class RynkPMIEntity;
 class RynkProperty;
+class RynkReferenceMap;
 class RynkTessParams;
+class RynkTexImage;
+class RynkTexImageDescription;
 class RynkTransform;
 class RynkTraverser;
 struct RynkDateTime;
@@ -62,6 +68,19 @@ public:
     // is given; null for other types.
     static RynkPMIEntity* createPMI(int type, RynkHierarchy* target);
     static RynkTraverser* createTraverser();
+    // An empty identifier -> node map.
+    static RynkReferenceMap* createReferenceMap();
+
+    // Appearance. A material starts with the inheritance given (RynkAttrib::RynkFieldInheritanceType).
+    static RynkMaterial* createMaterial(int inheritance);
+    // Texture images of type 2 (two-dimensional); null for any other type.
+    static RynkTexImage* createTexImage(int textureType);
+    // An empty description, or one holding the bytes of the image file at `location` (null when the
+    // file cannot be read, is no regular file or is larger than RynkTexImageDescription::maxFileSize).
+    static RynkTexImageDescription* createTexImageDescription();
+    static RynkTexImageDescription* createTexImageDescription(const RynkString& location);
+    static RynkCrosshatchPattern* createCrosshatchPattern(const RynkString& name);
+    static RynkEntityStack* createEntityStack();
 
     static RynkTessParams* createTessParams(float a, float b, float c, float d, float e, float f, float g,
                                             int flag, const RynkString& label);

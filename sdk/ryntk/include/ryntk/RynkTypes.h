@@ -49,6 +49,10 @@ enum : int
     EntityStack = 309,
     ReferenceMap = 310,
     Traverser = 311,
+    TexImage = 312,
+    TexImageDescription = 313,
+    CrosshatchPattern = 314,
+    CrosshatchGroup = 315,
 };
 }
 

@@ -1,0 +1,110 @@
+#include "plugin/SaveRules.h"
+
+#include <unordered_set>
+
+#include "plugin/RYN.h"
+#include "ryntk/RynkHierarchy.h"
+
+namespace rynadapter
+{
+using varnel_api::Result;
+using varnel_api::String;
+
+namespace
+{
+const RynkString kForceFileCreation("ForceFileCreation::");
+constexpr std::size_t kExtensionLength = 4; // ".ryn"
+
+bool EndsWithSeparator(const String& text)
+{
+    return text.EndsWith(u'/') || text.EndsWith(u'\\');
+}
+
+RynkString Joined(const RynkString& directory, const RynkString& name)
+{
+    return RynkString(directory.units() + u"/" + name.units());
+}
+
+Result Place(RynkHierarchy* node, const RynkString& directory, std::unordered_set<RynkHierarchy*>& placed)
+{
+    Result result;
+    if (!node || !placed.insert(node).second)
+        return result;
+    RynkString name;
+    if (!node->isOfType(RynkTypeId::Assembly))
+    {
+        if (node->getFileName(name) == 1)
+            node->setFileName(Joined(directory, name));
+        node->removeAttribByName(kForceFileCreation);
+        return result;
+    }
+    RynkAttrib* mark = nullptr;
+    if (node->getAttribByName(kForceFileCreation, mark) && node->getFileName(name) == 1 &&
+        name.length() >= static_cast<int>(kExtensionLength) &&
+        RynkString(name.units().substr(0, name.units().size() - kExtensionLength)) != directory)
+        node->setFileName(Joined(directory, name));
+    int count = 0;
+    node->numChildren(count);
+    for (int i = 0; i < count && result.Ok(); ++i)
+    {
+        RynkHierarchy* child = nullptr;
+        if (node->getChild(i, child) == 1 && !child->isOfType(RynkTypeId::Instance))
+            result.Merge(Place(child, directory, placed));
+    }
+    node->removeAttribByName(kForceFileCreation);
+    return result;
+}
+} // namespace
+
+String SaveDirectory(const String& location)
+{
+    return varnel_api::Pointer(location).GetPath();
+}
+
+String MappingDirectory(const String& locationFolder, const String& exportPath)
+{
+    String directory = locationFolder.IsEmpty() ? exportPath : locationFolder;
+    if (!EndsWithSeparator(directory))
+        directory += u'/';
+    return directory;
+}
+
+std::size_t DirectoryLengthForCheck(const String& directory, const String& exportPath)
+{
+    if (!directory.IsEmpty())
+        return directory.Length();
+    return exportPath.Length() + (EndsWithSeparator(exportPath) ? 0 : 1);
+}
+
+Result PlacePartFilesInDirectory(RynkHierarchy* node, const RynkString& directory)
+{
+    std::unordered_set<RynkHierarchy*> placed;
+    return Place(node, directory, placed);
+}
+
+Result CheckFileNameLengths(std::size_t directoryLength, RynkHierarchy* node, bool root)
+{
+    Result result;
+    if (!node)
+        return result;
+    RynkString name;
+    if (node->isOfSubType(RynkTypeId::UnitHierarchy) && node->getFileName(name) == 1 &&
+        directoryLength + static_cast<std::size_t>(name.length()) >= MaxExportPathLength)
+        return result.AddError(
+            524, 3,
+            String(root ? "Length of export directory and root node filename not supported"
+                        : "Length of export directory and child nodes filename not supported"));
+    if (!node->isOfType(RynkTypeId::Assembly))
+        return result;
+    int count = 0;
+    node->numChildren(count);
+    for (int i = 0; i < count; ++i)
+    {
+        RynkHierarchy* child = nullptr;
+        if (node->getChild(i, child) == 1)
+            result.Merge(CheckFileNameLengths(directoryLength, child, false));
+    }
+    return result;
+}
+
+} // namespace rynadapter

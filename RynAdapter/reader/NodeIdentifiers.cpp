@@ -1,0 +1,150 @@
+#include "common/StringConversions.h"
+#include "reader/RYNReader.h"
+#include "ryntk/RynkHierarchy.h"
+#include "ryntk/RynkInfo.h"
+
+namespace rynadapter
+{
+using varnel_api::Object;
+using varnel_api::String;
+
+int RYNReader::CadidName(RynkHierarchy* node, String& label)
+{
+    if (!node)
+        return 0;
+    const RynkHierarchy* kind = node;
+    if (node->isOfType(RynkTypeId::Instance) == 1)
+        kind = static_cast<RynkInstance*>(node)->getInstancedNode();
+    const char* suffix = !kind                                       ? nullptr
+                         : kind->isOfType(RynkTypeId::Assembly) == 1 ? ".asm"
+                         : kind->isOfType(RynkTypeId::Part) == 1     ? ".part"
+                                                                     : nullptr;
+    if (!suffix)
+    {
+        RynkInfo::post(RynkInfo::Debug, "CadidName() found unknown node type\n");
+        return 0;
+    }
+    RynkString rynkName;
+    node->getName(rynkName);
+    String name;
+    ToVARNELString(rynkName, name);
+    int version = 0, id = 0;
+    node->getVersion(version);
+    if (node->getId(id) != 1)
+        id = 0;
+    const String tail = String::Format("%s;%d;%d:", suffix, version, id);
+    String candidate = name + tail;
+    if (!EnsureUniqueNames)
+    {
+        label = candidate;
+        return 1;
+    }
+    if (!UniqueNameMap)
+    {
+        UniqueNameMap = new varnel_api::Map<String, String>;
+        if (!UniqueNameMap)
+        {
+            label = candidate;
+            return 1;
+        }
+    }
+    // Case-insensitive uniqueness: a label already handed out exactly as it is stays, any other label
+    // that differs from it only in case gets the first free counter.
+    for (int n = 1;; ++n)
+    {
+        const String lower = candidate.LowerCase();
+        const String* stored = UniqueNameMap->Find(lower);
+        if (!stored)
+        {
+            UniqueNameMap->Add(lower, candidate);
+            break;
+        }
+        if (*stored == candidate)
+            break;
+        candidate = name + String::Format("(%d)", n) + tail;
+    }
+    label = candidate;
+    return 1;
+}
+
+void RYNReader::MakeApplicationRef(RynkHierarchy* node, varnel60::ApplicationRef*& out)
+{
+    out = nullptr;
+    String label;
+    if (CadidName(node, label) != 1)
+        return;
+    out = new varnel60::ApplicationRef();
+    if (!out)
+        return;
+    out->SetApplication(String("RYNAdapter"));
+    out->SetLabel(label);
+}
+
+void RYNReader::RegisterProductRevisionView(RynkHierarchy* node, varnel60::ProductRevisionView* view)
+{
+    NodeViewMap.Add(node, view);
+}
+
+varnel60::ProductRevisionView* RYNReader::FindProductRevisionView(RynkHierarchy* node) const
+{
+    varnel60::ProductRevisionView* const* view = NodeViewMap.Find(node);
+    return view ? *view : nullptr;
+}
+
+varnel60::GDEReference* RYNReader::AddGDEReference(Object* owner, int relationshipCode, int originFlag)
+{
+    if (!owner)
+        return nullptr;
+    varnel60::GDEReference* reference = nullptr;
+    if (owner->Is(varnelClassAnn3DIntersectionReference))
+        reference = varnel60::Ann3DIntersectionReference::Cast(owner)->AddReference();
+    else if (owner->Is(varnelClassSection))
+        reference = varnel60::Section::Cast(owner)->AddReference();
+    else if (owner->IsSubClass(varnelClassFeature))
+        reference = varnel60::Feature::Cast(owner)->AddReference();
+    else if (varnel60::StructureUsage* usage = varnel60::StructureUsage::Cast(owner))
+        reference = usage->AddReference();
+    if (!reference || owner->Is(varnelClassGDEInstance))
+        return reference;
+    varnel60::eGDERelationshipType type = varnel60::eGDERelationshipTypeAssociated;
+    if (relationshipCode == 11)
+        type = varnel60::eGDERelationshipTypeAttached;
+    else if (relationshipCode == 78 || relationshipCode == 79)
+        type = varnel60::eGDERelationshipTypeComponent;
+    else if (relationshipCode == 99 && SupportReasonCode99)
+        type = varnel60::eGDERelationshipTypeLinked;
+    reference->SetType(type);
+    if (originFlag != 0)
+        reference->SetOrigin(1);
+    return reference;
+}
+
+void AddValidationProperty(varnel60::ValidationPropertyGroup* group, varnel60::Property* property,
+                           Object* owner)
+{
+    if (!group || !property)
+        return;
+    group->AddProperty(property);
+    if (!owner)
+        return;
+    property->SetOwnerURI(varnel_api::ObjectHandle(owner));
+    if (owner->Is(varnelClassProductRevisionView))
+        varnel60::StructureRevisionView::Cast(owner)->AddPropertyURI(varnel_api::ObjectHandle(property));
+    else if (owner->IsSubClass(varnelClassAnn3DInstance))
+        varnel60::StructureUsage::Cast(owner)->AddPropertyURI(varnel_api::ObjectHandle(property));
+}
+
+RynkHierarchy* ResolveReferenceTargetNode(RynkReference& reference, RynkHierarchy* node, RynkHierarchy*& out,
+                                          const RynkReferenceMap* map)
+{
+    out = nullptr;
+    GetReferenceTargetNode(reference, node, out);
+    if (!out && node)
+    {
+        reference.resolve(node, map);
+        GetReferenceTargetNode(reference, node, out);
+    }
+    return out;
+}
+
+} // namespace rynadapter

@@ -1,0 +1,288 @@
+#pragma once
+#include "common/RYNBase.h"
+#include "common/RynkEntityRef.h"
+#include "ryntk/RynkEntity.h"
+#include "ryntk/RynkReference.h"
+#include "ryntk/RynkString.h"
+#include "ryntk/RynkTypes.h"
+#include "varnel/Containers.h"
+#include "varnel/Result.h"
+#include "varnel/String.h"
+#include "varnel60/Schema.h"
+
+class RynkCrosshatchPattern;
+class RynkHierarchy;
+class RynkInstance;
+class RynkMaterial;
+class RynkPart;
+class RynkPMIAnnotation;
+class RynkPMICoordinateSystem;
+class RynkPMIEntity;
+class RynkPMIModelView;
+class RynkProperty;
+class RynkTransform;
+class RynkUnitHierarchy;
+
+namespace rynadapter
+{
+
+// Map from int to an array of ints that owns its arrays.
+class IntArrayMap : public varnel_api::Map<int, varnel_api::Array<int>*>
+{
+public:
+    IntArrayMap() = default;
+    IntArrayMap(const IntArrayMap&) = delete;
+    IntArrayMap& operator=(const IntArrayMap&) = delete;
+    ~IntArrayMap();
+};
+
+// Appends the value to the array under the key, making the array when there is none.
+void AppendToIntArrayMap(IntArrayMap& map, int key, int value);
+
+// One PMI association of a node: the node its reference leads to (null when none is found), its type and
+// a copy of the reference.
+struct AssociationInfo
+{
+    AssociationInfo(const RynkPMIReference& reference, int associationType, RynkHierarchy* relativeTo);
+
+    RynkHierarchy* Node = nullptr;
+    int AssociationType = 0;
+    RynkPMIReference Reference;
+};
+
+// The placement that a "Part Transform" PMI entity gives the part its association names.
+class PartTransformInfo
+{
+public:
+    // The matrix text lists 16 numbers column by column, separated by ","; any other text, or a number that
+    // does not read, gives a record without transform, reference or relative flag.
+    PartTransformInfo(const RynkPMIReference& reference, bool relative, const varnel_api::String& matrixText);
+    PartTransformInfo(const PartTransformInfo&) = delete;
+    PartTransformInfo& operator=(const PartTransformInfo&) = delete;
+    ~PartTransformInfo() = default;
+
+    const RynkPMIReference& GetReference() const { return Reference; }
+    RynkTransform* GetTransform() const;
+    bool IsRelative() const { return Relative; }
+
+    RynkPMIReference Reference;
+    RynkEntityRef Transform;
+    bool Relative = false;
+};
+
+// The import converter: turns a loaded RYN hierarchy into a VARNEL document. One reader serves one Read
+// request. The product-structure walk lives in the variants; the PMI import adds members of its own.
+class RYNReader : public RYNBase
+{
+public:
+    struct LeaderTracker
+    {
+        LeaderTracker(varnel60::Ann3DLeader* leader, int index) : LeaderIndex(index), Leader(leader) {}
+        int LeaderIndex;
+        varnel60::Ann3DLeader* Leader;
+    };
+
+    // A PMI reference already turned into a GDE reference for the entity being converted.
+    struct ReferenceTargets
+    {
+        ReferenceTargets(int entityId, int entityType, int relationshipCode, int originFlag,
+                         const varnel_api::String& referencePath)
+            : EntityId(entityId), EntityType(entityType), RelationshipCode(relationshipCode),
+              OriginFlag(originFlag), ReferencePath(referencePath)
+        {
+        }
+        bool operator==(const ReferenceTargets& o) const
+        {
+            return EntityId == o.EntityId && EntityType == o.EntityType &&
+                   RelationshipCode == o.RelationshipCode && OriginFlag == o.OriginFlag &&
+                   ReferencePath == o.ReferencePath;
+        }
+        int EntityId;
+        int EntityType;
+        int RelationshipCode;
+        int OriginFlag;
+        varnel_api::String ReferencePath;
+    };
+
+    RYNReader(ConfigOptionList* options, MessageLog* log);
+    // Not virtual: readers are destroyed as what they were made as, and the variants own nothing more.
+    ~RYNReader();
+    RYNReader(const RYNReader&) = delete;
+    RYNReader& operator=(const RYNReader&) = delete;
+
+    // The directory of the RYN file; a "/" is appended unless it ends in "/" or a backslash.
+    void SetBasePath(varnel_api::String path);
+
+    // The conversion steps that the variants implement, in this order. Each collects into `out` and
+    // returns it.
+    virtual varnel_api::Result Read(varnel_api::Result& out, RynkHierarchy* root, RynkHierarchy* sourceRoot,
+                                    varnel60::Document** document) = 0;
+    virtual varnel_api::Result ConvertAssembly(varnel_api::Result& out, RynkHierarchy* node,
+                                               varnel60::ProductRevisionView** view) = 0;
+    virtual varnel_api::Result
+    ConvertPartRepresentations(varnel_api::Result& out, RynkPart* part,
+                               varnel_api::Array<varnel60::Representation*>& reps) = 0;
+    virtual varnel_api::Result ConvertProductStructure(varnel_api::Result& out, RynkHierarchy* root,
+                                                       varnel60::InstanceGraph** graph) = 0;
+    virtual varnel_api::Result ConvertNode(varnel_api::Result& out, RynkHierarchy* node,
+                                           varnel60::ProductRevisionView** view) = 0;
+    virtual varnel_api::Result ConvertPart(varnel_api::Result& out, RynkHierarchy* node,
+                                           varnel60::ProductRevisionView** view) = 0;
+
+    // The document and its product definition; the document is handed out only when both were made.
+    varnel_api::Result CreateDocument(RynkHierarchy* root, varnel60::Document** document);
+    varnel_api::Result CreateProductDef(RynkHierarchy* root, varnel60::ProductDef** productDef);
+
+    // Node identifiers and lookups.
+    // The node label "<name>[(n)].asm;<version>;<id>:" (".part" for parts); 0 for other node types.
+    int CadidName(RynkHierarchy* node, varnel_api::String& label);
+    // A new application reference "RYNAdapter" with the node label; null when there is no label.
+    void MakeApplicationRef(RynkHierarchy* node, varnel60::ApplicationRef*& out);
+    void RegisterProductRevisionView(RynkHierarchy* node, varnel60::ProductRevisionView* view);
+    varnel60::ProductRevisionView* FindProductRevisionView(RynkHierarchy* node) const;
+    // A new GDE reference of the owner, typed by the relationship code.
+    varnel60::GDEReference* AddGDEReference(varnel_api::Object* owner, int relationshipCode, int originFlag);
+
+    // What the PMI import provides.
+    varnel_api::Result ConvertNodePMI(varnel_api::Result& out, RynkHierarchy* node,
+                                      varnel60::ProductRevisionView* view);
+    void ConvertNodeValidation(RynkHierarchy* node, varnel60::ProductRevisionView* owner, int addCounts);
+    varnel_api::Object* CreateValidationProperty(varnel_api::Object* owner, const RynkString& name);
+    void SetValidationCount(varnel_api::Object* owner, varnel_api::Object* validation,
+                            RynkProperty* property);
+    varnel_api::Result
+    ConvertModelView(varnel_api::Result& out, RynkHierarchy* node, varnel60::ProductRevisionView* view,
+                     IntArrayMap& associations,
+                     varnel_api::Map<varnel_api::String, varnel60::ProductView*>& viewsByKey,
+                     varnel_api::Map<RynkPMIModelView*, varnel60::ProductView*>& viewsByModelView);
+    varnel_api::Result
+    ConvertPMIFolders(varnel_api::Result& out, RynkHierarchy* node, varnel60::ProductRevisionView* view,
+                      varnel_api::Map<varnel_api::String, varnel60::ProductView*>& viewsByKey,
+                      int entityType);
+    varnel_api::Result
+    ConvertModelViewList(varnel_api::Result& out, RynkHierarchy* node, varnel60::ProductRevisionView* view,
+                         varnel_api::Map<RynkPMIModelView*, varnel60::ProductView*>& viewsByModelView);
+    varnel60::CrosshatchPatternDefinition* ConvertCrosshatchPattern(RynkCrosshatchPattern* pattern);
+    // The instances along the reference's links; `last` is the representation of the last link without one.
+    void CollectReferenceInstances(const RynkReference& reference,
+                                   varnel_api::Array<varnel60::Instance*>& out,
+                                   varnel60::Representation*& last);
+    varnel60::GDEReference*
+    ConvertPMIReference(RynkPMIEntity* entity, varnel_api::Array<ReferenceTargets>& targets,
+                        varnel_api::Object* owner, RynkHierarchy* node, varnel60::ProductRevisionView* view,
+                        const RynkPMIReference& reference, int relationshipCode, int originFlag);
+    // The location reference of a representation that stays in the RYN file.
+    static void MakeRepresentationLocationRef(varnel_api::String& out, const varnel_api::String& type,
+                                              const varnel_api::String& fileName,
+                                              const varnel_api::String& partName, int n, int m);
+
+    // Working state of the node being converted.
+    varnel_api::String CurrentFileName;
+    varnel_api::String CurrentNodeName;
+    varnel_api::String BasePath;
+    RynkUnits CurrentUnits = RynkUnitsUnknown;
+    RynkUnits ParentUnits = RynkUnitsUnknown;
+    varnel60::Transform* CurrentUnitTransform = nullptr;
+    varnel60::ProductDef* ProductDef = nullptr;
+    varnel60::InstanceGraph* InstanceGraph = nullptr;
+    varnel60::Document* Document = nullptr;
+
+    // PMI objects by entity key (the owned maps are null only when they could not be allocated).
+    varnel_api::Map<varnel_api::String, varnel60::GDEInstance*>* GDEInstancesByKey = nullptr;
+    varnel_api::Map<varnel_api::String, varnel60::Section*>* SectionsByKey = nullptr;
+    varnel_api::Map<varnel_api::String, varnel60::Geometry*>* GeometriesByKey = nullptr;
+    varnel_api::Map<varnel_api::String, varnel_api::Array<varnel60::ProductView*>*>* ProductViewListsByKey =
+        nullptr;
+    varnel_api::Map<varnel_api::String, varnel60::Folder*>* FoldersByKey = nullptr;
+    // PMI entities and model views of the node being converted, emptied after each node.
+    varnel_api::Map<int, RynkPMIEntity*>* PMIEntitiesById = nullptr;
+    varnel_api::Map<RynkPMIEntity*, varnel60::GDEInstanceGroup*> ContainerGroups;
+    varnel_api::Map<varnel_api::String, varnel60::GDEInstanceGroup*> GDEInstanceGroupsByKey;
+    varnel_api::Map<int, RynkPMIModelView*>* ModelViewsById = nullptr;
+
+    // Converted nodes.
+    varnel_api::Map<int, varnel_api::String>* NodeNamesById = nullptr;
+    varnel_api::Map<varnel_api::String, varnel60::Unit*> DisplayUnitsByName;
+    varnel_api::Map<varnel_api::String, varnel60::Unit*> UnitsByName;
+    varnel_api::Map<int, RynkUnitHierarchy*>* UnitNodesById = nullptr;
+    varnel_api::Map<int, RynkInstance*>* InstanceNodesById = nullptr;
+    varnel_api::Map<RynkHierarchy*, varnel60::Instance*> NodeInstanceMap;
+    varnel_api::Map<RynkHierarchy*, varnel60::Representation*> NodeRepresentationMap;
+    // Made on first use; its records are freed after each node.
+    varnel_api::Map<int, PartTransformInfo*>* PartTransforms = nullptr;
+    varnel_api::Map<RynkHierarchy*, RynkHierarchy*> SourceNodeMap;
+    varnel_api::Array<varnel60::ProductRevisionView*> ConvertedPartViews;
+    int ColourMapping = 1;
+    varnel_api::Map<RynkMaterial*, varnel60::AttribOwner*> MaterialOwners;
+    varnel_api::Map<RynkUnits, varnel60::Transform*> UnitTransforms;
+
+    // Shared PMI objects and lists by key.
+    varnel_api::Map<varnel_api::String, varnel60::ExternalReference*> ExternalReferencesByKey;
+    varnel_api::Map<varnel_api::String, varnel60::GeometrySet*> GeometrySetsByKey;
+    varnel_api::Map<varnel_api::String, varnel60::AnnotationOutline*> AnnotationOutlinesByKey;
+    varnel_api::Map<varnel_api::String, varnel60::LineWidth*> LineWidthsByKey;
+    varnel60::LineWidthList* LineWidthList = nullptr;
+    varnel_api::Map<varnel_api::String, varnel60::Annotation3D*> Annotations3DByKey;
+    varnel_api::Map<varnel_api::String, varnel_api::Array<varnel60::GDEReference*>*> GDEReferencesByKey;
+    varnel_api::Map<varnel_api::String, varnel_api::Array<varnel60::GDEReference*>*> SecondGDEReferencesByKey;
+    varnel_api::Map<varnel_api::String, varnel_api::Array<varnel60::Section*>*> SectionListsByKey;
+    varnel_api::Map<RynkPMIAnnotation*, varnel_api::Array<LeaderTracker>*> AnnotationLeaders;
+    varnel_api::Map<RynkPMICoordinateSystem*, varnel60::CoordinateNote*> CoordinateSystemNotes;
+    varnel60::DisplayPreferences* ContainerDisplayPreferences = nullptr;
+    varnel_api::Array<varnel_api::String> FileContext;
+
+    // Options.
+    int SupportReasonCode99 = 0;
+    int RemoveUnitaryScaling = 0;
+    int HiddenNodes = 1;
+    int PMIContainers = 0;
+    int PMIIncludeTessellation = 0;
+
+    // Units in force where nodes are placed, and each node's own, from the unit pass.
+    int UnitInheritance = 0;
+    varnel_api::Map<RynkHierarchy*, RynkUnits>* InheritedUnitsMap = nullptr;
+    varnel_api::Map<RynkHierarchy*, RynkUnits>* ResolvedUnitsMap = nullptr;
+    RynkEntityRef ReferenceMap;
+    // Lower-cased node label -> the label handed out under it; made on first use.
+    varnel_api::Map<varnel_api::String, varnel_api::String>* UniqueNameMap = nullptr;
+    unsigned char EnsureUniqueNames = 0;
+    varnel_api::Map<varnel60::Ann3DInstance*, varnel_api::Array<varnel60::Ann3DInstance*>*>
+        AnnotationInstanceLists;
+    int ModelViewCount = 0;
+    IntArrayMap EmittedPMIIds;
+    varnel_api::Map<RynkCrosshatchPattern*, varnel60::CrosshatchPatternDefinition*> CrosshatchPatterns;
+    varnel_api::Map<varnel_api::String, varnel60::MaterialSpecification*> MaterialSpecificationsByName;
+    varnel_api::Map<RynkHierarchy*, varnel60::ProductRevisionView*> NodeViewMap;
+    varnel_api::Array<RynkEntity::TypeID> AssociativeUpdateTypes;
+    int AssociativeApplicationRefs = 0;
+    varnel_api::Map<varnel60::LocatorRef*, varnel60::RepresentationEntity*> LocatorEntities;
+    varnel_api::Map<varnel60::ProductRevisionView*,
+                    varnel_api::Map<varnel_api::String, varnel60::LocatorRef*>*>
+        LocatorRefsByView;
+    int ValidationEnabled = 0;
+    varnel_api::Map<varnel_api::String, varnel60::ValidationPropertyGroup*> ValidationGroupsByVersion;
+    varnel60::ValidationPropertyGroup* CurrentValidationGroup = nullptr;
+
+    // Used by the PMI import only.
+    RynkHierarchy* CurrentPMINode = nullptr;
+    varnel_api::String LocationPrefix;
+};
+
+// Adds the property to the group, makes the owner its owner and, for a product revision view or an
+// annotation instance, refers the owner back to it. Nothing without a group or property.
+void AddValidationProperty(varnel60::ValidationPropertyGroup* group, varnel60::Property* property,
+                           varnel_api::Object* owner);
+
+// The node a reference leads to from `node`: its last link's node, resolving the reference with the map
+// when that has none. `out` receives the answer.
+RynkHierarchy* ResolveReferenceTargetNode(RynkReference& reference, RynkHierarchy* node, RynkHierarchy*& out,
+                                          const RynkReferenceMap* map);
+// The last link's node, or `node` itself when the reference has no links.
+RynkHierarchy* GetReferenceTargetNode(const RynkReference& reference, RynkHierarchy* node,
+                                      RynkHierarchy*& out);
+// As ResolveReferenceTargetNode, trying the node's parent when the node itself gives nothing.
+RynkHierarchy* ResolveReferenceNode(RynkReference& reference, RynkHierarchy* node, RynkHierarchy*& out,
+                                    const RynkReferenceMap* map);
+void CollectModelViewAssociations(IntArrayMap& out, RynkHierarchy* node, const RynkReferenceMap* map);
+
+} // namespace rynadapter

@@ -1,0 +1,208 @@
+#pragma once
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "common/RYNBase.h"
+#include "varnel/Containers.h"
+#include "varnel/Geometry.h"
+#include "varnel/Object.h"
+#include "varnel/Result.h"
+#include "varnel/String.h"
+#include "varnel60/Schema.h"
+
+class RynkCrosshatchPattern;
+class RynkEntityStack;
+class RynkHierarchy;
+class RynkMaterial;
+class RynkPMIEntity;
+class RynkTexImage;
+class RynkTexImageDescription;
+class RynkTransform;
+class RynkUnitHierarchy;
+
+namespace rynadapter
+{
+
+class RYNPMIWriterNew;
+
+// The options the writer reads once, at construction.
+struct ExportOptionWords
+{
+    // 7 USE_NAME, 8 USE_ATTRIBUTE, 9 USE_USERDATA, 10 USE_HIERARCHYATTRIBUTE.
+    std::uint32_t nodeNaming = 7;
+    std::uint32_t entityAttributes = 0;
+    // 0 name only, 1 VERBATIM, 2 EMBED.
+    std::uint32_t textureMode = 0;
+};
+
+// Where the file header properties take the user's name and the time from; tests give their own.
+struct HeaderPropertySource
+{
+    // Fills the buffer with the login name; false when there is none or it does not fit.
+    bool (*userName)(char* buffer, std::size_t size);
+    std::time_t (*now)();
+};
+
+// Turns one VARNEL object into a tree of toolkit nodes. One per Write request.
+class RYNWriter : public RYNBase
+{
+public:
+    using IdTypeMap = varnel_api::Map<int, varnel_api::String>;
+    using InstanceNodes = varnel_api::Map<varnel60::Instance*, RynkHierarchy*>;
+    using OccurrenceNodes = varnel_api::Map<varnel60::Occurrence*, RynkHierarchy*>;
+    using NumberList = varnel_api::Array<int>;
+    using ObjectArray = varnel_api::Array<varnel_api::Object*>;
+    using PropertyArray = varnel_api::Array<varnel60::Property*>;
+
+    RYNWriter(ConfigOptionList* options, MessageLog* log);
+    RYNWriter(const RYNWriter&) = delete;
+    RYNWriter& operator=(const RYNWriter&) = delete;
+    ~RYNWriter();
+
+    // The whole export of one object. The root comes back with one reference for the caller, or null
+    // when nothing was made.
+    varnel_api::Result Export(varnel_api::Object* object, RynkUnitHierarchy*& root);
+
+    // Services for the conversions and the PMI writer.
+    std::uint32_t GetUnits() const { return m_currentUnits; }
+    varnel_api::Map<varnel_api::String, RynkHierarchy*>* GetNodesByName() const { return m_nodesByName; }
+    varnel_api::Map<varnel60::ProductRevisionView*, RynkUnitHierarchy*>* GetPRVNodes() { return &m_prvNodes; }
+    RynkHierarchy* FindInstanceNode(varnel_api::Object* instance) const;
+    int GetPartAuthoringMode() const { return m_partAuthoringMode; }
+    varnel_api::Result GetPartInstanceOccurrence(varnel_api::Object* object,
+                                                 varnel60::ProductRevisionView*& view,
+                                                 varnel60::Instance*& instance,
+                                                 varnel60::Occurrence*& occurrence);
+    varnel_api::Object* GetInstancePart(varnel60::StructureUsage* usage) const;
+    varnel_api::Object* GetOccurrenceInstance(varnel60::Occurrence* occurrence) const;
+    varnel_api::Object* GetOccurrencePart(varnel60::Occurrence* occurrence) const;
+    void GetGDEReferenceLocator(varnel60::GDEReference* reference, varnel60::LocatorRef*& locator,
+                                bool follow) const;
+    varnel_api::Result GetModelViews(varnel60::ProductRevisionView* view, ObjectArray*& views);
+    int SetPMIEntityId(varnel_api::Object* object, RynkPMIEntity* entity, int& groupCounter,
+                       int& entityCounter);
+    static bool GetIdFromApplicationRef(varnel_api::Object* object, int& id);
+    static varnel_api::String GetUserValue(varnel_api::Object* object, const varnel_api::String& dataName,
+                                           const varnel_api::String& valueTitle);
+    static int GetReservedPropertyCode(const varnel_api::String& name);
+
+    // The type set of the node whose PMI is being converted (the PMI writer's SetTarget stores it).
+    void SetAssociativeUpdateTypeSet(IdTypeMap* typeSet) { m_typeSet = typeSet; }
+    IdTypeMap* GetAssociativeUpdateTypeSet() const { return m_typeSet; }
+    const IdTypeMap& GetAssociativeUpdateTypes() const { return m_associativeUpdateTypes; }
+
+    // File header properties.
+    void AddFileHeaderProperties(RynkHierarchy* node, varnel_api::String fileName);
+    bool IsMetadataKeyKept(const varnel_api::String& key) const;
+    static void SetHeaderPropertySource(const HeaderPropertySource* source);
+
+    // The Part's "Ryn File Name" user data, made or updated.
+    static void SetRynFileNameUserData(varnel_api::Object* part, const varnel_api::String& fileName);
+
+    // Appearance, units and transforms.
+    varnel_api::Result ConvertMaterial(varnel60::Material* material, RynkMaterial*& out,
+                                       varnel60::MaterialSpecification* specification);
+    varnel_api::Result ConvertColour(varnel60::Colour* colour, RynkMaterial*& out,
+                                     varnel60::MaterialSpecification* specification);
+    RynkTexImage* ConvertTexture(varnel60::Texture* texture, varnel60::EntityTexture* entityTexture);
+    RynkCrosshatchPattern* GetCrosshatchPattern(varnel60::CrosshatchPatternDefinition* definition);
+    varnel_api::Result ConvertTransform(const varnel_api::Transf& transform, RynkTransform*& out);
+    static varnel_api::Result GetUnitsPerMetre(std::uint32_t units, double& factor);
+
+    // State the walk and the conversions keep.
+    const ExportOptionWords& GetOptionWords() const { return m_optionWords; }
+    std::uint32_t GetUnitsOption() const { return m_unitsOption; }
+    void SetUnits(std::uint32_t current, std::uint32_t parent)
+    {
+        m_currentUnits = current;
+        m_parentUnits = parent;
+    }
+    int GetAuthorMode() const { return m_authorMode; }
+    varnel_api::Object* GetDocumentRoot() const { return m_documentRoot; }
+    RYNPMIWriterNew* GetPMIWriter() const { return m_pmiWriter; }
+    varnel_api::Map<varnel_api::String, varnel60::MappingGeometry*>& GetMappingGeometryMap()
+    {
+        return m_mappingGeometryMap;
+    }
+    int GetMetadataFilterMode() const { return m_metadataFilterMode; }
+    const varnel_api::Array<varnel_api::String>& GetMetadataKeys() const { return m_metadataKeys; }
+    const varnel_api::Array<varnel_api::String>& GetGeometryShareNames() const
+    {
+        return m_geometryShareNames;
+    }
+    RynkEntityStack* GetGeometryShareStack() const { return m_geometryShareStack; }
+
+    // The PMI registries, filled by the PMI writer.
+    varnel_api::Map<varnel60::GDE*, varnel60::GDEInstance*> GDEInstanceMap;
+    varnel_api::Map<varnel60::Annotation3D*, RynkPMIEntity*> AnnotationEntityMap;
+    varnel_api::Map<varnel_api::Object*, RynkPMIEntity*> GroupEntityMap;
+    varnel_api::Map<varnel60::Geometry*, RynkPMIEntity*> GeometryEntityMap;
+    varnel_api::Map<RynkPMIEntity*, RynkUnitHierarchy*> EntityNodeMap;
+
+private:
+    // The structure walk. TODO(structure walk): the conversions below still make nothing.
+    varnel_api::Result ConvertDocument(varnel60::Document* document, RynkHierarchy*& node);
+    varnel_api::Result ConvertProductDef(varnel60::ProductDef* definition, RynkHierarchy*& node);
+    varnel_api::Result ConvertInstanceGraph(varnel60::InstanceGraph* graph, RynkHierarchy*& node);
+    varnel_api::Result ConvertProductView(varnel60::ProductView* view, RynkHierarchy*& node);
+    varnel_api::Result ConvertNode(varnel_api::Object* object, RynkHierarchy*& node);
+    varnel_api::Result GetRepresentationHandles(varnel60::Representation* representation,
+                                                const varnel60::eRepresentationFormatType& format,
+                                                varnel_api::Array<varnel_api::Handle>& handles);
+    varnel_api::String MakeNodeFileName(RynkHierarchy* node, varnel_api::Object* object);
+    varnel_api::Result CollectValidationProperties();
+
+    // The view and folder hand-over after the walk.
+    varnel_api::Result HandOverViewsAndFolders();
+    // "Model does not contain any geometry" for an empty root.
+    void TestEmptyModel(varnel_api::Result& result, RynkHierarchy* root);
+    varnel_api::Result BuildModelViewIndex();
+
+    // True when there is nothing to make: no source (out null) or a material cached under the key.
+    bool FindCachedMaterial(const void* source, const varnel_api::String& key, RynkMaterial*& out);
+    RynkTexImageDescription* MakeTexImageDescription(varnel60::Texture2DData* data, int formatCode);
+
+    IdTypeMap* m_typeSet = nullptr;
+    varnel_api::Map<varnel60::Occurrence*, varnel60::Transform*> m_storedTransforms;
+    std::int32_t m_instanceCounter = -1;
+    ConfigOptionList* m_optionList;
+    ExportOptionWords m_optionWords;
+    varnel_api::Map<varnel_api::String, varnel60::MappingGeometry*> m_mappingGeometryMap;
+    int m_authorMode = 0;
+    varnel_api::Object* m_documentRoot = nullptr;
+    RYNPMIWriterNew* m_pmiWriter = nullptr;
+    std::uint32_t m_currentUnits = 0;
+    std::uint32_t m_parentUnits = 0;
+    std::uint32_t m_unitsOption = 0;
+    varnel_api::Map<varnel60::ProductRevisionView*, RynkUnitHierarchy*> m_prvNodes;
+    varnel_api::Map<varnel60::ProductRevisionView*, InstanceNodes*> m_viewInstanceNodes;
+    varnel_api::Map<varnel60::ProductRevisionView*, OccurrenceNodes*> m_viewOccurrenceNodes;
+    InstanceNodes m_instanceNodes;
+    varnel_api::Map<varnel60::Occurrence*, varnel60::Occurrence*> m_parentOccurrences;
+    // Keyed by the source's address text; each material is held with one reference.
+    varnel_api::Map<varnel_api::String, RynkMaterial*> m_materialCache;
+    // File-name keys and their repeat counts.
+    varnel_api::Map<std::string, int> m_fileNameRegistry;
+    varnel_api::Map<varnel_api::String, NumberList*> m_numberRegistry;
+    std::int32_t m_lastInstanceNumber = 0;
+    varnel_api::Map<varnel_api::String, NumberList*> m_instanceNumbers;
+    // 1 excludes the listed keys, 0 keeps only them.
+    int m_metadataFilterMode = 1;
+    varnel_api::Array<varnel_api::String> m_metadataKeys;
+    varnel_api::Map<varnel_api::String, int>* m_nodeIdsByName = nullptr;
+    varnel_api::Map<varnel_api::String, RynkHierarchy*>* m_nodesByName = nullptr;
+    varnel_api::Map<varnel_api::Object*, int> m_viewUnits;
+    varnel_api::Map<varnel60::Instance*, varnel_api::Object*> m_parentViews;
+    varnel_api::Map<varnel_api::Object*, ObjectArray*>* m_modelViewIndex = nullptr;
+    varnel_api::Map<varnel_api::Object*, ObjectArray*>* m_featureOwnerIndex = nullptr;
+    // Each pattern held with one reference; null for a definition whose pattern was not made.
+    varnel_api::Map<varnel60::CrosshatchPatternDefinition*, RynkCrosshatchPattern*> m_crosshatchPatterns;
+    varnel_api::Array<varnel_api::String> m_geometryShareNames;
+    RynkEntityStack* m_geometryShareStack = nullptr;
+    int m_partAuthoringMode = 0;
+    IdTypeMap m_associativeUpdateTypes;
+    varnel_api::Map<varnel_api::Object*, PropertyArray*> m_validationOwners;
+};
+
+} // namespace rynadapter

@@ -1,0 +1,124 @@
+#include "ryntk/RynkReference.h"
+
+#include <string>
+
+#include "ryntk/RynkEntityFactory.h"
+#include "ryntk/RynkHierarchy.h"
+
+void RynkReferenceMap::add(const RynkString& identifier, RynkHierarchy* node)
+{
+    m_entries.emplace_back(identifier, node);
+}
+
+RynkHierarchy* RynkReferenceMap::find(const RynkString& identifier) const
+{
+    for (const auto& [id, node] : m_entries)
+        if (id == identifier)
+            return node;
+    return nullptr;
+}
+
+RynkReferenceMap::~RynkReferenceMap() = default;
+
+RynkReferenceMap* RynkEntityFactory::createReferenceMap()
+{
+    return new RynkReferenceMap;
+}
+
+int RynkReference::getLink(int index, RynkReferenceLink& link) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_links.size())
+        return 0;
+    link = m_links[static_cast<std::size_t>(index)];
+    return 1;
+}
+
+RynkHierarchy* RynkReference::getLastLinkNode() const
+{
+    return m_links.empty() ? nullptr : m_links.back().getNode();
+}
+
+namespace
+{
+// "<name>.asm;<version>;<id>:" or "<name>.part;...", as readers label nodes; empty for other nodes.
+std::u16string NodeLabel(const RynkHierarchy* node)
+{
+    const RynkHierarchy* kind = node;
+    if (node->isOfType(RynkTypeId::Instance) == 1)
+        kind = static_cast<const RynkInstance*>(node)->getInstancedNode();
+    const char* suffix = !kind                                       ? nullptr
+                         : kind->isOfType(RynkTypeId::Assembly) == 1 ? ".asm"
+                         : kind->isOfType(RynkTypeId::Part) == 1     ? ".part"
+                                                                     : nullptr;
+    if (!suffix)
+        return {};
+    RynkString name;
+    node->getName(name);
+    int version = 0, id = 0;
+    node->getVersion(version);
+    if (node->getId(id) != 1)
+        id = 0;
+    const std::string tail =
+        std::string(suffix) + ";" + std::to_string(version) + ";" + std::to_string(id) + ":";
+    return name.units() + RynkString(tail.c_str()).units();
+}
+
+RynkHierarchy* FindByLabel(RynkHierarchy* node, const std::u16string& label, int depth)
+{
+    // Hierarchies are trees of modest depth; the bound keeps a damaged one from running away.
+    if (!node || depth > 1000)
+        return nullptr;
+    if (NodeLabel(node) == label)
+        return node;
+    int count = 0;
+    node->numChildren(count);
+    for (int i = 0; i < count; ++i)
+    {
+        RynkHierarchy* child = nullptr;
+        if (node->getChild(i, child) == 1)
+            if (RynkHierarchy* hit = FindByLabel(child, label, depth + 1))
+                return hit;
+    }
+    return nullptr;
+}
+} // namespace
+
+int RynkReference::resolve(RynkHierarchy* relative, const RynkReferenceMap* map)
+{
+    int resolved = 1;
+    for (RynkReferenceLink& link : m_links)
+    {
+        if (link.getNode())
+            continue;
+        int kind = 0;
+        RynkString id;
+        RynkHierarchy* node = nullptr;
+        if (link.getReferenceId(kind, id) == 1)
+            node = map ? map->find(id) : FindByLabel(relative, id.units(), 0);
+        link.setNode(node);
+        if (!node)
+            resolved = 0;
+    }
+    return resolved;
+}
+
+RynkPMIReference::RynkPMIReference(int entityType, int entityId, const RynkString& path)
+    : m_entityType(entityType), m_entityId(entityId)
+{
+    setPath(path);
+}
+
+RynkPMIReference::RynkPMIReference(const RynkString& path, int entityId, int entityType)
+    : m_entityType(entityType), m_entityId(entityId)
+{
+    setPath(path);
+}
+
+bool RynkPMIReference::isEmpty() const
+{
+    int links = 0;
+    numLinks(links);
+    RynkString path;
+    getPath(path);
+    return links == 0 && path.isEmpty() && m_entityType == -1 && m_entityId == -1;
+}
