@@ -103,6 +103,24 @@ TEST(PMIEntities, TravelThroughFilesInTheirOrderAmongTransforms)
     EXPECT_EQ(attribKinds(bolt), "C") << "the part file keeps its own entities";
 }
 
+TEST(RynFiles, ACopyOfANodeFromAnotherFileHasTheAssemblyThatListsItAsParent)
+{
+    TempDir dir;
+    Ref<RynkAssembly> top(RynkEntityFactory::createAssembly("Top"));
+    RynkAssembly* sub = adopt(top.get(), RynkEntityFactory::createAssembly("Sub"));
+    sub->setFileName("sub.ryn");
+    RynkPart* bolt = adopt(sub, RynkEntityFactory::createPart("Bolt"));
+    top->addChild(bolt);
+    std::string error;
+    ASSERT_TRUE(RynkFile::write(top.get(), dir.path(), "top.ryn", {}, error)) << error;
+    Ref<RynkHierarchy> back(RynkFile::read(dir.file("top.ryn"), error));
+    ASSERT_TRUE(back) << error;
+    RynkHierarchy* copy = nullptr;
+    back->getChild(1, copy);
+    EXPECT_EQ(copy->getParent(), back.get());
+    EXPECT_EQ(back->getParent(), nullptr);
+}
+
 TEST(PMIEntities, DamagedRecordsAreRefused)
 {
     using namespace rynk_format;

@@ -154,9 +154,19 @@ class RynkPart : public RynkUnitHierarchy
     RYNK_ENTITY_TYPE(RynkPart, RynkUnitHierarchy, RynkTypeId::Part)
 public:
     RynkPart() = default;
+    // Path of the file the part was read from; 1 when it was read from one.
+    int getFileLocation(RynkString& location) const
+    {
+        if (m_location.isEmpty())
+            return 0;
+        location = m_location;
+        return 1;
+    }
+    void setFileLocation(const RynkString& location) { m_location = location; }
 
 private:
     ~RynkPart() override;
+    RynkString m_location;
 };
 
 // Places another node (held with a reference). Without a name of its own it answers the placed node's.
