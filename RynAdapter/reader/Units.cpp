@@ -111,12 +111,13 @@ template <typename T> void Assign(varnel_api::Map<RynkHierarchy*, T>& map, RynkH
 }
 } // namespace
 
-RynkTransform* AccumulatedTransform(RynkHierarchy* node)
+RynkTransform* AccumulatedTransform(RynkHierarchy* node, bool ownTaken)
 {
     if (!node || !node->getParent())
         return nullptr;
     RynkTransform* transform = nullptr;
-    MultiplyTransforms(node, transform);
+    if (!ownTaken)
+        MultiplyTransforms(node, transform);
     RynkHierarchy* parent = node->getParent();
     if (!parent->getParent())
         MultiplyTransforms(parent, transform);

@@ -34,7 +34,8 @@ bool HasTransforms(const RynkHierarchy* node);
 
 // The node's placement: its transform attributes, and for a child of the root the root's after them, from
 // the last to the first; null for the root or a node placed by none. The caller holds the one reference.
-RynkTransform* AccumulatedTransform(RynkHierarchy* node);
+// With `ownTaken` the node's own transform attributes count as gone.
+RynkTransform* AccumulatedTransform(RynkHierarchy* node, bool ownTaken = false);
 
 // Mode 0 reads the scale of the node's placement as a conversion from its units into the assembly's, mode
 // 1 the other way; a uniform scale of 1000, 1/1000, 12, 1/12, 25.4 or 1/25.4 changes `units` between
