@@ -172,6 +172,8 @@ TEST(ProductStructure, ThreeLevelsWithSharedPartsBecomeViewsAndInstances)
     auto* file = varnel60::ExternalFile::Cast(dataSet->ResolveMemberURI(0));
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->GetFormat(), String("RYN"));
+    EXPECT_EQ(file->GetLocationURI().GetPointer(), top);
+    EXPECT_EQ(file->GetLocationURI().GetType(), String("RYN"));
     EXPECT_GE(EntityKeepAliveList.IndexOf(top), 0) << "the document refers to the toolkit root";
     // Every node is in the reference map by its label.
     auto* map = static_cast<RynkReferenceMap*>(run.reader->ReferenceMap.get());
