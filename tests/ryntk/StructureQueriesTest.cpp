@@ -119,6 +119,17 @@ TEST(RynFiles, ACopyOfANodeFromAnotherFileHasTheAssemblyThatListsItAsParent)
     back->getChild(1, copy);
     EXPECT_EQ(copy->getParent(), back.get());
     EXPECT_EQ(back->getParent(), nullptr);
+    // Each copy knows the file it was read from.
+    RynkHierarchy* subBack = nullptr;
+    RynkHierarchy* inSub = nullptr;
+    back->getChild(0, subBack);
+    subBack->getChild(0, inSub);
+    RynkString location;
+    ASSERT_EQ(static_cast<RynkPart*>(copy)->getFileLocation(location), 1);
+    EXPECT_EQ(location.toUtf8(), dir.file("top.ryn"));
+    ASSERT_EQ(static_cast<RynkPart*>(inSub)->getFileLocation(location), 1);
+    EXPECT_EQ(location.toUtf8(), dir.file("sub.ryn"));
+    EXPECT_EQ(static_cast<RynkPart*>(bolt)->getFileLocation(location), 0) << "made in memory";
 }
 
 TEST(PMIEntities, DamagedRecordsAreRefused)
