@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../reader/DocumentSummary.h"
+#include "support/DocumentSummary.h"
 #include "varnel/Xml.h"
 
 namespace

@@ -19,7 +19,7 @@
 #include "varnel/Xml.h"
 #include "varnel60/Schema.h"
 
-#include "DocumentSummary.h"
+#include "support/DocumentSummary.h"
 
 using namespace rynadapter;
 using varnel_api::Result;
@@ -80,36 +80,7 @@ struct ReadRun
         while (EntityKeepAliveList.IndexOf(root) >= 0)
             ReleaseEntity(root);
     }
-    // The document as XML with its object ids numbered from 1 in the order they appear.
-    std::string Xml() const
-    {
-        if (!document)
-            return "";
-        const std::string xml = varnel_api::XmlWriter::WriteString(*document);
-        std::map<std::string, int> numbers;
-        std::string out;
-        for (std::size_t at = 0; at < xml.size();)
-        {
-            const std::size_t id = xml.find("id", at);
-            const bool number = id != std::string::npos && id + 2 < xml.size() && std::isdigit(xml[id + 2]) &&
-                                (xml[id - 1] == '"' || xml[id - 1] == '#');
-            if (!number)
-            {
-                out += xml.substr(at, id == std::string::npos ? std::string::npos : id + 2 - at);
-                at = id == std::string::npos ? xml.size() : id + 2;
-                continue;
-            }
-            std::size_t end = id + 2;
-            while (end < xml.size() && std::isdigit(xml[end]))
-                ++end;
-            out += xml.substr(at, id - at);
-            const std::string name = xml.substr(id, end - id);
-            const int n = numbers.emplace(name, static_cast<int>(numbers.size()) + 1).first->second;
-            out += "id" + std::to_string(n);
-            at = end;
-        }
-        return out;
-    }
+    std::string Xml() const { return document ? NormalisedXml(*document) : ""; }
 };
 
 // top.ryn: Top (mm) { Sub (inches, top/sub.ryn, at 100) { Nut (mm, top/sub/nut.ryn), Bolt (at 10) },

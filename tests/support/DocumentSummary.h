@@ -1,9 +1,12 @@
 #pragma once
 // A short text form of an imported document's structure, for tests that check it object by object.
+#include <cctype>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "varnel/Xml.h"
 #include "varnel60/Schema.h"
 
 namespace document_summary
@@ -61,5 +64,34 @@ inline std::vector<std::string> Describe(varnel60::Document* document)
         lines.push_back(line.str());
     }
     return lines;
+}
+
+// The document as XML with its object ids numbered from 1 in the order they appear, so that two
+// documents made alike compare equal.
+inline std::string NormalisedXml(const varnel_api::Object& document)
+{
+    const std::string xml = varnel_api::XmlWriter::WriteString(document);
+    std::map<std::string, int> numbers;
+    std::string out;
+    for (std::size_t at = 0; at < xml.size();)
+    {
+        const std::size_t id = xml.find("id", at);
+        const bool number = id != std::string::npos && id > 0 && id + 2 < xml.size() && std::isdigit(xml[id + 2]) &&
+                            (xml[id - 1] == '"' || xml[id - 1] == '#');
+        if (!number)
+        {
+            out += xml.substr(at, id == std::string::npos ? std::string::npos : id + 2 - at);
+            at = id == std::string::npos ? xml.size() : id + 2;
+            continue;
+        }
+        std::size_t end = id + 2;
+        while (end < xml.size() && std::isdigit(xml[end]))
+            ++end;
+        out += xml.substr(at, id - at);
+        const int n = numbers.emplace(xml.substr(id, end - id), static_cast<int>(numbers.size()) + 1).first->second;
+        out += "id" + std::to_string(n);
+        at = end;
+    }
+    return out;
 }
 } // namespace document_summary
