@@ -156,7 +156,8 @@ void RYNReaderInternal::AddToReferenceMap(RynkHierarchy* node, RynkReferenceMap*
             AddToReferenceMap(child, map);
 }
 
-Result RYNReaderInternal::ConvertProductStructure(Result& out, RynkHierarchy* root, varnel60::InstanceGraph** graph)
+Result RYNReaderInternal::ConvertProductStructure(Result& out, RynkHierarchy* root,
+                                                  varnel60::InstanceGraph** graph)
 {
     if (!graph || !*graph)
         return out;
@@ -305,7 +306,8 @@ RynkUnits RYNReaderInternal::ApplyNodeUnits(Result& out, RynkHierarchy* node)
     return CurrentUnits;
 }
 
-Result RYNReaderInternal::ConvertAssembly(Result& out, RynkHierarchy* node, varnel60::ProductRevisionView** view)
+Result RYNReaderInternal::ConvertAssembly(Result& out, RynkHierarchy* node,
+                                          varnel60::ProductRevisionView** view)
 {
     if (view)
         *view = nullptr;
@@ -323,7 +325,8 @@ Result RYNReaderInternal::ConvertAssembly(Result& out, RynkHierarchy* node, varn
         const String shortened = fileName.Substring(0, fileName.Length() > 4 ? fileName.Length() - 4 : 0);
         long cut = -1;
         for (long i = static_cast<long>(shortened.Length()) - 1; i >= 0 && cut < 0; --i)
-            if (shortened[static_cast<std::size_t>(i)] == u'/' || shortened[static_cast<std::size_t>(i)] == u'\\')
+            if (shortened[static_cast<std::size_t>(i)] == u'/' ||
+                shortened[static_cast<std::size_t>(i)] == u'\\')
                 cut = i;
         if (cut >= 0)
             scope.Push(shortened.Substring(0, static_cast<std::size_t>(cut) + 1));
@@ -337,13 +340,15 @@ Result RYNReaderInternal::ConvertAssembly(Result& out, RynkHierarchy* node, varn
     RynkHierarchy* sourceNode = *source;
     ParentUnits = CurrentUnits;
 
-    ConfigOption* option = m_options ? m_options->Find(String("adapters/RYN/import/SubNodeHierarchy")) : nullptr;
+    ConfigOption* option =
+        m_options ? m_options->Find(String("adapters/RYN/import/SubNodeHierarchy")) : nullptr;
     const String treatment = option ? option->GetStringValue() : String("RETAIN");
     const int count = ChildCount(node);
     bool allSubNodes = true;
     for (int i = 0; i < count && allSubNodes; ++i)
         allSubNodes = IsSubNode(ChildAt(node, i));
-    const bool discard = treatment == String("DISCARD") || (treatment == String("DISCARD_IF_ALL") && allSubNodes);
+    const bool discard =
+        treatment == String("DISCARD") || (treatment == String("DISCARD_IF_ALL") && allSubNodes);
     const bool byReference = (treatment == String("DISCARD") || treatment == String("DISCARD_IF_ALL")) &&
                              allSubNodes && PartRepresentations;
     if (byReference)
@@ -392,7 +397,8 @@ Result RYNReaderInternal::ConvertAssembly(Result& out, RynkHierarchy* node, varn
     return out;
 }
 
-Result RYNReaderInternal::AddPartRepresentations(Result& out, RynkHierarchy* part, varnel60::ProductRevisionView* view,
+Result RYNReaderInternal::AddPartRepresentations(Result& out, RynkHierarchy* part,
+                                                 varnel60::ProductRevisionView* view,
                                                  Array<varnel60::Representation*>& representations)
 {
     ConvertPartRepresentations(out, static_cast<RynkPart*>(part), representations);
@@ -401,7 +407,8 @@ Result RYNReaderInternal::AddPartRepresentations(Result& out, RynkHierarchy* par
     return out;
 }
 
-Result RYNReaderInternal::MergeSubNodePart(Result& out, RynkHierarchy* child, varnel60::ProductRevisionView* view)
+Result RYNReaderInternal::MergeSubNodePart(Result& out, RynkHierarchy* child,
+                                           varnel60::ProductRevisionView* view)
 {
     Array<varnel60::Representation*> representations;
     AddPartRepresentations(out, child, view, representations);
@@ -487,7 +494,8 @@ varnel60::Representation* RYNReaderInternal::MakeNodeRepresentation(RynkHierarch
     return representation;
 }
 
-void RYNReaderInternal::RegisterSubtree(RynkHierarchy* assembly, bool clear, varnel60::Representation* representation)
+void RYNReaderInternal::RegisterSubtree(RynkHierarchy* assembly, bool clear,
+                                        varnel60::Representation* representation)
 {
     const int count = ChildCount(assembly);
     for (int i = 0; i < count; ++i)

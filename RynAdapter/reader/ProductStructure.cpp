@@ -112,7 +112,8 @@ varnel60::UserData* RYNReader::MakeFileNameUserData(const String& fileName, cons
     return data;
 }
 
-Result RYNReader::SetPlacement(Result& out, RynkHierarchy* node, varnel60::StructureUsage* instance, bool takeOff)
+Result RYNReader::SetPlacement(Result& out, RynkHierarchy* node, varnel60::StructureUsage* instance,
+                               bool takeOff)
 {
     RynkTransform* placement = GetAccumulatedTransform(node);
     if (!placement)
@@ -158,7 +159,8 @@ Result RYNReader::ConvertNodeAttributes(Result& out, RynkHierarchy* node, varnel
     return out;
 }
 
-Result RYNReader::ConvertViewProperties(Result& out, RynkHierarchy* node, varnel60::ProductRevisionView** view)
+Result RYNReader::ConvertViewProperties(Result& out, RynkHierarchy* node,
+                                        varnel60::ProductRevisionView** view)
 {
     if (!node || !view || !*view)
         return out;
@@ -275,7 +277,8 @@ varnel60::ProductRevisionView* RYNReader::PlacedNodeView(Result& out, RynkHierar
 {
     if (id != -1)
         InstanceNodesById->Add(id, static_cast<RynkInstance*>(node));
-    varnel60::ProductRevisionView* view = FindProductRevisionView(static_cast<RynkInstance*>(node)->getInstancedNode());
+    varnel60::ProductRevisionView* view =
+        FindProductRevisionView(static_cast<RynkInstance*>(node)->getInstancedNode());
     if (!view)
         ReportError(out, 5, __FILE__, __LINE__);
     return view;
@@ -287,7 +290,8 @@ void RYNReader::ForgetInstance(varnel60::Instance* instance)
         it = it->second == instance ? NodeInstanceMap.Erase(it) : std::next(it);
 }
 
-Result RYNReader::ConvertProductInstance(Result& out, RynkHierarchy* node, varnel60::ProductInstance** instanceOut)
+Result RYNReader::ConvertProductInstance(Result& out, RynkHierarchy* node,
+                                         varnel60::ProductInstance** instanceOut)
 {
     if (instanceOut)
         *instanceOut = nullptr;
@@ -319,8 +323,9 @@ Result RYNReader::ConvertProductInstance(Result& out, RynkHierarchy* node, varne
         return out;
     if (!instanceNode)
     {
-        if (IsAssemblyNode(node) && OptionText(m_options, "adapters/RYN/import/ProductStructure").UpperCase() ==
-                                    String("MIMIC") && CanMimicSubtree(node))
+        if (IsAssemblyNode(node) &&
+            OptionText(m_options, "adapters/RYN/import/ProductStructure").UpperCase() == String("MIMIC") &&
+            CanMimicSubtree(node))
         {
             varnel60::ProductInstance* mimicked = instance;
             ConvertMimicNode(out, node, mimicked);

@@ -67,8 +67,10 @@ Result RYNReader::PrepareUnits(Result& out, RynkHierarchy* root)
 {
     if (UnitInheritance)
         return out;
-    ConfigOption* adjust = m_options ? m_options->Find(String("adapters/RYN/import/adjustRYNUnits")) : nullptr;
-    ConfigOption* unknown = m_options ? m_options->Find(String("adapters/RYN/import/unknownRYNUnits")) : nullptr;
+    ConfigOption* adjust =
+        m_options ? m_options->Find(String("adapters/RYN/import/adjustRYNUnits")) : nullptr;
+    ConfigOption* unknown =
+        m_options ? m_options->Find(String("adapters/RYN/import/unknownRYNUnits")) : nullptr;
     if (!adjust || !unknown || adjust->GetStringValue() != String("TRUE"))
         return out;
     const String how = unknown->GetStringValue();
@@ -154,7 +156,8 @@ Result RYNReader::ConvertTransform(Result& out, RynkHierarchy* node, RynkTransfo
     return out;
 }
 
-void RYNReader::CollectPartTransforms(RynkPMIGenericEntity* entity, AssociationInfoMap& associations, int entityId)
+void RYNReader::CollectPartTransforms(RynkPMIGenericEntity* entity, AssociationInfoMap& associations,
+                                      int entityId)
 {
     if (!entity)
         return;

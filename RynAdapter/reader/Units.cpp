@@ -22,9 +22,9 @@ struct LengthUnit
 };
 // By unit code. Feet and miles are computed from the inch, as the toolkit does, not rounded decimals.
 const LengthUnit kLengthUnits[] = {
-    {1.0, "meters"},        {1e-6, "micrometers"}, {0.001, "millimeters"},   {0.01, "centimeters"},
-    {0.1, "decimeters"},    {1.0, "meters"},       {1000.0, "kilometers"},   {0.0254, "inches"},
-    {0.0254 * 12, "feet"},  {0.9144, "yards"},     {0.0254 * 63360, "miles"}, {2.54e-5, "mils"},
+    {1.0, "meters"},       {1e-6, "micrometers"}, {0.001, "millimeters"},    {0.01, "centimeters"},
+    {0.1, "decimeters"},   {1.0, "meters"},       {1000.0, "kilometers"},    {0.0254, "inches"},
+    {0.0254 * 12, "feet"}, {0.9144, "yards"},     {0.0254 * 63360, "miles"}, {2.54e-5, "mils"},
 };
 const char* const kMassUnits[] = {"", "micrograms", "milligrams", "grams", "kilograms", "ounces", "pounds"};
 
@@ -94,12 +94,8 @@ struct ScaleRule
     int from[2], to[2]; // by mode
 };
 const ScaleRule kScaleRules[] = {
-    {1000.0f, {5, 2}, {2, 5}},
-    {0.001f, {2, 5}, {5, 2}},
-    {1.0f / 12.0f, {7, 8}, {8, 7}},
-    {12.0f, {8, 7}, {7, 8}},
-    {25.4f, {7, 2}, {2, 7}},
-    {1.0f / 25.4f, {2, 7}, {7, 2}},
+    {1000.0f, {5, 2}, {2, 5}}, {0.001f, {2, 5}, {5, 2}}, {1.0f / 12.0f, {7, 8}, {8, 7}},
+    {12.0f, {8, 7}, {7, 8}},   {25.4f, {7, 2}, {2, 7}},  {1.0f / 25.4f, {2, 7}, {7, 2}},
 };
 
 template <typename T> void Assign(varnel_api::Map<RynkHierarchy*, T>& map, RynkHierarchy* node, T value)
@@ -223,7 +219,8 @@ bool CollectSubtreeUnits(RynkHierarchy* node, int& units)
     return true;
 }
 
-void PropagateUnits(RynkHierarchy* node, int inherited, UnitsByNode& inheritedUnits, UnitsByNode& resolvedUnits)
+void PropagateUnits(RynkHierarchy* node, int inherited, UnitsByNode& inheritedUnits,
+                    UnitsByNode& resolvedUnits)
 {
     if (!node)
         return;
@@ -371,16 +368,20 @@ varnel60::Unit* FindOrMakeUnit(varnel60::Document* document, UnitsByName& units,
 }
 } // namespace
 
-varnel60::Unit* PoweredLengthUnit(varnel60::Document* document, UnitsByName& units, const String& lengthName, int power)
+varnel60::Unit* PoweredLengthUnit(varnel60::Document* document, UnitsByName& units, const String& lengthName,
+                                  int power)
 {
-    const String key = power == 2 ? lengthName + String("^2") : power == 3 ? lengthName + String("^3") : lengthName;
+    const String key = power == 2   ? lengthName + String("^2")
+                       : power == 3 ? lengthName + String("^3")
+                                    : lengthName;
     return FindOrMakeUnit(document, units, key,
                           [&](varnel60::Unit* unit) { AddLengthComponents(unit, lengthName, power); });
 }
 
 varnel60::Unit* MassUnit(varnel60::Document* document, UnitsByName& units, const String& massName)
 {
-    return FindOrMakeUnit(document, units, massName, [&](varnel60::Unit* unit) { AddMassComponents(unit, massName); });
+    return FindOrMakeUnit(document, units, massName,
+                          [&](varnel60::Unit* unit) { AddMassComponents(unit, massName); });
 }
 
 varnel60::Unit* DensityUnit(varnel60::Document* document, UnitsByName& units, const String& massName,

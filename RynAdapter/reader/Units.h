@@ -47,7 +47,8 @@ bool CheckNodeUnits(RynkHierarchy* node, int& units);
 bool CollectSubtreeUnits(RynkHierarchy* node, int& units);
 // Records, for the node and everything below it, the units in force where each is placed and each one's
 // own (declared or inferred).
-void PropagateUnits(RynkHierarchy* node, int inherited, UnitsByNode& inheritedUnits, UnitsByNode& resolvedUnits);
+void PropagateUnits(RynkHierarchy* node, int inherited, UnitsByNode& inheritedUnits,
+                    UnitsByNode& resolvedUnits);
 
 // The placement as a row-major matrix in metres: the toolkit's element 4c + r is M[r][c]; the
 // translation is scaled by the inherited units' factor, and with `removeUnitaryScaling` the rotation block
@@ -59,10 +60,13 @@ varnel60::Transform* MakeTransform(const double rowMajor[16], varnel_api::Result
 
 // Units of the document, made once per key in `units`: a length unit to a power ("<name>^2", "<name>^3",
 // the name itself for other powers), a mass unit, and a density ("<mass>/<length>^3").
-varnel60::Unit* PoweredLengthUnit(varnel60::Document* document, varnel_api::Map<varnel_api::String, varnel60::Unit*>& units,
+varnel60::Unit* PoweredLengthUnit(varnel60::Document* document,
+                                  varnel_api::Map<varnel_api::String, varnel60::Unit*>& units,
                                   const varnel_api::String& lengthName, int power);
-varnel60::Unit* MassUnit(varnel60::Document* document, varnel_api::Map<varnel_api::String, varnel60::Unit*>& units,
+varnel60::Unit* MassUnit(varnel60::Document* document,
+                         varnel_api::Map<varnel_api::String, varnel60::Unit*>& units,
                          const varnel_api::String& massName);
-varnel60::Unit* DensityUnit(varnel60::Document* document, varnel_api::Map<varnel_api::String, varnel60::Unit*>& units,
+varnel60::Unit* DensityUnit(varnel60::Document* document,
+                            varnel_api::Map<varnel_api::String, varnel60::Unit*>& units,
                             const varnel_api::String& massName, const varnel_api::String& lengthName);
 } // namespace rynadapter

@@ -75,8 +75,8 @@ TEST(ReaderUnits, PlacementsTakeTheUnitsOfTheUnitPass)
 TEST(ReaderUnits, PartTransformsNeedOneAssociationAndAMatrix)
 {
     RYNReaderInternal reader(nullptr, nullptr);
-    RynkPMIGenericEntity* entity =
-        static_cast<RynkPMIGenericEntity*>(RynkEntityFactory::createPMI(RynkTypeId::PMIGenericEntity, nullptr));
+    RynkPMIGenericEntity* entity = static_cast<RynkPMIGenericEntity*>(
+        RynkEntityFactory::createPMI(RynkTypeId::PMIGenericEntity, nullptr));
     entity->setPMIType(276, "Part Transform");
     entity->addAttrProperty("RelativeTransform", "1", 6);
     RynkPMIReference reference(55, 3, RynkString());

@@ -156,7 +156,8 @@ TEST(ProductStructure, ThreeLevelsWithSharedPartsBecomeViewsAndInstances)
 TEST(ProductStructure, TwoReadsOfOneHierarchyGiveTheSameDocumentAndLeaveItAsItWas)
 {
     RynkAssembly* top = ThreeLevels();
-    const std::vector<std::pair<const char*, const char*>> pmi = {{"adapters/RYN/general/PMIOption", "PART_AND_ASM"}};
+    const std::vector<std::pair<const char*, const char*>> pmi = {
+        {"adapters/RYN/general/PMIOption", "PART_AND_ASM"}};
     std::string first, second, own;
     {
         ReadRun run(top, pmi);
@@ -263,9 +264,11 @@ TEST(ProductStructure, SubNodeAndHiddenChildrenGetNoInstance)
                          {"adapters/RYN/import/IncludeRepresentations", c.representations}},
                         c.own);
             ASSERT_TRUE(run.result.Ok());
-            varnel60::ProductRevisionView* view = run.document->GetProductDef(0)->GetInstanceGraph(0)->GetPart(0);
+            varnel60::ProductRevisionView* view =
+                run.document->GetProductDef(0)->GetInstanceGraph(0)->GetPart(0);
             EXPECT_EQ(view->NumberOfInstanceRefs(), static_cast<std::size_t>(c.instances));
-            EXPECT_EQ(view->GetType() == varnel60::ePartTypeAssembly ? "asm" : "solid", std::string(c.topType));
+            EXPECT_EQ(view->GetType() == varnel60::ePartTypeAssembly ? "asm" : "solid",
+                      std::string(c.topType));
             RynkHierarchy* a = nullptr;
             top->getChild(0, a);
             RynkString name;
@@ -291,8 +294,10 @@ TEST(ProductStructure, SubNodeAndHiddenChildrenGetNoInstance)
         p->unref();
         {
             ReadRun run(top, {{"adapters/RYN/import/HiddenNodes", hiddenNodes}});
-            varnel60::ProductRevisionView* view = run.document->GetProductDef(0)->GetInstanceGraph(0)->GetPart(0);
-            EXPECT_EQ(view->NumberOfInstanceRefs(), std::string(hiddenNodes) == "TRUE" ? 1u : 0u) << hiddenNodes;
+            varnel60::ProductRevisionView* view =
+                run.document->GetProductDef(0)->GetInstanceGraph(0)->GetPart(0);
+            EXPECT_EQ(view->NumberOfInstanceRefs(), std::string(hiddenNodes) == "TRUE" ? 1u : 0u)
+                << hiddenNodes;
         }
         top->unref();
     }

@@ -57,13 +57,20 @@ TEST(Units, EveryCodeHasItsFactorAndNames)
         bool known;
         const char* name;
     } cases[] = {
-        {0, 1.0, true, "meters"},           {1, 1e-6, true, "micrometers"},
-        {2, 0.001, true, "millimeters"},    {3, 0.01, true, "centimeters"},
-        {4, 0.1, true, "decimeters"},       {5, 1.0, true, "meters"},
-        {6, 1000.0, true, "kilometers"},    {7, 0.0254, true, "inches"},
-        {8, 0.30479999999999996, true, "feet"}, {9, 0.9144, true, "yards"},
-        {10, 1609.3439999999998, true, "miles"}, {11, 2.54e-5, true, "mils"},
-        {12, 1.0, false, "meters"},         {-1, 1.0, false, "meters"},
+        {0, 1.0, true, "meters"},
+        {1, 1e-6, true, "micrometers"},
+        {2, 0.001, true, "millimeters"},
+        {3, 0.01, true, "centimeters"},
+        {4, 0.1, true, "decimeters"},
+        {5, 1.0, true, "meters"},
+        {6, 1000.0, true, "kilometers"},
+        {7, 0.0254, true, "inches"},
+        {8, 0.30479999999999996, true, "feet"},
+        {9, 0.9144, true, "yards"},
+        {10, 1609.3439999999998, true, "miles"},
+        {11, 2.54e-5, true, "mils"},
+        {12, 1.0, false, "meters"},
+        {-1, 1.0, false, "meters"},
     };
     for (const Case& c : cases)
     {
@@ -89,14 +96,16 @@ TEST(Units, ScaleOfAPlacementChangesUnitsBetweenTheUnitsItLinks)
         int expected;
         bool nonUniform;
     } cases[] = {
-        {1000, 1000, 2, 1, 5, false},  {1000, 1000, 5, 0, 2, false}, {1000, 999, 2, 1, 2, true},
-        {1000, 1000, 7, 1, 7, false},  {0.001, 0.001, 5, 1, 2, false}, {12, 12, 7, 1, 8, false},
-        {1.0 / 12, 1.0 / 12, 8, 1, 7, false}, {25.4, 25.4, 2, 1, 7, false}, {1 / 25.4, 1 / 25.4, 2, 0, 7, false},
-        {2, 2, 2, 1, 2, false},
+        {1000, 1000, 2, 1, 5, false},         {1000, 1000, 5, 0, 2, false},
+        {1000, 999, 2, 1, 2, true},           {1000, 1000, 7, 1, 7, false},
+        {0.001, 0.001, 5, 1, 2, false},       {12, 12, 7, 1, 8, false},
+        {1.0 / 12, 1.0 / 12, 8, 1, 7, false}, {25.4, 25.4, 2, 1, 7, false},
+        {1 / 25.4, 1 / 25.4, 2, 0, 7, false}, {2, 2, 2, 1, 2, false},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::to_string(c.sx) + " " + std::to_string(c.units) + " mode " + std::to_string(c.mode));
+        SCOPED_TRACE(std::to_string(c.sx) + " " + std::to_string(c.units) + " mode " +
+                     std::to_string(c.mode));
         Held<RynkAssembly> root(RynkEntityFactory::createAssembly("r"));
         RynkPart* part = Part(root.entity, c.units);
         Place(part, c.sx, c.sy, c.sx);

@@ -14,7 +14,8 @@ namespace
 {
 RynkPMIGenericEntity* addPartTransform(RynkHierarchy* node, int id)
 {
-    auto* e = static_cast<RynkPMIGenericEntity*>(RynkEntityFactory::createPMI(RynkTypeId::PMIGenericEntity, node));
+    auto* e =
+        static_cast<RynkPMIGenericEntity*>(RynkEntityFactory::createPMI(RynkTypeId::PMIGenericEntity, node));
     e->setId(id);
     e->setName("pt");
     e->setCadType(60);
@@ -202,8 +203,8 @@ TEST(Traverser, VisitsChildrenAndPlacedNodesPrunesAndStops)
     traverser->setPostActionCallback(post);
 
     EXPECT_EQ(traverser->traverse(top.get()), 1);
-    const std::vector<std::string> expected = {"<Top",  "<Pruned", ">Pruned", "<Shared", ">Shared", "<Inst",
-                                               "<Shared", ">Shared", ">Inst",  ">Top"};
+    const std::vector<std::string> expected = {"<Top",  "<Pruned", ">Pruned", "<Shared", ">Shared",
+                                               "<Inst", "<Shared", ">Shared", ">Inst",   ">Top"};
     EXPECT_EQ(g_visits, expected);
 
     g_visits.clear();
@@ -226,9 +227,14 @@ TEST(ReferenceIds, LabelsAndHiddenIdentifiersByKind)
         int kind;
         const char* id; // null: none
     } cases[] = {
-        {top.get(), 5, "Top.asm;2;7:"}, {part, 5, "Bolt.part;0;3:"}, {instance, 5, "Bolt.part;0;4:"},
-        {part, 1, "uid-1"},             {part, 6, "clone"},          {part, 2, nullptr},
-        {part, 0, nullptr},             {part, 9, nullptr},
+        {top.get(), 5, "Top.asm;2;7:"},
+        {part, 5, "Bolt.part;0;3:"},
+        {instance, 5, "Bolt.part;0;4:"},
+        {part, 1, "uid-1"},
+        {part, 6, "clone"},
+        {part, 2, nullptr},
+        {part, 0, nullptr},
+        {part, 9, nullptr},
     };
     for (const Case& c : cases)
     {

@@ -22,7 +22,9 @@ inline String ViewName(varnel_api::Object* object)
 inline String DisplayUnit(varnel60::ProductRevisionView* view)
 {
     varnel60::PropertyGroup* group = view->GetPropertyGroup();
-    auto* preferences = group && group->NumberOfProperties() ? varnel60::DisplayPreferences::Cast(group->GetProperty(0)) : nullptr;
+    auto* preferences = group && group->NumberOfProperties()
+                            ? varnel60::DisplayPreferences::Cast(group->GetProperty(0))
+                            : nullptr;
     auto* unit = preferences ? varnel60::Unit::Cast(preferences->ResolveUnitURI()) : nullptr;
     return unit && unit->NumberOfGeneralUnits() ? unit->GetGeneralUnit(0)->GetName() : String("-");
 }
@@ -48,7 +50,8 @@ inline std::vector<std::string> Describe(varnel60::Document* document)
     for (varnel60::ProductRevisionView* view : graph->GetParts())
     {
         std::ostringstream line;
-        line << view->GetName().ToUTF8() << (view->GetType() == varnel60::ePartTypeAssembly ? " asm " : " solid ")
+        line << view->GetName().ToUTF8()
+             << (view->GetType() == varnel60::ePartTypeAssembly ? " asm " : " solid ")
              << DisplayUnit(view).ToUTF8() << " [" << FileValues(view) << "]";
         for (varnel_api::Object* object : view->ResolveInstanceRefs())
         {
@@ -76,8 +79,8 @@ inline std::string NormalisedXml(const varnel_api::Object& document)
     for (std::size_t at = 0; at < xml.size();)
     {
         const std::size_t id = xml.find("id", at);
-        const bool number = id != std::string::npos && id > 0 && id + 2 < xml.size() && std::isdigit(xml[id + 2]) &&
-                            (xml[id - 1] == '"' || xml[id - 1] == '#');
+        const bool number = id != std::string::npos && id > 0 && id + 2 < xml.size() &&
+                            std::isdigit(xml[id + 2]) && (xml[id - 1] == '"' || xml[id - 1] == '#');
         if (!number)
         {
             out += xml.substr(at, id == std::string::npos ? std::string::npos : id + 2 - at);
@@ -88,7 +91,8 @@ inline std::string NormalisedXml(const varnel_api::Object& document)
         while (end < xml.size() && std::isdigit(xml[end]))
             ++end;
         out += xml.substr(at, id - at);
-        const int n = numbers.emplace(xml.substr(id, end - id), static_cast<int>(numbers.size()) + 1).first->second;
+        const int n =
+            numbers.emplace(xml.substr(id, end - id), static_cast<int>(numbers.size()) + 1).first->second;
         out += "id" + std::to_string(n);
         at = end;
     }

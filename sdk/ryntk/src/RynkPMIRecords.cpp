@@ -52,7 +52,8 @@ RynkPMIEntity* readPMIEntity(Reader& r, std::string& error)
         error = "a PMI entity record is damaged";
         return nullptr;
     }
-    if (type != RynkTypeId::PMIGenericEntity && type != RynkTypeId::PMIFolder && type != RynkTypeId::PMIContainer)
+    if (type != RynkTypeId::PMIGenericEntity && type != RynkTypeId::PMIFolder &&
+        type != RynkTypeId::PMIContainer)
     {
         error = "a PMI entity has the unknown type " + std::to_string(type);
         return nullptr;

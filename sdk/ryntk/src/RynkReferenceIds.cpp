@@ -9,7 +9,7 @@ int RynkHierarchy::getReferenceId(int kind, RynkString& id) const
     const RynkHierarchy* typed = this;
     if (isOfType(RynkTypeId::Instance))
         typed = static_cast<const RynkInstance*>(this)->getInstancedNode();
-    const char* suffix = !typed                                   ? nullptr
+    const char* suffix = !typed                                  ? nullptr
                          : typed->isOfType(RynkTypeId::Assembly) ? ".asm"
                          : typed->isOfType(RynkTypeId::Part)     ? ".part"
                                                                  : nullptr;
@@ -21,7 +21,8 @@ int RynkHierarchy::getReferenceId(int kind, RynkString& id) const
     getVersion(version);
     if (getId(number) != 1)
         number = 0;
-    const std::string tail = std::string(suffix) + ";" + std::to_string(version) + ";" + std::to_string(number) + ":";
+    const std::string tail =
+        std::string(suffix) + ";" + std::to_string(version) + ";" + std::to_string(number) + ":";
     id = RynkString(name.units() + RynkString(tail.c_str()).units());
     return 1;
 }
