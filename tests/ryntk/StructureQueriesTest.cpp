@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,7 @@
 #include "TestSupport.h"
 #include "ryntk/RynkFile.h"
 #include "ryntk/RynkPMIEntity.h"
+#include "ryntk/RynkTextForm.h"
 #include "ryntk/RynkTraverser.h"
 
 using namespace ryntk_test;
@@ -131,6 +133,33 @@ TEST(RynFiles, ACopyOfANodeFromAnotherFileHasTheAssemblyThatListsItAsParent)
     ASSERT_EQ(static_cast<RynkPart*>(inSub)->getFileLocation(location), 1);
     EXPECT_EQ(location.toUtf8(), dir.file("sub.ryn"));
     EXPECT_EQ(static_cast<RynkPart*>(bolt)->getFileLocation(location), 0) << "made in memory";
+}
+
+TEST(PMIEntities, TextFormDescribesThemAndReadsThemBack)
+{
+    const std::string text = "assembly \"Top\"\n"
+                             "  pmi generic name=\"pt\" id=12 cad=60 type=276 typename=\"Part Transform\"\n"
+                             "  pmiattr \"TRANSFORMATION_MATRIX\" \"1,0,0,0\" 6\n"
+                             "  pmiattr \"RelativeTransform\" \"1\" 6\n"
+                             "  transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"
+                             "  pmi folder id=3 cad=0 type=0\n";
+    std::istringstream in(text);
+    std::string error;
+    Ref<RynkHierarchy> top(RynkTextForm::make(in, error));
+    ASSERT_TRUE(top) << error;
+    EXPECT_EQ(attribKinds(top.get()), "GTF");
+    std::ostringstream out;
+    RynkTextForm::dump(top.get(), out);
+    EXPECT_EQ(out.str(), text);
+
+    for (const char* bad : {"assembly \"T\"\n  pmiattr \"a\" \"b\" 1\n", "assembly \"T\"\n  pmi note\n",
+                            "assembly \"T\"\n  pmi generic colour=2\n"})
+    {
+        std::istringstream badIn(bad);
+        Ref<RynkHierarchy> none(RynkTextForm::make(badIn, error));
+        EXPECT_FALSE(none) << bad;
+        EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+    }
 }
 
 TEST(PMIEntities, DamagedRecordsAreRefused)
