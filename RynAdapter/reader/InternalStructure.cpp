@@ -207,7 +207,7 @@ Result RYNReaderInternal::ConvertNode(Result& out, RynkHierarchy* node, varnel60
         {
             RynkAttrib* attrib = nullptr;
             int id = -1;
-            if (node->getAttrib(RynkPMIFolder::classTypeID, i, attrib) == 1 && attrib &&
+            if (PMIEntitiesById && node->getAttrib(RynkPMIFolder::classTypeID, i, attrib) == 1 && attrib &&
                 static_cast<RynkPMIEntity*>(attrib)->getId(id) == 1 && id != -1)
                 PMIEntitiesById->Add(id, static_cast<RynkPMIEntity*>(attrib));
         }
@@ -229,8 +229,10 @@ Result RYNReaderInternal::ConvertNode(Result& out, RynkHierarchy* node, varnel60
         if (modelViews)
             ConvertModelViewList(out, node, *view, viewsByModelView);
     }
-    ModelViewsById->Clear();
-    PMIEntitiesById->Clear();
+    if (ModelViewsById)
+        ModelViewsById->Clear();
+    if (PMIEntitiesById)
+        PMIEntitiesById->Clear();
     if (PartTransforms)
     {
         for (auto& entry : *PartTransforms)
@@ -250,8 +252,7 @@ Result RYNReaderInternal::StartView(Result& out, RynkHierarchy* node, varnel60::
     ToVARNELString(rynkName, CurrentNodeName);
     int id = -1;
     node->getId(id);
-    NodeNamesById->Add(id, CurrentNodeName);
-    UnitNodesById->Add(id, static_cast<RynkUnitHierarchy*>(node));
+    RegisterNode(id, node);
     auto* made = new varnel60::ProductRevisionView;
     if (!made)
         return ReportError(out, 4, __FILE__, __LINE__);

@@ -275,13 +275,22 @@ Result RYNReader::AttachNodeProperties(Result& out, RynkHierarchy* node, varnel6
 
 varnel60::ProductRevisionView* RYNReader::PlacedNodeView(Result& out, RynkHierarchy* node, int id)
 {
-    if (id != -1)
+    if (id != -1 && InstanceNodesById)
         InstanceNodesById->Add(id, static_cast<RynkInstance*>(node));
     varnel60::ProductRevisionView* view =
         FindProductRevisionView(static_cast<RynkInstance*>(node)->getInstancedNode());
     if (!view)
         ReportError(out, 5, __FILE__, __LINE__);
     return view;
+}
+
+void RYNReader::RegisterNode(int id, RynkHierarchy* node)
+{
+    // The owned maps are null only when they could not be allocated.
+    if (NodeNamesById)
+        NodeNamesById->Add(id, CurrentNodeName);
+    if (UnitNodesById)
+        UnitNodesById->Add(id, static_cast<RynkUnitHierarchy*>(node));
 }
 
 void RYNReader::ForgetInstance(varnel60::Instance* instance)
@@ -428,8 +437,7 @@ Result RYNReader::ConvertMimicView(Result& out, RynkHierarchy* node, varnel60::P
     *view = nullptr;
     CurrentNodeName = NodeName(node);
     const int id = NodeId(node, 0);
-    NodeNamesById->Add(id, CurrentNodeName);
-    UnitNodesById->Add(id, static_cast<RynkUnitHierarchy*>(node));
+    RegisterNode(id, node);
     auto* made = new varnel60::ProductRevisionView;
     if (!made)
         return ReportError(out, 4, __FILE__, __LINE__);

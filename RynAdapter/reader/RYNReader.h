@@ -356,6 +356,8 @@ public:
     // The view of the node a toolkit instance node places (message 5 when there is none); the instance
     // node is entered under its id.
     varnel60::ProductRevisionView* PlacedNodeView(varnel_api::Result& out, RynkHierarchy* node, int id);
+    // The node's id to CurrentNodeName and to the node, for every converted assembly and part.
+    void RegisterNode(int id, RynkHierarchy* node);
     // Takes the instance out of NodeInstanceMap (before it is deleted).
     void ForgetInstance(varnel60::Instance* instance);
     // The "RynFileName" user data of a file name (less its four-character extension), with a

@@ -16,6 +16,7 @@
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkPMIEntity.h"
+#include "varnel/Allocator.h"
 #include "varnel/Xml.h"
 #include "varnel60/Schema.h"
 
@@ -185,6 +186,39 @@ TEST(ProductStructure, TwoReadsOfOneHierarchyGiveTheSameDocumentAndLeaveItAsItWa
     EXPECT_EQ(own, first);
     EXPECT_EQ(Count(bolt, RynkTransform::classTypeID), 0);
     EXPECT_EQ(Count(bolt, RynkPMIGenericEntity::classTypeID), 0);
+    top->unref();
+}
+
+TEST(ProductStructure, AnAllocationThatFailsAnywhereEndsTheReadCleanly)
+{
+    RynkAssembly* top = ThreeLevels();
+    for (int skip = 0;; ++skip)
+    {
+        ASSERT_LT(skip, 5000);
+        varnel_api::Allocator::FailAfter(skip);
+        bool reached = false;
+        {
+            ReadRun run(top, {{"adapters/RYN/general/PMIOption", "PART_AND_ASM"}});
+            reached = !varnel_api::Allocator::FailurePending();
+            varnel_api::Allocator::FailAfter(-1);
+            // A document that comes back is whole enough to be written.
+            if (run.document)
+            {
+                EXPECT_FALSE(run.Xml().empty());
+            }
+        }
+        if (!reached)
+        {
+            EXPECT_GT(skip, 50) << "a Read of three levels allocates more than that";
+            break; // the whole Read took fewer allocations
+        }
+    }
+    // The hierarchy is as it was.
+    RynkHierarchy* sub = nullptr;
+    top->getChild(0, sub);
+    int count = 0;
+    sub->numAttribs(RynkTransform::classTypeID, count);
+    EXPECT_EQ(count, 1);
     top->unref();
 }
 
