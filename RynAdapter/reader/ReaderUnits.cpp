@@ -1,6 +1,7 @@
 // The reader's units and transforms: members over the unit arithmetic of reader/Units.
 #include "common/StringConversions.h"
 #include "config/ConfigOption.h"
+#include "messages/MessageCatalogue.h"
 #include "messages/MessageHandler.h"
 #include "reader/RYNReader.h"
 #include "reader/Units.h"
@@ -19,7 +20,7 @@ Result RYNReader::GetUnitFactor(Result& out, RynkUnits units, double& factor)
     factor = 1.0;
     if (!LengthUnitFactor(units, factor))
         if (MessageHandler* handler = GetMessageHandler())
-            handler->Warning("RYNA_UNEXPECTED_CASE", "RynkUnits", static_cast<int>(units));
+            handler->Warning(RYNA_UNEXPECTED_CASE, "RynkUnits", static_cast<int>(units));
     return out;
 }
 

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "config/ConfigOption.h"
 #include "config/OptionSchema.h"
+#include "messages/LoggingSetup.h"
+#include "messages/MessageHandler.h"
 #include "reader/RYNReaderInternal.h"
 #include "ryntk/RynkAttrib.h"
 #include "ryntk/RynkEntityFactory.h"
@@ -12,6 +17,33 @@
 using namespace rynadapter;
 using varnel_api::Result;
 using varnel_api::String;
+
+namespace
+{
+std::vector<std::string> g_warnings;
+void Warned(const char* text)
+{
+    g_warnings.push_back(text);
+}
+} // namespace
+
+TEST(ReaderUnits, AnUnknownUnitCodeIsWarnedAboutAndCountsAsMetres)
+{
+    varnel_api::Configuration config;
+    SetupMessageHandler(&config);
+    ASSERT_NE(GetMessageHandler(), nullptr);
+    GetMessageHandler()->SetWarningCallback(Warned);
+    RYNReaderInternal reader(nullptr, nullptr);
+    double factor = 0;
+    Result out;
+    EXPECT_TRUE(reader.GetUnitFactor(out, static_cast<RynkUnits>(12), factor).Ok());
+    EXPECT_EQ(factor, 1.0);
+    reader.GetUnitFactor(out, RynkUnitsFeet, factor);
+    EXPECT_EQ(factor, 0.0254 * 12);
+    EXPECT_EQ(g_warnings, std::vector<std::string>{"Unexpected case encountered: RynkUnits = 12"});
+    EXPECT_EQ(RYNReader::LengthUnitName(RynkUnitsMils), String("mils"));
+    EXPECT_EQ(RYNReader::MassUnitName(RynkMassUnitsOunces), String("ounces"));
+}
 
 TEST(ReaderUnits, UnitTransformsOnlyForUnitsOtherThanMetres)
 {

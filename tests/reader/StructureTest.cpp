@@ -222,6 +222,23 @@ TEST(ProductStructure, AnAllocationThatFailsAnywhereEndsTheReadCleanly)
     top->unref();
 }
 
+TEST(ProductStructure, AnInstanceOfANodeWithoutAViewIsReported)
+{
+    RynkAssembly* top = RynkEntityFactory::createAssembly("Top");
+    RynkPart* elsewhere = RynkEntityFactory::createPart("Elsewhere");
+    Adopt(top, RynkEntityFactory::createInstance(elsewhere));
+    {
+        ReadRun run(top);
+        EXPECT_FALSE(run.result.Ok());
+        ASSERT_GE(run.result.NumberOfErrors(), 1u);
+        EXPECT_EQ(run.result.GetError(0).code, 5);
+        EXPECT_NE(run.logText.str().find("Part Lookup Failed"), std::string::npos);
+        EXPECT_EQ(run.document, nullptr);
+    }
+    elsewhere->unref();
+    top->unref();
+}
+
 TEST(ProductStructure, AMimicNodeWithoutAViewLeavesNoInstanceBehind)
 {
     RynkAssembly* top = RynkEntityFactory::createAssembly("Top");
