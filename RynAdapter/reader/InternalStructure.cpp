@@ -132,9 +132,11 @@ void RYNReaderInternal::AttachSource(RynkHierarchy* root, varnel60::ProductRevis
     KeepEntityAlive(root);
 }
 
-void RYNReaderInternal::AddToReferenceMap(RynkHierarchy* node, RynkReferenceMap* map)
+void RYNReaderInternal::AddToReferenceMap(RynkHierarchy* node, RynkReferenceMap* map, int depth)
 {
-    if (!node || !map)
+    // An instance may place an assembly above it in a hierarchy built in memory: the walk stops at the
+    // nesting that files allow.
+    if (!node || !map || depth > kMaxNesting)
         return;
     for (int kind : {6, 1, 3, 2, 4, 5})
     {
@@ -153,7 +155,7 @@ void RYNReaderInternal::AddToReferenceMap(RynkHierarchy* node, RynkReferenceMap*
     const int count = ChildCount(node);
     for (int i = 0; i < count; ++i)
         if (RynkHierarchy* child = ChildAt(node, i))
-            AddToReferenceMap(child, map);
+            AddToReferenceMap(child, map, depth + 1);
 }
 
 Result RYNReaderInternal::ConvertProductStructure(Result& out, RynkHierarchy* root,

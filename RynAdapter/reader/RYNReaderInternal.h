@@ -27,7 +27,8 @@ public:
                                    varnel60::ProductRevisionView** view) override;
 
     // Identifiers of the node and of what is below it (through instances of assemblies) into the map.
-    void AddToReferenceMap(RynkHierarchy* node, RynkReferenceMap* map);
+    void AddToReferenceMap(RynkHierarchy* node, RynkReferenceMap* map, int depth = 0);
+    static constexpr int kMaxNesting = 1000;
     // A representation "RynkAssembly" or "RynkPart" that stands for the node by a handle to it.
     varnel60::Representation* MakeNodeRepresentation(RynkHierarchy* node, varnel60::ProductRevisionView* view,
                                                      varnel_api::Result& collected);
@@ -41,11 +42,11 @@ public:
 
 private:
     // The view of an assembly or part with its identifier, validation and properties.
-    varnel_api::Result StartView(varnel_api::Result& out, RynkHierarchy* node, varnel60::ProductRevisionView** view,
-                                 varnel60::ePartType type);
+    varnel_api::Result StartView(varnel_api::Result& out, RynkHierarchy* node,
+                                 varnel60::ProductRevisionView** view, varnel60::ePartType type);
     // "RynFileName" (and "RynFileContext") of a node with a file of its own, and its file representation.
-    varnel_api::Result AddFileName(varnel_api::Result& out, RynkHierarchy* node, varnel60::ProductRevisionView* view,
-                                   const varnel_api::String& fileName);
+    varnel_api::Result AddFileName(varnel_api::Result& out, RynkHierarchy* node,
+                                   varnel60::ProductRevisionView* view, const varnel_api::String& fileName);
     // The node's units become the current units, with their unit transform; the units in force come back.
     RynkUnits ApplyNodeUnits(varnel_api::Result& out, RynkHierarchy* node);
     // The part's representations, converted and added to the view.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../sdk/ryntk/src/RynkNodeAccess.h"
 #include "common/EntityKeepAliveList.h"
 #include "config/ConfigOption.h"
 #include "config/OptionSchema.h"
@@ -236,6 +237,25 @@ TEST(ProductStructure, AnInstanceOfANodeWithoutAViewIsReported)
         EXPECT_EQ(run.document, nullptr);
     }
     elsewhere->unref();
+    top->unref();
+}
+
+TEST(ProductStructure, AnInstanceOfItsOwnAssemblyEndsTheWalk)
+{
+    // Files cannot hold this, a hierarchy built in memory can.
+    RynkAssembly* top = RynkEntityFactory::createAssembly("Top");
+    RynkAssembly* sub = Adopt(top, RynkEntityFactory::createAssembly("Sub"));
+    Adopt(sub, RynkEntityFactory::createInstance(top));
+    {
+        ReadRun run(top);
+        auto* map = static_cast<RynkReferenceMap*>(run.reader->ReferenceMap.get());
+        ASSERT_NE(map, nullptr);
+        EXPECT_NE(map->find(RynkString("Sub.asm;0;0:")), nullptr);
+    }
+    RynkHierarchy* instance = nullptr;
+    sub->getChild(0, instance);
+    // Undo the reference cycle so the test leaks nothing.
+    RynkNodeAccess::unplace(static_cast<RynkInstance*>(instance))->unref();
     top->unref();
 }
 
