@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "../../sdk/ryntk/src/RynkNodeAccess.h"
@@ -15,6 +16,7 @@
 #include "reader/RYNReaderInternal.h"
 #include "ryntk/RynkAttrib.h"
 #include "ryntk/RynkEntityFactory.h"
+#include "ryntk/RynkFile.h"
 #include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkPMIEntity.h"
 #include "varnel/Allocator.h"
@@ -257,6 +259,45 @@ TEST(ProductStructure, AnInstanceOfItsOwnAssemblyEndsTheWalk)
     // Undo the reference cycle so the test leaks nothing.
     RynkNodeAccess::unplace(static_cast<RynkInstance*>(instance))->unref();
     top->unref();
+}
+
+TEST(ProductStructure, FileRepresentationsReferToTheNodesFiles)
+{
+    char pattern[] = "/tmp/ryn-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    {
+        RynkAssembly* top = RynkEntityFactory::createAssembly("Top");
+        RynkAssembly* sub = Adopt(top, RynkEntityFactory::createAssembly("Sub"));
+        sub->setFileName("sub.ryn");
+        Adopt(sub, RynkEntityFactory::createPart("Pin"));
+        std::string error;
+        ASSERT_TRUE(RynkFile::write(top, dir, "top.ryn", {}, error)) << error;
+        top->unref();
+    }
+    std::string error;
+    RynkHierarchy* top = RynkFile::read(dir + "/top.ryn", error);
+    ASSERT_NE(top, nullptr) << error;
+    {
+        ReadRun run(top, {{"adapters/RYN/import/IncludeRepresentations", "FILE"}});
+        ASSERT_TRUE(run.result.Ok());
+        varnel60::InstanceGraph* graph = run.document->GetProductDef(0)->GetInstanceGraph(0);
+        ASSERT_EQ(graph->NumberOfParts(), 3u);
+        auto uri = [](varnel60::ProductRevisionView* view)
+        {
+            String text;
+            if (view->NumberOfRepresentations() == 1)
+                view->GetRepresentation(0)->GetExternalRefURI(text);
+            return text.ToUTF8();
+        };
+        EXPECT_EQ(uri(graph->GetPart(0)), "") << "the root has no parent";
+        EXPECT_EQ(uri(graph->GetPart(1)), "sub.ryn");
+        EXPECT_EQ(uri(graph->GetPart(2)), dir + "/sub.ryn")
+            << "a part without a file of its own: where it was read";
+        EXPECT_EQ(graph->GetPart(0)->NumberOfAssociatedDataSets(), 0u);
+    }
+    top->unref();
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(ProductStructure, AMimicNodeWithoutAViewLeavesNoInstanceBehind)
