@@ -112,6 +112,8 @@ void RYN::DoRead(RYN* adapter, PluginProcessData* request)
     varnel60::Document* document = nullptr;
     {
         rynadapter::RYNReaderInternal reader(&options, rynadapter::GetProcessMessageLog());
+        // Only a hierarchy this Read loaded itself may lose what the walk takes off its nodes.
+        reader.OwnHierarchy = !(handles && !handles->IsEmpty());
         Pointer location;
         if (adapter)
             adapter->ConstructPointer(location);

@@ -18,6 +18,7 @@ class RynkPart;
 class RynkPMIAnnotation;
 class RynkPMICoordinateSystem;
 class RynkPMIEntity;
+class RynkPMIGenericEntity;
 class RynkPMIModelView;
 class RynkProperty;
 class RynkTransform;
@@ -49,6 +50,9 @@ struct AssociationInfo
     int AssociationType = 0;
     RynkPMIReference Reference;
 };
+
+// A node's PMI associations by association key "<type>_<id>".
+using AssociationInfoMap = varnel_api::Map<varnel_api::String, varnel_api::Array<AssociationInfo*>*>;
 
 // The placement that a "Part Transform" PMI entity gives the part its association names.
 class PartTransformInfo
@@ -266,6 +270,113 @@ public:
     // Used by the PMI import only.
     RynkHierarchy* CurrentPMINode = nullptr;
     varnel_api::String LocationPrefix;
+
+    // 1 when this Read loaded the hierarchy itself (the nested Load). Only then does the walk take the
+    // transforms, PMI entities and file names it has read off the nodes: a hierarchy handed in by the host
+    // outlives the Read and is read as it is.
+    int OwnHierarchy = 0;
+    // What the walk has taken off each node (transform attributes, PMI entities): a node it was taken from
+    // reads as having none for the rest of the Read, whether or not it was removed from the node.
+    enum TakenKind
+    {
+        TakenTransforms = 1,
+        TakenPMI = 2
+    };
+    varnel_api::Map<RynkHierarchy*, int> TakenFromNodes;
+    bool Taken(RynkHierarchy* node, int what) const;
+    void Take(RynkHierarchy* node, int what);
+
+    // Units and transforms.
+    // Metres per unit; an unknown code is warned about and counts as metres.
+    varnel_api::Result GetUnitFactor(varnel_api::Result& out, RynkUnits units, double& factor);
+    static varnel_api::String LengthUnitName(RynkUnits units);
+    static varnel_api::String MassUnitName(int massUnits);
+    varnel60::Unit* GetPoweredLengthUnit(const varnel_api::String& lengthName, int power);
+    varnel60::Unit* GetMassUnit(const varnel_api::String& massName);
+    varnel60::Unit* GetDensityUnit(const varnel_api::String& massName, const varnel_api::String& lengthName);
+    // diag(f, f, f, 1) of the unit's factor; none for metres and unknown units.
+    varnel_api::Result MakeUnitTransform(varnel_api::Result& out, RynkUnits units, varnel60::Transform** transform);
+    // The unit inheritance pass, when the options ask for it.
+    varnel_api::Result PrepareUnits(varnel_api::Result& out, RynkHierarchy* root);
+    // The node's placement (the caller holds the reference), or null.
+    RynkTransform* GetAccumulatedTransform(RynkHierarchy* node);
+    varnel_api::Result ConvertTransform(varnel_api::Result& out, RynkHierarchy* node, RynkTransform* transform,
+                                        varnel60::Transform** converted);
+    void CollectPartTransforms(RynkPMIGenericEntity* entity, AssociationInfoMap& associations, int entityId);
+
+    // Product structure shared by both readers.
+    varnel_api::Result ConvertProductInstance(varnel_api::Result& out, RynkHierarchy* node,
+                                              varnel60::ProductInstance** instance);
+    varnel_api::Result ConvertInstance(varnel_api::Result& out, RynkHierarchy* node, varnel60::Instance** instance);
+    varnel_api::Result ConvertMimicNode(varnel_api::Result& out, RynkHierarchy* node,
+                                        varnel60::ProductInstance*& instance);
+    varnel_api::Result ConvertMimicAssembly(varnel_api::Result& out, RynkHierarchy* node,
+                                            varnel60::ProductRevisionView** view);
+    varnel_api::Result ConvertMimicPart(varnel_api::Result& out, RynkHierarchy* node,
+                                        varnel60::ProductRevisionView** view);
+    bool CanMimicFileStructure(RynkHierarchy* node);
+    bool IsShatteredStructure(RynkHierarchy* node);
+    bool CanMimicSubtree(RynkHierarchy* node);
+    varnel_api::Result ConvertNodeAttributes(varnel_api::Result& out, RynkHierarchy* node, varnel60::AttribOwner* owner);
+    varnel_api::Result ConvertViewProperties(varnel_api::Result& out, RynkHierarchy* node,
+                                             varnel60::ProductRevisionView** view);
+    // The instance's transform from the node's placement; with `takeOff` the node's transform attributes go
+    // (on a hierarchy of this Read's own).
+    varnel_api::Result SetPlacement(varnel_api::Result& out, RynkHierarchy* node, varnel60::StructureUsage* instance,
+                                    bool takeOff);
+    // Keeps the units in force (and their unit transform) for the enclosing node: restores them when the
+    // conversion of a node and its placement is done.
+    class UnitScope
+    {
+    public:
+        explicit UnitScope(RYNReader& reader)
+            : m_reader(reader), m_units(reader.CurrentUnits), m_transform(reader.CurrentUnitTransform)
+        {
+        }
+        ~UnitScope()
+        {
+            m_reader.CurrentUnits = m_units;
+            m_reader.CurrentUnitTransform = m_transform;
+        }
+        UnitScope(const UnitScope&) = delete;
+        UnitScope& operator=(const UnitScope&) = delete;
+
+    private:
+        RYNReader& m_reader;
+        RynkUnits m_units;
+        varnel60::Transform* m_transform;
+    };
+    varnel_api::Result ConvertMimicView(varnel_api::Result& out, RynkHierarchy* node,
+                                        varnel60::ProductRevisionView** view, bool assembly);
+    // The unit transform of the units, made and added to the instance graph on first use, becomes
+    // CurrentUnitTransform; false when making it failed.
+    bool UseUnitTransform(varnel_api::Result& out, RynkUnits units);
+    // The properties and hidden user data of the node, attached to the owner.
+    varnel_api::Result AttachNodeProperties(varnel_api::Result& out, RynkHierarchy* node, varnel60::AttribOwner* owner);
+    // The view of the node a toolkit instance node places (message 5 when there is none); the instance
+    // node is entered under its id.
+    varnel60::ProductRevisionView* PlacedNodeView(varnel_api::Result& out, RynkHierarchy* node, int id);
+    // The node's id to CurrentNodeName and to the node, for every converted assembly and part.
+    void RegisterNode(int id, RynkHierarchy* node);
+    // Takes the instance out of NodeInstanceMap (before it is deleted).
+    void ForgetInstance(varnel60::Instance* instance);
+    // The "RynFileName" user data of a file name (less its four-character extension), with a
+    // "RynFileContext" value when a context is given.
+    varnel60::UserData* MakeFileNameUserData(const varnel_api::String& fileName, const varnel_api::String* context);
+
+    // Node conversions of their own families (properties, materials, mass, bounds, features).
+    varnel_api::Result ConvertNodeProperties(varnel_api::Result& out, RynkHierarchy* node, varnel_api::Object* owner,
+                                             varnel60::UserData*& properties, varnel60::UserData*& hidden);
+    varnel_api::Result ConvertHiddenIdentifiers(varnel_api::Result& out, RynkHierarchy* node,
+                                                varnel60::UserData*& hidden);
+    bool IsSubNode(RynkHierarchy* node);
+    varnel_api::Result ConvertNodeMaterials(varnel_api::Result& out, RynkHierarchy* node, varnel_api::Object* owner);
+    varnel_api::Result ConvertMassProperties(varnel_api::Result& out, RynkHierarchy* node, varnel_api::Object* owner);
+    varnel_api::Result ConvertDefaultSortOrder(varnel_api::Result& out, RynkHierarchy* node,
+                                               varnel60::StructureRevisionView* view);
+    void AddPartBound(RynkHierarchy* part, varnel60::ProductRevisionView* view, double unitFactor);
+    varnel_api::Result ConvertNodeFeatures(varnel_api::Result& out, RynkHierarchy* node,
+                                           varnel60::ProductRevisionView* view);
 };
 
 // Adds the property to the group, makes the owner its owner and, for a product revision view or an

@@ -26,61 +26,7 @@ RYNReaderInternal::RYNReaderInternal(ConfigOptionList* options, MessageLog* log)
             PartRepresentations = 1;
 }
 
-Result RYNReaderInternal::Read(Result& out, RynkHierarchy* root, RynkHierarchy* sourceRoot,
-                               varnel60::Document** document)
-{
-    if (document)
-        *document = nullptr;
-    if (!root || !sourceRoot)
-        return Result();
-    try
-    {
-        SourceNodeMap.Add(root, sourceRoot);
-        int units = 0;
-        if (root->getUnits(units) != 1)
-            return ReportError(out, 3, "getUnits", __FILE__, __LINE__);
-        CurrentUnits = static_cast<RynkUnits>(units);
-        out.Merge(CreateDocument(root, document));
-        return out;
-    }
-    catch (const varnel_api::Exception& e)
-    {
-        out = Result(e.GetCode(), e.GetMessage());
-        return ReportError(out, 1, "RynReader::Read");
-    }
-}
-
-// The structure walk and the geometry are not converted yet: the document holds the product definition
-// and its empty instance graph.
-Result RYNReaderInternal::ConvertProductStructure(Result& out, RynkHierarchy*,
-                                                  varnel60::InstanceGraph** graph)
-{
-    if (graph && *graph)
-        InstanceGraph = *graph;
-    return out;
-}
-
-Result RYNReaderInternal::ConvertNode(Result& out, RynkHierarchy*, varnel60::ProductRevisionView** view)
-{
-    if (view)
-        *view = nullptr;
-    return out;
-}
-
-Result RYNReaderInternal::ConvertAssembly(Result& out, RynkHierarchy*, varnel60::ProductRevisionView** view)
-{
-    if (view)
-        *view = nullptr;
-    return out;
-}
-
-Result RYNReaderInternal::ConvertPart(Result& out, RynkHierarchy*, varnel60::ProductRevisionView** view)
-{
-    if (view)
-        *view = nullptr;
-    return out;
-}
-
+// Part geometry is not converted yet: parts get no representations of their own.
 Result RYNReaderInternal::ConvertPartRepresentations(Result& out, RynkPart*,
                                                      varnel_api::Array<varnel60::Representation*>&)
 {

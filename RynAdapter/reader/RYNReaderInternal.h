@@ -1,5 +1,6 @@
 #pragma once
 #include "reader/RYNReader.h"
+#include "ryntk/RynkReference.h"
 
 namespace rynadapter
 {
@@ -25,10 +26,38 @@ public:
     varnel_api::Result ConvertPart(varnel_api::Result& out, RynkHierarchy* node,
                                    varnel60::ProductRevisionView** view) override;
 
+    // Identifiers of the node and of what is below it (through instances of assemblies) into the map.
+    void AddToReferenceMap(RynkHierarchy* node, RynkReferenceMap* map, int depth = 0);
+    static constexpr int kMaxNesting = 1000;
+    // A representation "RynkAssembly" or "RynkPart" that stands for the node by a handle to it.
+    varnel60::Representation* MakeNodeRepresentation(RynkHierarchy* node, varnel60::ProductRevisionView* view,
+                                                     varnel_api::Result& collected);
+    // Every node below the assembly stands for itself by the representation.
+    void RegisterSubtree(RynkHierarchy* assembly, bool clear, varnel60::Representation* representation);
+
     // "adapters/RYN/import/IncludeRepresentations": FILE (node files for parts and sub-assemblies) wins
     // over PART (toolkit node references for parts).
     int FileRepresentations = 0;
     int PartRepresentations = 0;
+
+private:
+    // The view of an assembly or part with its identifier, validation and properties.
+    varnel_api::Result StartView(varnel_api::Result& out, RynkHierarchy* node,
+                                 varnel60::ProductRevisionView** view, varnel60::ePartType type);
+    // "RynFileName" (and "RynFileContext") of a node with a file of its own, and its file representation.
+    varnel_api::Result AddFileName(varnel_api::Result& out, RynkHierarchy* node,
+                                   varnel60::ProductRevisionView* view, const varnel_api::String& fileName);
+    // The node's units become the current units, with their unit transform; the units in force come back.
+    RynkUnits ApplyNodeUnits(varnel_api::Result& out, RynkHierarchy* node);
+    // The part's representations, converted and added to the view.
+    varnel_api::Result AddPartRepresentations(varnel_api::Result& out, RynkHierarchy* part,
+                                              varnel60::ProductRevisionView* view,
+                                              varnel_api::Array<varnel60::Representation*>& representations);
+    // A sub-node part whose representations go onto its assembly's view in place of an instance.
+    varnel_api::Result MergeSubNodePart(varnel_api::Result& out, RynkHierarchy* child,
+                                        varnel60::ProductRevisionView* view);
+    // The "source" data set of the first view: the RYN file the document came from.
+    void AttachSource(RynkHierarchy* root, varnel60::ProductRevisionView* view);
 };
 
 } // namespace rynadapter

@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <regex>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+#include "support/DocumentSummary.h"
+#include "varnel/Xml.h"
 
 namespace
 {
@@ -182,8 +187,17 @@ TEST(HostTool, LoadPrintsTheHierarchyAndReleasesIt)
 
 TEST(HostTool, ImportWritesTheDocumentAsXml)
 {
-    Fixture fixture("assembly \"Top\"\n"
-                    "  part \"Bolt\"\n");
+    // Three levels, a part shared by two assemblies and a second placement of an assembly. Sub has a part
+    // file of its own, so Top's file holds a copy of Bolt, placed in Top's millimetres.
+    Fixture fixture("assembly \"Top\" units=2\n"
+                    "  assembly \"Sub\" units=7 file=\"sub.ryn\" @sub\n"
+                    "    transform 1 0 0 0  0 1 0 0  0 0 1 0  100 0 0 1\n"
+                    "    part \"Nut\" units=2\n"
+                    "    part \"Bolt\" @bolt\n"
+                    "      transform 0 1 0 0  -1 0 0 0  0 0 1 0  10 0 0 1\n"
+                    "  child @bolt\n"
+                    "  instance of=@sub\n"
+                    "    transform 1 0 0 0  0 1 0 0  0 0 1 0  200 0 0 1\n");
     ASSERT_FALSE(fixture.file.empty());
     const std::string& dir = fixture.dir;
     const std::string& file = fixture.file;
@@ -192,20 +206,36 @@ TEST(HostTool, ImportWritesTheDocumentAsXml)
     Outcome o = Host("import '" + file + "' '" + xml + "'");
     EXPECT_EQ(o.status, 0) << o.output;
     EXPECT_EQ(o.output, "");
-    std::string written;
-    if (std::FILE* f = std::fopen(xml.c_str(), "r"))
-    {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-            written.append(buffer, n);
-        std::fclose(f);
-    }
-    EXPECT_EQ(written, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                       "<Document id=\"id1\" author=\"RYN Adapter\">\n"
-                       "  <ProductDef id=\"id2\" name=\"Top\" revision=\"1.0\">\n"
-                       "    <InstanceGraph id=\"id3\"/>\n"
-                       "  </ProductDef>\n"
-                       "</Document>\n");
+    varnel_api::Result read;
+    std::unique_ptr<varnel_api::Object> root(varnel_api::XmlReader::ReadFile(xml, read));
+    ASSERT_TRUE(read.Ok());
+    auto* document = varnel60::Document::Cast(root.get());
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->GetAuthor(), varnel_api::String("RYN Adapter"));
+    ASSERT_EQ(document->NumberOfProductDefs(), 1u);
+    EXPECT_EQ(document->GetProductDef(0)->GetName(), varnel_api::String("Top"));
+    const std::vector<std::string> expected = {
+        "Top asm millimeters [model] Sub@0.1 Bolt@0.01 Sub@0.2",
+        "Sub asm inches [sub] Nut Bolt@0.254",
+        "Nut solid millimeters []",
+        "Bolt solid inches []",
+        "Bolt solid millimeters []",
+    };
+    EXPECT_EQ(document_summary::Describe(document), expected);
+    // The quarter turn of Bolt reaches the document in row order.
+    varnel60::InstanceGraph* graph = document->GetProductDef(0)->GetInstanceGraph(0);
+    varnel60::Transform* turn = nullptr;
+    for (varnel60::Instance* instance : graph->GetInstances())
+        if (document_summary::ViewName(instance->ResolvePartURI()) == varnel_api::String("Bolt"))
+            turn = instance->GetTransform();
+    ASSERT_NE(turn, nullptr);
+    varnel_api::Array<double> m;
+    turn->GetContent(m);
+    ASSERT_EQ(m.Count(), 16u);
+    EXPECT_EQ(m[1], -1.0);
+    EXPECT_EQ(m[4], 1.0);
+    ASSERT_EQ(graph->NumberOfRootRefs(), 1u);
+    EXPECT_EQ(graph->GetPart(0)->GetAssociatedDataSet(0)->GetRole(), varnel_api::String("source"));
 
     const std::string absent = dir + "/absent.ryn";
     Outcome missing = Host("import '" + absent + "' '" + dir + "/absent.xml'");

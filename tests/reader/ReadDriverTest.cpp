@@ -87,7 +87,10 @@ TEST_F(ReadOfAToolkitFile, HandsBackADocumentAfterTheRootAndReleasesTheRoot)
     EXPECT_EQ(read.result.NumberOfErrors(), 0u);
     ASSERT_EQ(read.handles.Count(), 2u);
     EXPECT_EQ(read.handles[0].GetPointer(), root);
-    EXPECT_FALSE(Kept(root));
+    // The Read's own hold is gone; the document's "source" file keeps the root, as a hand-over to the host.
+    ASSERT_TRUE(Kept(root));
+    EXPECT_EQ(static_cast<RynkRefCounted*>(root)->refCount(), 2);
+    rynadapter::ReleaseEntity(root);
     EXPECT_EQ(static_cast<RynkRefCounted*>(root)->refCount(), 1);
     static_cast<RynkRefCounted*>(root)->unref();
 
@@ -175,7 +178,9 @@ TEST_F(ReadOfAToolkitFile, WithoutAHandleTheFileIsLoadedConvertedAndReleased)
     adapter.Process(&read.data);
     EXPECT_TRUE(read.result.Ok());
     ASSERT_EQ(read.handles.Count(), 1u);
-    EXPECT_EQ(rynadapter::EntityKeepAliveList.Count(), keptBefore);
+    // Only the document's "source" file holds the loaded root now.
+    ASSERT_EQ(rynadapter::EntityKeepAliveList.Count(), keptBefore + 1);
+    rynadapter::ReleaseEntity(rynadapter::EntityKeepAliveList[keptBefore]);
     EXPECT_FALSE(rynadapter::NestedLoad);
     auto* document = varnel60::Document::Cast(HandleObject(read.handles[0]));
     ASSERT_NE(document, nullptr);

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "common/EntityKeepAliveList.h"
 #include "config/ConfigOption.h"
 #include "config/OptionSchema.h"
 #include "reader/RYNReaderInternal.h"
@@ -239,6 +240,8 @@ TEST(ReaderRead, NoRootNoDocumentAndARootWithoutUnitsIsReported)
     EXPECT_EQ(second.InstanceGraph, second.ProductDef->GetInstanceGraph(0));
     EXPECT_EQ(second.SourceNodeMap.Count(), 1u);
     delete document;
+    // The document's "source" file held the root.
+    ReleaseEntity(placed);
     instance->unref();
     placed->unref();
 }

@@ -11,6 +11,7 @@
 
 #include "RynkFileFormat.h"
 #include "RynkNodeAccess.h"
+#include "RynkPMIRecords.h"
 #include "ryntk/RynkFile.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkMaterial.h"
@@ -57,7 +58,9 @@ public:
     }
     // The node of a part file, read on first use; null with a reason on failure.
     RynkHierarchy* partFile(const std::string& name, int& height, std::string& error);
-    RynkHierarchy* decode(const unsigned char* data, std::size_t size, int& height, std::string& error);
+    // `path` is where the data came from (empty for data in memory).
+    RynkHierarchy* decode(const unsigned char* data, std::size_t size, const std::string& path, int& height,
+                          std::string& error);
     // The file the import began with counts as being read while its part files are.
     void reading(const std::string& path) { m_reading.insert(path); }
 
@@ -103,7 +106,7 @@ bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes, s
 class FileDecoder
 {
 public:
-    explicit FileDecoder(Session& session) : m_session(session) {}
+    FileDecoder(Session& session, const std::string& path) : m_session(session), m_path(path) {}
     ~FileDecoder()
     {
         for (RynkHierarchy* node : m_nodes)
@@ -138,6 +141,7 @@ private:
     bool propertyRecord(Reader& r);
     bool transformRecord(Reader& r);
     bool childrenRecord(Reader& r);
+    bool pmiEntityRecord(Reader& r);
     bool patternRecord(Reader& r);
     bool materialRecord(Reader& r);
     bool texImageRecord(Reader& r);
@@ -147,6 +151,7 @@ private:
     void link();
 
     Session& m_session;
+    std::string m_path;
     std::string m_error;
     bool m_haveHeader = false;
     std::uint32_t m_count = 0;
@@ -242,6 +247,8 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
         return transformRecord(r);
     case RecordChildren:
         return childrenRecord(r);
+    case RecordPMIEntity:
+        return pmiEntityRecord(r);
     case RecordCrosshatchPattern:
         return patternRecord(r);
     case RecordMaterial:
@@ -330,7 +337,11 @@ bool FileDecoder::nodeRecord(Reader& r)
         if (info.kind == RynkTypeId::Assembly)
             unit = new RynkAssembly;
         else
-            unit = new RynkPart;
+        {
+            auto* part = new RynkPart;
+            part->setFileLocation(RynkString(m_path.c_str()));
+            unit = part;
+        }
         unit->setUnits(units);
         unit->setMassUnits(massUnits);
         unit->setSubNode(subNode);
@@ -430,6 +441,20 @@ bool FileDecoder::transformRecord(Reader& r)
     transform->setName(name);
     node->addAttrib(transform);
     transform->unref();
+    return true;
+}
+
+bool FileDecoder::pmiEntityRecord(Reader& r)
+{
+    RynkHierarchy* node = nullptr;
+    if (!ownNode(r.u32(), node))
+        return false;
+    std::string reason;
+    RynkPMIEntity* entity = readPMIEntity(r, reason);
+    if (!entity)
+        return fail(reason);
+    node->addAttrib(entity);
+    entity->unref();
     return true;
 }
 
@@ -688,11 +713,18 @@ void FileDecoder::link()
                 RynkNodeAccess::setParent(node, m_nodes[m_info[i].parent]);
         }
     }
+    // A node whose parent is in another file (a copy stored here too) has the first assembly here that
+    // lists it, as a node added to assemblies in memory has.
+    for (std::size_t i = 0; i < m_nodes.size(); ++i)
+        for (std::uint32_t child : m_info[i].children)
+            if (child != 0 && !m_nodes[child]->getParent())
+                RynkNodeAccess::setParent(m_nodes[child], m_nodes[i]);
 }
 
-RynkHierarchy* Session::decode(const unsigned char* data, std::size_t size, int& height, std::string& error)
+RynkHierarchy* Session::decode(const unsigned char* data, std::size_t size, const std::string& path, int& height,
+                               std::string& error)
 {
-    FileDecoder decoder(*this);
+    FileDecoder decoder(*this, path);
     return decoder.run(data, size, height, error);
 }
 
@@ -721,7 +753,7 @@ RynkHierarchy* Session::partFile(const std::string& name, int& height, std::stri
         return nullptr;
     m_reading.insert(path);
     std::string reason;
-    RynkHierarchy* root = decode(bytes.data(), bytes.size(), height, reason);
+    RynkHierarchy* root = decode(bytes.data(), bytes.size(), path, height, reason);
     m_reading.erase(path);
     if (!root)
     {
@@ -740,7 +772,7 @@ RynkHierarchy* RynkFile::decode(const unsigned char* data, std::size_t size, con
 {
     Session session(directory.empty() ? "." : directory);
     int height = 0;
-    return session.decode(data, size, height, error);
+    return session.decode(data, size, std::string(), height, error);
 }
 
 RynkHierarchy* RynkFile::read(const std::string& path, std::string& error)
@@ -755,7 +787,7 @@ RynkHierarchy* RynkFile::read(const std::string& path, std::string& error)
     session.reading((directory.empty() ? "/" : directory) + "/" +
                     path.substr(slash == std::string::npos ? 0 : slash + 1));
     int height = 0;
-    RynkHierarchy* root = session.decode(bytes.data(), bytes.size(), height, reason);
+    RynkHierarchy* root = session.decode(bytes.data(), bytes.size(), path, height, reason);
     if (!root)
     {
         error = path + ": " + reason;

@@ -9,6 +9,7 @@
 
 #include "RynkFileFormat.h"
 #include "RynkNodeAccess.h"
+#include "RynkPMIRecords.h"
 #include "ryntk/RynkFile.h"
 #include "ryntk/RynkMaterial.h"
 
@@ -379,6 +380,11 @@ void writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uin
         writeProperty(w, i, p);
     for (RynkAttrib* a : RynkNodeAccess::attribs(node))
     {
+        if (a->isOfSubType(RynkTypeId::PMIEntity))
+        {
+            writePMIEntity(w, i, static_cast<const RynkPMIEntity*>(a));
+            continue;
+        }
         if (a->isOfType(RynkTypeId::Material))
         {
             writeMaterial(w, patterns, i, static_cast<const RynkMaterial*>(a));

@@ -40,27 +40,11 @@ RynkHierarchy* RynkReference::getLastLinkNode() const
 
 namespace
 {
-// "<name>.asm;<version>;<id>:" or "<name>.part;...", as readers label nodes; empty for other nodes.
+// The node label by which references name nodes; empty for nodes without one.
 std::u16string NodeLabel(const RynkHierarchy* node)
 {
-    const RynkHierarchy* kind = node;
-    if (node->isOfType(RynkTypeId::Instance) == 1)
-        kind = static_cast<const RynkInstance*>(node)->getInstancedNode();
-    const char* suffix = !kind                                       ? nullptr
-                         : kind->isOfType(RynkTypeId::Assembly) == 1 ? ".asm"
-                         : kind->isOfType(RynkTypeId::Part) == 1     ? ".part"
-                                                                     : nullptr;
-    if (!suffix)
-        return {};
-    RynkString name;
-    node->getName(name);
-    int version = 0, id = 0;
-    node->getVersion(version);
-    if (node->getId(id) != 1)
-        id = 0;
-    const std::string tail =
-        std::string(suffix) + ";" + std::to_string(version) + ";" + std::to_string(id) + ":";
-    return name.units() + RynkString(tail.c_str()).units();
+    RynkString label;
+    return node->getReferenceId(5, label) ? label.units() : std::u16string();
 }
 
 RynkHierarchy* FindByLabel(RynkHierarchy* node, const std::u16string& label, int depth)

@@ -12,6 +12,7 @@
 
 #include "RynkNodeAccess.h"
 #include "ryntk/RynkEntityFactory.h"
+#include "ryntk/RynkPMIEntity.h"
 
 namespace
 {
@@ -178,6 +179,11 @@ private:
             property(p, indent);
         for (RynkAttrib* a : RynkNodeAccess::attribs(n))
         {
+            if (a->isOfSubType(RynkTypeId::PMIEntity))
+            {
+                pmi(static_cast<RynkPMIGenericEntity*>(a), indent);
+                continue;
+            }
             if (!a->isOfType(RynkTypeId::Transform))
                 continue;
             m_out << indent << "transform";
@@ -187,6 +193,34 @@ private:
             for (int e = 0; e < 16; ++e)
                 m_out << ' ' << number(static_cast<RynkTransform*>(a)->elements()[e], 17);
             m_out << '\n';
+        }
+    }
+
+    void pmi(RynkPMIGenericEntity* e, const std::string& indent)
+    {
+        const int type = e->typeID();
+        m_out << indent << "pmi "
+              << (type == RynkTypeId::PMIFolder      ? "folder"
+                  : type == RynkTypeId::PMIContainer ? "container"
+                                                     : "generic");
+        RynkString text;
+        if (e->getName(text) && !text.isEmpty())
+            m_out << " name=" << quoted(text);
+        int id = -1, cad = 0, pmiType = 0, count = 0;
+        e->getId(id);
+        e->getCadType(cad);
+        e->getPMIType(pmiType, text);
+        m_out << " id=" << id << " cad=" << cad << " type=" << pmiType;
+        if (!text.isEmpty())
+            m_out << " typename=" << quoted(text);
+        m_out << '\n';
+        e->numProperties(count);
+        for (int i = 0; i < count; ++i)
+        {
+            RynkString name, value;
+            int valueType = 0;
+            e->getAttrProperty(i, name, value, valueType);
+            m_out << indent << "pmiattr " << quoted(name) << ' ' << quoted(value) << ' ' << valueType << '\n';
         }
     }
 
@@ -411,6 +445,10 @@ private:
             return propertyLine(parent, t, error);
         else if (word == "transform")
             return transformLine(parent, t, error);
+        else if (word == "pmi")
+            return pmiLine(parent, t, error);
+        else if (word == "pmiattr")
+            return pmiAttrLine(parent, t, error);
         else if (word == "hidden")
         {
             int index = 0;
@@ -619,6 +657,67 @@ private:
         made->setInheritance(inheritance);
         node->addProperty(made);
         made->unref();
+        return true;
+    }
+
+    bool pmiLine(RynkHierarchy* node, const std::vector<Token>& t, std::string& error)
+    {
+        const std::string kind = t.size() > 1 ? t[1].utf8() : std::string();
+        const int type = kind == "generic"     ? RynkTypeId::PMIGenericEntity
+                         : kind == "folder"    ? RynkTypeId::PMIFolder
+                         : kind == "container" ? RynkTypeId::PMIContainer
+                                               : 0;
+        if (!type)
+        {
+            error = "pmi needs a kind: generic, folder or container";
+            return false;
+        }
+        auto* e = static_cast<RynkPMIGenericEntity*>(RynkEntityFactory::createPMI(type, node));
+        e->unref();
+        int pmiType = 0;
+        RynkString typeName;
+        for (std::size_t i = 2; i < t.size(); ++i)
+        {
+            const std::size_t eq = t[i].equals;
+            const std::string key =
+                eq == std::u16string::npos ? t[i].utf8() : RynkString::toUtf8(t[i].units.substr(0, eq));
+            const std::u16string value =
+                eq == std::u16string::npos ? std::u16string() : t[i].units.substr(eq + 1);
+            int number = 0;
+            const bool isNumber = toInt(RynkString::toUtf8(value), number);
+            if (key == "name")
+                e->setName(RynkString(value));
+            else if (key == "typename")
+                typeName = RynkString(value);
+            else if (key == "id" && isNumber)
+                e->setId(number);
+            else if (key == "cad" && isNumber)
+                e->setCadType(number);
+            else if (key == "type" && isNumber)
+                pmiType = number;
+            else
+            {
+                error = "bad pmi field \"" + key + "\"";
+                return false;
+            }
+        }
+        e->setPMIType(pmiType, typeName);
+        return true;
+    }
+
+    // An attribute property of the node's last PMI entity.
+    bool pmiAttrLine(RynkHierarchy* node, const std::vector<Token>& t, std::string& error)
+    {
+        const auto& attribs = RynkNodeAccess::attribs(node);
+        int type = 0;
+        if (attribs.empty() || !attribs.back()->isOfSubType(RynkTypeId::PMIEntity) || t.size() != 4 ||
+            !toInt(t[3].utf8(), type))
+        {
+            error = "pmiattr needs a name, a value and a type, after a pmi line";
+            return false;
+        }
+        static_cast<RynkPMIGenericEntity*>(attribs.back())
+            ->addAttrProperty(RynkString(t[1].units), RynkString(t[2].units), type);
         return true;
     }
 

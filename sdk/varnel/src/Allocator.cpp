@@ -11,6 +11,7 @@ namespace
 std::atomic<long> g_liveBlocks{0};
 std::atomic<long> g_liveBytes{0};
 std::atomic<int> g_failNext{0};
+std::atomic<int> g_failAfter{-1};
 } // namespace
 
 void* Allocator::allocate(std::size_t size)
@@ -21,6 +22,8 @@ void* Allocator::allocate(std::size_t size)
         if (g_failNext.compare_exchange_weak(pending, pending - 1))
             return nullptr;
     }
+    if (g_failAfter.load() >= 0 && g_failAfter.fetch_sub(1) == 0)
+        return nullptr;
     // The process's own operator new, not malloc: blocks cross between the plug-in and libstdc++ code
     // in either direction, so both sides must allocate and free through the same pair.
     void* block = ::operator new(size == 0 ? 1 : size, std::nothrow);
@@ -50,8 +53,11 @@ void Allocator::operator delete[](void* block) noexcept { deallocate(block); }
 long Allocator::LiveBlocks() { return g_liveBlocks.load(); }
 long Allocator::LiveBytes() { return g_liveBytes.load(); }
 void Allocator::FailNext(int count) { g_failNext.store(count < 0 ? 0 : count); }
+void Allocator::FailAfter(int skip) { g_failAfter.store(skip < 0 ? -1 : skip); }
+bool Allocator::FailurePending() { return g_failAfter.load() >= 0; }
 void Allocator::ResetCounters()
 {
+    g_failAfter = -1;
     g_liveBlocks = 0;
     g_liveBytes = 0;
     g_failNext = 0;

@@ -178,8 +178,8 @@ String Schema::FormatValue(FieldKind kind, const EnumInfo* enumInfo, const Field
         std::string text;
         for (const Link& link : std::get<Array<Link>>(value))
         {
-            if (link.target && !link.target->object)
-                continue; // its object was deleted
+            if ((link.target && !link.target->object) || !link.handle.IsNull())
+                continue; // its object was deleted, or it is a run-time handle
             if (!text.empty())
                 text += ' ';
             text += Object::LinkToText(link).ToUTF8();
@@ -795,7 +795,9 @@ Result Object::AddLink(const FieldInfo& field, const Handle& handle)
         return Fail("null reference");
     if (Object* target = HandleObject(handle))
         return SetLink(field, LinkTo(target));
-    return Fail("the handle is not a document object");
+    Link link;
+    link.handle = handle;
+    return SetLink(field, link);
 }
 
 Result Object::AddLink(const FieldInfo& field, const String& text)
@@ -826,7 +828,12 @@ std::size_t Object::NumberOfLinks(const FieldInfo& field) const
 Handle Object::LinkHandle(const FieldInfo& field, std::size_t i) const
 {
     Object* target = ResolveLink(field, i);
-    return target ? ObjectHandle(target) : Handle();
+    if (target)
+        return ObjectHandle(target);
+    const FieldValue* stored = FindValue(field);
+    if (stored && i < std::get<Array<Link>>(*stored).Count())
+        return std::get<Array<Link>>(*stored)[i].handle;
+    return Handle();
 }
 
 Result Object::LinkText(const FieldInfo& field, std::size_t i, String& text) const

@@ -100,8 +100,13 @@ void WriteObject(std::ostream& out, const Object& o, int depth, bool indented = 
         const FieldValue* value = o.FindValue(*field);
         if (!value)
             continue;
+        const String text = Schema::FormatValue(field->kind, field->enumInfo, *value);
+        // References that hold only run-time handles have nothing to write.
+        if (text.IsEmpty() && (field->kind == FieldKind::Ref || field->kind == FieldKind::Refs) &&
+            !std::get<Array<Link>>(*value).IsEmpty() && !std::get<Array<Link>>(*value)[0].handle.IsNull())
+            continue;
         out << ' ' << Schema::XmlName(*field).ToUTF8() << "=\"";
-        Escape(out, Schema::FormatValue(field->kind, field->enumInfo, *value).ToUTF8(), true);
+        Escape(out, text.ToUTF8(), true);
         out << '"';
     }
     // Empty text content is written as none.

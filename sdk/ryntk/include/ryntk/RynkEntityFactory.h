@@ -12,12 +12,14 @@ class RynkHierarchy;
 class RynkInstance;
 class RynkMaterial;
 class RynkPart;
+class RynkPMIEntity;
 class RynkProperty;
 class RynkReferenceMap;
 class RynkTessParams;
 class RynkTexImage;
 class RynkTexImageDescription;
 class RynkTransform;
+class RynkTraverser;
 struct RynkDateTime;
 
 class RynkEntityFactory
@@ -62,6 +64,10 @@ public:
     static RynkTransform* createTransform();
     static RynkTransform* createTransform(const double elements[16]);
 
+    // A PMI entity of type 93 (generic), 126 (folder) or 229 (container), added to the target node when one
+    // is given; null for other types.
+    static RynkPMIEntity* createPMI(int type, RynkHierarchy* target);
+    static RynkTraverser* createTraverser();
     // An empty identifier -> node map.
     static RynkReferenceMap* createReferenceMap();
 

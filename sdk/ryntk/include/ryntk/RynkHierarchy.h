@@ -62,6 +62,10 @@ public:
     // Hidden identifiers 1 to 8; 1 when that one is set (not empty).
     int getHiddenIdentifier(int index, RynkString& value) const;
     int setHiddenIdentifier(int index, const RynkString& value);
+    // Identifier by which references name the node: kind 5 is the node label "<name>.asm;<version>;<id>:"
+    // (".part" for parts, and the placed node's kind for instances); kinds 1 to 4 and 6 to 8 are the hidden
+    // identifiers of those numbers. Non-zero when the node has one of that kind.
+    int getReferenceId(int kind, RynkString& id) const;
 
     int getApplicationName(RynkString& name) const;
     void setApplicationName(const RynkString& name) { m_appName = name; }
@@ -150,9 +154,19 @@ class RynkPart : public RynkUnitHierarchy
     RYNK_ENTITY_TYPE(RynkPart, RynkUnitHierarchy, RynkTypeId::Part)
 public:
     RynkPart() = default;
+    // Path of the file the part was read from; 1 when it was read from one.
+    int getFileLocation(RynkString& location) const
+    {
+        if (m_location.isEmpty())
+            return 0;
+        location = m_location;
+        return 1;
+    }
+    void setFileLocation(const RynkString& location) { m_location = location; }
 
 private:
     ~RynkPart() override;
+    RynkString m_location;
 };
 
 // Places another node (held with a reference). Without a name of its own it answers the placed node's.

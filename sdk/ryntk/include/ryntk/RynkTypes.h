@@ -32,6 +32,9 @@ enum : int
     TessAssociation = 89,
     PMIGenericEntity = 93,
     PMIPolygonGlyph = 99,
+    PMIFolder = 126,
+    PMIContainer = 229,
+    PMIEntity = 320,
     TransmitBody = 150,
 
     Hierarchy = 300,

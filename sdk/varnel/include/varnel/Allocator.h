@@ -24,6 +24,10 @@ public:
     static long LiveBlocks();
     static long LiveBytes();
     static void FailNext(int count); // the next `count` allocations return null
+    // The allocation after the next `skip` ones returns null (a negative `skip` cancels); true while that
+    // failure is still to come.
+    static void FailAfter(int skip);
+    static bool FailurePending();
     static void ResetCounters();
 };
 

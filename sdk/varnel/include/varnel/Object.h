@@ -99,6 +99,8 @@ struct Link
     std::shared_ptr<Anchor> target;
     String id;
     String text;
+    // A run-time handle of something outside the document (never written to XML).
+    Handle handle;
 };
 
 using FieldValue = std::variant<std::monostate, String, int, double, bool, Vector, Array<double>, Array<int>,

@@ -1,0 +1,517 @@
+// The converting reader's Read and its structure walk: assemblies, parts and the node-by-node steps after
+// each view (PMI folders, model views and the hand-over of the node's PMI).
+#include "common/EntityKeepAliveList.h"
+#include "common/StringConversions.h"
+#include "config/ConfigOption.h"
+#include "config/OptionSchema.h"
+#include "reader/NodeQueries.h"
+#include "reader/RYNReaderInternal.h"
+#include "reader/Units.h"
+#include "ryntk/RynkEntityFactory.h"
+#include "ryntk/RynkHierarchy.h"
+#include "ryntk/RynkPMIEntity.h"
+#include "ryntk/RynkReference.h"
+#include "varnel60/Schema.h"
+
+namespace rynadapter
+{
+using varnel_api::Array;
+using varnel_api::Result;
+using varnel_api::String;
+
+namespace
+{
+// The option's text lower-cased; empty when it is absent.
+String LowerOption(ConfigOptionList* options, const char* key, bool& present)
+{
+    ConfigOption* option = options ? options->Find(String(key)) : nullptr;
+    present = option != nullptr;
+    return option ? option->GetStringValue().LowerCase() : String();
+}
+
+bool SwitchedOff(ConfigOptionList* options, const char* key)
+{
+    bool present = false;
+    return LowerOption(options, key, present) == String("false") && present;
+}
+
+String PMIChoice(ConfigOptionList* options)
+{
+    String choice;
+    if (options)
+        GetPMIOption(*options, choice);
+    return choice;
+}
+
+bool IsSolid(const varnel60::ProductRevisionView* view)
+{
+    return view->GetType() == varnel60::ePartTypeSolid;
+}
+
+// Restores the enclosing assembly's units and drops the file context entry an assembly pushed, on every
+// way out of its conversion.
+class AssemblyScope
+{
+public:
+    AssemblyScope(RYNReader& reader) : m_reader(reader), m_parentUnits(reader.ParentUnits) {}
+    ~AssemblyScope()
+    {
+        m_reader.ParentUnits = m_parentUnits;
+        if (m_pushed)
+            m_reader.FileContext.RemoveAt(m_reader.FileContext.Count() - 1);
+    }
+    void Push(const String& entry)
+    {
+        m_reader.FileContext.Append(entry);
+        m_pushed = true;
+    }
+    AssemblyScope(const AssemblyScope&) = delete;
+    AssemblyScope& operator=(const AssemblyScope&) = delete;
+
+private:
+    RYNReader& m_reader;
+    RynkUnits m_parentUnits;
+    bool m_pushed = false;
+};
+} // namespace
+
+Result RYNReaderInternal::Read(Result& out, RynkHierarchy* root, RynkHierarchy* sourceRoot,
+                               varnel60::Document** document)
+{
+    if (document)
+        *document = nullptr;
+    if (!root || !sourceRoot)
+        return Result();
+    try
+    {
+        SourceNodeMap.Add(root, sourceRoot);
+        Result units;
+        PrepareUnits(units, root);
+        if (UnitInheritance && InheritedUnitsMap)
+        {
+            if (const RynkUnits* inherited = InheritedUnitsMap->Find(root))
+                CurrentUnits = *inherited;
+        }
+        else
+        {
+            int own = 0;
+            if (root->getUnits(own) != 1)
+                return ReportError(out, 3, "getUnits", __FILE__, __LINE__);
+            CurrentUnits = static_cast<RynkUnits>(own);
+        }
+        if (RynkReferenceMap* map = RynkEntityFactory::createReferenceMap())
+        {
+            ReferenceMap.reset(map);
+            AddToReferenceMap(root, map);
+        }
+        out.Merge(CreateDocument(root, document));
+        varnel60::ProductRevisionView* first = InstanceGraph ? InstanceGraph->GetPart(0) : nullptr;
+        if (first && Document && !FileRepresentations && !PartRepresentations)
+            AttachSource(root, first);
+        return out;
+    }
+    catch (const varnel_api::Exception& e)
+    {
+        out = Result(e.GetCode(), e.GetMessage());
+        return ReportError(out, 1, "RynReader::Read");
+    }
+}
+
+void RYNReaderInternal::AttachSource(RynkHierarchy* root, varnel60::ProductRevisionView* view)
+{
+    varnel60::AssociatedDataSet* associated = view->AddAssociatedDataSet();
+    varnel60::DataSet* dataSet = Document->AddDataSet();
+    varnel60::ExternalFile* file = Document->AddExternalFile();
+    if (!associated || !dataSet || !file)
+        return;
+    associated->SetRole(String("source"));
+    associated->SetDataSetURI(dataSet);
+    dataSet->AddMemberURI(file);
+    file->SetFormat(String("RYN"));
+    file->SetLocationURI(varnel_api::Handle(root, String("RYN")));
+    KeepEntityAlive(root);
+}
+
+void RYNReaderInternal::AddToReferenceMap(RynkHierarchy* node, RynkReferenceMap* map, int depth)
+{
+    // An instance may place an assembly above it in a hierarchy built in memory: the walk stops at the
+    // nesting that files allow.
+    if (!node || !map || depth > kMaxNesting)
+        return;
+    for (int kind : {6, 1, 3, 2, 4, 5})
+    {
+        RynkString id;
+        if (node->getReferenceId(kind, id) && !id.isEmpty())
+            map->add(id, node);
+    }
+    if (node->isOfType(RynkPart::classTypeID) == 1)
+        return;
+    if (node->isOfType(RynkInstance::classTypeID) == 1)
+    {
+        node = static_cast<RynkInstance*>(node)->getInstancedNode();
+        if (!IsAssemblyNode(node))
+            return;
+    }
+    const int count = ChildCount(node);
+    for (int i = 0; i < count; ++i)
+        if (RynkHierarchy* child = ChildAt(node, i))
+            AddToReferenceMap(child, map, depth + 1);
+}
+
+Result RYNReaderInternal::ConvertProductStructure(Result& out, RynkHierarchy* root,
+                                                  varnel60::InstanceGraph** graph)
+{
+    if (!graph || !*graph)
+        return out;
+    InstanceGraph = *graph;
+    varnel60::Transform* transform = nullptr;
+    MakeUnitTransform(out, CurrentUnits, &transform);
+    if (out.Ok() && transform)
+    {
+        out.Merge(InstanceGraph->AddTransform(transform));
+        if (out.Ok())
+        {
+            CurrentUnitTransform = transform;
+            UnitTransforms.Add(CurrentUnits, transform);
+        }
+    }
+    varnel60::Instance* instance = nullptr;
+    ConvertInstance(out, root, &instance);
+    if (out.Ok() && instance)
+        InstanceGraph->AddRootRef(instance);
+    return out;
+}
+
+Result RYNReaderInternal::ConvertNode(Result& out, RynkHierarchy* node, varnel60::ProductRevisionView** view)
+{
+    if (view)
+        *view = nullptr;
+    if (!node || !view)
+        return out;
+    if (IsAssemblyNode(node))
+        ConvertAssembly(out, node, view);
+    else
+        ConvertPart(out, node, view);
+    if (!*view)
+        return out;
+    Result properties;
+    ConvertViewProperties(properties, node, view);
+    const String choice = PMIChoice(m_options);
+    if (PartRepresentations && IsSolid(*view) && choice.Find(String("PART")) < 0)
+        return out;
+
+    // A node whose PMI an earlier place of it took has none left to give.
+    if (!Taken(node, TakenPMI))
+    {
+        int folders = 0;
+        node->numAttribs(RynkPMIFolder::classTypeID, folders);
+        for (int i = 0; i < folders; ++i)
+        {
+            RynkAttrib* attrib = nullptr;
+            int id = -1;
+            if (PMIEntitiesById && node->getAttrib(RynkPMIFolder::classTypeID, i, attrib) == 1 && attrib &&
+                static_cast<RynkPMIEntity*>(attrib)->getId(id) == 1 && id != -1)
+                PMIEntitiesById->Add(id, static_cast<RynkPMIEntity*>(attrib));
+        }
+        const bool modelViews = !SwitchedOff(m_options, "adapters/RYN/import/ModelViews");
+        varnel_api::Map<String, varnel60::ProductView*> viewsByKey;
+        varnel_api::Map<RynkPMIModelView*, varnel60::ProductView*> viewsByModelView;
+        auto* map = static_cast<RynkReferenceMap*>(ReferenceMap.get());
+        if (modelViews)
+        {
+            IntArrayMap associations;
+            CollectModelViewAssociations(associations, node, map);
+            Result ignored;
+            ConvertModelView(ignored, node, *view, associations, viewsByKey, viewsByModelView);
+        }
+        Result ignored;
+        ConvertPMIFolders(ignored, node, *view, viewsByKey, 126);
+        if (PMIContainers)
+            ConvertPMIFolders(ignored, node, *view, viewsByKey, 229);
+        if (modelViews)
+            ConvertModelViewList(out, node, *view, viewsByModelView);
+    }
+    if (ModelViewsById)
+        ModelViewsById->Clear();
+    if (PMIEntitiesById)
+        PMIEntitiesById->Clear();
+    if (PartTransforms)
+    {
+        for (auto& entry : *PartTransforms)
+            delete entry.second;
+        PartTransforms->Clear();
+    }
+    if (choice != String("NONE"))
+        Take(node, TakenPMI);
+    return out;
+}
+
+Result RYNReaderInternal::StartView(Result& out, RynkHierarchy* node, varnel60::ProductRevisionView** view,
+                                    varnel60::ePartType type)
+{
+    RynkString rynkName;
+    node->getName(rynkName);
+    ToVARNELString(rynkName, CurrentNodeName);
+    int id = -1;
+    node->getId(id);
+    RegisterNode(id, node);
+    auto* made = new varnel60::ProductRevisionView;
+    if (!made)
+        return ReportError(out, 4, __FILE__, __LINE__);
+    if (!InstanceGraph || !InstanceGraph->AddPart(made).Ok())
+    {
+        delete made;
+        return ReportError(out, 4, __FILE__, __LINE__);
+    }
+    out.Merge(made->SetType(type));
+    if (out.Ok())
+        out.Merge(made->SetName(CurrentNodeName));
+    if (!out.Ok())
+        return out;
+    *view = made;
+    RegisterProductRevisionView(node, made);
+    varnel60::ApplicationRef* reference = nullptr;
+    MakeApplicationRef(node, reference);
+    if (reference)
+        made->AddApplicationRef(reference);
+    ConvertNodeValidation(node, made, 0);
+    return AttachNodeProperties(out, node, made);
+}
+
+Result RYNReaderInternal::AddFileName(Result& out, RynkHierarchy* node, varnel60::ProductRevisionView* view,
+                                      const String& fileName)
+{
+    CurrentFileName = fileName;
+    String context;
+    for (const String& entry : FileContext)
+        context += entry;
+    if (varnel60::UserData* data = MakeFileNameUserData(fileName, FileContext.IsEmpty() ? nullptr : &context))
+        out.Merge(view->AddAttribute(data));
+    if (FileRepresentations && (node->getParent() || node->isOfType(RynkPart::classTypeID) == 1))
+        if (varnel60::Representation* representation = view->AddRepresentation())
+        {
+            representation->SetFormat(varnel60::eRepresentationFormatTypeRYN);
+            representation->SetExternalRefURI(fileName);
+        }
+    return out;
+}
+
+RynkUnits RYNReaderInternal::ApplyNodeUnits(Result& out, RynkHierarchy* node)
+{
+    const int units = OwnUnits(node);
+    if (units != 0)
+        CurrentUnits = static_cast<RynkUnits>(units);
+    else if (ResolvedUnitsMap)
+        if (const RynkUnits* resolved = ResolvedUnitsMap->Find(node))
+            CurrentUnits = *resolved;
+    if (units != 0)
+        UseUnitTransform(out, static_cast<RynkUnits>(units));
+    return CurrentUnits;
+}
+
+Result RYNReaderInternal::ConvertAssembly(Result& out, RynkHierarchy* node,
+                                          varnel60::ProductRevisionView** view)
+{
+    if (view)
+        *view = nullptr;
+    if (!node || !view)
+        return out;
+    StartView(out, node, view, varnel60::ePartTypeAssembly);
+    if (!out.Ok() || !*view)
+        return out;
+    varnel60::ProductRevisionView* made = *view;
+    AssemblyScope scope(*this);
+    const String fileName = OwnFileName(node);
+    if (!fileName.IsEmpty())
+    {
+        AddFileName(out, node, made, fileName);
+        const String shortened = fileName.Substring(0, fileName.Length() > 4 ? fileName.Length() - 4 : 0);
+        long cut = -1;
+        for (long i = static_cast<long>(shortened.Length()) - 1; i >= 0 && cut < 0; --i)
+            if (shortened[static_cast<std::size_t>(i)] == u'/' ||
+                shortened[static_cast<std::size_t>(i)] == u'\\')
+                cut = i;
+        if (cut >= 0)
+            scope.Push(shortened.Substring(0, static_cast<std::size_t>(cut) + 1));
+    }
+    const RynkUnits units = ApplyNodeUnits(out, node);
+    if (!out.Ok())
+        return out;
+    RynkHierarchy** source = SourceNodeMap.Find(node);
+    if (!source)
+        return ReportError(out, 6, __FILE__, __LINE__);
+    RynkHierarchy* sourceNode = *source;
+    ParentUnits = CurrentUnits;
+
+    ConfigOption* option =
+        m_options ? m_options->Find(String("adapters/RYN/import/SubNodeHierarchy")) : nullptr;
+    const String treatment = option ? option->GetStringValue() : String("RETAIN");
+    const int count = ChildCount(node);
+    bool allSubNodes = true;
+    for (int i = 0; i < count && allSubNodes; ++i)
+        allSubNodes = IsSubNode(ChildAt(node, i));
+    const bool discard =
+        treatment == String("DISCARD") || (treatment == String("DISCARD_IF_ALL") && allSubNodes);
+    const bool byReference = (treatment == String("DISCARD") || treatment == String("DISCARD_IF_ALL")) &&
+                             allSubNodes && PartRepresentations;
+    if (byReference)
+        RegisterSubtree(node, true, MakeNodeRepresentation(node, made, out));
+    else
+        for (int i = 0; i < count; ++i)
+        {
+            RynkHierarchy* child = ChildAt(node, i);
+            if (!child)
+                continue;
+            SourceNodeMap.Add(child, ChildAt(sourceNode, i));
+            if (discard && IsSubNode(child) && child->isOfType(RynkPart::classTypeID) == 1)
+            {
+                MergeSubNodePart(out, child, made);
+                if (!out.Ok())
+                    return out;
+                continue;
+            }
+            RynkProperty* hidden = nullptr;
+            if (!HiddenNodes && child->getProperty(RynkString("__PLM_PS_Hidden"), hidden))
+                continue;
+            varnel60::Instance* instance = nullptr;
+            ConvertInstance(out, child, &instance);
+            if (!out.Ok())
+                return out;
+            if (instance)
+                made->AddInstanceRef(instance);
+        }
+    if (made->NumberOfInstanceRefs() == 0)
+        made->SetType(varnel60::ePartTypeSolid);
+    if (!fileName.IsEmpty())
+        CurrentFileName = fileName;
+    CurrentUnits = units;
+
+    ConvertNodeValidation(node, made, 1);
+    if (!SwitchedOff(m_options, "adapters/RYN/general/Features"))
+        ConvertNodeFeatures(out, node, made);
+    const String choice = PMIChoice(m_options);
+    if ((choice == String("PART_AND_ASM") ||
+         (choice == String("ASM_ONLY") && (!PartRepresentations || !IsSolid(made)))) &&
+        !Taken(node, TakenPMI))
+    {
+        Result ignored;
+        ConvertNodePMI(ignored, node, made);
+    }
+    return out;
+}
+
+Result RYNReaderInternal::AddPartRepresentations(Result& out, RynkHierarchy* part,
+                                                 varnel60::ProductRevisionView* view,
+                                                 Array<varnel60::Representation*>& representations)
+{
+    ConvertPartRepresentations(out, static_cast<RynkPart*>(part), representations);
+    for (std::size_t i = 0; i < representations.Count() && out.Ok(); ++i)
+        out.Merge(view->AddRepresentation(representations[i]));
+    return out;
+}
+
+Result RYNReaderInternal::MergeSubNodePart(Result& out, RynkHierarchy* child,
+                                           varnel60::ProductRevisionView* view)
+{
+    Array<varnel60::Representation*> representations;
+    AddPartRepresentations(out, child, view, representations);
+    if (!out.Ok())
+        return out;
+    varnel60::Representation* first = representations.IsEmpty() ? nullptr : representations[0];
+    NodeRepresentationMap.Add(child, first);
+    if (first)
+    {
+        ConvertNodeAttributes(out, child, first);
+        ConvertMassProperties(out, child, first);
+    }
+    return out;
+}
+
+Result RYNReaderInternal::ConvertPart(Result& out, RynkHierarchy* node, varnel60::ProductRevisionView** view)
+{
+    if (view)
+        *view = nullptr;
+    if (!node || !view)
+        return out;
+    StartView(out, node, view, varnel60::ePartTypeSolid);
+    if (!out.Ok() || !*view)
+        return out;
+    varnel60::ProductRevisionView* made = *view;
+    const String fileName = OwnFileName(node);
+    if (!fileName.IsEmpty())
+        AddFileName(out, node, made, fileName);
+    else if (FileRepresentations)
+    {
+        RynkString location;
+        if (node->isOfType(RynkPart::classTypeID) == 1 &&
+            static_cast<RynkPart*>(node)->getFileLocation(location) == 1 && !location.isEmpty())
+            if (varnel60::Representation* representation = made->AddRepresentation())
+            {
+                String text;
+                ToVARNELString(location, text);
+                representation->SetFormat(varnel60::eRepresentationFormatTypeRYN);
+                representation->SetExternalRefURI(text);
+            }
+    }
+    ApplyNodeUnits(out, node);
+    if (!out.Ok())
+        return out;
+    if (ConvertedPartViews.IndexOf(made) < 0)
+    {
+        ConvertedPartViews.Append(made);
+        if (PartRepresentations && !FileRepresentations)
+            MakeNodeRepresentation(node, made, out);
+        else
+        {
+            Array<varnel60::Representation*> representations;
+            AddPartRepresentations(out, node, made, representations);
+            if (!out.Ok())
+                return out;
+        }
+    }
+    ConvertNodeValidation(node, made, 1);
+    if (!SwitchedOff(m_options, "adapters/RYN/general/Features"))
+        ConvertNodeFeatures(out, node, made);
+    const String choice = PMIChoice(m_options);
+    if ((choice == String("PART_ONLY") || choice == String("PART_AND_ASM")) && !Taken(node, TakenPMI))
+        ConvertNodePMI(out, node, made);
+    return out;
+}
+
+varnel60::Representation* RYNReaderInternal::MakeNodeRepresentation(RynkHierarchy* node,
+                                                                    varnel60::ProductRevisionView* view,
+                                                                    Result& collected)
+{
+    auto* representation = new varnel60::Representation;
+    if (!representation)
+        return nullptr;
+    const bool assembly = node->isOfSubType(RynkAssembly::classTypeID) == 1;
+    collected.Merge(representation->SetName(String(assembly ? "RynkAssembly" : "RynkPart")));
+    collected.Merge(representation->SetFormat(varnel60::eRepresentationFormatTypeRYN));
+    collected.Merge(representation->AddHandle(varnel_api::Handle(node, String("RYN"))));
+    collected.Merge(view->AddRepresentation(representation));
+    KeepEntityAlive(node);
+    const String fileName = OwnFileName(node);
+    if (!fileName.IsEmpty())
+        representation->SetExternalRefURI(fileName);
+    return representation;
+}
+
+void RYNReaderInternal::RegisterSubtree(RynkHierarchy* assembly, bool clear,
+                                        varnel60::Representation* representation)
+{
+    const int count = ChildCount(assembly);
+    for (int i = 0; i < count; ++i)
+    {
+        RynkHierarchy* child = ChildAt(assembly, i);
+        if (!child)
+            continue;
+        // File names are cleared only on a hierarchy of this Read's own.
+        if (clear && OwnHierarchy)
+            child->setFileName(RynkString());
+        NodeRepresentationMap.Add(child, representation);
+        if (IsAssemblyNode(child))
+            RegisterSubtree(child, clear, representation);
+    }
+}
+} // namespace rynadapter

@@ -1,0 +1,38 @@
+#pragma once
+// Small questions the structure walk asks of toolkit nodes.
+#include "common/StringConversions.h"
+#include "ryntk/RynkHierarchy.h"
+#include "varnel/String.h"
+
+namespace rynadapter
+{
+inline bool IsAssemblyNode(const RynkHierarchy* node)
+{
+    return node && node->isOfType(RynkAssembly::classTypeID) == 1;
+}
+
+// The node's own file name; empty when it has none.
+inline varnel_api::String OwnFileName(RynkHierarchy* node)
+{
+    RynkString name;
+    varnel_api::String text;
+    if (node->getFileName(name) == 1)
+        ToVARNELString(name, text);
+    return text;
+}
+
+inline RynkHierarchy* ChildAt(RynkHierarchy* node, int index)
+{
+    RynkHierarchy* child = nullptr;
+    if (!node || node->getChild(index, child) != 1)
+        return nullptr;
+    return child;
+}
+
+inline int ChildCount(const RynkHierarchy* node)
+{
+    int count = 0;
+    node->numChildren(count);
+    return count;
+}
+} // namespace rynadapter

@@ -1,0 +1,501 @@
+// The product-structure steps that both readers share: instances of nodes, the mimic conversion that keeps
+// a file's structure, the traversal tests, and the attributes and view properties of views.
+#include "common/StringConversions.h"
+#include "config/ConfigOption.h"
+#include "config/OptionSchema.h"
+#include "reader/NodeQueries.h"
+#include "reader/RYNReader.h"
+#include "reader/Units.h"
+#include "ryntk/RynkEntityFactory.h"
+#include "ryntk/RynkHierarchy.h"
+#include "ryntk/RynkTraverser.h"
+#include "varnel60/Schema.h"
+
+namespace rynadapter
+{
+using varnel_api::Result;
+using varnel_api::String;
+
+namespace
+{
+int NodeId(RynkHierarchy* node, int none)
+{
+    int id = none;
+    node->getId(id);
+    return id;
+}
+
+String NodeName(RynkHierarchy* node)
+{
+    RynkString name;
+    node->getName(name);
+    String text;
+    ToVARNELString(name, text);
+    return text;
+}
+
+bool HasOwnFile(RynkHierarchy* node)
+{
+    RynkString name;
+    return node->getFileName(name) == 1;
+}
+
+String OptionText(ConfigOptionList* options, const char* key)
+{
+    ConfigOption* option = options ? options->Find(String(key)) : nullptr;
+    return option ? option->GetStringValue() : String();
+}
+
+int OwnFileOrRoot(RynkHierarchy* node, void*)
+{
+    return !HasOwnFile(node) || !node->getParent();
+}
+int Always(RynkHierarchy*, void*)
+{
+    return 1;
+}
+int NotAPartInTheFile(RynkHierarchy* node, void*)
+{
+    return node->isOfType(RynkPart::classTypeID) != 1 || HasOwnFile(node);
+}
+int FileOfItsOwnBelowTheRoot(RynkHierarchy* node, void*)
+{
+    return HasOwnFile(node) && node->getParent();
+}
+
+bool Traverse(RynkHierarchy* node, RynkTraverser::Action pre, RynkTraverser::Action post)
+{
+    RynkTraverser* traverser = RynkEntityFactory::createTraverser();
+    if (!traverser)
+        return false;
+    traverser->setPreActionCallback(pre);
+    traverser->setPostActionCallback(post);
+    const bool whole = traverser->traverse(node, nullptr) == 1;
+    traverser->unref();
+    return whole;
+}
+} // namespace
+
+bool RYNReader::CanMimicFileStructure(RynkHierarchy* node)
+{
+    return Traverse(node, Always, OwnFileOrRoot);
+}
+
+bool RYNReader::IsShatteredStructure(RynkHierarchy* node)
+{
+    return Traverse(node, Always, NotAPartInTheFile);
+}
+
+bool RYNReader::CanMimicSubtree(RynkHierarchy* node)
+{
+    return Traverse(node, OwnFileOrRoot, FileOfItsOwnBelowTheRoot);
+}
+
+varnel60::UserData* RYNReader::MakeFileNameUserData(const String& fileName, const String* context)
+{
+    auto* data = new varnel60::UserData;
+    if (!data)
+        return nullptr;
+    data->SetType(String("RynFileName"));
+    if (varnel60::UserValue* value = data->AddUserValue())
+    {
+        value->SetTitle(String("RynFileName"));
+        // The extension ".ryn" is cut by its length, whatever the name ends in.
+        value->SetValue(fileName.Length() > 4 ? fileName.Substring(0, fileName.Length() - 4) : String());
+    }
+    if (context)
+        if (varnel60::UserValue* value = data->AddUserValue())
+        {
+            value->SetTitle(String("RynFileContext"));
+            value->SetValue(*context);
+        }
+    return data;
+}
+
+Result RYNReader::SetPlacement(Result& out, RynkHierarchy* node, varnel60::StructureUsage* instance,
+                               bool takeOff)
+{
+    RynkTransform* placement = GetAccumulatedTransform(node);
+    if (!placement)
+        return out;
+    varnel60::Transform* converted = nullptr;
+    Result conversion;
+    out.Merge(ConvertTransform(conversion, node, placement, &converted));
+    placement->unref();
+    if (!out.Ok())
+    {
+        delete converted;
+        return out;
+    }
+    if (converted)
+    {
+        out.Merge(instance->SetTransform(converted));
+        if (!out.Ok())
+            return out;
+    }
+    if (takeOff)
+        Take(node, TakenTransforms);
+    return out;
+}
+
+Result RYNReader::ConvertNodeAttributes(Result& out, RynkHierarchy* node, varnel60::AttribOwner* owner)
+{
+    if (!node || !owner)
+        return out;
+    varnel60::ApplicationRef* reference = nullptr;
+    MakeApplicationRef(node, reference);
+    if (reference)
+        owner->AddApplicationRef(reference);
+    AttachNodeProperties(out, node, owner);
+    if (!out.Ok())
+        return out;
+    const String fileName = OwnFileName(node);
+    if (!fileName.IsEmpty())
+    {
+        CurrentFileName = fileName;
+        if (varnel60::UserData* data = MakeFileNameUserData(fileName, nullptr))
+            out.Merge(owner->AddAttribute(data));
+    }
+    return out;
+}
+
+Result RYNReader::ConvertViewProperties(Result& out, RynkHierarchy* node,
+                                        varnel60::ProductRevisionView** view)
+{
+    if (!node || !view || !*view)
+        return out;
+    varnel60::ProductRevisionView* target = *view;
+    Result sub;
+    out.Merge(ConvertNodeMaterials(sub, node, target));
+    RynkUnits units = CurrentUnits;
+    if (RemoveUnitaryScaling && ResolvedUnitsMap)
+        if (const RynkUnits* resolved = ResolvedUnitsMap->Find(node))
+            units = *resolved;
+    const String name = LengthUnitName(units);
+    varnel60::PropertyGroup* group = target->GetPropertyGroup();
+    if (!group)
+        group = target->AddPropertyGroup();
+    auto* preferences = group ? new varnel60::DisplayPreferences : nullptr;
+    if (preferences)
+    {
+        out.Merge(group->AddProperty(preferences));
+        varnel60::Unit** known = DisplayUnitsByName.Find(name);
+        varnel60::Unit* unit = known ? *known : nullptr;
+        if (!unit && Document && (unit = Document->AddUnit()))
+        {
+            if (varnel60::GeneralUnitComponent* component = unit->AddGeneralUnit())
+                out.Merge(component->SetName(name));
+            DisplayUnitsByName.Add(name, unit);
+        }
+        if (unit)
+            out.Merge(preferences->SetUnitURI(unit));
+    }
+    Result mass, sort;
+    out.Merge(ConvertMassProperties(mass, node, target));
+    out.Merge(ConvertDefaultSortOrder(sort, node, target));
+    return out;
+}
+
+Result RYNReader::ConvertInstance(Result& out, RynkHierarchy* node, varnel60::Instance** instanceOut)
+{
+    if (instanceOut)
+        *instanceOut = nullptr;
+    if (!node)
+        return out;
+    const int id = NodeId(node, -1);
+    const bool instanceNode = node->isOfType(RynkInstance::classTypeID) == 1;
+    varnel60::ProductRevisionView* view = nullptr;
+    if (instanceNode && !(view = PlacedNodeView(out, node, id)))
+        return out;
+    // The node's units hold for it and its placement, not for its later siblings.
+    const UnitScope scope(*this);
+    if (!instanceNode)
+    {
+        Result sub;
+        out.Merge(ConvertNode(sub, node, &view));
+        if (!out.Ok() || !view)
+            return out;
+    }
+    varnel60::Instance** known = NodeInstanceMap.Find(node);
+    varnel60::Instance* instance = known ? *known : new varnel60::Instance;
+    if (!instance)
+        return ReportError(out, 4, __FILE__, __LINE__);
+    if (!known && id != -1)
+        NodeInstanceMap.Add(node, instance);
+    out.Merge(instance->SetPartURI(view));
+    if (out.Ok())
+        out.Merge(InstanceGraph->AddInstance(instance));
+    if (!out.Ok())
+    {
+        if (!known && !instance->GetOwner())
+        {
+            ForgetInstance(instance);
+            delete instance;
+        }
+        return out;
+    }
+    if (instanceOut)
+        *instanceOut = instance;
+    // An instance met again has its identifier already.
+    varnel60::ApplicationRef* reference = nullptr;
+    if (!known)
+        MakeApplicationRef(node, reference);
+    if (reference)
+        instance->AddApplicationRef(reference);
+    SetPlacement(out, node, instance, true);
+    if (!out.Ok())
+        return out;
+    if (instanceNode)
+    {
+        ConvertNodeMaterials(out, node, instance);
+        if (!out.Ok())
+            return out;
+    }
+    return AttachNodeProperties(out, node, instance);
+}
+
+Result RYNReader::AttachNodeProperties(Result& out, RynkHierarchy* node, varnel60::AttribOwner* owner)
+{
+    varnel60::UserData* properties = nullptr;
+    varnel60::UserData* hidden = nullptr;
+    ConvertNodeProperties(out, node, owner, properties, hidden);
+    ConvertHiddenIdentifiers(out, node, hidden);
+    for (varnel60::UserData* data : {properties, hidden})
+        if (data)
+        {
+            if (!out.Ok())
+            {
+                delete data;
+                continue;
+            }
+            out.Merge(owner->AddAttribute(data));
+        }
+    return out;
+}
+
+varnel60::ProductRevisionView* RYNReader::PlacedNodeView(Result& out, RynkHierarchy* node, int id)
+{
+    if (id != -1 && InstanceNodesById)
+        InstanceNodesById->Add(id, static_cast<RynkInstance*>(node));
+    varnel60::ProductRevisionView* view =
+        FindProductRevisionView(static_cast<RynkInstance*>(node)->getInstancedNode());
+    if (!view)
+        ReportError(out, 5, __FILE__, __LINE__);
+    return view;
+}
+
+void RYNReader::RegisterNode(int id, RynkHierarchy* node)
+{
+    // The owned maps are null only when they could not be allocated.
+    if (NodeNamesById)
+        NodeNamesById->Add(id, CurrentNodeName);
+    if (UnitNodesById)
+        UnitNodesById->Add(id, static_cast<RynkUnitHierarchy*>(node));
+}
+
+void RYNReader::ForgetInstance(varnel60::Instance* instance)
+{
+    for (auto it = NodeInstanceMap.begin(); it != NodeInstanceMap.end();)
+        it = it->second == instance ? NodeInstanceMap.Erase(it) : std::next(it);
+}
+
+Result RYNReader::ConvertProductInstance(Result& out, RynkHierarchy* node,
+                                         varnel60::ProductInstance** instanceOut)
+{
+    if (instanceOut)
+        *instanceOut = nullptr;
+    if (!node)
+        return out;
+    const int id = NodeId(node, -1);
+    varnel60::Instance** known = NodeInstanceMap.Find(node);
+    varnel60::ProductInstance* instance =
+        known ? dynamic_cast<varnel60::ProductInstance*>(*known) : new varnel60::ProductInstance;
+    if (!instance)
+        return ReportError(out, 4, __FILE__, __LINE__);
+    if (!known && id != -1)
+        NodeInstanceMap.Add(node, instance);
+    out.Merge(InstanceGraph->AddInstance(instance));
+    if (!out.Ok())
+    {
+        if (!instance->GetOwner())
+        {
+            ForgetInstance(instance);
+            delete instance;
+        }
+        return out;
+    }
+    if (instanceOut)
+        *instanceOut = instance;
+    varnel60::ProductRevisionView* view = nullptr;
+    const bool instanceNode = node->isOfType(RynkInstance::classTypeID) == 1;
+    if (instanceNode && !(view = PlacedNodeView(out, node, id)))
+        return out;
+    if (!instanceNode)
+    {
+        if (IsAssemblyNode(node) &&
+            OptionText(m_options, "adapters/RYN/import/ProductStructure").UpperCase() == String("MIMIC") &&
+            CanMimicSubtree(node))
+        {
+            varnel60::ProductInstance* mimicked = instance;
+            ConvertMimicNode(out, node, mimicked);
+            if (instanceOut)
+                *instanceOut = mimicked;
+            if (out.Ok() && mimicked && !node->getParent())
+                InstanceGraph->AddRootRef(mimicked);
+            return out;
+        }
+        ConvertNode(out, node, &view);
+        if (!out.Ok() || !view)
+            return out;
+        InstanceGraph->AddPart(view);
+    }
+    out.Merge(instance->SetPartURI(view));
+    if (out.Ok())
+        out.Merge(instance->SetName(NodeName(node)));
+    if (!out.Ok())
+        return out;
+    SetPlacement(out, node, instance, true);
+    if (out.Ok() && instanceNode)
+        ConvertNodeMaterials(out, node, instance);
+    return out;
+}
+
+Result RYNReader::ConvertMimicNode(Result& out, RynkHierarchy* node, varnel60::ProductInstance*& instance)
+{
+    if (!node)
+        return out;
+    const int id = NodeId(node, -1);
+    if (!instance)
+    {
+        instance = new varnel60::ProductInstance;
+        if (!instance)
+            return ReportError(out, 4, __FILE__, __LINE__);
+        out.Merge(InstanceGraph->AddInstance(instance));
+        if (!out.Ok())
+        {
+            delete instance;
+            instance = nullptr;
+            return out;
+        }
+    }
+    if (id != -1 && !NodeInstanceMap.Find(node))
+        NodeInstanceMap.Add(node, instance);
+    // The node's units hold for it alone, not for its later siblings.
+    const UnitScope scope(*this);
+    const bool assembly = IsAssemblyNode(node);
+    varnel60::ProductRevisionView* view = nullptr;
+    if (assembly)
+        ConvertMimicAssembly(out, node, &view);
+    else
+        ConvertMimicPart(out, node, &view);
+    if (view)
+    {
+        if (varnel60::Representation* representation = view->AddRepresentation())
+        {
+            representation->SetName(String(assembly ? "RynkAssembly" : "RynkPart"));
+            representation->SetFormat(varnel60::eRepresentationFormatTypeRYN);
+            representation->SetExternalRefURI(BasePath + OwnFileName(node));
+        }
+        ConvertViewProperties(out, node, &view);
+    }
+    if (out.Ok() && view)
+    {
+        InstanceGraph->AddPart(view);
+        out.Merge(instance->SetPartURI(view));
+        if (out.Ok())
+            out.Merge(instance->SetName(NodeName(node)));
+        if (out.Ok())
+            SetPlacement(out, node, instance, false);
+        return out;
+    }
+    // No map may keep what goes: the instance, and a view that nothing owns.
+    if (view && !view->GetOwner())
+    {
+        for (auto it = NodeViewMap.begin(); it != NodeViewMap.end();)
+            it = it->second == view ? NodeViewMap.Erase(it) : std::next(it);
+        delete view;
+    }
+    ForgetInstance(instance);
+    InstanceGraph->DeleteInstance(instance);
+    instance = nullptr;
+    return out;
+}
+
+Result RYNReader::ConvertMimicAssembly(Result& out, RynkHierarchy* node, varnel60::ProductRevisionView** view)
+{
+    return ConvertMimicView(out, node, view, true);
+}
+
+Result RYNReader::ConvertMimicPart(Result& out, RynkHierarchy* node, varnel60::ProductRevisionView** view)
+{
+    return ConvertMimicView(out, node, view, false);
+}
+
+Result RYNReader::ConvertMimicView(Result& out, RynkHierarchy* node, varnel60::ProductRevisionView** view,
+                                   bool assembly)
+{
+    *view = nullptr;
+    CurrentNodeName = NodeName(node);
+    const int id = NodeId(node, 0);
+    RegisterNode(id, node);
+    auto* made = new varnel60::ProductRevisionView;
+    if (!made)
+        return ReportError(out, 4, __FILE__, __LINE__);
+    out.Merge(made->SetType(assembly ? varnel60::ePartTypeAssembly : varnel60::ePartTypeSolid));
+    if (out.Ok())
+        out.Merge(made->SetName(CurrentNodeName));
+    if (!out.Ok())
+    {
+        delete made;
+        return out;
+    }
+    *view = made;
+    RegisterProductRevisionView(node, made);
+    ConvertNodeAttributes(out, node, made);
+    int units = OwnUnits(node);
+    if (units == 0)
+        units = CurrentUnits;
+    else
+        CurrentUnits = static_cast<RynkUnits>(units);
+    CurrentUnitTransform = nullptr;
+    if (units != 0)
+    {
+        if (!UseUnitTransform(out, static_cast<RynkUnits>(units)))
+            return out;
+    }
+    if (assembly)
+    {
+        if (!SourceNodeMap.Find(node))
+            return ReportError(out, 6, __FILE__, __LINE__);
+        return out;
+    }
+    double factor = 1.0;
+    Result sub;
+    GetUnitFactor(sub, static_cast<RynkUnits>(units), factor);
+    AddPartBound(node, made, factor);
+    return out;
+}
+
+bool RYNReader::UseUnitTransform(Result& out, RynkUnits units)
+{
+    varnel60::Transform** known = UnitTransforms.Find(units);
+    if (known)
+    {
+        CurrentUnitTransform = *known;
+        return true;
+    }
+    varnel60::Transform* transform = nullptr;
+    MakeUnitTransform(out, units, &transform);
+    if (!out.Ok())
+        return false;
+    if (transform)
+    {
+        out.Merge(InstanceGraph->AddTransform(transform));
+        if (!out.Ok())
+            return false;
+        UnitTransforms.Add(units, transform);
+    }
+    CurrentUnitTransform = transform;
+    return true;
+}
+} // namespace rynadapter

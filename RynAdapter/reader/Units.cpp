@@ -1,0 +1,397 @@
+#include "reader/Units.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ryntk/RynkAttrib.h"
+#include "ryntk/RynkEntityFactory.h"
+#include "ryntk/RynkHierarchy.h"
+#include "varnel/Geometry.h"
+#include "varnel60/Schema.h"
+
+namespace rynadapter
+{
+using varnel_api::String;
+
+namespace
+{
+struct LengthUnit
+{
+    double factor;
+    const char* name;
+};
+// By unit code. Feet and miles are computed from the inch, as the toolkit does, not rounded decimals.
+const LengthUnit kLengthUnits[] = {
+    {1.0, "meters"},       {1e-6, "micrometers"}, {0.001, "millimeters"},    {0.01, "centimeters"},
+    {0.1, "decimeters"},   {1.0, "meters"},       {1000.0, "kilometers"},    {0.0254, "inches"},
+    {0.0254 * 12, "feet"}, {0.9144, "yards"},     {0.0254 * 63360, "miles"}, {2.54e-5, "mils"},
+};
+const char* const kMassUnits[] = {"", "micrograms", "milligrams", "grams", "kilograms", "ounces", "pounds"};
+
+bool IsLengthUnit(int units)
+{
+    return units >= 0 && units < static_cast<int>(sizeof kLengthUnits / sizeof kLengthUnits[0]);
+}
+} // namespace
+
+bool LengthUnitFactor(int units, double& factor)
+{
+    factor = IsLengthUnit(units) ? kLengthUnits[units].factor : 1.0;
+    return IsLengthUnit(units);
+}
+
+const char* LengthUnitNameOf(int units)
+{
+    return IsLengthUnit(units) ? kLengthUnits[units].name : "meters";
+}
+
+const char* MassUnitNameOf(int massUnits)
+{
+    return massUnits > 0 && massUnits < static_cast<int>(sizeof kMassUnits / sizeof kMassUnits[0])
+               ? kMassUnits[massUnits]
+               : "";
+}
+
+int OwnUnits(const RynkHierarchy* node)
+{
+    int units = 0;
+    return node && node->getUnits(units) == 1 ? units : 0;
+}
+
+bool HasTransforms(const RynkHierarchy* node)
+{
+    int count = 0;
+    return node && node->numAttribs(RynkTransform::classTypeID, count) == 1 && count > 0;
+}
+
+namespace
+{
+bool IsAssembly(const RynkHierarchy* node)
+{
+    return node && node->isOfType(RynkAssembly::classTypeID) == 1;
+}
+
+// Multiplies the node's transform attributes into `into` (made when null), from the last to the first.
+void MultiplyTransforms(const RynkHierarchy* node, RynkTransform*& into)
+{
+    int count = 0;
+    node->numAttribs(RynkTransform::classTypeID, count);
+    for (int i = count - 1; i >= 0; --i)
+    {
+        RynkAttrib* attrib = nullptr;
+        if (node->getAttrib(RynkTransform::classTypeID, i, attrib) != 1 || !attrib)
+            continue;
+        if (!into)
+            into = RynkEntityFactory::createTransform();
+        if (into)
+            *into *= *static_cast<RynkTransform*>(attrib);
+    }
+}
+
+struct ScaleRule
+{
+    float scale;
+    int from[2], to[2]; // by mode
+};
+const ScaleRule kScaleRules[] = {
+    {1000.0f, {5, 2}, {2, 5}}, {0.001f, {2, 5}, {5, 2}}, {1.0f / 12.0f, {7, 8}, {8, 7}},
+    {12.0f, {8, 7}, {7, 8}},   {25.4f, {7, 2}, {2, 7}},  {1.0f / 25.4f, {2, 7}, {7, 2}},
+};
+
+template <typename T> void Assign(varnel_api::Map<RynkHierarchy*, T>& map, RynkHierarchy* node, T value)
+{
+    if (T* known = map.Find(node))
+        *known = value;
+    else
+        map.Add(node, value);
+}
+} // namespace
+
+RynkTransform* AccumulatedTransform(RynkHierarchy* node, bool ownTaken)
+{
+    if (!node || !node->getParent())
+        return nullptr;
+    RynkTransform* transform = nullptr;
+    if (!ownTaken)
+        MultiplyTransforms(node, transform);
+    RynkHierarchy* parent = node->getParent();
+    if (!parent->getParent())
+        MultiplyTransforms(parent, transform);
+    return transform;
+}
+
+void AdjustUnitsByScale(RynkHierarchy* node, int& units, int mode, bool& nonUniform)
+{
+    nonUniform = false;
+    RynkTransform* transform = AccumulatedTransform(node);
+    if (!transform)
+        return;
+    float* e = nullptr;
+    const int got = transform->getMatrix(e);
+    transform->unref();
+    if (got != 1 || !e)
+        return;
+    float length[3];
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float* a = e + 4 * axis;
+        length[axis] = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    }
+    RynkEntityFactory::deleteMemory(e);
+    const float tolerance = std::min({length[0], length[1], length[2]}) * 1e-5f;
+    if (std::fabs(length[0] - length[1]) >= tolerance || std::fabs(length[0] - length[2]) >= tolerance)
+    {
+        nonUniform = true;
+        return;
+    }
+    const int m = mode == 0 ? 0 : 1;
+    for (const ScaleRule& rule : kScaleRules)
+        if (std::fabs(length[0] - rule.scale) < tolerance)
+        {
+            if (units == rule.from[m])
+                units = rule.to[m];
+            return;
+        }
+}
+
+bool CheckNodeUnits(RynkHierarchy* node, int& units)
+{
+    if (!node || (!IsAssembly(node) && node->isOfType(RynkPart::classTypeID) != 1))
+        return true;
+    int own = OwnUnits(node);
+    if (own != 0)
+    {
+        if (units == 0)
+        {
+            units = own;
+            return true;
+        }
+        if (own != units)
+        {
+            bool nonUniform = false;
+            AdjustUnitsByScale(node, own, 1, nonUniform);
+            if (nonUniform)
+                own = 0;
+        }
+    }
+    if (units != 0)
+        return own == 0 || own == units;
+    units = own;
+    return true;
+}
+
+bool CollectSubtreeUnits(RynkHierarchy* node, int& units)
+{
+    if (!CheckNodeUnits(node, units))
+        return false;
+    if (!IsAssembly(node) || OwnUnits(node) != 0)
+        return true;
+    int shared = 0;
+    int count = 0;
+    node->numChildren(count);
+    for (int i = 0; i < count; ++i)
+    {
+        RynkHierarchy* child = nullptr;
+        if (node->getChild(i, child) != 1 || !child)
+            continue;
+        if (!CollectSubtreeUnits(child, shared))
+            return false;
+        int found = shared;
+        if (HasTransforms(child))
+        {
+            bool nonUniform = false;
+            AdjustUnitsByScale(child, found, 0, nonUniform);
+            if (!nonUniform)
+            {
+                if (units == 0 && found != 0)
+                    units = found;
+                else if (found != units)
+                    return false;
+                continue;
+            }
+            found = shared;
+        }
+        if (units == 0)
+            units = found;
+        else if (found != units)
+            return false;
+    }
+    return true;
+}
+
+void PropagateUnits(RynkHierarchy* node, int inherited, UnitsByNode& inheritedUnits,
+                    UnitsByNode& resolvedUnits)
+{
+    if (!node)
+        return;
+    RynkHierarchy* unitNode = node;
+    if (node->isOfType(RynkInstance::classTypeID) == 1)
+        unitNode = static_cast<RynkInstance*>(node)->getInstancedNode();
+    if (!unitNode)
+        return;
+    int own = OwnUnits(unitNode);
+    bool nonUniform = false;
+    if (own != 0)
+        AdjustUnitsByScale(unitNode, own, 1, nonUniform);
+    else if (inherited == 0)
+    {
+        int found = 0;
+        if (CollectSubtreeUnits(unitNode, found))
+            own = found;
+    }
+    else
+    {
+        RynkHierarchy* parent = unitNode->getParent();
+        if (HasTransforms(unitNode) || (parent && !parent->getParent() && HasTransforms(parent)))
+        {
+            int scaled = inherited;
+            AdjustUnitsByScale(unitNode, scaled, 1, nonUniform);
+            if (scaled != 0)
+                own = scaled;
+        }
+        else
+            own = inherited;
+    }
+    Assign(inheritedUnits, node, static_cast<RynkUnits>(inherited != 0 ? inherited : own));
+    if (own != 0)
+        Assign(resolvedUnits, node, static_cast<RynkUnits>(own));
+    if (!IsAssembly(node))
+        return;
+    int count = 0;
+    node->numChildren(count);
+    for (int i = 0; i < count; ++i)
+    {
+        RynkHierarchy* child = nullptr;
+        if (node->getChild(i, child) == 1 && child)
+            PropagateUnits(child, own != 0 ? own : inherited, inheritedUnits, resolvedUnits);
+    }
+}
+
+void PlacementMatrix(const RynkTransform& transform, int inherited, int own, bool removeUnitaryScaling,
+                     double rowMajor[16])
+{
+    double e[16];
+    transform.getMatrix(e);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            rowMajor[4 * r + c] = e[4 * c + r];
+    if (inherited == 0 && own != 0)
+        inherited = own;
+    double inheritedFactor = 1.0, ownFactor = 1.0;
+    LengthUnitFactor(inherited, inheritedFactor);
+    LengthUnitFactor(own, ownFactor);
+    if (removeUnitaryScaling && inherited != own)
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                rowMajor[4 * r + c] *= inheritedFactor / ownFactor;
+    for (int r = 0; r < 3; ++r)
+        rowMajor[4 * r + 3] *= inheritedFactor;
+}
+
+varnel60::Transform* MakeTransform(const double rowMajor[16], varnel_api::Result& result)
+{
+    auto* transform = new varnel60::Transform;
+    if (!transform)
+        return nullptr;
+    double values[16];
+    varnel_api::Transf::FromMatrix4x4(rowMajor).ToMatrix4x4(values);
+    varnel_api::Array<double> content;
+    for (double v : values)
+        content.Append(v);
+    result.Merge(transform->SetContent(content));
+    return transform;
+}
+
+namespace
+{
+const String kMeters("meters");
+const String kGrams("grams");
+
+void SetExponent(varnel60::UnitComponent* component, int exponent)
+{
+    if (component && exponent != 1)
+        component->SetExponent(exponent);
+}
+
+void AddLengthComponents(varnel60::Unit* unit, const String& name, int exponent)
+{
+    if (name.EndsWith(kMeters))
+    {
+        varnel60::Metre* metre = unit->AddMetre();
+        const String prefix = name.Substring(0, name.Length() - kMeters.Length());
+        if (metre && !prefix.IsEmpty())
+            metre->SetPrefix(prefix);
+        SetExponent(metre, exponent);
+        return;
+    }
+    varnel60::GeneralUnitComponent* general = unit->AddGeneralUnit();
+    if (general)
+        general->SetName(name);
+    SetExponent(general, exponent);
+}
+
+void AddMassComponents(varnel60::Unit* unit, const String& name)
+{
+    if (name == String("kilograms"))
+    {
+        unit->AddKilogram();
+        return;
+    }
+    varnel60::GeneralUnitComponent* general = unit->AddGeneralUnit();
+    if (!general)
+        return;
+    if (!name.EndsWith(kGrams))
+    {
+        general->SetName(name);
+        return;
+    }
+    general->SetName(kGrams);
+    const String prefix = name.Substring(0, name.Length() - kGrams.Length());
+    if (!prefix.IsEmpty())
+        general->SetPrefix(prefix);
+}
+
+using UnitsByName = varnel_api::Map<String, varnel60::Unit*>;
+
+// The unit under the key, or a new one of the document entered under it and filled by `fill`.
+template <typename Fill>
+varnel60::Unit* FindOrMakeUnit(varnel60::Document* document, UnitsByName& units, const String& key, Fill fill)
+{
+    if (varnel60::Unit** known = units.Find(key))
+        return *known;
+    varnel60::Unit* unit = document ? document->AddUnit() : nullptr;
+    if (!unit)
+        return nullptr;
+    fill(unit);
+    units.Add(key, unit);
+    return unit;
+}
+} // namespace
+
+varnel60::Unit* PoweredLengthUnit(varnel60::Document* document, UnitsByName& units, const String& lengthName,
+                                  int power)
+{
+    const String key = power == 2   ? lengthName + String("^2")
+                       : power == 3 ? lengthName + String("^3")
+                                    : lengthName;
+    return FindOrMakeUnit(document, units, key,
+                          [&](varnel60::Unit* unit) { AddLengthComponents(unit, lengthName, power); });
+}
+
+varnel60::Unit* MassUnit(varnel60::Document* document, UnitsByName& units, const String& massName)
+{
+    return FindOrMakeUnit(document, units, massName,
+                          [&](varnel60::Unit* unit) { AddMassComponents(unit, massName); });
+}
+
+varnel60::Unit* DensityUnit(varnel60::Document* document, UnitsByName& units, const String& massName,
+                            const String& lengthName)
+{
+    return FindOrMakeUnit(document, units, massName + String("/") + lengthName + String("^3"),
+                          [&](varnel60::Unit* unit)
+                          {
+                              AddMassComponents(unit, massName);
+                              AddLengthComponents(unit, lengthName, -3);
+                          });
+}
+} // namespace rynadapter
