@@ -1,15 +1,18 @@
-// The structure of a document exported from the command line, read back by the toolkit.
+// The structure of a document exported from the command line, read back by the toolkit and imported again.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "ryntk/RynkCADImporter.h"
 #include "ryntk/RynkEntityFactory.h"
+#include "support/DocumentDescription.h"
 #include "support/StructureDescription.h"
+#include "varnel/Xml.h"
 
 namespace
 {
@@ -72,4 +75,27 @@ TEST(StructureExport, TheExampleKeepsItsSharedPartsNamesPlacementsAndUnits)
     root->unref();
     importer->unref();
     RynkEntityFactory::fini();
+}
+
+TEST(StructureExport, ExportThenImportKeepsTheExamplesStructure)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string ryn = dir.path + "/car.ryn", back = dir.path + "/back.xml";
+    ASSERT_EQ(Host("export '" + kExample + "' '" + ryn + "'"), 0);
+    ASSERT_EQ(Host("import '" + ryn + "' '" + back + "'"), 0);
+    varnel_api::Result read;
+    std::unique_ptr<varnel_api::Object> original(varnel_api::XmlReader::ReadFile(kExample, read));
+    std::unique_ptr<varnel_api::Object> imported(varnel_api::XmlReader::ReadFile(back, read));
+    ASSERT_TRUE(original && imported && original->Is(varnelClassDocument) &&
+                imported->Is(varnelClassDocument));
+    const std::string expected = structure_test::DescribeDocument(varnel60::Document::Cast(original.get()));
+    EXPECT_EQ(expected, "Car #0 u=millimeters t=1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1\n"
+                        "  Axle #1 u=millimeters t=1,0,0,0.5,0,1,0,0,0,0,1,0.3,0,0,0,1\n"
+                        "    Wheel #2 u=millimeters t=1,0,0,0,0,1,0,-0.8,0,0,1,0,0,0,0,1\n"
+                        "    Wheel #2 u=millimeters t=0,-1,0,0,1,0,0,0.8,0,0,1,0,0,0,0,1 (again)\n"
+                        "    Bolt #3 u=millimeters t=1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1\n"
+                        "  Axle #1 u=millimeters t=1,0,0,-0.5,0,1,0,0,0,0,1,0.3,0,0,0,1 (again)\n"
+                        "  Bolt #3 u=millimeters t=1,0,0,0,0,1,0,0,0,0,1,0.6,0,0,0,1 (again)\n");
+    EXPECT_EQ(structure_test::DescribeDocument(varnel60::Document::Cast(imported.get())), expected);
 }
