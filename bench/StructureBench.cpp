@@ -1,8 +1,10 @@
 // Export and import of generated assemblies: N placements of 100 distinct parts, spread over ten
-// distinct sub-assemblies. Reports the time per placement and the process's peak memory.
+// distinct sub-assemblies. Reports the time per placement and the peak memory of each benchmark (the
+// generated document included).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -40,14 +42,43 @@ std::string TempFile(const char* name)
     return "/tmp/bench_structure_" + std::to_string(getpid()) + "_" + name;
 }
 
+// Starts a new peak of the process's resident memory (Linux), so that each benchmark reports its own.
+void ResetPeakMemory()
+{
+    // Memory an earlier benchmark freed goes back to the system first.
+    malloc_trim(0);
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w"))
+    {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+// The peak resident memory since the last reset, in MiB; the process's peak where that is not known.
+double PeakMemoryMiB()
+{
+    if (std::FILE* f = std::fopen("/proc/self/status", "r"))
+    {
+        char line[256];
+        long kib = -1;
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1)
+                break;
+        std::fclose(f);
+        if (kib >= 0)
+            return static_cast<double>(kib) / 1024.0;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 void Report(benchmark::State& state, int placements)
 {
     state.counters["s_per_instance"] =
         benchmark::Counter(static_cast<double>(placements),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_MiB"] = PeakMemoryMiB();
 }
 
 bool Export(varnel_api::Object* document, const std::string& path)
@@ -63,6 +94,7 @@ bool Export(varnel_api::Object* document, const std::string& path)
 void ExportAssembly(benchmark::State& state)
 {
     const int placements = static_cast<int>(state.range(0));
+    ResetPeakMemory();
     std::unique_ptr<varnel60::Document> document = Generate(placements);
     const std::string path = TempFile("export.ryn");
     for (auto _ : state)
@@ -76,6 +108,7 @@ void ImportAssembly(benchmark::State& state)
 {
     const int placements = static_cast<int>(state.range(0));
     const std::string path = TempFile("import.ryn");
+    ResetPeakMemory();
     if (!Export(Generate(placements).get(), path))
         state.SkipWithError("the export failed");
     for (auto _ : state)
