@@ -62,6 +62,25 @@ TEST(StructureExport, TheExampleKeepsItsSharedPartsNamesPlacementsAndUnits)
                                               "    part Bolt id=1 u=2 t=0,0,0\n"
                                               "  instance of Axle id=1 t=-500,0,300\n"
                                               "  instance of Bolt id=2 t=0,0,600\n");
+    // The root is the group of the graph, the definition and the document at once: one set of header
+    // properties.
+    int properties = 0, fileNames = 0;
+    std::string fileName;
+    root->numProps(properties);
+    for (int i = 0; i < properties; ++i)
+    {
+        RynkString key;
+        RynkProperty* property = nullptr;
+        root->getProp(i, key, property);
+        RynkString value;
+        if (key == RynkString("Ryn File Name") && property->getInternal(value))
+        {
+            ++fileNames;
+            fileName = structure_test::Utf8(value);
+        }
+    }
+    EXPECT_EQ(fileNames, 1);
+    EXPECT_EQ(fileName, "Car.ryn");
     RynkHierarchy* axle = nullptr;
     RynkHierarchy* turned = nullptr;
     RynkAttrib* transform = nullptr;
