@@ -19,16 +19,16 @@ using varnel_api::Object;
 using varnel_api::Result;
 using varnel_api::String;
 
-namespace
-{
-constexpr const char* kApplication = "RYNAdapter";
-
-void WarnUnexpected(const char* what, Object* object)
+void WarnUnexpectedObject(const char* what, const Object* object)
 {
     const std::string name = object ? object->GetClassName().ToUTF8() : std::string("null");
     if (MessageHandler* handler = GetMessageHandler())
         handler->Warning(RYNA_UNEXPECTED_OBJECT_TYPE, what, name.c_str());
 }
+
+namespace
+{
+constexpr const char* kApplication = "RYNAdapter";
 
 void AppendOnce(Array<Representation*>& list, Object* object)
 {
@@ -74,7 +74,7 @@ bool RYNWriter::IsAssembly(Object* object) const
         return IsInstanceAssembly(Instance::Cast(object));
     if (object->Is(varnelClassOccurrence))
         return IsOccurrenceAssembly(Occurrence::Cast(object));
-    WarnUnexpected("Object for IsAssembly", object);
+    WarnUnexpectedObject("Object for IsAssembly", object);
     return false;
 }
 
@@ -521,7 +521,7 @@ Result RYNWriter::ConvertRepsToPart(Object* object, RynkHierarchy*& node, String
             return result;
     }
     else
-        WarnUnexpected("Object for Convert Reps to Part", object);
+        WarnUnexpectedObject("Object for Convert Reps to Part", object);
     if (instance || occurrence)
         version = static_cast<std::uint32_t>(GetVersionNumber(view));
 

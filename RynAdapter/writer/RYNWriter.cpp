@@ -311,10 +311,7 @@ Result RYNWriter::GetPartInstanceOccurrence(Object* object, ProductRevisionView*
     }
     else
     {
-        const std::string name = object ? object->GetClassName().ToUTF8() : std::string("null");
-        if (MessageHandler* handler = GetMessageHandler())
-            handler->Warning(RYNA_UNEXPECTED_OBJECT_TYPE, "Object for GetPartInstanceOccurrence",
-                             name.c_str());
+        WarnUnexpectedObject("Object for GetPartInstanceOccurrence", object);
         result.AddError(524, 3,
                         String("Unable to locate Occurrence, ProductInstance or ProductRevisionView"));
     }

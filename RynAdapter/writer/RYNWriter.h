@@ -75,6 +75,9 @@ struct HeaderPropertySource
     std::time_t (*now)();
 };
 
+// The warning for an object of a class that a conversion does not take: `what` names the conversion.
+void WarnUnexpectedObject(const char* what, const varnel_api::Object* object);
+
 // Turns one VARNEL object into a tree of toolkit nodes. One per Write request.
 class RYNWriter : public RYNBase
 {

@@ -192,9 +192,7 @@ Result RYNWriter::ConvertInstanceGraph(InstanceGraph* graph, RynkHierarchy*& nod
                 continue;
             if (!IsInstanceOrProductInstance(root) && !root->Is(varnelClassPart))
             {
-                const std::string className = root->GetClassName().ToUTF8();
-                if (MessageHandler* handler = GetMessageHandler())
-                    handler->Warning(RYNA_UNEXPECTED_OBJECT_TYPE, "Object for Material", className.c_str());
+                WarnUnexpectedObject("Object for Material", root);
                 continue;
             }
             RynkHierarchy* child = nullptr;
