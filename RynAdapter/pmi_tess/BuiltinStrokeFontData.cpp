@@ -1,3 +1,4 @@
+// TODO(stroke fonts): the generated glyph tables replace these empty ones.
 #include "pmi_tess/BuiltinStrokeFont.h"
 namespace rynadapter {
 namespace {
