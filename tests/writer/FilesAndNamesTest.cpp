@@ -154,16 +154,16 @@ TEST(FilesAndNames, FileNamesByMethodSuffixCleansingAndNumbering)
          {"pnode", "anode"},
          {"pre42.ryn", "pre.ryn"}},
     };
+    StructureBuilder b;
+    ProductRevisionView* wheel = b.Part("Wheel");
+    ProductRevisionView* axle = b.Part("Axle");
+    b.Place(axle, wheel, 0, 0, 0);
+    ASSERT_TRUE(wheel->SetAttributeValue(String("id"), String("W1")).Ok());
+    ASSERT_TRUE(axle->SetAttributeValue(String("id"), String("A1")).Ok());
+    AddUserValue(wheel, "PLM", "Number", "42");
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        StructureBuilder b;
-        ProductRevisionView* wheel = b.Part("Wheel");
-        ProductRevisionView* axle = b.Part("Axle");
-        b.Place(axle, wheel, 0, 0, 0);
-        ASSERT_TRUE(wheel->SetAttributeValue(String("id"), String("W1")).Ok());
-        ASSERT_TRUE(axle->SetAttributeValue(String("id"), String("A1")).Ok());
-        AddUserValue(wheel, "PLM", "Number", "42");
         WriterFixture f(c.settings);
         std::vector<std::string> made;
         for (const char* entry : c.nodes)
