@@ -20,13 +20,10 @@ using namespace stroke_font_fixture;
 
 constexpr int Ideograph = 30088; // U+4E00 in Shift_JIS, packed
 
-// Glyph 10 is U+4E00: two strokes of 3 and 2 points; glyph 11 one stroke of 2.
+// Glyph 10 is U+4E00 (breaks 0, 3, 5), glyph 11 one stroke of 2 points.
 Font SampleFont(int codePage = 101)
 {
-    Font font;
-    font.codePage = codePage;
-    font.firstChar = 10 - Ideograph;
-    font.glyphs[10] = Glyph{{0, 0, 0.5f, 0, 0.5f, 1, 0, 0.25f, 0.75f, 0.25f}, {0, 3, 5}};
+    Font font = TwoStrokeFont(codePage, Ideograph);
     font.glyphs[11] = Glyph{{0, 0.5f, 0.75f, 0.5f}, {0, 2}};
     return font;
 }

@@ -30,6 +30,16 @@ struct Font
     std::map<std::uint32_t, Glyph> glyphs; // by glyph index; the glyphs between are empty
 };
 
+// A font whose glyph 10 draws the packed code: two strokes, of 3 and 2 points, largest x 0.75.
+inline Font TwoStrokeFont(std::int32_t codePage, std::int32_t code)
+{
+    Font font;
+    font.codePage = codePage;
+    font.firstChar = 10 - code;
+    font.glyphs[10] = Glyph{{0, 0, 0.5f, 0, 0.5f, 1, 0, 0.25f, 0.75f, 0.25f}, {0, 3, 5}};
+    return font;
+}
+
 // Where the fields of a chunk written by Chunk() begin, for damaging them.
 struct ChunkLayout
 {
