@@ -4,6 +4,8 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/RYNBase.h"
 #include "ryntk/RynkString.h"
@@ -405,6 +407,9 @@ private:
     varnel_api::Map<varnel60::Occurrence*, varnel60::Transform*> m_storedTransforms;
     std::int32_t m_instanceCounter = -1;
     ConfigOptionList* m_optionList;
+    // The trimmed "LOD/<i>/Label" texts of the levels "NumLODs" counts, by level; read on the first node.
+    std::vector<std::pair<int, varnel_api::String>> m_levelLabels;
+    bool m_levelLabelsRead = false;
     ExportOptionWords m_optionWords;
     NamingOptions m_naming;
     // User data of this type are hidden; none when empty.
