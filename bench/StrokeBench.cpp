@@ -27,8 +27,9 @@ void StrokeCharacters(benchmark::State& state)
         benchmark::DoNotOptimize(points.Data());
     }
     state.SetItemsProcessed(state.iterations() * count);
-    state.counters["time_per_character"] = benchmark::Counter(
-        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_character"] =
+        benchmark::Counter(static_cast<double>(count),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(StrokeCharacters)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -75,7 +75,8 @@ TEST(TessFactory, TheFramesTakeTheirOwnAnchorsAndTheDimensionItsLeaderMode)
     for (Case& c : cases)
     {
         EXPECT_EQ(PMITessFrameTestAccess::OwnAnchor(*c.frame), c.anchor) << typeid(*c.frame).name();
-        EXPECT_EQ(PMITessFrameTestAccess::LeaderMode(*c.frame), typeid(*c.frame) == typeid(PMITessDimFrame) ? 2 : 1);
+        EXPECT_EQ(PMITessFrameTestAccess::LeaderMode(*c.frame),
+                  typeid(*c.frame) == typeid(PMITessDimFrame) ? 2 : 1);
         delete c.frame;
     }
 }
@@ -90,9 +91,9 @@ TEST(TessFactory, ALineWeldWhoseTerminatorLiesAlongThePlaneXAxisIsFlipped)
         display.AddLeader()->SetTerminator(varnel_api::Vector(terminatorX, 0, 0));
         PMITessLineWeldFrame frame(nullptr, &display);
         EXPECT_EQ(frame.IsFlipped(), terminatorX > 0);
-        EXPECT_EQ(PMITessFrameTestAccess::OwnAnchor(frame),
-                  terminatorX > 0 ? varnel60::eAnn3DOriginAnchorEnumMiddleRight
-                                  : varnel60::eAnn3DOriginAnchorEnumMiddleLeft);
+        EXPECT_EQ(PMITessFrameTestAccess::OwnAnchor(frame), terminatorX > 0
+                                                                ? varnel60::eAnn3DOriginAnchorEnumMiddleRight
+                                                                : varnel60::eAnn3DOriginAnchorEnumMiddleLeft);
     }
 }
 
