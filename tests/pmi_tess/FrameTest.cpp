@@ -24,7 +24,10 @@ template <typename A> const std::type_info& FrameTypeFor()
     A annotation;
     varnel60::Ann3DDisplay display;
     std::unique_ptr<PMITessFrame> frame(CreatePMITessFrame(PMITessFrameContext(&annotation, &display)));
-    return frame ? typeid(*frame) : typeid(void);
+    if (!frame)
+        return typeid(void);
+    const PMITessFrame& made = *frame;
+    return typeid(made);
 }
 
 TEST(TessFactory, ChoosesTheFrameByExactClass)
