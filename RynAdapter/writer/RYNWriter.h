@@ -22,7 +22,9 @@ class RynkMaterial;
 class RynkEntity;
 class RynkPart;
 class RynkPMIEntity;
+class RynkPMIReference;
 class RynkProperty;
+class RynkReference;
 class RynkTexImage;
 class RynkTexImageDescription;
 class RynkTransform;
@@ -123,6 +125,24 @@ public:
     static varnel_api::String GetUserValue(varnel_api::Object* object, const varnel_api::String& dataName,
                                            const varnel_api::String& valueTitle);
     static int GetReservedPropertyCode(const varnel_api::String& name);
+
+    // PMI references. The entity type code of a type name (99 for names it does not know) and of a
+    // referenced object.
+    static int GetReferenceEntityType(const varnel_api::String& typeName);
+    static int GetObjectEntityType(varnel_api::Object* object);
+    // Appends links from just below the ancestor (or from the root when it is not above) down to the
+    // descendant; the reference's link count afterwards.
+    static int BuildReferencePath(RynkHierarchy* ancestor, RynkHierarchy* descendant, RynkReference& reference);
+    // The path text of those links; its length.
+    static int GetReferencePathString(RynkHierarchy* ancestor, RynkHierarchy* descendant, RynkString& out);
+    // The reference's path, and with `full` its entity type and id. True when the target was recognised.
+    bool ConvertGDEReference(varnel60::GDEReference* reference, RynkPMIReference& out, int full,
+                             RynkUnitHierarchy*& target, int& groupCounter, int& entityCounter, int targetId);
+    // Always true.
+    bool AddGDEReferencePath(varnel60::GDEReference* reference, varnel60::LocatorRef* locator,
+                             RynkPMIReference& out, RynkUnitHierarchy*& target);
+    bool ConvertLocatorRef(varnel60::LocatorRef* locator, RynkPMIReference& out, RynkUnitHierarchy*& target,
+                           int full, int& groupCounter, int& entityCounter, int targetId);
 
     // The type set of the node whose PMI is being converted (the PMI writer's SetTarget stores it).
     void SetAssociativeUpdateTypeSet(IdTypeMap* typeSet) { m_typeSet = typeSet; }
@@ -317,6 +337,11 @@ private:
     varnel_api::String FindReusedRYNFile(const varnel_api::Array<varnel60::Representation*>& reps);
     RynkHierarchy* FindExistingPartNode(const varnel_api::Array<varnel60::Representation*>& reps);
     varnel_api::Result CollectValidationProperties();
+
+    // The location text of a locator that names no document object: its part, type and id steps; ids
+    // are looked up from the root of the locator's document.
+    bool ReadLocationText(const varnel_api::String& text, varnel_api::Object* root, RynkPMIReference& out,
+                          RynkUnitHierarchy*& target);
 
     // The view and folder hand-over after the walk.
     varnel_api::Result HandOverViewsAndFolders();

@@ -438,7 +438,10 @@ TEST(StructureWalk, OccurrenceColoursOverrideTheInstancePathTheyName)
         reference.getPath(path);
         EXPECT_EQ(links, c.byExternalReference ? 0 : 1);
         EXPECT_EQ(reference.getLastLinkNode(), c.byExternalReference ? nullptr : boltNode);
-        EXPECT_EQ(path, RynkString(c.byExternalReference ? "NG-7" : ""));
+        // Without a text of its own the path is the link's node label.
+        RynkString label;
+        boltNode->getReferenceId(5, label);
+        EXPECT_EQ(path, c.byExternalReference ? RynkString("NG-7") : label);
         root->unref();
     }
 }

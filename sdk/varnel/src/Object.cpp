@@ -419,14 +419,45 @@ void Collect(const Object* o, const ClassInfo& cls, Array<Object*>& out)
     }
 }
 
-void CollectNamed(const Object* o, const String& name, bool deep, Array<Object*>& out)
+// One step of a path: an element name with an optional attribute test "[@name='value']".
+struct PathStep
+{
+    String name;
+    String attribute;
+    String value;
+    bool tested = false;
+
+    explicit PathStep(const std::string& text)
+    {
+        std::size_t open = text.find("[@");
+        std::size_t equals = open == std::string::npos ? open : text.find("='", open);
+        if (equals == std::string::npos || text.size() < equals + 4 || text.compare(text.size() - 2, 2, "']") != 0)
+        {
+            name = String(text);
+            return;
+        }
+        name = String(text.substr(0, open));
+        attribute = String(text.substr(open + 2, equals - open - 2));
+        value = String(text.substr(equals + 2, text.size() - 2 - equals - 2));
+        tested = true;
+    }
+    bool Matches(const Object* o) const
+    {
+        if (o->GetElementName() != name)
+            return false;
+        String actual;
+        return !tested || (o->GetAttributeValue(attribute, actual) && actual == value);
+    }
+};
+
+void CollectNamed(const Object* o, const PathStep& step, bool deep, Array<Object*>& out)
 {
     for (Object* child : o->GetElements())
     {
-        if (child->GetElementName() == name)
+        if (step.Matches(child))
             out.Append(child);
         if (deep)
-            CollectNamed(child, name, true, out);
+            CollectNamed(child, step, true, out);
     }
 }
 } // namespace
@@ -450,7 +481,7 @@ Array<Object*> Object::GetElementsByClass(const String& className) const
 Array<Object*> Object::GetChildElements(const String& name) const
 {
     Array<Object*> out;
-    CollectNamed(this, name, false, out);
+    CollectNamed(this, PathStep(name.ToUTF8()), false, out);
     return out;
 }
 
@@ -482,11 +513,11 @@ Array<Object*> Object::SelectElements(const String& path) const
         else if (text[i] == '/')
             ++i;
         std::size_t end = text.find('/', i);
-        String name(text.substr(i, end == std::string::npos ? std::string::npos : end - i));
+        PathStep step(text.substr(i, end == std::string::npos ? std::string::npos : end - i));
         i = end == std::string::npos ? text.size() : end;
         Array<Object*> next;
         for (Object* o : current)
-            CollectNamed(o, name, deep, next);
+            CollectNamed(o, step, deep, next);
         current = next;
     }
     return current;

@@ -188,7 +188,7 @@ public:
     Array<Object*> GetElementsByClass(const String& className) const;
     // Direct children whose element name is `name`.
     Array<Object*> GetChildElements(const String& name) const;
-    // "Name" (children), "//Name" (descendants), "A/B", "//A/B".
+    // "Name" (children), "//Name" (descendants), "A/B", "//A/B"; steps "name" or "name[@attribute='value']", separated by "/" (children) or "//" (descendants).
     Array<Object*> SelectElements(const String& path) const;
     // Attaches the child at the end (in its default child field).
     Result AddElement(Object* child);
