@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "common/RYNBase.h"
 #include "ryntk/RynkString.h"
@@ -14,6 +16,7 @@
 #include "varnel/Result.h"
 #include "varnel/String.h"
 #include "varnel60/Schema.h"
+#include "writer/FileNameRegistry.h"
 
 class RynkCrosshatchPattern;
 class RynkEntityStack;
@@ -51,6 +54,28 @@ struct ExportOptionWords
     // 0 name only, 1 VERBATIM, 2 EMBED.
     std::uint32_t textureMode = 0;
 };
+
+// How nodes and files are named, read once at construction.
+struct NamingOptions
+{
+    varnel_api::String nodeAttribute = "name";
+    varnel_api::Array<varnel_api::String> nodeUserData;
+    // 6 USE_NODENAME, 7 USE_NAME, 8 USE_ATTRIBUTE, 9 USE_USERDATA.
+    int fileMethod = 6;
+    varnel_api::String fileAttribute = "name";
+    varnel_api::Array<varnel_api::String> fileUserData;
+    // 11 NEVER, 12 IF_REQUIRED, 13 ALWAYS, 14 PART_ONLY.
+    int appendType = 11;
+    varnel_api::String partSuffix = "_prt";
+    varnel_api::String assemblySuffix = "_asm";
+    bool cleanse = false;
+    varnel_api::String cleansingSet;
+    bool numbered = true;
+    // -1 when the file format option is not defined.
+    int fileFormat = -1;
+};
+
+NamingOptions ReadNamingOptions(ConfigOptionList* options);
 
 // A part node to be made: its name, version and instance number.
 struct NodeRequest
@@ -148,6 +173,18 @@ public:
     void SetAssociativeUpdateTypeSet(IdTypeMap* typeSet) { m_typeSet = typeSet; }
     IdTypeMap* GetAssociativeUpdateTypeSet() const { return m_typeSet; }
     const IdTypeMap& GetAssociativeUpdateTypes() const { return m_associativeUpdateTypes; }
+
+    // Node names and file names.
+    varnel_api::String GetNodeName(varnel_api::Object* object) const;
+    varnel_api::String GetObjectName(varnel_api::Object* object) const;
+    static varnel_api::String GetAttributeText(varnel_api::Object* object, const varnel_api::String& attribute);
+    static varnel_api::String GetUserDataText(varnel_api::Object* object,
+                                              const varnel_api::Array<varnel_api::String>& tokens);
+    // Whether the node is saved as a file of its own; drops the node's file-creation mark where the file
+    // format decides alone.
+    bool NodeGetsOwnFile(RynkHierarchy* node) const;
+    // The next file name for the node, or empty when its base name is empty.
+    varnel_api::String MakeNodeFileName(RynkHierarchy* node, varnel_api::Object* object);
 
     // File header properties.
     void AddFileHeaderProperties(RynkHierarchy* node, varnel_api::String fileName);
@@ -320,10 +357,6 @@ private:
     GetRepresentationFormat(varnel60::Representation* representation);
 
     // Conversions that other parts of the writer complete later; each does the least the walk needs.
-    varnel_api::String GetNodeName(varnel_api::Object* object) const;
-    varnel_api::String GetObjectName(varnel_api::Object* object) const;
-    bool NodeGetsOwnFile(RynkHierarchy* node) const;
-    varnel_api::String MakeNodeFileName(RynkHierarchy* node, varnel_api::Object* object);
     varnel_api::Result ConvertPropertyGroups(varnel60::ProductRevisionView* view, RynkUnitHierarchy* node);
     static void GetLengthUnitCode(varnel60::Unit* unit, int& code);
     varnel_api::Result ConvertUserDataProperties(varnel_api::Object* object,
@@ -357,7 +390,12 @@ private:
     varnel_api::Map<varnel60::Occurrence*, varnel60::Transform*> m_storedTransforms;
     std::int32_t m_instanceCounter = -1;
     ConfigOptionList* m_optionList;
+    // The trimmed "LOD/<i>/Label" texts of the levels "NumLODs" counts, by level; read on the first node.
+    std::vector<std::pair<int, varnel_api::String>> m_levelLabels;
+    bool m_levelLabelsRead = false;
     ExportOptionWords m_optionWords;
+    NamingOptions m_naming;
+    FileNameRegistry m_fileNames;
     varnel_api::Map<varnel_api::String, varnel60::MappingGeometry*> m_mappingGeometryMap;
     int m_authorMode = 0;
     varnel_api::Object* m_documentRoot = nullptr;
@@ -378,8 +416,6 @@ private:
     varnel_api::Map<varnel60::Occurrence*, varnel60::Occurrence*> m_parentOccurrences;
     // Keyed by the source's address text; each material is held with one reference.
     varnel_api::Map<varnel_api::String, RynkMaterial*> m_materialCache;
-    // File-name keys and their repeat counts.
-    varnel_api::Map<std::string, int> m_fileNameRegistry;
     varnel_api::Map<varnel_api::String, NumberRecord*> m_numberRegistry;
     std::int32_t m_lastInstanceNumber = 0;
     varnel_api::Map<varnel_api::String, HandedNumbers*> m_instanceNumbers;

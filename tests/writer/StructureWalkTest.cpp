@@ -310,6 +310,12 @@ TEST(StructureWalk, NodePropertiesFollowTheOptions)
          false,
          false,
          "LODLabel1=fine;"},
+        {"a count past what the toolkit keeps ends there",
+         {{"adapters/RYN/RynTk/exporter/NumLODs", "2147483647"},
+          {"adapters/RYN/RynTk/exporter/LOD/2/Label", "coarse"}},
+         false,
+         false,
+         "LODLabel2=coarse;"},
     };
     for (const Case& c : cases)
     {
