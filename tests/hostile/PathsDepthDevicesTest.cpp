@@ -2,6 +2,7 @@
 // that leave the output directory, deep structures, and files that are not regular files.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <sys/stat.h>
 
 #include "hostile/HostSupport.h"
@@ -9,40 +10,35 @@
 
 using namespace hostile;
 
-TEST(HostilePaths, RootFileNamesThatLeaveTheOutputDirectoryAreRefused)
+TEST(HostilePaths, NothingIsWrittenOutsideTheOutputDirectory)
 {
     const std::string absolute = "/tmp/rynhostile-absolute-" + std::to_string(getpid());
-    struct Case
+    for (const std::string& name :
+         {std::string("../../escaped"), std::string("sub/../../escaped"), absolute, std::string("back\\slash"),
+          std::string(".."), std::string("/"), std::string("a/b")})
     {
-        std::string name;
-        bool written; // else refused, and nothing is written anywhere
-        std::string file;
-    } cases[] = {
-        {"../../escaped", false, ""},
-        {"sub/../../escaped", false, ""},
-        {absolute, false, ""},
-        {"back\\slash", false, ""},
-        {"..", true, "./...ryn\n"},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(name);
         TempDir dir;
         ASSERT_EQ(mkdir(dir.file("a").c_str(), 0777), 0);
         ASSERT_EQ(mkdir(dir.file("a/out").c_str(), 0777), 0);
-        WriteText(dir.file("doc.xml"), Document("#i", "<ProductRevisionView id=\"v\" name=\"" + c.name +
+        WriteText(dir.file("doc.xml"), Document("#i", "<ProductRevisionView id=\"v\" name=\"" + name +
                                                           "\"/>\n<Instance id=\"i\" partRef=\"#v\"/>\n"));
         Outcome o = Host("--set adapters/RYN/export/HonorSaveAsName=FALSE export " + Quoted(dir.file("doc.xml")) +
                          " " + Quoted(dir.file("a/out/top.ryn")));
-        EXPECT_EQ(o.status, c.written ? 0 : 1) << o.output;
-        if (!c.written)
+        // Written below the output directory, or refused with the reason.
+        if (o.status != 0)
         {
+            EXPECT_EQ(o.status, 1);
             EXPECT_NE(o.output.find("error 2 severity 3: Failed to export RYN: the root's file name"),
                       std::string::npos)
                 << o.output;
         }
-        EXPECT_EQ(Listing(dir.file("a/out")), c.file);
-        EXPECT_EQ(Listing(dir.path), "./a\n./a/out\n" + std::string(c.written ? "./a/out/...ryn\n" : "") + "./doc.xml\n");
+        std::string outside;
+        std::istringstream listing(Listing(dir.path));
+        for (std::string line; std::getline(listing, line);)
+            if (line != "./a" && line != "./a/out" && line != "./doc.xml" && line.rfind("./a/out/", 0) != 0)
+                outside += line + "\n";
+        EXPECT_EQ(outside, "");
         EXPECT_NE(access((absolute + ".ryn").c_str(), F_OK), 0);
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,24 @@ TEST(Environment, OptionsAndStreams)
     EXPECT_EQ(debug.str(), "d\n");
     EXPECT_EQ(RynkInfo::getStream(RynkInfo::Message), &all);
     RynkInfo::reset();
+}
+
+TEST_F(ImporterExporterStarted, TheRootsFileNamePassesTheCheckOfPartFileNames)
+{
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("out").c_str(), 0777), 0);
+    Ref<RynkCADExporter> exporter(RynkEntityFactory::createCADExporter());
+    exporter->setOutputDirectory(RynkString(dir.file("out").c_str()));
+    for (const char* name : {"../up.ryn", "sub/../../up.ryn", "/tmp/up.ryn", "back\\slash.ryn", "sub//x.ryn"})
+    {
+        SCOPED_TRACE(name);
+        Ref<RynkAssembly> root(RynkEntityFactory::createAssembly("Top"));
+        root->setFileName(name);
+        EXPECT_FALSE(exporter->exportHierarchy(root.get()));
+        EXPECT_NE(exporter->lastError().toUtf8().find("leaves the output directory"), std::string::npos);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() + "/out"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("up.ryn")));
 }
 
 TEST_F(ImporterExporterStarted, AFailedExportLeavesNoFilesBehind)
