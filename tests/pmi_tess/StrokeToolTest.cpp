@@ -5,6 +5,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "varnel/Xml.h"
+#include "varnel60/Schema.h"
 
 namespace
 {
@@ -56,6 +60,31 @@ TEST(StrokeTool, StrokesAExclamationMarkAsWorkedByHand)
         for (std::size_t k = 0; k < expected[i].size(); ++k)
             EXPECT_NEAR(lines[i][k], expected[i][k], 2e-6) << "polyline " << i << " value " << k;
     }
+}
+
+TEST(StrokeTool, TessellatesTheAnnotationInstancesOfADocument)
+{
+    varnel60::Document doc;
+    auto* note = new varnel60::Note();
+    doc.AddAnnotation3D(note);
+    varnel60::Ann3DDisplay* display = doc.AddAnn3DDisplay();
+    varnel60::Ann3DInstance* instance = doc.AddAnn3DInstance();
+    instance->SetInstancedURI(note);
+    instance->SetDisplayURI(display);
+    // An instance without a display is passed over.
+    doc.AddAnn3DInstance()->SetInstancedURI(note);
+    const std::string path = "/tmp/pmi_strokes_doc_" + std::to_string(getpid()) + ".xml";
+    ASSERT_TRUE(varnel_api::XmlWriter::WriteFile(doc, path).Ok());
+    const std::string svg = path + ".svg";
+    int status = -1;
+    for (const auto& line : RunTool("--svg " + svg + " document " + path, &status))
+        EXPECT_EQ(line.size() % 2, 0u);
+    EXPECT_EQ(status, 0);
+    std::FILE* f = std::fopen(svg.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    std::remove(path.c_str());
+    std::remove(svg.c_str());
 }
 
 TEST(StrokeTool, RefusesWhatItCannotUse)
