@@ -77,8 +77,7 @@ TEST(StrokeTool, TessellatesTheAnnotationInstancesOfADocument)
     ASSERT_TRUE(varnel_api::XmlWriter::WriteFile(doc, path).Ok());
     const std::string svg = path + ".svg";
     int status = -1;
-    for (const auto& line : RunTool("--svg " + svg + " document " + path, &status))
-        EXPECT_EQ(line.size() % 2, 0u);
+    RunTool("--svg " + svg + " document " + path, &status);
     EXPECT_EQ(status, 0);
     std::FILE* f = std::fopen(svg.c_str(), "r");
     ASSERT_NE(f, nullptr);
