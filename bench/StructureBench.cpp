@@ -9,9 +9,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "common/EntityKeepAliveList.h"
 #include "plugin/RYN.h"
 #include "support/HostRequest.h"
 #include "support/StructureBuilder.h"
+#include "varnel/Xml.h"
 
 namespace
 {
@@ -104,29 +106,54 @@ void ExportAssembly(benchmark::State& state)
     Report(state, placements);
 }
 
-void ImportAssembly(benchmark::State& state)
+// `external` reads through the reader that keeps the geometry in the RYN file, as "varnel-host --set
+// adapters/RYN/import/Reader=EXTERNAL import" does, and writes the document as XML as the host does.
+void Import(benchmark::State& state, bool external)
 {
     const int placements = static_cast<int>(state.range(0));
-    const std::string path = TempFile("import.ryn");
+    const std::string path = TempFile(external ? "import_external.ryn" : "import.ryn");
+    const std::string xml = TempFile("import_external.xml");
     ResetPeakMemory();
     if (!Export(Generate(placements).get(), path))
         state.SkipWithError("the export failed");
     for (auto _ : state)
     {
         HostRequest read(varnel_adapter::OperationRead);
+        if (external)
+            read.config.Set(varnel_api::String("adapters/RYN/import/Reader"), varnel_api::String("EXTERNAL"));
         varnel_adapter::RYN adapter;
         adapter.SetLocation(varnel_api::String(path.c_str()));
         adapter.Process(&read.data);
         if (!read.result.Ok() || read.handles.IsEmpty())
             state.SkipWithError("the import failed");
         for (const varnel_api::Handle& handle : read.handles)
-            delete varnel_api::HandleObject(handle);
+        {
+            varnel_api::Object* document = varnel_api::HandleObject(handle);
+            if (external && document && !varnel_api::XmlWriter::WriteFile(*document, xml).Ok())
+                state.SkipWithError("the XML could not be written");
+            delete document;
+        }
+        // The Load's root, held for the handles of the shattered parts, goes as the host's Release.
+        while (!rynadapter::EntityKeepAliveList.IsEmpty())
+            rynadapter::ReleaseEntity(rynadapter::EntityKeepAliveList[0]);
     }
     std::remove(path.c_str());
+    std::remove(xml.c_str());
     Report(state, placements);
+}
+
+void ImportAssembly(benchmark::State& state)
+{
+    Import(state, false);
+}
+
+void ImportAssemblyExternal(benchmark::State& state)
+{
+    Import(state, true);
 }
 } // namespace
 
 BENCHMARK(ExportAssembly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImportAssembly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImportAssemblyExternal)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
