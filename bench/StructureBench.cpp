@@ -1,6 +1,8 @@
 // Export and import of generated assemblies: N placements of 100 distinct parts, spread over ten
 // distinct sub-assemblies. Reports the time per placement and the peak memory of each benchmark (the
-// generated document included).
+// generated document included). The metadata variants give every part a few user values, a colour and
+// mass properties and every placement a user value of its own, and go through XML as the host tool does:
+// XML in and Write, Read and XML out.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,6 +13,7 @@
 
 #include "common/EntityKeepAliveList.h"
 #include "plugin/RYN.h"
+#include "varnel/Xml.h"
 #include "support/HostRequest.h"
 #include "support/StructureBuilder.h"
 #include "varnel/Xml.h"
@@ -20,20 +23,87 @@ namespace
 constexpr int kParts = 100;
 constexpr int kGroups = 10;
 
-std::unique_ptr<varnel60::Document> Generate(int placements)
+using varnel_api::String;
+
+varnel60::UserData* AddUserData(varnel60::AttribOwner* owner)
+{
+    auto* data = new varnel60::UserData();
+    data->SetName(String("Info"));
+    owner->AddAttribute(data);
+    return data;
+}
+
+void AddUserValue(varnel60::UserData* data, const char* title, const String& value,
+                  const varnel60::eUserValueDataType& type)
+{
+    varnel60::UserValue* v = data->AddUserValue();
+    v->SetTitle(String(title));
+    v->SetValue(value);
+    v->SetType(type);
+}
+
+template <typename P> void AddValueProperty(varnel60::PropertyGroup* group, double value, varnel60::Unit* unit)
+{
+    auto* property = new P();
+    property->SetDetermination(varnel60::ePropertyDeterminationEnumUnknown);
+    varnel60::ValueWithUnit* v = property->AddValueWithUnit();
+    v->SetValue(value);
+    v->SetUnitURI(unit);
+    group->AddProperty(property);
+}
+
+struct MetadataUnits
+{
+    varnel60::Unit* kilograms;
+    varnel60::Unit* cubicMillimetres;
+};
+
+void AddPartMetadata(varnel60::ProductRevisionView* part, int index, const MetadataUnits& units)
+{
+    varnel60::UserData* data = AddUserData(part);
+    AddUserValue(data, "Maker", String("ACME"), varnel60::eUserValueDataTypeString);
+    AddUserValue(data, "Number", String::Format("%d", index), varnel60::eUserValueDataTypeInt);
+    AddUserValue(data, "Weight", String::Format("%d.25", index), varnel60::eUserValueDataTypeReal);
+    AddUserValue(data, "Released", String("2024-02-29T13:45:07Z"), varnel60::eUserValueDataTypeDateTime);
+    varnel60::PropertyGroup* group = part->GetPropertyGroup();
+    auto* colour = new varnel60::Colour();
+    colour->SetDiffuse(varnel_api::Array<double>{index / 100.0, 0.5, 0.25});
+    group->AddProperty(colour);
+    AddValueProperty<varnel60::MassProperty>(group, 1.5 + index, units.kilograms);
+    AddValueProperty<varnel60::Volume>(group, 2000.0 + index, units.cubicMillimetres);
+    auto* centre = new varnel60::CentreOfMass();
+    centre->SetDetermination(varnel60::ePropertyDeterminationEnumUnknown);
+    centre->SetValue(varnel_api::Vector(0.001 * index, 0.002, 0.003));
+    group->AddProperty(centre);
+}
+
+std::unique_ptr<varnel60::Document> Generate(int placements, bool metadata = false)
 {
     structure_test::StructureBuilder b;
     varnel60::Unit* mm = b.LengthUnit("milli");
+    MetadataUnits units{b.doc->AddUnit(), b.doc->AddUnit()};
+    units.kilograms->AddKilogram();
+    units.cubicMillimetres->AddMetre()->SetPrefix(String("milli"));
+    units.cubicMillimetres->GetMetre(0)->SetExponent(3);
     varnel60::ProductRevisionView* top = b.Part("Top", mm);
     varnel60::ProductRevisionView* parts[kParts];
     for (int p = 0; p < kParts; ++p)
+    {
         parts[p] = b.Part(("Part" + std::to_string(p)).c_str(), mm);
+        if (metadata)
+            AddPartMetadata(parts[p], p, units);
+    }
     for (int g = 0; g < kGroups; ++g)
     {
         varnel60::ProductRevisionView* group = b.Part(("Group" + std::to_string(g)).c_str(), mm);
         b.Place(top, group, 0, g, 0);
         for (int i = g; i < placements; i += kGroups)
-            b.Place(group, parts[i % kParts], i * 0.001, 0, 0);
+        {
+            varnel60::Instance* instance = b.Place(group, parts[i % kParts], i * 0.001, 0, 0);
+            if (metadata)
+                AddUserValue(AddUserData(instance), "Position", String::Format("%d", i),
+                             varnel60::eUserValueDataTypeInt);
+        }
     }
     b.Root(top);
     return std::move(b.doc);
@@ -106,15 +176,15 @@ void ExportAssembly(benchmark::State& state)
     Report(state, placements);
 }
 
-// `external` reads through the reader that keeps the geometry in the RYN file, as "varnel-host --set
-// adapters/RYN/import/Reader=EXTERNAL import" does, and writes the document as XML as the host does.
-void Import(benchmark::State& state, bool external)
+// Read, and with `xml` the document written as XML, as `varnel-host import` runs it; `external` reads
+// through the reader that keeps the geometry in the RYN file (adapters/RYN/import/Reader=EXTERNAL).
+void Import(benchmark::State& state, bool external, bool metadata, bool xml)
 {
     const int placements = static_cast<int>(state.range(0));
-    const std::string path = TempFile(external ? "import_external.ryn" : "import.ryn");
-    const std::string xml = TempFile("import_external.xml");
+    const std::string path = TempFile(external ? "import-external.ryn" : metadata ? "import-metadata.ryn" : "import.ryn");
+    const std::string xmlPath = TempFile(external ? "import-external.xml" : "import.xml");
     ResetPeakMemory();
-    if (!Export(Generate(placements).get(), path))
+    if (!Export(Generate(placements, metadata).get(), path))
         state.SkipWithError("the export failed");
     for (auto _ : state)
     {
@@ -128,32 +198,58 @@ void Import(benchmark::State& state, bool external)
             state.SkipWithError("the import failed");
         for (const varnel_api::Handle& handle : read.handles)
         {
-            varnel_api::Object* document = varnel_api::HandleObject(handle);
-            if (external && document && !varnel_api::XmlWriter::WriteFile(*document, xml).Ok())
-                state.SkipWithError("the XML could not be written");
-            delete document;
+            std::unique_ptr<varnel_api::Object> document(varnel_api::HandleObject(handle));
+            if (xml && document && !varnel_api::XmlWriter::WriteFile(*document, xmlPath).Ok())
+                state.SkipWithError("the document was not written");
         }
-        // The Load's root, held for the handles of the shattered parts, goes as the host's Release.
+        // What the document's handles held (the Load's root, shattered parts) goes as the host's Release.
         while (!rynadapter::EntityKeepAliveList.IsEmpty())
             rynadapter::ReleaseEntity(rynadapter::EntityKeepAliveList[0]);
     }
     std::remove(path.c_str());
-    std::remove(xml.c_str());
+    std::remove(xmlPath.c_str());
     Report(state, placements);
 }
 
 void ImportAssembly(benchmark::State& state)
 {
-    Import(state, false);
+    Import(state, false, false, false);
 }
 
 void ImportAssemblyExternal(benchmark::State& state)
 {
-    Import(state, true);
+    Import(state, true, false, true);
+}
+
+// XML in and Write, as `varnel-host export` runs it.
+void ExportAssemblyWithMetadata(benchmark::State& state)
+{
+    const int placements = static_cast<int>(state.range(0));
+    const std::string xml = TempFile("export.xml"), path = TempFile("export-metadata.ryn");
+    ResetPeakMemory();
+    if (!varnel_api::XmlWriter::WriteFile(*Generate(placements, true), xml).Ok())
+        state.SkipWithError("the document was not written");
+    for (auto _ : state)
+    {
+        varnel_api::Result read;
+        std::unique_ptr<varnel_api::Object> document(varnel_api::XmlReader::ReadFile(xml, read));
+        if (!document || !Export(document.get(), path))
+            state.SkipWithError("the export failed");
+    }
+    std::remove(xml.c_str());
+    std::remove(path.c_str());
+    Report(state, placements);
+}
+
+void ImportAssemblyWithMetadata(benchmark::State& state)
+{
+    Import(state, false, true, true);
 }
 } // namespace
 
 BENCHMARK(ExportAssembly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImportAssembly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImportAssemblyExternal)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExportAssemblyWithMetadata)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImportAssemblyWithMetadata)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -104,6 +105,8 @@ struct HeaderPropertySource
 
 // The warning for an object of a class that a conversion does not take: `what` names the conversion.
 void WarnUnexpectedObject(const char* what, const varnel_api::Object* object);
+// An object as messages name it: its class, and its id when it has one.
+varnel_api::String ObjectLabel(const varnel_api::Object* object);
 
 // Turns one VARNEL object into a tree of toolkit nodes. One per Write request.
 class RYNWriter : public RYNBase
@@ -183,6 +186,26 @@ public:
     // The next file name for the node, or empty when its base name is empty.
     varnel_api::String MakeNodeFileName(RynkHierarchy* node, varnel_api::Object* object);
 
+    // User data into properties (appended to `properties`, made on first need; the caller owns it and
+    // its properties) and hidden identifiers (set on the node).
+    varnel_api::Result ConvertUserDataProperties(varnel_api::Object* object,
+                                                 varnel_api::Array<RynkProperty*>*& properties,
+                                                 RynkHierarchy* node);
+    varnel_api::Result ConvertUserData(varnel60::UserData* data, varnel_api::Array<RynkProperty*>*& properties,
+                                       RynkHierarchy* node, bool inherited = false);
+    varnel_api::Result ConvertUserValue(varnel60::UserValue* value, RynkProperty*& property,
+                                        RynkHierarchy* node, bool inherited = false);
+
+    // Length units, sort order and mass properties of the view's property groups onto its node.
+    varnel_api::Result ConvertPropertyGroups(varnel60::ProductRevisionView* view, RynkUnitHierarchy* node);
+    // Toolkit unit codes; 0 when not recognised. A null unit sets 0 for length and leaves a mass code.
+    static void GetLengthUnitCode(varnel60::Unit* unit, int& code);
+    static void GetMassUnitCode(varnel60::Unit* unit, int& code);
+    static bool GetMassComponentCode(varnel60::GeneralUnitComponent* component, int& code);
+    static bool IsMassUnit(varnel60::Unit* unit);
+    // Mass per volume.
+    static bool IsDensityUnit(varnel60::Unit* unit);
+
     // File header properties.
     void AddFileHeaderProperties(RynkHierarchy* node, varnel_api::String fileName);
     bool IsMetadataKeyKept(const varnel_api::String& key) const;
@@ -198,7 +221,9 @@ public:
                                      varnel60::MaterialSpecification* specification);
     RynkTexImage* ConvertTexture(varnel60::Texture* texture, varnel60::EntityTexture* entityTexture);
     RynkCrosshatchPattern* GetCrosshatchPattern(varnel60::CrosshatchPatternDefinition* definition);
-    varnel_api::Result ConvertTransform(const varnel_api::Transf& transform, RynkTransform*& out);
+    // `source` is the object the placement came from, named when it cannot be written.
+    varnel_api::Result ConvertTransform(const varnel_api::Transf& transform, RynkTransform*& out,
+                                        const varnel_api::Object* source = nullptr);
     static varnel_api::Result GetUnitsPerMetre(std::uint32_t units, double& factor);
 
     // State the walk and the conversions keep.
@@ -327,8 +352,9 @@ private:
     varnel_api::Result ConvertPart(varnel_api::Object* object, RynkHierarchy*& node);
     varnel_api::Result ConvertRepsToPart(varnel_api::Object* object, RynkHierarchy*& node,
                                          varnel_api::String name, int& instanceNumber);
+    // Warnings about the view's settings go to `result`.
     RynkHierarchy* CreatePartNode(const NodeRequest& request, varnel60::ProductRevisionView* view,
-                                  bool forcePart);
+                                  bool forcePart, varnel_api::Result& result);
     RynkPart* GetContentPartNode(RynkHierarchy* node, const NodeRequest& request,
                                  varnel60::Representation* representation);
     varnel_api::Result MakeInstanceNode(varnel_api::Object* object, RynkHierarchy*& node);
@@ -351,11 +377,6 @@ private:
     GetRepresentationFormat(varnel60::Representation* representation);
 
     // Conversions that other parts of the writer complete later; each does the least the walk needs.
-    varnel_api::Result ConvertPropertyGroups(varnel60::ProductRevisionView* view, RynkUnitHierarchy* node);
-    static void GetLengthUnitCode(varnel60::Unit* unit, int& code);
-    varnel_api::Result ConvertUserDataProperties(varnel_api::Object* object,
-                                                 varnel_api::Array<RynkProperty*>*& properties,
-                                                 RynkHierarchy* node);
     varnel_api::Result ConvertFeatures(varnel60::ProductRevisionView* view, RynkHierarchy* node);
     void AddValidationCounts(varnel60::ProductRevisionView* view, RynkHierarchy* node);
     varnel_api::Result ConvertPartShapes(RynkHierarchy* node,
@@ -369,6 +390,14 @@ private:
     // are looked up from the root of the locator's document.
     bool ReadLocationText(const varnel_api::String& text, varnel_api::Object* root, RynkPMIReference& out,
                           RynkUnitHierarchy*& target);
+
+    // `inherited`: the user data of the part or instance the object stands for, after its own.
+    varnel_api::Result ConvertUserDataOf(varnel_api::Object* object,
+                                         varnel_api::Array<RynkProperty*>*& properties, RynkHierarchy* node,
+                                         bool inherited);
+    // A warning into the result, once per title and kind for the whole export.
+    void WarnOnce(varnel_api::Result& result, const varnel_api::String& title, int kind,
+                  const varnel_api::String& text);
 
     // The view and folder hand-over after the walk.
     varnel_api::Result HandOverViewsAndFolders();
@@ -389,6 +418,9 @@ private:
     bool m_levelLabelsRead = false;
     ExportOptionWords m_optionWords;
     NamingOptions m_naming;
+    // User data of this type are hidden; none when empty.
+    varnel_api::String m_hiddenDataType;
+    std::set<std::pair<std::u16string, int>> m_reported;
     FileNameRegistry m_fileNames;
     varnel_api::Map<varnel_api::String, varnel60::MappingGeometry*> m_mappingGeometryMap;
     int m_authorMode = 0;
@@ -396,6 +428,12 @@ private:
     RYNPMIWriterNew* m_pmiWriter = nullptr;
     std::uint32_t m_currentUnits = 0;
     std::uint32_t m_parentUnits = 0;
+    // Levels of the structure walk now open: bounded, so that a deep document cannot exhaust the stack.
+    int m_structureDepth = 0;
+    // Placements keep double precision unless the file is written in single precision.
+    bool m_doublePrecision = true;
+    // Views whose conversion is under way: placing one again would make the structure contain itself.
+    std::unordered_set<const varnel_api::Object*> m_openViews;
     std::uint32_t m_unitsOption = 0;
     varnel_api::Map<varnel60::ProductRevisionView*, RynkUnitHierarchy*> m_prvNodes;
     varnel_api::Map<varnel60::ProductRevisionView*, InstanceNodes*> m_viewInstanceNodes;
