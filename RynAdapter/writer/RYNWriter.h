@@ -4,6 +4,8 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/RYNBase.h"
 #include "ryntk/RynkString.h"
@@ -13,6 +15,7 @@
 #include "varnel/Result.h"
 #include "varnel/String.h"
 #include "varnel60/Schema.h"
+#include "writer/FileNameRegistry.h"
 
 class RynkCrosshatchPattern;
 class RynkEntityStack;
@@ -50,6 +53,28 @@ struct ExportOptionWords
     // 0 name only, 1 VERBATIM, 2 EMBED.
     std::uint32_t textureMode = 0;
 };
+
+// How nodes and files are named, read once at construction.
+struct NamingOptions
+{
+    varnel_api::String nodeAttribute = "name";
+    varnel_api::Array<varnel_api::String> nodeUserData;
+    // 6 USE_NODENAME, 7 USE_NAME, 8 USE_ATTRIBUTE, 9 USE_USERDATA.
+    int fileMethod = 6;
+    varnel_api::String fileAttribute = "name";
+    varnel_api::Array<varnel_api::String> fileUserData;
+    // 11 NEVER, 12 IF_REQUIRED, 13 ALWAYS, 14 PART_ONLY.
+    int appendType = 11;
+    varnel_api::String partSuffix = "_prt";
+    varnel_api::String assemblySuffix = "_asm";
+    bool cleanse = false;
+    varnel_api::String cleansingSet;
+    bool numbered = true;
+    // -1 when the file format option is not defined.
+    int fileFormat = -1;
+};
+
+NamingOptions ReadNamingOptions(ConfigOptionList* options);
 
 // A part node to be made: its name, version and instance number.
 struct NodeRequest
@@ -145,6 +170,38 @@ public:
     void SetAssociativeUpdateTypeSet(IdTypeMap* typeSet) { m_typeSet = typeSet; }
     IdTypeMap* GetAssociativeUpdateTypeSet() const { return m_typeSet; }
     const IdTypeMap& GetAssociativeUpdateTypes() const { return m_associativeUpdateTypes; }
+
+    // Node names and file names.
+    varnel_api::String GetNodeName(varnel_api::Object* object) const;
+    varnel_api::String GetObjectName(varnel_api::Object* object) const;
+    static varnel_api::String GetAttributeText(varnel_api::Object* object, const varnel_api::String& attribute);
+    static varnel_api::String GetUserDataText(varnel_api::Object* object,
+                                              const varnel_api::Array<varnel_api::String>& tokens);
+    // Whether the node is saved as a file of its own; drops the node's file-creation mark where the file
+    // format decides alone.
+    bool NodeGetsOwnFile(RynkHierarchy* node) const;
+    // The next file name for the node, or empty when its base name is empty.
+    varnel_api::String MakeNodeFileName(RynkHierarchy* node, varnel_api::Object* object);
+
+    // User data into properties (appended to `properties`, made on first need; the caller owns it and
+    // its properties) and hidden identifiers (set on the node).
+    varnel_api::Result ConvertUserDataProperties(varnel_api::Object* object,
+                                                 varnel_api::Array<RynkProperty*>*& properties,
+                                                 RynkHierarchy* node);
+    varnel_api::Result ConvertUserData(varnel60::UserData* data, varnel_api::Array<RynkProperty*>*& properties,
+                                       RynkHierarchy* node, bool inherited = false);
+    varnel_api::Result ConvertUserValue(varnel60::UserValue* value, RynkProperty*& property,
+                                        RynkHierarchy* node, bool inherited = false);
+
+    // Length units, sort order and mass properties of the view's property groups onto its node.
+    varnel_api::Result ConvertPropertyGroups(varnel60::ProductRevisionView* view, RynkUnitHierarchy* node);
+    // Toolkit unit codes; 0 when not recognised. A null unit sets 0 for length and leaves a mass code.
+    static void GetLengthUnitCode(varnel60::Unit* unit, int& code);
+    static void GetMassUnitCode(varnel60::Unit* unit, int& code);
+    static bool GetMassComponentCode(varnel60::GeneralUnitComponent* component, int& code);
+    static bool IsMassUnit(varnel60::Unit* unit);
+    // Mass per volume.
+    static bool IsDensityUnit(varnel60::Unit* unit);
 
     // File header properties.
     void AddFileHeaderProperties(RynkHierarchy* node, varnel_api::String fileName);
@@ -314,15 +371,6 @@ private:
     GetRepresentationFormat(varnel60::Representation* representation);
 
     // Conversions that other parts of the writer complete later; each does the least the walk needs.
-    varnel_api::String GetNodeName(varnel_api::Object* object) const;
-    varnel_api::String GetObjectName(varnel_api::Object* object) const;
-    bool NodeGetsOwnFile(RynkHierarchy* node) const;
-    varnel_api::String MakeNodeFileName(RynkHierarchy* node, varnel_api::Object* object);
-    varnel_api::Result ConvertPropertyGroups(varnel60::ProductRevisionView* view, RynkUnitHierarchy* node);
-    static void GetLengthUnitCode(varnel60::Unit* unit, int& code);
-    varnel_api::Result ConvertUserDataProperties(varnel_api::Object* object,
-                                                 varnel_api::Array<RynkProperty*>*& properties,
-                                                 RynkHierarchy* node);
     varnel_api::Result ConvertFeatures(varnel60::ProductRevisionView* view, RynkHierarchy* node);
     void AddValidationCounts(varnel60::ProductRevisionView* view, RynkHierarchy* node);
     varnel_api::Result ConvertPartShapes(RynkHierarchy* node,
@@ -336,6 +384,14 @@ private:
     // are looked up from the root of the locator's document.
     bool ReadLocationText(const varnel_api::String& text, varnel_api::Object* root, RynkPMIReference& out,
                           RynkUnitHierarchy*& target);
+
+    // `inherited`: the user data of the part or instance the object stands for, after its own.
+    varnel_api::Result ConvertUserDataOf(varnel_api::Object* object,
+                                         varnel_api::Array<RynkProperty*>*& properties, RynkHierarchy* node,
+                                         bool inherited);
+    // A warning into the result, once per title and kind for the whole export.
+    void WarnOnce(varnel_api::Result& result, const varnel_api::String& title, int kind,
+                  const varnel_api::String& text);
 
     // The view and folder hand-over after the walk.
     varnel_api::Result HandOverViewsAndFolders();
@@ -351,7 +407,15 @@ private:
     varnel_api::Map<varnel60::Occurrence*, varnel60::Transform*> m_storedTransforms;
     std::int32_t m_instanceCounter = -1;
     ConfigOptionList* m_optionList;
+    // The trimmed "LOD/<i>/Label" texts of the levels "NumLODs" counts, by level; read on the first node.
+    std::vector<std::pair<int, varnel_api::String>> m_levelLabels;
+    bool m_levelLabelsRead = false;
     ExportOptionWords m_optionWords;
+    NamingOptions m_naming;
+    // User data of this type are hidden; none when empty.
+    varnel_api::String m_hiddenDataType;
+    std::set<std::pair<std::u16string, int>> m_reported;
+    FileNameRegistry m_fileNames;
     varnel_api::Map<varnel_api::String, varnel60::MappingGeometry*> m_mappingGeometryMap;
     int m_authorMode = 0;
     varnel_api::Object* m_documentRoot = nullptr;
@@ -366,8 +430,6 @@ private:
     varnel_api::Map<varnel60::Occurrence*, varnel60::Occurrence*> m_parentOccurrences;
     // Keyed by the source's address text; each material is held with one reference.
     varnel_api::Map<varnel_api::String, RynkMaterial*> m_materialCache;
-    // File-name keys and their repeat counts.
-    varnel_api::Map<std::string, int> m_fileNameRegistry;
     varnel_api::Map<varnel_api::String, NumberRecord*> m_numberRegistry;
     std::int32_t m_lastInstanceNumber = 0;
     varnel_api::Map<varnel_api::String, HandedNumbers*> m_instanceNumbers;

@@ -316,6 +316,7 @@ Object::~Object()
     m_anchor->object = nullptr;
     Array<Object*> children;
     std::swap(children, m_children);
+    m_byField.Free();
     for (Object* child : children)
     {
         child->m_owner = nullptr;
@@ -360,13 +361,28 @@ bool Object::IsSubClass(const String& className) const
     return target && Schema::Distance(*m_class, *target) >= 0;
 }
 
+namespace
+{
+// Removes the item, looked for from the end: what goes is most often what came last.
+template <typename T> void RemoveFromEnd(Array<T>& items, const T& item)
+{
+    for (std::size_t i = items.Count(); i-- > 0;)
+        if (items[i] == item)
+        {
+            items.RemoveAt(i);
+            return;
+        }
+}
+} // namespace
+
 void Object::Detach()
 {
     if (!m_owner)
         return;
-    long i = m_owner->m_children.IndexOf(this);
-    if (i >= 0)
-        m_owner->m_children.RemoveAt(static_cast<std::size_t>(i));
+    RemoveFromEnd(m_owner->m_children, this);
+    for (FieldChildren& list : m_owner->m_byField)
+        if (list.field == m_ownerField)
+            RemoveFromEnd(list.children, this);
     m_owner = nullptr;
     m_ownerField = nullptr;
 }
@@ -704,21 +720,30 @@ bool Object::RemoveValue(const FieldInfo& field)
     return false;
 }
 
+const Array<Object*>* Object::ChildList(const FieldInfo* field) const
+{
+    for (const FieldChildren& list : m_byField)
+        if (list.field == field)
+            return &list.children;
+    return nullptr;
+}
+
 Array<Object*> Object::ChildrenOf(const FieldInfo& field) const
 {
-    Array<Object*> out;
-    for (Object* child : m_children)
-        if (child->m_ownerField == &field)
-            out.Append(child);
-    return out;
+    const Array<Object*>* list = ChildList(&field);
+    return list ? *list : Array<Object*>();
 }
 
 Object* Object::ChildOf(const FieldInfo& field, std::size_t i) const
 {
-    for (Object* child : m_children)
-        if (child->m_ownerField == &field && i-- == 0)
-            return child;
-    return nullptr;
+    const Array<Object*>* list = ChildList(&field);
+    return list && i < list->Count() ? (*list)[i] : nullptr;
+}
+
+std::size_t Object::NumberOfChildren(const FieldInfo& field) const
+{
+    const Array<Object*>* list = ChildList(&field);
+    return list ? list->Count() : 0;
 }
 
 Result Object::Attach(Object* child, const FieldInfo* field)
@@ -759,6 +784,10 @@ Result Object::Place(Object* child, const FieldInfo* field)
     if (field && field->kind == FieldKind::Child)
         delete ChildOf(*field);
     m_children.Append(child);
+    if (auto* list = const_cast<Array<Object*>*>(ChildList(field)))
+        list->Append(child);
+    else
+        m_byField.Append(FieldChildren{field, Array<Object*>{child}});
     child->m_owner = this;
     child->m_ownerField = field;
     return Result();
@@ -766,8 +795,10 @@ Result Object::Place(Object* child, const FieldInfo* field)
 
 void Object::DeleteChildren(const FieldInfo& field)
 {
-    for (Object* child : ChildrenOf(field))
-        delete child;
+    // From the last: each child leaves the end of the lists.
+    const Array<Object*> children = ChildrenOf(field);
+    for (std::size_t i = children.Count(); i-- > 0;)
+        delete children[i];
 }
 
 Result Object::DeleteChild(const FieldInfo& field, std::size_t i)
@@ -899,21 +930,21 @@ Result Object::DeleteLink(const FieldInfo& field, std::size_t i)
     const FieldValue* stored = FindValue(field);
     if (!stored || i >= std::get<Array<Link>>(*stored).Count())
         return Fail("no such reference");
-    Array<Link> links = std::get<Array<Link>>(*stored);
+    Array<Link>& links = std::get<Array<Link>>(const_cast<FieldValue&>(*stored));
     links.RemoveAt(i);
     if (links.IsEmpty())
         RemoveValue(field);
-    else
-        StoreValue(field, links);
     return Result();
 }
 
 Result Object::AddHandleValue(const FieldInfo& field, const Handle& handle)
 {
-    const FieldValue* stored = FindValue(field);
-    Array<Handle> handles = stored ? std::get<Array<Handle>>(*stored) : Array<Handle>();
-    handles.Append(handle);
-    return StoreValue(field, handles);
+    if (const FieldValue* stored = FindValue(field))
+    {
+        std::get<Array<Handle>>(const_cast<FieldValue&>(*stored)).Append(handle);
+        return Result();
+    }
+    return StoreValue(field, Array<Handle>{handle});
 }
 
 } // namespace varnel_api
