@@ -8,6 +8,7 @@
 #include <string>
 
 #include "RynFrustrumMemory.h"
+#include "RynkRegularFile.h"
 #include "gelmorite/gk.h"
 
 namespace
@@ -177,7 +178,8 @@ void openReadFrustrumFile(const int* guise, const int*, const char* name, const 
         return;
     }
     const std::string path = schema ? schemaPath(key) : key;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::string reason;
+    std::FILE* file = rynk_format::openRegularFile(path, reason);
     if (!file)
         return;
     if (skip && *skip == 1 && !skipHeader(file))
