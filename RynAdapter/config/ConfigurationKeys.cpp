@@ -13,6 +13,7 @@ constexpr int kUnknownKey = 1;
 const char* const kDriverKeys[] = {
     "adapters/RYN/Initialised",
     "adapters/RYN/RynTk/Initialised",
+    "adapters/RYN/import/Reader",
     "adapters/RYN/logging/ConsoleReporting",
     "adapters/RYN/logging/DebugLevel",
     "adapters/RYN/logging/ErrorLevel",
