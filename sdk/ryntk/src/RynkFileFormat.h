@@ -25,6 +25,8 @@ enum Record : std::uint16_t
     RecordMaterial = 7,
     RecordTexImage = 8
 };
+// A node stored in several files: its key, the same in each file.
+constexpr Record RecordSharedNode = static_cast<Record>(85);
 constexpr std::size_t recordHeaderSize = 6;
 
 // Node storage.
