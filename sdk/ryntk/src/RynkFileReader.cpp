@@ -14,6 +14,7 @@
 #include "RynkPMIRecords.h"
 #include "ryntk/RynkFile.h"
 #include "ryntk/RynkEntityFactory.h"
+#include "ryntk/RynkLayerManager.h"
 #include "ryntk/RynkMaterial.h"
 
 using namespace rynk_format;
@@ -145,6 +146,11 @@ private:
     bool patternRecord(Reader& r);
     bool materialRecord(Reader& r);
     bool texImageRecord(Reader& r);
+    bool layerRecord(Reader& r);
+    bool layerFilterRecord(Reader& r);
+    bool massRecord(Reader& r);
+    // The instance path a material applies to; its links get their nodes once the file passed.
+    bool materialReference(Reader& r, RynkMaterial* material);
     // The node a record refers to: read already and stored in this file.
     bool ownNode(std::uint32_t index, RynkHierarchy*& node);
     bool checkGraph(int& height);
@@ -158,6 +164,33 @@ private:
     std::vector<RynkHierarchy*> m_nodes;
     std::vector<NodeInfo> m_info;
     std::vector<RynkCrosshatchPattern*> m_patterns;
+    struct PendingLink
+    {
+        std::int32_t node;
+        std::int32_t idKind;
+        RynkString id;
+    };
+    struct PendingReference
+    {
+        RynkMaterial* material; // held by its node
+        std::vector<PendingLink> links;
+        RynkString path;
+    };
+    std::vector<PendingReference> m_references;
+    struct PendingLayer
+    {
+        std::int32_t id;
+        std::vector<std::uint32_t> members;
+    };
+    std::vector<PendingLayer> m_layers;
+    struct PendingFilter
+    {
+        std::uint32_t owner;
+        RynkString name;
+        bool active;
+        std::vector<int> layers;
+    };
+    std::vector<PendingFilter> m_filters;
 };
 
 bool FileDecoder::unpack(const unsigned char* data, std::size_t size, std::vector<unsigned char>& payload)
@@ -255,6 +288,12 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
         return materialRecord(r);
     case RecordTexImage:
         return texImageRecord(r);
+    case RecordLayer:
+        return layerRecord(r);
+    case RecordLayerFilter:
+        return layerFilterRecord(r);
+    case RecordMassProperties:
+        return massRecord(r);
     default:
         // Records of later kinds are skipped.
         return true;
@@ -399,7 +438,13 @@ bool FileDecoder::propertyRecord(Reader& r)
         when.utc = r.u8();
         break;
     default:
-        return fail("property \"" + key.toUtf8() + "\" has the unknown kind " + std::to_string(kind));
+    {
+        // A later kind: its value is whatever lies before the four integers that end the record.
+        const unsigned char* value = nullptr;
+        if (r.left() < 16 || !r.take(r.left() - 16, value))
+            return fail("a property record is damaged");
+        break;
+    }
     }
     std::int32_t flags = r.i32();
     std::int32_t first = r.i32();
@@ -414,8 +459,10 @@ bool FileDecoder::propertyRecord(Reader& r)
         property->setValue(static_cast<int>(integer));
     else if (kind == RynkProperty::Real)
         property->setValue(real);
-    else
+    else if (kind == RynkProperty::DateTime)
         property->setValue(when);
+    else
+        property->setValuelessKind(kind);
     property->setFlags(flags);
     property->setInheritance(inheritance);
     node->addProperty(property);
@@ -554,6 +601,91 @@ bool FileDecoder::materialRecord(Reader& r)
         material->setCrosshatchPattern(m_patterns[static_cast<std::size_t>(pattern)]);
     node->addAttrib(material);
     material->unref();
+    // Files written before materials kept their reference end here.
+    return r.left() == 0 || materialReference(r, material);
+}
+
+bool FileDecoder::materialReference(Reader& r, RynkMaterial* material)
+{
+    PendingReference reference{material, {}, {}};
+    std::uint32_t count = r.u32();
+    // A link takes 12 bytes at least.
+    if (!r.ok() || count > r.left() / 12)
+        return fail("the reference of a material is longer than its record");
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        PendingLink link;
+        link.node = r.i32();
+        link.idKind = r.i32();
+        link.id = r.str();
+        if (!r.ok() || link.node < -1 || link.node >= static_cast<std::int64_t>(m_count))
+            return fail("the reference of a material names a node out of range");
+        reference.links.push_back(link);
+    }
+    reference.path = r.str();
+    if (!r.ok())
+        return fail("the reference of a material is damaged");
+    m_references.push_back(std::move(reference));
+    return true;
+}
+
+bool FileDecoder::layerRecord(Reader& r)
+{
+    PendingLayer layer;
+    layer.id = r.i32();
+    std::uint32_t count = r.u32();
+    if (!r.ok() || count > r.left() / 4)
+        return fail("a layer record is longer than its data");
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        std::uint32_t member = r.u32();
+        RynkHierarchy* node = nullptr;
+        if (!ownNode(member, node))
+            return false;
+        layer.members.push_back(member);
+    }
+    m_layers.push_back(std::move(layer));
+    return true;
+}
+
+bool FileDecoder::layerFilterRecord(Reader& r)
+{
+    PendingFilter filter;
+    filter.owner = r.u32();
+    RynkHierarchy* node = nullptr;
+    if (!ownNode(filter.owner, node))
+        return false;
+    filter.name = r.str();
+    filter.active = r.u8() != 0;
+    std::uint32_t count = r.u32();
+    if (!r.ok() || count > r.left() / 4)
+        return fail("a layer filter record is longer than its data");
+    for (std::uint32_t i = 0; i < count; ++i)
+        filter.layers.push_back(r.i32());
+    m_filters.push_back(std::move(filter));
+    return true;
+}
+
+bool FileDecoder::massRecord(Reader& r)
+{
+    RynkHierarchy* node = nullptr;
+    if (!ownNode(r.u32(), node))
+        return false;
+    std::uint8_t asserted = r.u8();
+    std::uint16_t present = r.u16();
+    if (!r.ok() || asserted > 1 || present >> RynkMassProperties::ValueCount)
+        return fail("a mass property record is damaged");
+    for (int v = 0; v < RynkMassProperties::ValueCount; ++v)
+    {
+        if (!(present & (1u << v)))
+            continue;
+        double values[6];
+        for (int i = 0; i < RynkMassProperties::width(v); ++i)
+            values[i] = r.f64();
+        if (!r.ok())
+            return fail("a mass property record is damaged");
+        node->setMassValue(v, asserted, values);
+    }
     return true;
 }
 
@@ -719,6 +851,29 @@ void FileDecoder::link()
         for (std::uint32_t child : m_info[i].children)
             if (child != 0 && !m_nodes[child]->getParent())
                 RynkNodeAccess::setParent(m_nodes[child], m_nodes[i]);
+    for (PendingReference& pending : m_references)
+    {
+        RynkReference reference;
+        for (const PendingLink& l : pending.links)
+        {
+            RynkReferenceLink link(l.node >= 0 ? m_nodes[static_cast<std::size_t>(l.node)] : nullptr);
+            if (!l.id.isEmpty())
+                link.setReferenceId(l.idKind, l.id);
+            reference.addLink(link);
+        }
+        reference.setPath(pending.path);
+        pending.material->setReference(reference);
+    }
+    // Layers and filters belong to this file's hierarchy and go with its root.
+    RynkLayerManager* layers = RynkEntityFactory::getLayerManager();
+    for (const PendingLayer& pending : m_layers)
+    {
+        RynkLayer* layer = layers->layer(m_nodes[0], pending.id);
+        for (std::uint32_t member : pending.members)
+            layers->addMember(layer, m_nodes[member]);
+    }
+    for (const PendingFilter& pending : m_filters)
+        layers->addFilter(m_nodes[0], m_nodes[pending.owner], pending.name, pending.layers, pending.active);
 }
 
 RynkHierarchy* Session::decode(const unsigned char* data, std::size_t size, const std::string& path, int& height,
