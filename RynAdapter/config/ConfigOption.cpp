@@ -27,20 +27,21 @@ void ConfigOptionList::Clear()
     for (ConfigOption* option : m_options)
         delete option;
     m_options.Free();
+    m_byKey.clear();
 }
 
 void ConfigOptionList::Add(ConfigOption* option)
 {
-    if (option)
-        m_options.Append(option);
+    if (!option)
+        return;
+    m_options.Append(option);
+    m_byKey.emplace(option->Key().Str(), option);
 }
 
 ConfigOption* ConfigOptionList::Find(const String& key) const
 {
-    for (ConfigOption* option : m_options)
-        if (option->Key() == key)
-            return option;
-    return nullptr;
+    auto it = m_byKey.find(key.Str());
+    return it == m_byKey.end() ? nullptr : it->second;
 }
 
 void ConfigOptionList::LoadFromConfiguration(const varnel_api::Configuration* config)

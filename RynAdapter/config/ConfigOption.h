@@ -2,6 +2,9 @@
 #include "config/ConfigValue.h"
 #include "varnel/Configuration.h"
 
+#include <string>
+#include <unordered_map>
+
 namespace rynadapter
 {
 
@@ -50,6 +53,8 @@ public:
 
 private:
     varnel_api::Array<ConfigOption*> m_options;
+    // The first option of each key: conversions look options up per node.
+    std::unordered_map<std::u16string, ConfigOption*> m_byKey;
 };
 
 } // namespace rynadapter

@@ -254,6 +254,11 @@ void AddOption(ConfigOptionList& options, const String& key, const ConfigValue& 
 
 } // namespace
 
+const char* BuiltInFileNameCleansingSet()
+{
+    return kSanitizeSet;
+}
+
 void BuildConfigOptions(ConfigOptionList& options, const varnel_api::Configuration* config)
 {
     options.Clear();

@@ -12,4 +12,7 @@ void BuildConfigOptions(ConfigOptionList& options, const varnel_api::Configurati
 // text.
 varnel_api::String& GetPMIOption(const ConfigOptionList& options, varnel_api::String& choice);
 
+// The characters replaced in exported file names when cleansing is on and no set is configured (UTF-8).
+const char* BuiltInFileNameCleansingSet();
+
 } // namespace rynadapter

@@ -1,6 +1,8 @@
 #include "plugin/SaveRules.h"
 
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "plugin/RYN.h"
 #include "ryntk/RynkHierarchy.h"
@@ -103,6 +105,42 @@ Result CheckFileNameLengths(std::size_t directoryLength, RynkHierarchy* node, bo
         RynkHierarchy* child = nullptr;
         if (node->getChild(i, child) == 1)
             result.Merge(CheckFileNameLengths(directoryLength, child, false));
+    }
+    return result;
+}
+
+Result CheckFileNamesDistinct(RynkHierarchy* root)
+{
+    Result result;
+    std::unordered_map<std::u16string, RynkHierarchy*> owners;
+    std::unordered_set<RynkHierarchy*> seen;
+    std::vector<RynkHierarchy*> pending{root};
+    while (!pending.empty())
+    {
+        RynkHierarchy* node = pending.back();
+        pending.pop_back();
+        if (!node || !seen.insert(node).second)
+            continue;
+        RynkString name;
+        if (node->isOfSubType(RynkTypeId::UnitHierarchy) && node->getFileName(name) == 1)
+        {
+            RynkHierarchy*& owner = owners[name.units()];
+            if (owner && owner != node)
+                return result.AddError(2, 3,
+                                       String("Two nodes would be saved as the same file ") +
+                                           String(name.units()));
+            owner = node;
+        }
+        if (node->isOfType(RynkTypeId::Instance))
+            pending.push_back(static_cast<RynkInstance*>(node)->getInstancedNode());
+        int count = 0;
+        node->numChildren(count);
+        for (int i = 0; i < count; ++i)
+        {
+            RynkHierarchy* child = nullptr;
+            if (node->getChild(i, child) == 1)
+                pending.push_back(child);
+        }
     }
     return result;
 }

@@ -28,5 +28,8 @@ std::size_t DirectoryLengthForCheck(const varnel_api::String& directory,
 varnel_api::Result PlacePartFilesInDirectory(RynkHierarchy* node, const RynkString& directory);
 // Error 524 when a node's file name and the directory reach the limit.
 varnel_api::Result CheckFileNameLengths(std::size_t directoryLength, RynkHierarchy* node, bool root);
+// An error naming the file when two different assemblies or parts of the tree would be saved under one
+// file name (one would overwrite the other).
+varnel_api::Result CheckFileNamesDistinct(RynkHierarchy* root);
 
 } // namespace rynadapter

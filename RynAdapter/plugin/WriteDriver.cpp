@@ -236,6 +236,8 @@ void RYN::DoSave(RYN* adapter, PluginProcessData* request)
     const std::size_t length = rynadapter::DirectoryLengthForCheck(
         directory, ConfigText(config, "adapters/RYN/RynTk/exporter/ExportPath"));
     Result lengths = rynadapter::CheckFileNameLengths(length, node, true);
+    if (lengths.Ok())
+        lengths.Merge(rynadapter::CheckFileNamesDistinct(node));
     if (!lengths.Ok())
     {
         result.Merge(lengths);

@@ -136,7 +136,7 @@ void RYNReaderInternal::AddToReferenceMap(RynkHierarchy* node, RynkReferenceMap*
 {
     // An instance may place an assembly above it in a hierarchy built in memory: the walk stops at the
     // nesting that files allow.
-    if (!node || !map || depth > kMaxNesting)
+    if (!node || !map || depth > kMaxNesting || !m_mappedNodes.insert(node).second)
         return;
     for (int kind : {6, 1, 3, 2, 4, 5})
     {
@@ -152,6 +152,8 @@ void RYNReaderInternal::AddToReferenceMap(RynkHierarchy* node, RynkReferenceMap*
         if (!IsAssemblyNode(node))
             return;
     }
+    if (!m_mappedChildren.insert(node).second)
+        return;
     const int count = ChildCount(node);
     for (int i = 0; i < count; ++i)
         if (RynkHierarchy* child = ChildAt(node, i))
@@ -456,9 +458,8 @@ Result RYNReaderInternal::ConvertPart(Result& out, RynkHierarchy* node, varnel60
     ApplyNodeUnits(out, node);
     if (!out.Ok())
         return out;
-    if (ConvertedPartViews.IndexOf(made) < 0)
+    if (ConvertedPartViews.insert(made).second)
     {
-        ConvertedPartViews.Append(made);
         if (PartRepresentations && !FileRepresentations)
             MakeNodeRepresentation(node, made, out);
         else

@@ -212,11 +212,18 @@ Result RYNReader::ConvertInstance(Result& out, RynkHierarchy* node, varnel60::In
     if (!instanceNode)
     {
         Result sub;
-        out.Merge(ConvertNode(sub, node, &view));
+        out.Merge(ConvertNodeOnce(sub, node, &view));
         if (!out.Ok() || !view)
             return out;
     }
     varnel60::Instance** known = NodeInstanceMap.Find(node);
+    // A node met again in the same context: its instance is placed already and is referenced again.
+    if (known && (*known)->ResolvePartURI() == view)
+    {
+        if (instanceOut)
+            *instanceOut = *known;
+        return out;
+    }
     varnel60::Instance* instance = known ? *known : new varnel60::Instance;
     if (!instance)
         return ReportError(out, 4, __FILE__, __LINE__);
@@ -284,6 +291,27 @@ varnel60::ProductRevisionView* RYNReader::PlacedNodeView(Result& out, RynkHierar
     return view;
 }
 
+Result RYNReader::ConvertNodeOnce(Result& out, RynkHierarchy* node, varnel60::ProductRevisionView** view)
+{
+    std::u16string context;
+    for (const String& entry : FileContext)
+        context += entry.Str();
+    auto key = std::make_tuple(node, static_cast<int>(CurrentUnits), std::move(context));
+    auto found = ConvertedNodes.find(key);
+    if (found != ConvertedNodes.end())
+    {
+        *view = found->second.view;
+        CurrentUnits = found->second.units;
+        CurrentUnitTransform = found->second.unitTransform;
+        return out;
+    }
+    Result sub;
+    out.Merge(ConvertNode(sub, node, view));
+    if (out.Ok() && *view)
+        ConvertedNodes.emplace(std::move(key), ConvertedNode{*view, CurrentUnits, CurrentUnitTransform});
+    return out;
+}
+
 void RYNReader::RegisterNode(int id, RynkHierarchy* node)
 {
     // The owned maps are null only when they could not be allocated.
@@ -344,7 +372,7 @@ Result RYNReader::ConvertProductInstance(Result& out, RynkHierarchy* node,
                 InstanceGraph->AddRootRef(mimicked);
             return out;
         }
-        ConvertNode(out, node, &view);
+        ConvertNodeOnce(out, node, &view);
         if (!out.Ok() || !view)
             return out;
         InstanceGraph->AddPart(view);

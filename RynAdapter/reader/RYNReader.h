@@ -10,6 +10,11 @@
 #include "varnel/String.h"
 #include "varnel60/Schema.h"
 
+#include <map>
+#include <string>
+#include <tuple>
+#include <unordered_set>
+
 class RynkCrosshatchPattern;
 class RynkHierarchy;
 class RynkInstance;
@@ -215,7 +220,7 @@ public:
     // Made on first use; its records are freed after each node.
     varnel_api::Map<int, PartTransformInfo*>* PartTransforms = nullptr;
     varnel_api::Map<RynkHierarchy*, RynkHierarchy*> SourceNodeMap;
-    varnel_api::Array<varnel60::ProductRevisionView*> ConvertedPartViews;
+    std::unordered_set<varnel60::ProductRevisionView*> ConvertedPartViews;
     int ColourMapping = 1;
     varnel_api::Map<RynkMaterial*, varnel60::AttribOwner*> MaterialOwners;
     varnel_api::Map<RynkUnits, varnel60::Transform*> UnitTransforms;
@@ -257,6 +262,19 @@ public:
     varnel_api::Map<RynkCrosshatchPattern*, varnel60::CrosshatchPatternDefinition*> CrosshatchPatterns;
     varnel_api::Map<varnel_api::String, varnel60::MaterialSpecification*> MaterialSpecificationsByName;
     varnel_api::Map<RynkHierarchy*, varnel60::ProductRevisionView*> NodeViewMap;
+    // The view each node became, by the units and file context it was converted in, and the units in
+    // force after it: a node placed again in the same context (a shared node) is placed by reference to
+    // that view, not converted once more per path to it.
+    struct ConvertedNode
+    {
+        varnel60::ProductRevisionView* view;
+        RynkUnits units;
+        varnel60::Transform* unitTransform;
+    };
+    std::map<std::tuple<RynkHierarchy*, int, std::u16string>, ConvertedNode> ConvertedNodes;
+    // ConvertNode, or the view an earlier conversion of the node in the same context made.
+    varnel_api::Result ConvertNodeOnce(varnel_api::Result& out, RynkHierarchy* node,
+                                       varnel60::ProductRevisionView** view);
     varnel_api::Array<RynkEntity::TypeID> AssociativeUpdateTypes;
     int AssociativeApplicationRefs = 0;
     varnel_api::Map<varnel60::LocatorRef*, varnel60::RepresentationEntity*> LocatorEntities;

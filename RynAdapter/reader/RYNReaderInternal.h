@@ -2,6 +2,8 @@
 #include "reader/RYNReader.h"
 #include "ryntk/RynkReference.h"
 
+#include <unordered_set>
+
 namespace rynadapter
 {
 
@@ -26,7 +28,8 @@ public:
     varnel_api::Result ConvertPart(varnel_api::Result& out, RynkHierarchy* node,
                                    varnel60::ProductRevisionView** view) override;
 
-    // Identifiers of the node and of what is below it (through instances of assemblies) into the map.
+    // Identifiers of the node and of what is below it (through instances of assemblies) into the map, each
+    // node once however many paths lead to it.
     void AddToReferenceMap(RynkHierarchy* node, RynkReferenceMap* map, int depth = 0);
     static constexpr int kMaxNesting = 1000;
     // A representation "RynkAssembly" or "RynkPart" that stands for the node by a handle to it.
@@ -41,6 +44,9 @@ public:
     int PartRepresentations = 0;
 
 private:
+    // Nodes whose identifiers, and assemblies whose children, are in the reference map.
+    std::unordered_set<RynkHierarchy*> m_mappedNodes;
+    std::unordered_set<RynkHierarchy*> m_mappedChildren;
     // The view of an assembly or part with its identifier, validation and properties.
     varnel_api::Result StartView(varnel_api::Result& out, RynkHierarchy* node,
                                  varnel60::ProductRevisionView** view, varnel60::ePartType type);

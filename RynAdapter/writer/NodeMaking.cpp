@@ -5,6 +5,7 @@
 #include "config/ConfigOption.h"
 #include "messages/MessageCatalogue.h"
 #include "messages/MessageHandler.h"
+#include "ryntk/RynkCADExporter.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkMaterial.h"
@@ -623,16 +624,20 @@ RynkHierarchy* RYNWriter::CreatePartNode(const NodeRequest& request, ProductRevi
     if (node->getId(id) && id >= 0)
         AddNodeName(request.name, id, node);
 
-    ConfigOption* levels =
-        m_optionList ? m_optionList->Find(String("adapters/RYN/RynTk/exporter/NumLODs")) : nullptr;
-    const int count = levels ? levels->GetIntValue() : 0;
-    for (int i = 0; i < count; ++i)
+    if (!m_levelLabelsRead)
     {
-        ConfigOption* label =
-            m_optionList->Find(String::Format("adapters/RYN/RynTk/exporter/LOD/%d/Label", i));
-        if (!label)
-            continue;
-        const String text = TrimWhiteSpace(label->GetStringValue());
+        m_levelLabelsRead = true;
+        ConfigOption* levels =
+            m_optionList ? m_optionList->Find(String("adapters/RYN/RynTk/exporter/NumLODs")) : nullptr;
+        const int count = levels ? levels->GetIntValue() : 0;
+        // No more levels than the toolkit keeps, as the set-ups read them.
+        for (int i = 0; i < count && i < RynkCADExporter::maxLevelsOfDetail; ++i)
+            if (ConfigOption* label =
+                    m_optionList->Find(String::Format("adapters/RYN/RynTk/exporter/LOD/%d/Label", i)))
+                m_levelLabels.emplace_back(i, TrimWhiteSpace(label->GetStringValue()));
+    }
+    for (const auto& [i, text] : m_levelLabels)
+    {
         if (RynkProperty* property = RynkEntityFactory::createProperty(
                 RynkString(String::Format("LODLabel%d", i).Str()), ToolkitText(text), 0, 0))
         {

@@ -67,7 +67,7 @@ template <typename Map> void DeleteValues(Map& map)
 } // namespace
 
 RYNWriter::RYNWriter(ConfigOptionList* options, MessageLog* log)
-    : RYNBase(options, log), m_optionList(options)
+    : RYNBase(options, log), m_optionList(options), m_naming(ReadNamingOptions(options))
 {
     if (ConfigOption* o = FindOption(m_optionList, "adapters/RYN/export/Units"))
     {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/RYNBase.h"
 #include "ryntk/RynkString.h"
@@ -13,6 +15,7 @@
 #include "varnel/Result.h"
 #include "varnel/String.h"
 #include "varnel60/Schema.h"
+#include "writer/FileNameRegistry.h"
 
 class RynkCrosshatchPattern;
 class RynkEntityStack;
@@ -21,7 +24,9 @@ class RynkMaterial;
 class RynkEntity;
 class RynkPart;
 class RynkPMIEntity;
+class RynkPMIReference;
 class RynkProperty;
+class RynkReference;
 class RynkTexImage;
 class RynkTexImageDescription;
 class RynkTransform;
@@ -48,6 +53,28 @@ struct ExportOptionWords
     // 0 name only, 1 VERBATIM, 2 EMBED.
     std::uint32_t textureMode = 0;
 };
+
+// How nodes and files are named, read once at construction.
+struct NamingOptions
+{
+    varnel_api::String nodeAttribute = "name";
+    varnel_api::Array<varnel_api::String> nodeUserData;
+    // 6 USE_NODENAME, 7 USE_NAME, 8 USE_ATTRIBUTE, 9 USE_USERDATA.
+    int fileMethod = 6;
+    varnel_api::String fileAttribute = "name";
+    varnel_api::Array<varnel_api::String> fileUserData;
+    // 11 NEVER, 12 IF_REQUIRED, 13 ALWAYS, 14 PART_ONLY.
+    int appendType = 11;
+    varnel_api::String partSuffix = "_prt";
+    varnel_api::String assemblySuffix = "_asm";
+    bool cleanse = false;
+    varnel_api::String cleansingSet;
+    bool numbered = true;
+    // -1 when the file format option is not defined.
+    int fileFormat = -1;
+};
+
+NamingOptions ReadNamingOptions(ConfigOptionList* options);
 
 // A part node to be made: its name, version and instance number.
 struct NodeRequest
@@ -121,10 +148,40 @@ public:
                                            const varnel_api::String& valueTitle);
     static int GetReservedPropertyCode(const varnel_api::String& name);
 
+    // PMI references. The entity type code of a type name (99 for names it does not know) and of a
+    // referenced object.
+    static int GetReferenceEntityType(const varnel_api::String& typeName);
+    static int GetObjectEntityType(varnel_api::Object* object);
+    // Appends links from just below the ancestor (or from the root when it is not above) down to the
+    // descendant; the reference's link count afterwards.
+    static int BuildReferencePath(RynkHierarchy* ancestor, RynkHierarchy* descendant, RynkReference& reference);
+    // The path text of those links; its length.
+    static int GetReferencePathString(RynkHierarchy* ancestor, RynkHierarchy* descendant, RynkString& out);
+    // The reference's path, and with `full` its entity type and id. True when the target was recognised.
+    bool ConvertGDEReference(varnel60::GDEReference* reference, RynkPMIReference& out, int full,
+                             RynkUnitHierarchy*& target, int& groupCounter, int& entityCounter, int targetId);
+    // Always true.
+    bool AddGDEReferencePath(varnel60::GDEReference* reference, varnel60::LocatorRef* locator,
+                             RynkPMIReference& out, RynkUnitHierarchy*& target);
+    bool ConvertLocatorRef(varnel60::LocatorRef* locator, RynkPMIReference& out, RynkUnitHierarchy*& target,
+                           int full, int& groupCounter, int& entityCounter, int targetId);
+
     // The type set of the node whose PMI is being converted (the PMI writer's SetTarget stores it).
     void SetAssociativeUpdateTypeSet(IdTypeMap* typeSet) { m_typeSet = typeSet; }
     IdTypeMap* GetAssociativeUpdateTypeSet() const { return m_typeSet; }
     const IdTypeMap& GetAssociativeUpdateTypes() const { return m_associativeUpdateTypes; }
+
+    // Node names and file names.
+    varnel_api::String GetNodeName(varnel_api::Object* object) const;
+    varnel_api::String GetObjectName(varnel_api::Object* object) const;
+    static varnel_api::String GetAttributeText(varnel_api::Object* object, const varnel_api::String& attribute);
+    static varnel_api::String GetUserDataText(varnel_api::Object* object,
+                                              const varnel_api::Array<varnel_api::String>& tokens);
+    // Whether the node is saved as a file of its own; drops the node's file-creation mark where the file
+    // format decides alone.
+    bool NodeGetsOwnFile(RynkHierarchy* node) const;
+    // The next file name for the node, or empty when its base name is empty.
+    varnel_api::String MakeNodeFileName(RynkHierarchy* node, varnel_api::Object* object);
 
     // File header properties.
     void AddFileHeaderProperties(RynkHierarchy* node, varnel_api::String fileName);
@@ -294,10 +351,6 @@ private:
     GetRepresentationFormat(varnel60::Representation* representation);
 
     // Conversions that other parts of the writer complete later; each does the least the walk needs.
-    varnel_api::String GetNodeName(varnel_api::Object* object) const;
-    varnel_api::String GetObjectName(varnel_api::Object* object) const;
-    bool NodeGetsOwnFile(RynkHierarchy* node) const;
-    varnel_api::String MakeNodeFileName(RynkHierarchy* node, varnel_api::Object* object);
     varnel_api::Result ConvertPropertyGroups(varnel60::ProductRevisionView* view, RynkUnitHierarchy* node);
     static void GetLengthUnitCode(varnel60::Unit* unit, int& code);
     varnel_api::Result ConvertUserDataProperties(varnel_api::Object* object,
@@ -311,6 +364,11 @@ private:
     varnel_api::String FindReusedRYNFile(const varnel_api::Array<varnel60::Representation*>& reps);
     RynkHierarchy* FindExistingPartNode(const varnel_api::Array<varnel60::Representation*>& reps);
     varnel_api::Result CollectValidationProperties();
+
+    // The location text of a locator that names no document object: its part, type and id steps; ids
+    // are looked up from the root of the locator's document.
+    bool ReadLocationText(const varnel_api::String& text, varnel_api::Object* root, RynkPMIReference& out,
+                          RynkUnitHierarchy*& target);
 
     // The view and folder hand-over after the walk.
     varnel_api::Result HandOverViewsAndFolders();
@@ -326,7 +384,12 @@ private:
     varnel_api::Map<varnel60::Occurrence*, varnel60::Transform*> m_storedTransforms;
     std::int32_t m_instanceCounter = -1;
     ConfigOptionList* m_optionList;
+    // The trimmed "LOD/<i>/Label" texts of the levels "NumLODs" counts, by level; read on the first node.
+    std::vector<std::pair<int, varnel_api::String>> m_levelLabels;
+    bool m_levelLabelsRead = false;
     ExportOptionWords m_optionWords;
+    NamingOptions m_naming;
+    FileNameRegistry m_fileNames;
     varnel_api::Map<varnel_api::String, varnel60::MappingGeometry*> m_mappingGeometryMap;
     int m_authorMode = 0;
     varnel_api::Object* m_documentRoot = nullptr;
@@ -341,8 +404,6 @@ private:
     varnel_api::Map<varnel60::Occurrence*, varnel60::Occurrence*> m_parentOccurrences;
     // Keyed by the source's address text; each material is held with one reference.
     varnel_api::Map<varnel_api::String, RynkMaterial*> m_materialCache;
-    // File-name keys and their repeat counts.
-    varnel_api::Map<std::string, int> m_fileNameRegistry;
     varnel_api::Map<varnel_api::String, NumberRecord*> m_numberRegistry;
     std::int32_t m_lastInstanceNumber = 0;
     varnel_api::Map<varnel_api::String, HandedNumbers*> m_instanceNumbers;

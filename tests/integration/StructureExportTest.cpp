@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,4 +118,122 @@ TEST(StructureExport, ExportThenImportKeepsTheExamplesStructure)
                         "  Axle #1 u=millimeters t=1,0,0,-0.5,0,1,0,0,0,0,1,0.3,0,0,0,1 (again)\n"
                         "  Bolt #3 u=millimeters t=1,0,0,0,0,1,0,0,0,0,1,0.6,0,0,0,1 (again)\n");
     EXPECT_EQ(structure_test::DescribeDocument(varnel60::Document::Cast(imported.get())), expected);
+}
+
+namespace
+{
+bool Exists(const std::string& path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
+
+std::string ImportedStructure(const std::string& xml)
+{
+    varnel_api::Result read;
+    std::unique_ptr<varnel_api::Object> document(varnel_api::XmlReader::ReadFile(xml, read));
+    return document && document->Is(varnelClassDocument)
+               ? structure_test::DescribeDocument(varnel60::Document::Cast(document.get()))
+               : std::string("no document");
+}
+} // namespace
+
+TEST(StructureExport, PerPartFilesGoBelowTheRootsDirectoryAndReadBack)
+{
+    const std::string expected = ImportedStructure(kExample);
+    struct Case
+    {
+        const char* settings;
+        const char* partDirectory;
+    } cases[] = {{"", "/out/car/"}, {"--set adapters/RYN/export/DirectoryForParts=FALSE ", "/out/"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.settings);
+        TempDir dir;
+        ASSERT_EQ(mkdir((dir.path + "/out").c_str(), 0755), 0);
+        const std::string ryn = dir.path + "/out/car.ryn", back = dir.path + "/back.xml";
+        ASSERT_EQ(Host(std::string("--set adapters/RYN/export/FileFormat=PER_PART ") + c.settings + "export '" +
+                       kExample + "' '" + ryn + "'"),
+                  0);
+        for (const char* part : {"Wheel.ryn", "Bolt.ryn"})
+            EXPECT_TRUE(Exists(dir.path + c.partDirectory + part)) << part;
+        EXPECT_FALSE(Exists(dir.path + c.partDirectory + "Axle.ryn"));
+        ASSERT_EQ(Host("import '" + ryn + "' '" + back + "'"), 0);
+        EXPECT_EQ(ImportedStructure(back), expected);
+    }
+}
+
+TEST(StructureExport, NamesFromTheDocumentNeverLeaveTheOutputDirectory)
+{
+    TempDir dir;
+    ASSERT_EQ(mkdir((dir.path + "/out").c_str(), 0755), 0);
+    const std::string xml = dir.path + "/hostile.xml";
+    FILE* file = std::fopen(xml.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("<Document id=\"d\"><ProductDef id=\"pd\" name=\"P\"><InstanceGraph id=\"g\" rootRefs=\"#r\">\n"
+               "<ProductRevisionView id=\"top\" name=\"Top\" instanceRefs=\"#i1 #i2 #i3\" type=\"assembly\"/>\n"
+               "<ProductRevisionView id=\"a\" name=\"../../escaped\"/>\n"
+               "<ProductRevisionView id=\"b\" name=\"/tmp/absolute\"/>\n"
+               "<ProductRevisionView id=\"c\" name=\"..\\..\\back&#x9;tab\"/>\n"
+               "<Instance id=\"i1\" partRef=\"#a\"/><Instance id=\"i2\" partRef=\"#b\"/>"
+               "<Instance id=\"i3\" partRef=\"#c\"/><Instance id=\"r\" partRef=\"#top\"/>\n"
+               "</InstanceGraph></ProductDef></Document>\n",
+               file);
+    std::fclose(file);
+    const std::string ryn = dir.path + "/out/top.ryn", back = dir.path + "/back.xml";
+    ASSERT_EQ(Host("--set adapters/RYN/export/FileFormat=PER_PART --set adapters/RYN/export/DirectoryForParts=FALSE "
+                   "export '" + xml + "' '" + ryn + "'"),
+              0);
+    EXPECT_TRUE(Exists(dir.path + "/out/.._.._escaped.ryn"));
+    EXPECT_TRUE(Exists(dir.path + "/out/_tmp_absolute.ryn"));
+    EXPECT_TRUE(Exists(dir.path + "/out/.._.._back_tab.ryn"));
+    EXPECT_FALSE(Exists(dir.path + "/escaped.ryn"));
+    EXPECT_FALSE(Exists("/tmp/absolute.ryn"));
+    // The node names keep their text.
+    ASSERT_EQ(Host("import '" + ryn + "' '" + back + "'"), 0);
+    const std::string imported = ImportedStructure(back);
+    EXPECT_NE(imported.find("../../escaped"), std::string::npos) << imported;
+    EXPECT_NE(imported.find("/tmp/absolute"), std::string::npos) << imported;
+}
+
+TEST(StructureExport, EqualFileNamesWithoutNumbersEndTheExportBeforeAnythingIsWritten)
+{
+    TempDir dir;
+    ASSERT_EQ(mkdir((dir.path + "/out").c_str(), 0755), 0);
+    const std::string xml = dir.path + "/same.xml", errors = dir.path + "/errors.txt";
+    FILE* file = std::fopen(xml.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("<Document id=\"d\"><ProductDef id=\"pd\" name=\"P\"><InstanceGraph id=\"g\" rootRefs=\"#r\">\n"
+               "<ProductRevisionView id=\"top\" name=\"Top\" instanceRefs=\"#i1 #i2 #i3\" type=\"assembly\"/>\n"
+               "<ProductRevisionView id=\"a\" name=\"Same\"/><ProductRevisionView id=\"b\" name=\"Same\"/>\n"
+               "<ProductRevisionView id=\"c\" name=\"SAME\"/>\n"
+               "<Instance id=\"i1\" partRef=\"#a\"/><Instance id=\"i2\" partRef=\"#b\"/>"
+               "<Instance id=\"i3\" partRef=\"#c\"/><Instance id=\"r\" partRef=\"#top\"/>\n"
+               "</InstanceGraph></ProductDef></Document>\n",
+               file);
+    std::fclose(file);
+    const std::string command = std::string("'") + VARNEL_HOST_PATH +
+                                "' --set adapters/RYN/export/FileFormat=PER_PART --set "
+                                "adapters/RYN/export/Filenaming/AppendInteger=FALSE export '" +
+                                xml + "' '" + dir.path + "/out/top.ryn' >/dev/null 2>'" + errors + "'";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    std::string text;
+    if (FILE* in = std::fopen(errors.c_str(), "r"))
+    {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, in))
+            text += buffer;
+        std::fclose(in);
+    }
+    EXPECT_NE(text.find("top/Same.ryn"), std::string::npos) << text;
+    EXPECT_FALSE(Exists(dir.path + "/out/top.ryn"));
+    EXPECT_FALSE(Exists(dir.path + "/out/top"));
+
+    // With numbers the three parts get three files; names differing in case only stay apart without.
+    ASSERT_EQ(Host("--set adapters/RYN/export/FileFormat=PER_PART export '" + xml + "' '" + dir.path +
+                   "/out/top.ryn'"),
+              0);
+    for (const char* name : {"Same.ryn", "Same_1.ryn", "SAME_2.ryn"})
+        EXPECT_TRUE(Exists(dir.path + "/out/top/" + name)) << name;
 }

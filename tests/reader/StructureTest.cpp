@@ -117,8 +117,8 @@ TEST(ProductStructure, ThreeLevelsWithSharedPartsBecomeViewsAndInstances)
     ReadRun run(top);
     ASSERT_TRUE(run.result.Ok());
     ASSERT_NE(run.document, nullptr);
-    // A node placed twice keeps one instance; each place converts the node again. A part without units
-    // takes its assembly's, not those of the sibling before it.
+    // A node placed twice keeps one instance; a place in other units converts the node again. A part
+    // without units takes its assembly's, not those of the sibling before it.
     const std::vector<std::string> expected = {
         "Top asm millimeters [top] Sub@0.1 Bolt@0.254 Sub@0.2",
         "Sub asm inches [top/sub] Nut Bolt@0.254",
@@ -154,6 +154,40 @@ TEST(ProductStructure, ThreeLevelsWithSharedPartsBecomeViewsAndInstances)
     auto* map = static_cast<RynkReferenceMap*>(run.reader->ReferenceMap.get());
     ASSERT_NE(map, nullptr);
     EXPECT_NE(map->find(RynkString("Nut.part;0;0:")), nullptr);
+    top->unref();
+}
+
+// Each level holds the next one twice: 2^40 paths to the leaf over 41 nodes.
+TEST(ProductStructure, ASharedNodeIsConvertedOnceAndPlacedByReference)
+{
+    constexpr int kLevels = 40;
+    RynkAssembly* top = RynkEntityFactory::createAssembly("L0");
+    top->setId(1);
+    RynkAssembly* level = top;
+    for (int i = 1; i <= kLevels; ++i)
+    {
+        const std::string name = "L" + std::to_string(i);
+        RynkHierarchy* next = i < kLevels ? static_cast<RynkHierarchy*>(RynkEntityFactory::createAssembly(name.c_str()))
+                                          : RynkEntityFactory::createPart(name.c_str());
+        next->setId(i + 1);
+        Place(next, i);
+        level->addChild(next);
+        level->addChild(next);
+        next->unref();
+        if (i < kLevels)
+            level = static_cast<RynkAssembly*>(next);
+    }
+    ReadRun run(top);
+    ASSERT_TRUE(run.result.Ok());
+    ASSERT_NE(run.document, nullptr);
+    varnel60::InstanceGraph* graph = run.document->GetProductDef(0)->GetInstanceGraph(0);
+    EXPECT_EQ(graph->NumberOfParts(), std::size_t{kLevels + 1});
+    EXPECT_EQ(graph->NumberOfInstances(), std::size_t{kLevels + 1});
+    const std::vector<std::string> lines = Describe(run.document);
+    ASSERT_EQ(lines.size(), std::size_t{kLevels + 1});
+    EXPECT_EQ(lines[0], "L0 asm meters [] L1@1 L1@1");
+    EXPECT_EQ(lines[1], "L1 asm meters [] L2@2 L2@2");
+    EXPECT_EQ(lines[kLevels], "L40 solid meters []");
     top->unref();
 }
 

@@ -2,11 +2,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "varnel/Xml.h"
 #include "varnel60/Schema.h"
+
+#include "support/DocumentSummary.h"
 
 using namespace varnel60;
 using varnel_api::Array;
@@ -207,6 +211,16 @@ TEST(Xml, RoundTripGivesTheSameDocumentAndBytes)
     // New objects get ids clear of those read.
     Instance fresh;
     EXPECT_EQ(nullptr, read->ResolveId(fresh.GetId()));
+}
+
+// WrittenDocument.xml is what the writer made of this document before it kept the roles of siblings
+// as it walks them (ids numbered in order of appearance).
+TEST(Xml, WritesTheTextItWroteBefore)
+{
+    std::ifstream in(RYN_SOURCE_DIR "/tests/varnel60/WrittenDocument.xml", std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(document_summary::NormalisedXml(*MakeDocument()), before);
 }
 
 // Every cut of a good document is refused cleanly, with nothing left behind.

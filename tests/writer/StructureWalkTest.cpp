@@ -310,6 +310,12 @@ TEST(StructureWalk, NodePropertiesFollowTheOptions)
          false,
          false,
          "LODLabel1=fine;"},
+        {"a count past what the toolkit keeps ends there",
+         {{"adapters/RYN/RynTk/exporter/NumLODs", "2147483647"},
+          {"adapters/RYN/RynTk/exporter/LOD/2/Label", "coarse"}},
+         false,
+         false,
+         "LODLabel2=coarse;"},
     };
     for (const Case& c : cases)
     {
@@ -438,7 +444,10 @@ TEST(StructureWalk, OccurrenceColoursOverrideTheInstancePathTheyName)
         reference.getPath(path);
         EXPECT_EQ(links, c.byExternalReference ? 0 : 1);
         EXPECT_EQ(reference.getLastLinkNode(), c.byExternalReference ? nullptr : boltNode);
-        EXPECT_EQ(path, RynkString(c.byExternalReference ? "NG-7" : ""));
+        // Without a text of its own the path is the link's node label.
+        RynkString label;
+        boltNode->getReferenceId(5, label);
+        EXPECT_EQ(path, c.byExternalReference ? RynkString("NG-7") : label);
         root->unref();
     }
 }

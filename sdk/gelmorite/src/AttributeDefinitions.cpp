@@ -5,6 +5,14 @@
 
 namespace gelmorite
 {
+void IndexAttdefs(Model& model)
+{
+    model.attdefs.clear();
+    for (const auto& [tag, e] : model.entities)
+        if (e.cls == GK_CLASS_attdef)
+            model.attdefs[e.texts[0]] = tag;
+}
+
 namespace
 {
 // ints: class, owner count, the owners, then the field types.
@@ -23,9 +31,8 @@ gk_code_t Define(const char* function, const char* name, int attdefClass, int nO
         if (fieldTypes[i] != GK_FIELD_TYPE_int && fieldTypes[i] != GK_FIELD_TYPE_double &&
             fieldTypes[i] != GK_FIELD_TYPE_string)
             return Fail(function, GK_ERR_bad_argument, "unknown field type");
-    for (const auto& [tag, e] : State().model.entities)
-        if (e.cls == GK_CLASS_attdef && e.texts[0] == name)
-            return Fail(function, GK_ERR_bad_argument, "the name is defined already", tag);
+    if (auto known = State().model.attdefs.find(name); known != State().model.attdefs.end())
+        return Fail(function, GK_ERR_bad_argument, "the name is defined already", known->second);
     Entity e;
     e.cls = GK_CLASS_attdef;
     e.ints.push_back(attdefClass);
@@ -36,6 +43,7 @@ gk_code_t Define(const char* function, const char* name, int attdefClass, int nO
     for (int i = 0; i < nFields; ++i)
         e.texts.push_back(fieldNames && fieldNames[i] ? fieldNames[i] : "");
     *attdef = AddEntity(e);
+    State().model.attdefs[name] = *attdef;
     return GK_OK;
 }
 
@@ -61,10 +69,8 @@ extern "C"
             return code;
         if (!name || !attdef)
             return Fail("GK_ATTDEF_find", GK_ERR_bad_argument, "no name or no place for the answer");
-        *attdef = 0;
-        for (const auto& [tag, e] : State().model.entities)
-            if (e.cls == GK_CLASS_attdef && e.texts[0] == name)
-                *attdef = tag;
+        auto known = State().model.attdefs.find(name);
+        *attdef = known == State().model.attdefs.end() ? 0 : known->second;
         return GK_OK;
     }
 

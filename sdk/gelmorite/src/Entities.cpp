@@ -132,20 +132,14 @@ extern "C"
         if (gk_code_t code = Need("GK_ENTITY_delete", entity, 0, e))
             return code;
         if (e->owner)
-            return Fail("GK_ENTITY_delete", GK_ERR_in_use, "owned by a body", entity);
-        auto& entities = State().model.entities;
-        if (e->cls == GK_CLASS_body)
-        {
-            for (gk_tag_t v : e->vertices)
-            {
-                if (Entity* vertex = FindEntity(v))
-                    entities.erase(vertex->point);
-                entities.erase(v);
-            }
-            for (gk_tag_t g : e->geoms)
-                entities.erase(g);
-        }
-        entities.erase(entity);
+            return Fail("GK_ENTITY_delete", GK_ERR_in_use,
+                        e->cls == GK_CLASS_attrib ? "an attribute goes with its owner" : "owned by a body",
+                        entity);
+        if (e->cls == GK_CLASS_attdef)
+            for (const auto& [tag, other] : State().model.entities)
+                if (other.cls == GK_CLASS_attrib && other.point == entity)
+                    return Fail("GK_ENTITY_delete", GK_ERR_in_use, "attributes of the definition exist", entity);
+        DeleteEntity(entity);
         return GK_OK;
     }
 

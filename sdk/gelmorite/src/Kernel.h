@@ -9,24 +9,42 @@
 namespace gelmorite
 {
 
+// One field of an attribute: the values of its type.
+struct AttribField
+{
+    std::vector<int> ints;
+    std::vector<double> doubles;
+    std::string text;
+};
+
 struct Entity
 {
     int cls = 0;
-    gk_tag_t owner = 0;             // the body that owns a vertex or a geometry
+    gk_tag_t owner = 0;             // the body that owns a vertex, edge, face or geometry; an attribute's owner
     double position[3] = {0, 0, 0}; // points
-    gk_tag_t point = 0;             // vertices
+    gk_tag_t point = 0;             // vertices; attributes: their definition
     int bodyType = 0;               // bodies
-    std::vector<gk_tag_t> vertices; // bodies
+    std::vector<gk_tag_t> vertices; // bodies; edges: start and end vertex
     std::vector<gk_tag_t> geoms;    // bodies: construction geometry
-    std::vector<double> values;     // transforms: the 16 matrix elements, row by row
-    std::vector<int> ints;          // attribute definitions: class, owner count, owners, field types
+    std::vector<gk_tag_t> edges;    // bodies
+    std::vector<gk_tag_t> faces;    // bodies
+    std::vector<gk_tag_t> attribs;  // any entity that owns attributes
+    gk_tag_t curve = 0;             // edges
+    // transforms: the 16 matrix elements, row by row; curves: their standard form (Curves.cpp); edges: the
+    // interval
+    std::vector<double> values;
+    // attribute definitions: class, owner count, owners, field types; B-curves: their integer fields
+    std::vector<int> ints;
     std::vector<std::string> texts; // attribute definitions: name, then the field names
+    std::vector<AttribField> fields; // attributes
 };
 
 struct Model
 {
     std::map<gk_tag_t, Entity> entities;
     gk_tag_t nextTag = 1;
+    // Attribute definitions by name (rebuilt after a restore).
+    std::map<std::string, gk_tag_t> attdefs;
 };
 
 struct Session
@@ -66,5 +84,13 @@ std::string SnapshotModel(const Model& model);
 bool RestoreModel(const std::string& bytes, Model& out);
 
 void DropAllMarks();
+
+// Deletes the entity with everything it owns (a body's topology and geometry, attributes).
+void DeleteEntity(gk_tag_t tag);
+bool IsCurveClass(int cls);
+// The curve's fields have the sizes its form needs.
+bool ConsistentCurve(const Entity& curve);
+// The attribute definitions by name, from the entities.
+void IndexAttdefs(Model& model);
 
 } // namespace gelmorite

@@ -132,6 +132,17 @@ std::string SnapshotModel(const Model& model)
         PutList(out, e.values);
         PutList(out, e.ints);
         PutTexts(out, e.texts);
+        PutTags(out, e.edges);
+        PutTags(out, e.faces);
+        PutTags(out, e.attribs);
+        Put(out, e.curve);
+        Put(out, static_cast<std::int32_t>(e.fields.size()));
+        for (const AttribField& f : e.fields)
+        {
+            PutList(out, f.ints);
+            PutList(out, f.doubles);
+            PutText(out, f.text);
+        }
     }
     return out;
 }
@@ -152,8 +163,16 @@ bool RestoreModel(const std::string& bytes, Model& out)
         Entity e;
         if (!c.Get(tag) || !c.Get(e.cls) || !c.Get(e.owner) || !c.Get(e.position) || !c.Get(e.point) ||
             !c.Get(e.bodyType) || !c.GetTags(e.vertices) || !c.GetTags(e.geoms) || !c.GetList(e.values) ||
-            !c.GetList(e.ints) || !c.GetTexts(e.texts))
+            !c.GetList(e.ints) || !c.GetTexts(e.texts) || !c.GetTags(e.edges) || !c.GetTags(e.faces) ||
+            !c.GetTags(e.attribs) || !c.Get(e.curve))
             return false;
+        std::int32_t fields = 0;
+        if (!c.Get(fields) || fields < 0 || fields > 1024)
+            return false;
+        e.fields.resize(static_cast<std::size_t>(fields));
+        for (AttribField& f : e.fields)
+            if (!c.GetList(f.ints) || !c.GetList(f.doubles) || !c.GetText(f.text))
+                return false;
         if (tag <= 0 || tag >= nextTag || !m.entities.emplace(tag, std::move(e)).second)
             return false;
     }
@@ -161,13 +180,28 @@ bool RestoreModel(const std::string& bytes, Model& out)
         return false;
     for (const auto& [tag, e] : m.entities)
     {
-        if (e.owner && !Refers(m, e.owner, GK_CLASS_body))
+        if (e.cls == GK_CLASS_attrib ? !m.entities.count(e.owner) || !Refers(m, e.point, GK_CLASS_attdef)
+                                     : e.owner && !Refers(m, e.owner, GK_CLASS_body))
             return false;
         if (e.cls == GK_CLASS_vertex && !Refers(m, e.point, GK_CLASS_point))
             return false;
         for (gk_tag_t v : e.vertices)
             if (!Refers(m, v, GK_CLASS_vertex))
                 return false;
+        for (gk_tag_t v : e.edges)
+            if (!Refers(m, v, GK_CLASS_edge))
+                return false;
+        for (gk_tag_t v : e.faces)
+            if (!Refers(m, v, GK_CLASS_face))
+                return false;
+        for (gk_tag_t v : e.attribs)
+            if (!Refers(m, v, GK_CLASS_attrib))
+                return false;
+        if (e.cls == GK_CLASS_edge && (e.values.size() != 2 || e.vertices.size() != 2 || !m.entities.count(e.curve) ||
+                                       !IsCurveClass(m.entities.at(e.curve).cls)))
+            return false;
+        if (IsCurveClass(e.cls) && !ConsistentCurve(e))
+            return false;
         for (gk_tag_t g : e.geoms)
             if (!Refers(m, g, GK_CLASS_point))
                 return false;
@@ -180,6 +214,7 @@ bool RestoreModel(const std::string& bytes, Model& out)
              e.ints.size() - 2 - static_cast<std::size_t>(e.ints[1]) != e.texts.size() - 1))
             return false;
     }
+    IndexAttdefs(m);
     out = std::move(m);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "DovText.h"
 #include "Kernel.h"
 
 using namespace gelmorite;
@@ -16,41 +17,6 @@ const char kSchemaKey[] = "GK_SCH_1";
 const char kPart2[] = "SCH=GK_SCH_1;DOV=TEXT_1;";
 const std::size_t kMaxLine = 256;
 const int kChunk = 1024;
-
-std::string Number(double value)
-{
-    char text[32];
-    auto r = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, r.ptr);
-}
-
-void AppendPoint(std::string& out, const char* record, gk_tag_t point)
-{
-    const Entity* p = FindEntity(point);
-    out += record;
-    for (double c : p->position)
-        out += ' ' + Number(c);
-    out += '\n';
-}
-
-std::string BodyText(const std::vector<gk_tag_t>& bodies)
-{
-    std::string out = "DOV-TEXT 1\nSCHEMA ";
-    out += kSchemaKey;
-    out += "\nPARTS " + std::to_string(bodies.size()) + '\n';
-    for (gk_tag_t tag : bodies)
-    {
-        const Entity* b = FindEntity(tag);
-        out += "BODY " + std::to_string(b->bodyType) + ' ' + std::to_string(b->vertices.size()) + ' ' +
-               std::to_string(b->geoms.size()) + '\n';
-        for (gk_tag_t v : b->vertices)
-            AppendPoint(out, "VERTEX", FindEntity(v)->point);
-        for (gk_tag_t g : b->geoms)
-            AppendPoint(out, "POINT", g);
-    }
-    out += "END\n";
-    return out;
-}
 
 // Lines of a file open through the frustrum, each at most kMaxLine long.
 class LineReader
@@ -112,53 +78,6 @@ private:
     bool m_broken = false;
 };
 
-std::vector<std::string> Words(const std::string& line)
-{
-    std::vector<std::string> words;
-    std::size_t at = 0;
-    while (at <= line.size())
-    {
-        std::size_t space = line.find(' ', at);
-        if (space == std::string::npos)
-            space = line.size();
-        words.push_back(line.substr(at, space - at));
-        at = space + 1;
-    }
-    return words;
-}
-
-bool ToInt(const std::string& word, long long low, long long high, long long& out)
-{
-    const char* end = word.data() + word.size();
-    auto r = std::from_chars(word.data(), end, out);
-    return r.ec == std::errc() && r.ptr == end && !word.empty() && out >= low && out <= high;
-}
-
-bool ToDouble(const std::string& word, double& out)
-{
-    const char* end = word.data() + word.size();
-    auto r = std::from_chars(word.data(), end, out, std::chars_format::general);
-    return r.ec == std::errc() && r.ptr == end && !word.empty() && std::isfinite(out);
-}
-
-// "<record> x y z"
-bool ParsePoint(const std::string& line, const char* record, double out[3])
-{
-    std::vector<std::string> w = Words(line);
-    if (w.size() != 4 || w[0] != record)
-        return false;
-    for (int i = 0; i < 3; ++i)
-        if (!ToDouble(w[i + 1], out[i]))
-            return false;
-    return true;
-}
-
-struct ParsedBody
-{
-    double vertex[3];
-    std::vector<std::array<double, 3>> points;
-};
-
 bool ValidKey(const std::string& key)
 {
     if (key.empty() || key.size() > 32)
@@ -172,7 +91,7 @@ bool ValidKey(const std::string& key)
 // The record kinds a schema file lists. Without a schema file the kernel's own schema holds.
 gk_code_t ReadSchema(const gk_frustrum_t& f, const std::string& key, std::set<std::string>& kinds)
 {
-    kinds = {"BODY", "VERTEX", "POINT"};
+    kinds = BuiltInRecords();
     const int guise = GK_GUISE_schema, format = GK_FORMAT_text, length = static_cast<int>(key.size()),
               skip = 1;
     int stream = -1, code = GK_FRU_pending;
@@ -202,7 +121,7 @@ gk_code_t ReadSchema(const gk_frustrum_t& f, const std::string& key, std::set<st
     return result;
 }
 
-gk_code_t ParseBodies(const gk_frustrum_t& f, LineReader& reader, std::vector<ParsedBody>& bodies)
+gk_code_t ParseBodies(const gk_frustrum_t& f, LineReader& reader, std::vector<gk_tag_t>& bodies)
 {
     std::string line;
     if (reader.Next(line) != LineReader::Line || line != "DOV-TEXT 1")
@@ -214,37 +133,13 @@ gk_code_t ParseBodies(const gk_frustrum_t& f, LineReader& reader, std::vector<Pa
     std::set<std::string> kinds;
     if (gk_code_t code = ReadSchema(f, w[1], kinds))
         return code;
-    long long parts = 0;
-    if (reader.Next(line) != LineReader::Line || (w = Words(line)).size() != 2 || w[0] != "PARTS" ||
-        !ToInt(w[1], 1, INT32_MAX, parts))
-        return GK_ERR_bad_file;
-    // Counts only bound the loops: storage grows with the records actually read.
-    for (long long i = 0; i < parts; ++i)
+    const NextLine next = [&reader](std::string& text, bool& broken)
     {
-        long long type = 0, vertices = 0, geoms = 0;
-        if (!kinds.count("BODY") || !kinds.count("VERTEX"))
-            return GK_ERR_schema;
-        if (reader.Next(line) != LineReader::Line || (w = Words(line)).size() != 4 || w[0] != "BODY" ||
-            !ToInt(w[1], GK_BODY_TYPE_point, GK_BODY_TYPE_point, type) || !ToInt(w[2], 1, 1, vertices) ||
-            !ToInt(w[3], 0, INT32_MAX, geoms))
-            return GK_ERR_bad_file;
-        ParsedBody body;
-        if (reader.Next(line) != LineReader::Line || !ParsePoint(line, "VERTEX", body.vertex))
-            return GK_ERR_bad_file;
-        if (geoms > 0 && !kinds.count("POINT"))
-            return GK_ERR_schema;
-        for (long long g = 0; g < geoms; ++g)
-        {
-            std::array<double, 3> p;
-            if (reader.Next(line) != LineReader::Line || !ParsePoint(line, "POINT", p.data()))
-                return GK_ERR_bad_file;
-            body.points.push_back(p);
-        }
-        bodies.push_back(std::move(body));
-    }
-    if (reader.Next(line) != LineReader::Line || line != "END" || reader.Next(line) != LineReader::End)
-        return GK_ERR_bad_file;
-    return GK_OK;
+        const LineReader::Outcome o = reader.Next(text);
+        broken = o == LineReader::Broken;
+        return o == LineReader::Line;
+    };
+    return ReadBodies(next, kinds, bodies);
 }
 
 bool FileRoles(const gk_frustrum_t& f, bool writing)
@@ -287,7 +182,7 @@ extern "C"
                 return Fail(fn, GK_ERR_wrong_class, "only bodies are transmitted", parts[i]);
             bodies.push_back(parts[i]);
         }
-        const std::string text = BodyText(bodies);
+        const std::string text = std::string("DOV-TEXT 1\nSCHEMA ") + kSchemaKey + "\n" + BodyText(bodies);
 
         const gk_frustrum_t f = State().frustrum;
         const int guise = GK_GUISE_transmit, format = GK_FORMAT_text;
@@ -334,9 +229,9 @@ extern "C"
         f.open_read(&guise, &format, key, &keyLength, &skip, &stream, &code);
         if (code != GK_FRU_ok)
             return Fail(fn, GK_ERR_file_open, "the transmit file cannot be opened");
-        std::vector<ParsedBody> parsed;
+        std::vector<gk_tag_t> bodies;
         LineReader reader(f, guise, stream);
-        const gk_code_t parseCode = ParseBodies(f, reader, parsed);
+        const gk_code_t parseCode = ParseBodies(f, reader, bodies);
         const int keep = GK_CLOSE_keep;
         f.close(&guise, &stream, &keep, &code);
         if (parseCode != GK_OK)
@@ -344,14 +239,6 @@ extern "C"
                         parseCode == GK_ERR_schema ? "the schema does not describe the data"
                                                    : "the transmit data is truncated or malformed");
 
-        std::vector<gk_tag_t> bodies;
-        for (const ParsedBody& p : parsed)
-        {
-            const gk_tag_t body = MakePointBody(AddPoint(p.vertex, 0));
-            for (const auto& g : p.points)
-                FindEntity(body)->geoms.push_back(AddPoint(g.data(), body));
-            bodies.push_back(body);
-        }
         if (gk_code_t handOut = HandOut(bodies, n_parts, parts))
         {
             for (gk_tag_t b : bodies)

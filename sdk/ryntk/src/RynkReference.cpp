@@ -67,8 +67,57 @@ RynkHierarchy* FindByLabel(RynkHierarchy* node, const std::u16string& label, int
 }
 } // namespace
 
+int RynkReference::getPath(RynkString& path) const
+{
+    if (!m_path.isEmpty() || m_links.empty())
+    {
+        path = m_path;
+        return 1;
+    }
+    std::u16string text;
+    for (const RynkReferenceLink& link : m_links)
+    {
+        std::u16string label;
+        int kind = 0;
+        RynkString id;
+        if (link.getNode())
+            label = NodeLabel(link.getNode());
+        else if (link.getReferenceId(kind, id))
+            label = id.units();
+        if (!text.empty())
+            text += u'/';
+        for (char16_t c : label)
+        {
+            if (c == u'\\' || c == u'/')
+                text += u'\\';
+            text += c;
+        }
+    }
+    path = RynkString(text);
+    return 1;
+}
+
 int RynkReference::resolve(RynkHierarchy* relative, const RynkReferenceMap* map)
 {
+    if (m_links.empty() && !m_path.isEmpty())
+    {
+        std::u16string label;
+        const std::u16string& text = m_path.units();
+        for (std::size_t i = 0; i <= text.size(); ++i)
+        {
+            if (i == text.size() || text[i] == u'/')
+            {
+                RynkReferenceLink link;
+                link.setReferenceId(5, RynkString(label));
+                m_links.push_back(link);
+                label.clear();
+                continue;
+            }
+            if (text[i] == u'\\' && i + 1 < text.size())
+                ++i;
+            label += text[i];
+        }
+    }
     int resolved = 1;
     for (RynkReferenceLink& link : m_links)
     {

@@ -316,6 +316,7 @@ Object::~Object()
     m_anchor->object = nullptr;
     Array<Object*> children;
     std::swap(children, m_children);
+    m_byField.Free();
     for (Object* child : children)
     {
         child->m_owner = nullptr;
@@ -360,13 +361,28 @@ bool Object::IsSubClass(const String& className) const
     return target && Schema::Distance(*m_class, *target) >= 0;
 }
 
+namespace
+{
+// Removes the item, looked for from the end: what goes is most often what came last.
+template <typename T> void RemoveFromEnd(Array<T>& items, const T& item)
+{
+    for (std::size_t i = items.Count(); i-- > 0;)
+        if (items[i] == item)
+        {
+            items.RemoveAt(i);
+            return;
+        }
+}
+} // namespace
+
 void Object::Detach()
 {
     if (!m_owner)
         return;
-    long i = m_owner->m_children.IndexOf(this);
-    if (i >= 0)
-        m_owner->m_children.RemoveAt(static_cast<std::size_t>(i));
+    RemoveFromEnd(m_owner->m_children, this);
+    for (FieldChildren& list : m_owner->m_byField)
+        if (list.field == m_ownerField)
+            RemoveFromEnd(list.children, this);
     m_owner = nullptr;
     m_ownerField = nullptr;
 }
@@ -419,14 +435,45 @@ void Collect(const Object* o, const ClassInfo& cls, Array<Object*>& out)
     }
 }
 
-void CollectNamed(const Object* o, const String& name, bool deep, Array<Object*>& out)
+// One step of a path: an element name with an optional attribute test "[@name='value']".
+struct PathStep
+{
+    String name;
+    String attribute;
+    String value;
+    bool tested = false;
+
+    explicit PathStep(const std::string& text)
+    {
+        std::size_t open = text.find("[@");
+        std::size_t equals = open == std::string::npos ? open : text.find("='", open);
+        if (equals == std::string::npos || text.size() < equals + 4 || text.compare(text.size() - 2, 2, "']") != 0)
+        {
+            name = String(text);
+            return;
+        }
+        name = String(text.substr(0, open));
+        attribute = String(text.substr(open + 2, equals - open - 2));
+        value = String(text.substr(equals + 2, text.size() - 2 - equals - 2));
+        tested = true;
+    }
+    bool Matches(const Object* o) const
+    {
+        if (o->GetElementName() != name)
+            return false;
+        String actual;
+        return !tested || (o->GetAttributeValue(attribute, actual) && actual == value);
+    }
+};
+
+void CollectNamed(const Object* o, const PathStep& step, bool deep, Array<Object*>& out)
 {
     for (Object* child : o->GetElements())
     {
-        if (child->GetElementName() == name)
+        if (step.Matches(child))
             out.Append(child);
         if (deep)
-            CollectNamed(child, name, true, out);
+            CollectNamed(child, step, true, out);
     }
 }
 } // namespace
@@ -450,7 +497,7 @@ Array<Object*> Object::GetElementsByClass(const String& className) const
 Array<Object*> Object::GetChildElements(const String& name) const
 {
     Array<Object*> out;
-    CollectNamed(this, name, false, out);
+    CollectNamed(this, PathStep(name.ToUTF8()), false, out);
     return out;
 }
 
@@ -482,11 +529,11 @@ Array<Object*> Object::SelectElements(const String& path) const
         else if (text[i] == '/')
             ++i;
         std::size_t end = text.find('/', i);
-        String name(text.substr(i, end == std::string::npos ? std::string::npos : end - i));
+        PathStep step(text.substr(i, end == std::string::npos ? std::string::npos : end - i));
         i = end == std::string::npos ? text.size() : end;
         Array<Object*> next;
         for (Object* o : current)
-            CollectNamed(o, name, deep, next);
+            CollectNamed(o, step, deep, next);
         current = next;
     }
     return current;
@@ -673,21 +720,30 @@ bool Object::RemoveValue(const FieldInfo& field)
     return false;
 }
 
+const Array<Object*>* Object::ChildList(const FieldInfo* field) const
+{
+    for (const FieldChildren& list : m_byField)
+        if (list.field == field)
+            return &list.children;
+    return nullptr;
+}
+
 Array<Object*> Object::ChildrenOf(const FieldInfo& field) const
 {
-    Array<Object*> out;
-    for (Object* child : m_children)
-        if (child->m_ownerField == &field)
-            out.Append(child);
-    return out;
+    const Array<Object*>* list = ChildList(&field);
+    return list ? *list : Array<Object*>();
 }
 
 Object* Object::ChildOf(const FieldInfo& field, std::size_t i) const
 {
-    for (Object* child : m_children)
-        if (child->m_ownerField == &field && i-- == 0)
-            return child;
-    return nullptr;
+    const Array<Object*>* list = ChildList(&field);
+    return list && i < list->Count() ? (*list)[i] : nullptr;
+}
+
+std::size_t Object::NumberOfChildren(const FieldInfo& field) const
+{
+    const Array<Object*>* list = ChildList(&field);
+    return list ? list->Count() : 0;
 }
 
 Result Object::Attach(Object* child, const FieldInfo* field)
@@ -728,6 +784,10 @@ Result Object::Place(Object* child, const FieldInfo* field)
     if (field && field->kind == FieldKind::Child)
         delete ChildOf(*field);
     m_children.Append(child);
+    if (auto* list = const_cast<Array<Object*>*>(ChildList(field)))
+        list->Append(child);
+    else
+        m_byField.Append(FieldChildren{field, Array<Object*>{child}});
     child->m_owner = this;
     child->m_ownerField = field;
     return Result();
@@ -735,8 +795,10 @@ Result Object::Place(Object* child, const FieldInfo* field)
 
 void Object::DeleteChildren(const FieldInfo& field)
 {
-    for (Object* child : ChildrenOf(field))
-        delete child;
+    // From the last: each child leaves the end of the lists.
+    const Array<Object*> children = ChildrenOf(field);
+    for (std::size_t i = children.Count(); i-- > 0;)
+        delete children[i];
 }
 
 Result Object::DeleteChild(const FieldInfo& field, std::size_t i)
@@ -868,21 +930,21 @@ Result Object::DeleteLink(const FieldInfo& field, std::size_t i)
     const FieldValue* stored = FindValue(field);
     if (!stored || i >= std::get<Array<Link>>(*stored).Count())
         return Fail("no such reference");
-    Array<Link> links = std::get<Array<Link>>(*stored);
+    Array<Link>& links = std::get<Array<Link>>(const_cast<FieldValue&>(*stored));
     links.RemoveAt(i);
     if (links.IsEmpty())
         RemoveValue(field);
-    else
-        StoreValue(field, links);
     return Result();
 }
 
 Result Object::AddHandleValue(const FieldInfo& field, const Handle& handle)
 {
-    const FieldValue* stored = FindValue(field);
-    Array<Handle> handles = stored ? std::get<Array<Handle>>(*stored) : Array<Handle>();
-    handles.Append(handle);
-    return StoreValue(field, handles);
+    if (const FieldValue* stored = FindValue(field))
+    {
+        std::get<Array<Handle>>(const_cast<FieldValue&>(*stored)).Append(handle);
+        return Result();
+    }
+    return StoreValue(field, Array<Handle>{handle});
 }
 
 } // namespace varnel_api

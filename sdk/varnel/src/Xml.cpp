@@ -3,6 +3,7 @@
 #include <expat.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -22,35 +23,44 @@ const char* const kRole = "ownerField";
 
 void Escape(std::ostream& out, const std::string& text, bool attribute)
 {
-    for (char c : text)
+    // Runs of plain characters go out in one write.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
     {
-        switch (c)
+        const char* replacement = nullptr;
+        switch (text[i])
         {
         case '&':
-            out << "&amp;";
+            replacement = "&amp;";
             break;
         case '<':
-            out << "&lt;";
+            replacement = "&lt;";
             break;
         case '>':
-            out << "&gt;";
+            replacement = "&gt;";
             break;
         case '"':
-            out << (attribute ? "&quot;" : "\"");
+            replacement = attribute ? "&quot;" : nullptr;
             break;
         case '\n':
-            out << (attribute ? "&#10;" : "\n");
+            replacement = attribute ? "&#10;" : nullptr;
             break;
         case '\r':
-            out << "&#13;";
+            replacement = "&#13;";
             break;
         case '\t':
-            out << (attribute ? "&#9;" : "\t");
+            replacement = attribute ? "&#9;" : nullptr;
             break;
         default:
-            out << c;
+            break;
         }
+        if (!replacement)
+            continue;
+        out.write(text.data() + run, static_cast<std::streamsize>(i - run));
+        out << replacement;
+        run = i + 1;
     }
+    out.write(text.data() + run, static_cast<std::streamsize>(text.size() - run));
 }
 
 bool IsChild(FieldKind kind)
@@ -63,35 +73,52 @@ bool IsWritten(FieldKind kind)
 }
 
 // The role a reader gives a child that carries none: its default field, unless that single field is
-// already taken by an earlier sibling.
-const FieldInfo* ImpliedField(const Object& parent, const Object& child, std::size_t position)
+// already taken by an earlier sibling (`taken`: the single fields the earlier siblings hold).
+const FieldInfo* ImpliedField(const Object& parent, const Object& child,
+                              const std::vector<const FieldInfo*>& taken)
 {
     const FieldInfo* field = Schema::DefaultField(parent.GetClass(), child.GetClass());
     if (field && field->kind == FieldKind::Child)
-        for (std::size_t i = 0; i < position; ++i)
-            if (parent.GetElement(i)->GetOwnerField() == field)
+        for (const FieldInfo* held : taken)
+            if (held == field)
                 return nullptr;
     return field;
 }
 
-void WriteObject(std::ostream& out, const Object& o, int depth, bool indented = true)
+void Indent(std::ostream& out, std::size_t width)
 {
-    std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
-    out << (indented ? indent : std::string()) << '<' << o.GetClass().name << " id=\"";
+    static const char spaces[] = "                                                                ";
+    for (; width > 0;)
+    {
+        const std::size_t n = std::min(width, sizeof spaces - 1);
+        out.write(spaces, static_cast<std::streamsize>(n));
+        width -= n;
+    }
+}
+
+void NoteSingleField(std::vector<const FieldInfo*>& taken, const Object& sibling)
+{
+    const FieldInfo* held = sibling.GetOwnerField();
+    if (held && held->kind == FieldKind::Child)
+        taken.push_back(held);
+}
+
+// `implied` is the role a reader would give the object, for an object with an owner.
+void WriteObject(std::ostream& out, const Object& o, int depth, bool indented, bool owned,
+                 const FieldInfo* implied)
+{
+    const std::size_t indent = static_cast<std::size_t>(depth) * 2;
+    if (indented)
+        Indent(out, indent);
+    out << '<' << o.GetClass().name << " id=\"";
     Escape(out, o.GetId().ToUTF8(), true);
     out << '"';
-    if (const Object* owner = o.GetOwner())
+    if (owned && implied != o.GetOwnerField())
     {
-        std::size_t position =
-            static_cast<std::size_t>(owner->GetElements().IndexOf(const_cast<Object*>(&o)));
-        const FieldInfo* implied = ImpliedField(*owner, o, position);
-        if (implied != o.GetOwnerField())
-        {
-            out << ' ' << kRole << "=\"";
-            if (o.GetOwnerField())
-                Escape(out, Schema::XmlName(*o.GetOwnerField()).ToUTF8(), true);
-            out << '"';
-        }
+        out << ' ' << kRole << "=\"";
+        if (o.GetOwnerField())
+            Escape(out, Schema::XmlName(*o.GetOwnerField()).ToUTF8(), true);
+        out << '"';
     }
     for (const FieldInfo* field : Schema::Fields(o.GetClass()))
     {
@@ -125,12 +152,14 @@ void WriteObject(std::ostream& out, const Object& o, int depth, bool indented = 
         if (!hasContent)
             out << '\n';
         bool first = true;
+        std::vector<const FieldInfo*> taken;
         for (const Object* child : o.GetElements())
         {
-            WriteObject(out, *child, depth + 1, !(first && hasContent));
+            WriteObject(out, *child, depth + 1, !(first && hasContent), true, ImpliedField(o, *child, taken));
             first = false;
+            NoteSingleField(taken, *child);
         }
-        out << indent;
+        Indent(out, indent);
     }
     out << "</" << o.GetClass().name << ">\n";
 }
@@ -352,7 +381,17 @@ bool BindLinks(ParseState& s)
 void XmlWriter::Write(const Object& root, std::ostream& out)
 {
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    WriteObject(out, root, 0);
+    // A subtree written alone carries the role it has under its owner.
+    const Object* owner = root.GetOwner();
+    std::vector<const FieldInfo*> taken;
+    if (owner)
+        for (const Object* sibling : owner->GetElements())
+        {
+            if (sibling == &root)
+                break;
+            NoteSingleField(taken, *sibling);
+        }
+    WriteObject(out, root, 0, true, owner != nullptr, owner ? ImpliedField(*owner, root, taken) : nullptr);
 }
 
 std::string XmlWriter::WriteString(const Object& root)

@@ -40,7 +40,10 @@ enum
     GK_ERR_no_rollback = 960, /* the session keeps no marks, or no delta callbacks are registered */
     GK_ERR_delta = 961,       /* a delta callback failed or gave back other data than was written */
     GK_ERR_bad_mark = 962,
-    GK_ERR_curve_length = 1057
+    GK_ERR_not_on_curve = 1040,   /* the point lies further than the session precision from the curve */
+    GK_ERR_curve_length = 1057,   /* no length over that interval */
+    GK_ERR_knot_removal = 1058,   /* the knot cannot go without changing the curve beyond the precision */
+    GK_ERR_wire_body = 1059       /* the curves do not make a wire body with those options */
 };
 
 /* ---- Entity classes, body types, attribute classes and field types ----------------------------- */
@@ -57,6 +60,7 @@ enum
     GK_CLASS_body = 5006,
     GK_CLASS_transf = 5101,
     GK_CLASS_attdef = 5103,
+    GK_CLASS_attrib = 5104,
 
     GK_BODY_TYPE_solid = 5601,
     GK_BODY_TYPE_sheet = 5602,
@@ -320,6 +324,107 @@ gk_code_t GK_ATTDEF_ask(gk_tag_t attdef, int* attdef_class, int* n_owner_classes
                         int* n_fields, int** field_types);
 gk_code_t GK_ATTDEF_ask_field_name(gk_tag_t attdef, int field, char** name);
 
+/* ---- Attributes ------------------------------------------------------------------------------- */
+/* An attribute of a definition on an owner whose class the definition allows; its fields start empty. */
+gk_code_t GK_ATTRIB_create_empty(gk_tag_t owner, gk_tag_t attdef, gk_tag_t* attrib);
+/* Setters replace the field's values; the field's type must match. */
+gk_code_t GK_ATTRIB_set_ints(gk_tag_t attrib, int field, int n_values, const int* values);
+gk_code_t GK_ATTRIB_set_doubles(gk_tag_t attrib, int field, int n_values, const double* values);
+gk_code_t GK_ATTRIB_set_string(gk_tag_t attrib, int field, const char* text);
+/* The field of that name (definitions made with field names). */
+gk_code_t GK_ATTRIB_set_named_doubles(gk_tag_t attrib, const char* field_name, int n_values, const double* values);
+gk_code_t GK_ATTRIB_ask_attdef(gk_tag_t attrib, gk_tag_t* attdef);
+gk_code_t GK_ATTRIB_ask_owner(gk_tag_t attrib, gk_tag_t* owner);
+/* Arrays handed out are given back with GK_MEMORY_free (null when the field is empty). */
+gk_code_t GK_ATTRIB_ask_ints(gk_tag_t attrib, int field, int* n_values, int** values);
+gk_code_t GK_ATTRIB_ask_doubles(gk_tag_t attrib, int field, int* n_values, double** values);
+gk_code_t GK_ATTRIB_ask_string(gk_tag_t attrib, int field, char** text);
+gk_code_t GK_ATTRIB_ask_nth_int(gk_tag_t attrib, int field, int index, int* value);
+/* The entity's attributes of a definition (0: of every definition), in the order they were made. */
+gk_code_t GK_ENTITY_ask_attribs(gk_tag_t entity, gk_tag_t attdef, int* n_attribs, gk_tag_t** attribs);
+/* 0 in *attrib when the entity has none of that definition. */
+gk_code_t GK_ENTITY_ask_first_attrib(gk_tag_t entity, gk_tag_t attdef, gk_tag_t* attrib);
+
+/* ---- Curves ------------------------------------------------------------------------------------- */
+/* Lines are unbounded; their interval is [-GK_LINE_EXTENT, GK_LINE_EXTENT]. Circles and ellipses are
+   periodic with the interval [0, 2 pi]. A B-curve's interval runs from its knot at index degree to its knot
+   at index n_vertices of the full knot vector. Lengths, points and parameters are in model units. */
+#define GK_LINE_EXTENT 1.0e6
+/* Distance within which two curves meet in GK_CURVE_intersect_curve. */
+#define GK_INTERSECT_TOLERANCE 1.0e-6
+
+/* A unit direction; a finite location. */
+gk_code_t GK_LINE_create(const gk_line_sf_t* line_sf, gk_tag_t* line);
+/* Unit axis and reference direction at right angles; radius > 0. */
+gk_code_t GK_CIRCLE_create(const gk_circle_sf_t* circle_sf, gk_tag_t* circle);
+/* As the circle; major_radius >= minor_radius > 0. */
+gk_code_t GK_ELLIPSE_create(const gk_ellipse_sf_t* ellipse_sf, gk_tag_t* ellipse);
+/* Refuses an inconsistent form: degree below 1, fewer than degree + 1 vertices, vertex dimension other than 3
+   (4 when rational: weighted x, y, z and the weight), multiplicities outside 1..degree (degree + 1 at the
+   ends) or not summing to n_vertices + degree + 1, knots not increasing, non-finite values, weights not
+   positive. The arrays are copied. */
+gk_code_t GK_BCURVE_create(const gk_bcurve_sf_t* bcurve_sf, gk_tag_t* bcurve);
+gk_code_t GK_LINE_ask(gk_tag_t line, gk_line_sf_t* line_sf);
+gk_code_t GK_CIRCLE_ask(gk_tag_t circle, gk_circle_sf_t* circle_sf);
+gk_code_t GK_ELLIPSE_ask(gk_tag_t ellipse, gk_ellipse_sf_t* ellipse_sf);
+/* The vertices, multiplicities and knots are handed out (GK_MEMORY_free each). */
+gk_code_t GK_BCURVE_ask(gk_tag_t bcurve, gk_bcurve_sf_t* bcurve_sf);
+/* Removes the inner distinct knot of that index n_times, when the curve stays within the session precision
+   of what it was; otherwise GK_ERR_knot_removal and the curve is unchanged. Hands out the distinct knots
+   that remain with their multiplicities (GK_MEMORY_free each). */
+gk_code_t GK_BCURVE_remove_knots(gk_tag_t bcurve, int knot_index, int n_times, int* n_knots, int** knot_mult,
+                                 double** knots);
+
+gk_code_t GK_CURVE_ask_interval(gk_tag_t curve, gk_interval_t* interval);
+gk_code_t GK_CURVE_eval(gk_tag_t curve, double t, gk_vector_t* position);
+/* GK_ERR_curve_length when the interval is empty, reversed, not finite or leaves a bounded curve. */
+gk_code_t GK_CURVE_find_length(gk_tag_t curve, gk_interval_t interval, double* length);
+/* The parameter of a point on the curve (circles and ellipses in [0, 2 pi)); GK_ERR_not_on_curve, with the
+   parameter of the nearest point found, when the point is off the curve. */
+gk_code_t GK_CURVE_parameterise_vector(gk_tag_t curve, gk_vector_t point, double* t);
+
+typedef struct gk_curve_intersect_o_s
+{
+    int version; /* 1 */
+    int reserved[3];
+} gk_curve_intersect_o_t;
+
+/* Where the two curves meet within their intervals: lines with lines, circles and ellipses (other pairs give
+   GK_ERR_unsupported). Points and the parameters on each curve are handed out (GK_MEMORY_free each; null
+   when there are none). */
+gk_code_t GK_CURVE_intersect_curve(gk_tag_t curve_1, gk_interval_t interval_1, gk_tag_t curve_2,
+                                   gk_interval_t interval_2, const gk_curve_intersect_o_t* options,
+                                   int* n_intersections, gk_vector_t** points, double** parameters_1,
+                                   double** parameters_2);
+
+typedef struct gk_curve_make_wire_body_o_s
+{
+    int version;      /* 3 */
+    double tolerance; /* ends closer than this share a vertex */
+    unsigned char allow_disjoint; /* 0: the edges must form one connected wire */
+    unsigned char simplify;       /* 0 */
+    unsigned char check;          /* 0 */
+    unsigned char want_edges;     /* 1: the edge array is handed out */
+    unsigned char want_indices;   /* 1: the edge-to-curve index array is handed out */
+    int update;                   /* 23460 */
+} gk_curve_make_wire_body_o_t;
+
+/* One edge per curve, over its interval; the body takes the curves, which must be free. Edge k was made from
+   curve edge_curve_index[k]. Arrays handed out with GK_MEMORY_free. */
+gk_code_t GK_CURVE_make_wire_body_2(int n_curves, const gk_tag_t* curves, const gk_interval_t* intervals,
+                                    const gk_curve_make_wire_body_o_t* options, gk_tag_t* body, int* n_edges,
+                                    gk_tag_t** edges, int** edge_curve_index);
+
+/* ---- Topology ----------------------------------------------------------------------------------- */
+gk_code_t GK_BODY_ask_edges(gk_tag_t body, int* n_edges, gk_tag_t** edges);
+gk_code_t GK_BODY_ask_faces(gk_tag_t body, int* n_faces, gk_tag_t** faces);
+gk_code_t GK_EDGE_ask_curve(gk_tag_t edge, gk_tag_t* curve);
+gk_code_t GK_EDGE_find_interval(gk_tag_t edge, gk_interval_t* interval);
+/* Start and end vertex (the same for a closed edge). */
+gk_code_t GK_EDGE_ask_vertices(gk_tag_t edge, gk_tag_t vertices[2]);
+/* A box around the body's vertices, edges and construction points: lower corner, upper corner. */
+gk_code_t GK_TOPOL_find_box(gk_tag_t body, gk_box_t* box);
+
 /* ---- Transmit files ---------------------------------------------------------------------------- */
 typedef struct gk_transmit_o_s
 {
@@ -327,6 +432,8 @@ typedef struct gk_transmit_o_s
 } gk_transmit_o_t;
 
 typedef gk_transmit_o_t gk_receive_o_t;
+/* Bodies go with their vertices, edges and their curves, faces, construction points and the attributes of all
+   of them; definitions travel by name (FORMAT.md). */
 
 /* Writes the bodies to the file named by key (guise transmit). */
 gk_code_t GK_PART_transmit(int n_parts, const gk_tag_t* parts, const char* key, const gk_transmit_o_t* options);

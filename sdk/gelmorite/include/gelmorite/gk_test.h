@@ -10,6 +10,8 @@ extern "C" {
 
 /* The next GK_SESSION_start fails with this code (0 switches it off). */
 void GK_TEST_fail_next_start(gk_code_t code);
+/* A solid box between the corners: 8 vertices, 12 line edges, 6 faces. */
+gk_code_t GK_TEST_make_box(const double lower[3], const double upper[3], gk_tag_t* body);
 
 #ifdef __cplusplus
 }

@@ -207,6 +207,10 @@ public:
         return 1;
     }
     void setSubNode(int flag) { m_subNode = flag; }
+    // The manager of the node's PMI data: a node that has one says that its PMI is known (none when it
+    // carries no PMI entities). Kept through a save.
+    void __addPMIDataManager() { m_pmiDataManager = true; }
+    int hasPMIDataManager() const { return m_pmiDataManager ? 1 : 0; }
 
 protected:
     RynkUnitHierarchy() = default;
@@ -216,6 +220,7 @@ private:
     int m_units = RynkUnitsUnknown;
     int m_massUnits = RynkMassUnitsNone;
     int m_subNode = 0;
+    bool m_pmiDataManager = false;
 };
 
 class RynkAssembly : public RynkUnitHierarchy

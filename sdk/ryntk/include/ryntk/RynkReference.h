@@ -69,15 +69,15 @@ public:
     // The node of the last link; null when there are no links or the last one is not resolved.
     RynkHierarchy* getLastLinkNode() const;
     void addLink(const RynkReferenceLink& link) { m_links.push_back(link); }
-    int getPath(RynkString& path) const
-    {
-        path = m_path;
-        return 1;
-    }
+    // The path text: the one set, else the node labels of the links (a link without node gives its
+    // identifier), each with "\\" and "/" escaped by a "\\", joined by "/". The links and the text are two
+    // forms of one path.
+    int getPath(RynkString& path) const;
     void setPath(const RynkString& path) { m_path = path; }
 
-    // Gives every link without a node the node its identifier names: through the map when one is given,
-    // else among the relative node and the nodes below it (by node label). 1 when every link has a node.
+    // A reference with a path text and no links first gets one link per label of the text. Then every
+    // link without a node gets the node its identifier names: through the map when one is given, else
+    // among the relative node and the nodes below it (by node label). 1 when every link has a node.
     int resolve(RynkHierarchy* relative, const RynkReferenceMap* map);
 
 private:

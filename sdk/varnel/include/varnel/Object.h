@@ -188,7 +188,7 @@ public:
     Array<Object*> GetElementsByClass(const String& className) const;
     // Direct children whose element name is `name`.
     Array<Object*> GetChildElements(const String& name) const;
-    // "Name" (children), "//Name" (descendants), "A/B", "//A/B".
+    // "Name" (children), "//Name" (descendants), "A/B", "//A/B"; steps "name" or "name[@attribute='value']", separated by "/" (children) or "//" (descendants).
     Array<Object*> SelectElements(const String& path) const;
     // Attaches the child at the end (in its default child field).
     Result AddElement(Object* child);
@@ -222,6 +222,7 @@ public:
     // Child fields.
     Array<Object*> ChildrenOf(const FieldInfo& field) const;
     Object* ChildOf(const FieldInfo& field, std::size_t i = 0) const;
+    std::size_t NumberOfChildren(const FieldInfo& field) const;
     // Attaches under `field`, where a single-child field drops its old child. Without a field: in the
     // default field, or as a plain element when there is none or that single field is taken.
     Result Attach(Object* child, const FieldInfo* field);
@@ -256,6 +257,15 @@ private:
     Object* m_owner = nullptr;
     const FieldInfo* m_ownerField = nullptr;
     Array<Object*> m_children;
+    // The children again, by the field that holds them (in element order): the i-th child of a field is
+    // found without walking the others.
+    struct FieldChildren
+    {
+        const FieldInfo* field;
+        Array<Object*> children;
+    };
+    Array<FieldChildren> m_byField;
+    const Array<Object*>* ChildList(const FieldInfo* field) const;
     struct Slot
     {
         const FieldInfo* field;

@@ -1,0 +1,124 @@
+#include "ryntk/RynkPMIGlyph.h"
+
+#include <cstring>
+
+#include "ryntk/RynkEntityFactory.h"
+
+namespace
+{
+struct GlyphSet
+{
+    RynkString name;
+    std::map<int, RynkPMIGlyph*> glyphs;
+};
+
+std::map<int, GlyphSet>& Sets()
+{
+    static std::map<int, GlyphSet> sets;
+    return sets;
+}
+
+template <typename T> T* CopyOut(const T* data, std::size_t count)
+{
+    if (count == 0)
+        return nullptr;
+    T* out = static_cast<T*>(RynkEntityFactory::allocateMemory(count * sizeof(T)));
+    if (out)
+        std::memcpy(out, data, count * sizeof(T));
+    return out;
+}
+} // namespace
+
+int RynkPMIPolygonGlyph::getOutline(int& valuesPerPoint, int& strokeCount, int*& starts, int& valueCount,
+                                    float*& values) const
+{
+    valuesPerPoint = m_valuesPerPoint;
+    strokeCount = m_starts.empty() ? 0 : static_cast<int>(m_starts.size()) - 1;
+    starts = CopyOut(m_starts.data(), m_starts.size());
+    valueCount = static_cast<int>(m_values.size());
+    values = CopyOut(m_values.data(), m_values.size());
+    return 1;
+}
+
+void RynkPMIPolygonGlyph::setOutline(int valuesPerPoint, const std::vector<int>& starts,
+                                     const std::vector<float>& values)
+{
+    m_valuesPerPoint = valuesPerPoint;
+    m_starts = starts;
+    m_values = values;
+}
+
+int RynkPMIGlyphSetTable::numGlyphSets(int& count, int*& ids)
+{
+    std::vector<int> all;
+    for (const auto& entry : Sets())
+        all.push_back(entry.first);
+    count = static_cast<int>(all.size());
+    ids = CopyOut(all.data(), all.size());
+    return 1;
+}
+
+int RynkPMIGlyphSetTable::getGlyphSet(int id, RynkString& name, int& count, int*& codes, RynkPMIGlyph**& glyphs)
+{
+    count = 0;
+    codes = nullptr;
+    glyphs = nullptr;
+    auto it = Sets().find(id);
+    if (it == Sets().end())
+        return 0;
+    name = it->second.name;
+    std::vector<int> allCodes;
+    std::vector<RynkPMIGlyph*> allGlyphs;
+    for (const auto& entry : it->second.glyphs)
+    {
+        allCodes.push_back(entry.first);
+        allGlyphs.push_back(entry.second);
+        entry.second->ref();
+    }
+    count = static_cast<int>(allCodes.size());
+    codes = CopyOut(allCodes.data(), allCodes.size());
+    glyphs = CopyOut(allGlyphs.data(), allGlyphs.size());
+    return 1;
+}
+
+int RynkPMIGlyphSetTable::getGlyphSetCharacter(int id, int character, RynkPMIGlyph*& glyph)
+{
+    glyph = nullptr;
+    auto set = Sets().find(id);
+    if (set == Sets().end())
+        return 0;
+    auto it = set->second.glyphs.find(character);
+    if (it == set->second.glyphs.end())
+        return 0;
+    glyph = it->second;
+    glyph->ref();
+    return 1;
+}
+
+int RynkPMIGlyphSetTable::addGlyphSet(const RynkString& name, int, const int*, RynkPMIGlyph* const*, int& id, int)
+{
+    id = Sets().empty() ? -1 : Sets().begin()->first - 1;
+    Sets()[id].name = name;
+    return 1;
+}
+
+int RynkPMIGlyphSetTable::addGlyphSetCharacter(int id, int character, RynkPMIGlyph* glyph, int)
+{
+    auto set = Sets().find(id);
+    if (set == Sets().end() || !glyph)
+        return 0;
+    glyph->ref();
+    RynkPMIGlyph*& slot = set->second.glyphs[character];
+    if (slot)
+        slot->unref();
+    slot = glyph;
+    return 1;
+}
+
+void RynkPMIGlyphSetTable::clear()
+{
+    for (auto& set : Sets())
+        for (auto& entry : set.second.glyphs)
+            entry.second->unref();
+    Sets().clear();
+}
