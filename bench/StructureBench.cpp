@@ -1,6 +1,8 @@
 // Export and import of generated assemblies: N placements of 100 distinct parts, spread over ten
 // distinct sub-assemblies. Reports the time per placement and the peak memory of each benchmark (the
-// generated document included).
+// generated document included). The metadata variants give every part a few user values, a colour and
+// mass properties and every placement a user value of its own, and go through XML as the host tool does:
+// XML in and Write, Read and XML out.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include "plugin/RYN.h"
+#include "varnel/Xml.h"
 #include "support/HostRequest.h"
 #include "support/StructureBuilder.h"
 
@@ -18,20 +21,87 @@ namespace
 constexpr int kParts = 100;
 constexpr int kGroups = 10;
 
-std::unique_ptr<varnel60::Document> Generate(int placements)
+using varnel_api::String;
+
+varnel60::UserData* AddUserData(varnel60::AttribOwner* owner)
+{
+    auto* data = new varnel60::UserData();
+    data->SetName(String("Info"));
+    owner->AddAttribute(data);
+    return data;
+}
+
+void AddUserValue(varnel60::UserData* data, const char* title, const String& value,
+                  const varnel60::eUserValueDataType& type)
+{
+    varnel60::UserValue* v = data->AddUserValue();
+    v->SetTitle(String(title));
+    v->SetValue(value);
+    v->SetType(type);
+}
+
+template <typename P> void AddValueProperty(varnel60::PropertyGroup* group, double value, varnel60::Unit* unit)
+{
+    auto* property = new P();
+    property->SetDetermination(varnel60::ePropertyDeterminationEnumUnknown);
+    varnel60::ValueWithUnit* v = property->AddValueWithUnit();
+    v->SetValue(value);
+    v->SetUnitURI(unit);
+    group->AddProperty(property);
+}
+
+struct MetadataUnits
+{
+    varnel60::Unit* kilograms;
+    varnel60::Unit* cubicMillimetres;
+};
+
+void AddPartMetadata(varnel60::ProductRevisionView* part, int index, const MetadataUnits& units)
+{
+    varnel60::UserData* data = AddUserData(part);
+    AddUserValue(data, "Maker", String("ACME"), varnel60::eUserValueDataTypeString);
+    AddUserValue(data, "Number", String::Format("%d", index), varnel60::eUserValueDataTypeInt);
+    AddUserValue(data, "Weight", String::Format("%d.25", index), varnel60::eUserValueDataTypeReal);
+    AddUserValue(data, "Released", String("2024-02-29T13:45:07Z"), varnel60::eUserValueDataTypeDateTime);
+    varnel60::PropertyGroup* group = part->GetPropertyGroup();
+    auto* colour = new varnel60::Colour();
+    colour->SetDiffuse(varnel_api::Array<double>{index / 100.0, 0.5, 0.25});
+    group->AddProperty(colour);
+    AddValueProperty<varnel60::MassProperty>(group, 1.5 + index, units.kilograms);
+    AddValueProperty<varnel60::Volume>(group, 2000.0 + index, units.cubicMillimetres);
+    auto* centre = new varnel60::CentreOfMass();
+    centre->SetDetermination(varnel60::ePropertyDeterminationEnumUnknown);
+    centre->SetValue(varnel_api::Vector(0.001 * index, 0.002, 0.003));
+    group->AddProperty(centre);
+}
+
+std::unique_ptr<varnel60::Document> Generate(int placements, bool metadata = false)
 {
     structure_test::StructureBuilder b;
     varnel60::Unit* mm = b.LengthUnit("milli");
+    MetadataUnits units{b.doc->AddUnit(), b.doc->AddUnit()};
+    units.kilograms->AddKilogram();
+    units.cubicMillimetres->AddMetre()->SetPrefix(String("milli"));
+    units.cubicMillimetres->GetMetre(0)->SetExponent(3);
     varnel60::ProductRevisionView* top = b.Part("Top", mm);
     varnel60::ProductRevisionView* parts[kParts];
     for (int p = 0; p < kParts; ++p)
+    {
         parts[p] = b.Part(("Part" + std::to_string(p)).c_str(), mm);
+        if (metadata)
+            AddPartMetadata(parts[p], p, units);
+    }
     for (int g = 0; g < kGroups; ++g)
     {
         varnel60::ProductRevisionView* group = b.Part(("Group" + std::to_string(g)).c_str(), mm);
         b.Place(top, group, 0, g, 0);
         for (int i = g; i < placements; i += kGroups)
-            b.Place(group, parts[i % kParts], i * 0.001, 0, 0);
+        {
+            varnel60::Instance* instance = b.Place(group, parts[i % kParts], i * 0.001, 0, 0);
+            if (metadata)
+                AddUserValue(AddUserData(instance), "Position", String::Format("%d", i),
+                             varnel60::eUserValueDataTypeInt);
+        }
     }
     b.Root(top);
     return std::move(b.doc);
@@ -125,8 +195,57 @@ void ImportAssembly(benchmark::State& state)
     std::remove(path.c_str());
     Report(state, placements);
 }
+// XML in and Write, as `varnel-host export` runs it.
+void ExportAssemblyWithMetadata(benchmark::State& state)
+{
+    const int placements = static_cast<int>(state.range(0));
+    const std::string xml = TempFile("export.xml"), path = TempFile("export-metadata.ryn");
+    ResetPeakMemory();
+    if (!varnel_api::XmlWriter::WriteFile(*Generate(placements, true), xml).Ok())
+        state.SkipWithError("the document was not written");
+    for (auto _ : state)
+    {
+        varnel_api::Result read;
+        std::unique_ptr<varnel_api::Object> document(varnel_api::XmlReader::ReadFile(xml, read));
+        if (!document || !Export(document.get(), path))
+            state.SkipWithError("the export failed");
+    }
+    std::remove(xml.c_str());
+    std::remove(path.c_str());
+    Report(state, placements);
+}
+
+// Read and XML out, as `varnel-host import` runs it.
+void ImportAssemblyWithMetadata(benchmark::State& state)
+{
+    const int placements = static_cast<int>(state.range(0));
+    const std::string path = TempFile("import-metadata.ryn"), xml = TempFile("import.xml");
+    ResetPeakMemory();
+    if (!Export(Generate(placements, true).get(), path))
+        state.SkipWithError("the export failed");
+    for (auto _ : state)
+    {
+        HostRequest read(varnel_adapter::OperationRead);
+        varnel_adapter::RYN adapter;
+        adapter.SetLocation(varnel_api::String(path.c_str()));
+        adapter.Process(&read.data);
+        if (!read.result.Ok() || read.handles.IsEmpty())
+            state.SkipWithError("the import failed");
+        for (const varnel_api::Handle& handle : read.handles)
+        {
+            std::unique_ptr<varnel_api::Object> document(varnel_api::HandleObject(handle));
+            if (document && !varnel_api::XmlWriter::WriteFile(*document, xml).Ok())
+                state.SkipWithError("the document was not written");
+        }
+    }
+    std::remove(path.c_str());
+    std::remove(xml.c_str());
+    Report(state, placements);
+}
 } // namespace
 
 BENCHMARK(ExportAssembly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImportAssembly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExportAssemblyWithMetadata)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImportAssemblyWithMetadata)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

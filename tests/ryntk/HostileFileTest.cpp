@@ -347,25 +347,6 @@ TEST(HostileFile, DamagedAppearanceRecordsAreRefused)
 
 TEST(HostileFile, DamagedMetadataRecordsAreRefused)
 {
-    auto materialWithReference = [](std::uint32_t links, std::int32_t node)
-    {
-        Writer w;
-        w.u32(0);
-        w.str(RynkString("m"));
-        for (int i = 0; i < 1 + 4 * 5 + 1; ++i)
-            w.i32(0);
-        w.f32(0.5f);
-        w.i32(-1);
-        w.u32(links);
-        if (links == 1)
-        {
-            w.i32(node);
-            w.i32(0);
-            w.str(RynkString());
-            w.str(RynkString("path"));
-        }
-        return record(RecordMaterial, w.bytes());
-    };
     auto layer = [](std::uint32_t count, std::uint32_t member)
     {
         Writer w;
@@ -401,7 +382,7 @@ TEST(HostileFile, DamagedMetadataRecordsAreRefused)
     unknownKind.u32(0xABCDEF);
     for (int i = 0; i < 4; ++i)
         unknownKind.i32(1);
-    EXPECT_EQ(refusal(image(goodPayload() + materialWithReference(1, 2) + layer(1, 1) + filter(0, 1) +
+    EXPECT_EQ(refusal(image(goodPayload() + layer(1, 1) + filter(0, 1) +
                             mass(1, 0x13, 5) +
                             record(rynk_format::RecordProperty, unknownKind.bytes()))),
               "read");
@@ -411,8 +392,6 @@ TEST(HostileFile, DamagedMetadataRecordsAreRefused)
         std::string records;
         const char* reason;
     } cases[] = {
-        {"material reference to a node out of range", materialWithReference(1, 3), "out of range"},
-        {"material reference longer than its record", materialWithReference(0x10000000, 0), "longer than"},
         {"layer member out of range", layer(1, 7), "beyond the nodes"},
         {"layer longer than its record", layer(0x10000000, 0), "longer than"},
         {"filter of a node out of range", filter(5, 1), "beyond the nodes"},

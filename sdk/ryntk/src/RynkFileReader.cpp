@@ -149,8 +149,7 @@ private:
     bool layerRecord(Reader& r);
     bool layerFilterRecord(Reader& r);
     bool massRecord(Reader& r);
-    // The instance path a material applies to; its links get their nodes once the file passed.
-    bool materialReference(Reader& r, RynkMaterial* material);
+    bool pmiDataManagerRecord(Reader& r);
     // The node a record refers to: read already and stored in this file.
     bool ownNode(std::uint32_t index, RynkHierarchy*& node);
     bool checkGraph(int& height);
@@ -164,19 +163,8 @@ private:
     std::vector<RynkHierarchy*> m_nodes;
     std::vector<NodeInfo> m_info;
     std::vector<RynkCrosshatchPattern*> m_patterns;
-    struct PendingLink
-    {
-        std::int32_t node;
-        std::int32_t idKind;
-        RynkString id;
-    };
-    struct PendingReference
-    {
-        RynkMaterial* material; // held by its node
-        std::vector<PendingLink> links;
-        RynkString path;
-    };
-    std::vector<PendingReference> m_references;
+    // Links of references to nodes of this file, completed once the file passed.
+    std::vector<PendingLink> m_pending;
     struct PendingLayer
     {
         std::int32_t id;
@@ -294,6 +282,8 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
         return layerFilterRecord(r);
     case RecordMassProperties:
         return massRecord(r);
+    case RecordPMIDataManager:
+        return pmiDataManagerRecord(r);
     default:
         // Records of later kinds are skipped.
         return true;
@@ -497,11 +487,23 @@ bool FileDecoder::pmiEntityRecord(Reader& r)
     if (!ownNode(r.u32(), node))
         return false;
     std::string reason;
-    RynkPMIEntity* entity = readPMIEntity(r, reason);
+    RynkPMIEntity* entity = readPMIEntity(r, m_count, m_pending, reason);
     if (!entity)
         return fail(reason);
     node->addAttrib(entity);
     entity->unref();
+    return true;
+}
+
+bool FileDecoder::pmiDataManagerRecord(Reader& r)
+{
+    RynkHierarchy* node = nullptr;
+    std::uint32_t index = r.u32();
+    if (!r.ok() || !ownNode(index, node))
+        return fail("a PMI data manager record is damaged");
+    if (!node->isOfSubType(RynkTypeId::UnitHierarchy))
+        return fail("node " + std::to_string(index) + " has a PMI data manager but is no assembly or part");
+    static_cast<RynkUnitHierarchy*>(node)->__addPMIDataManager();
     return true;
 }
 
@@ -591,6 +593,12 @@ bool FileDecoder::materialRecord(Reader& r)
         return fail("a material record is damaged");
     if (pattern < -1 || pattern >= static_cast<std::int64_t>(m_patterns.size()))
         return fail("material \"" + name.toUtf8() + "\" names a crosshatch pattern that was not read");
+    // The instance path of an override; records of files without it end before.
+    RynkReference reference;
+    std::vector<std::pair<int, std::uint32_t>> links;
+    std::string reason;
+    if (r.left() > 0 && !readReference(r, m_count, reference, links, reason))
+        return fail("material \"" + name.toUtf8() + "\": " + reason);
     auto* material = new RynkMaterial(inheritance);
     material->setName(name);
     for (int c = 0; c < RynkMaterial::channelCount; ++c)
@@ -599,33 +607,10 @@ bool FileDecoder::materialRecord(Reader& r)
     material->setShininess(shininess);
     if (pattern >= 0)
         material->setCrosshatchPattern(m_patterns[static_cast<std::size_t>(pattern)]);
+    material->setReference(reference);
+    addPending(&material->editReference(), links, m_pending);
     node->addAttrib(material);
     material->unref();
-    // Files written before materials kept their reference end here.
-    return r.left() == 0 || materialReference(r, material);
-}
-
-bool FileDecoder::materialReference(Reader& r, RynkMaterial* material)
-{
-    PendingReference reference{material, {}, {}};
-    std::uint32_t count = r.u32();
-    // A link takes 12 bytes at least.
-    if (!r.ok() || count > r.left() / 12)
-        return fail("the reference of a material is longer than its record");
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        PendingLink link;
-        link.node = r.i32();
-        link.idKind = r.i32();
-        link.id = r.str();
-        if (!r.ok() || link.node < -1 || link.node >= static_cast<std::int64_t>(m_count))
-            return fail("the reference of a material names a node out of range");
-        reference.links.push_back(link);
-    }
-    reference.path = r.str();
-    if (!r.ok())
-        return fail("the reference of a material is damaged");
-    m_references.push_back(std::move(reference));
     return true;
 }
 
@@ -851,18 +836,12 @@ void FileDecoder::link()
         for (std::uint32_t child : m_info[i].children)
             if (child != 0 && !m_nodes[child]->getParent())
                 RynkNodeAccess::setParent(m_nodes[child], m_nodes[i]);
-    for (PendingReference& pending : m_references)
+    for (const PendingLink& p : m_pending)
     {
-        RynkReference reference;
-        for (const PendingLink& l : pending.links)
-        {
-            RynkReferenceLink link(l.node >= 0 ? m_nodes[static_cast<std::size_t>(l.node)] : nullptr);
-            if (!l.id.isEmpty())
-                link.setReferenceId(l.idKind, l.id);
-            reference.addLink(link);
-        }
-        reference.setPath(pending.path);
-        pending.material->setReference(reference);
+        RynkReferenceLink link;
+        p.reference->getLink(p.link, link);
+        link.setNode(m_nodes[p.node]);
+        p.reference->setLink(p.link, link);
     }
     // Layers and filters belong to this file's hierarchy and go with its root.
     RynkLayerManager* layers = RynkEntityFactory::getLayerManager();

@@ -239,8 +239,8 @@ std::int32_t writePattern(Writer& w, PatternIndex& patterns, const RynkCrosshatc
     return static_cast<std::int32_t>(index);
 }
 
-void writeMaterial(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uint32_t node,
-                   const RynkMaterial* m)
+void writeMaterial(Writer& w, PatternIndex& patterns, std::uint32_t node, const RynkMaterial* m,
+                   const NodeIndex& index)
 {
     RynkCrosshatchPattern* pattern = nullptr;
     m->getCrosshatchPattern(pattern);
@@ -267,25 +267,7 @@ void writeMaterial(Writer& w, PatternIndex& patterns, const FilePlan& file, std:
     m->getShininess(shininess);
     w.f32(shininess);
     w.i32(patternIndex);
-    const RynkReference& reference = m->getReference();
-    int links = 0;
-    reference.numLinks(links);
-    w.u32(static_cast<std::uint32_t>(links));
-    for (int l = 0; l < links; ++l)
-    {
-        RynkReferenceLink link;
-        reference.getLink(l, link);
-        auto at = link.getNode() ? file.index.find(link.getNode()) : file.index.end();
-        w.i32(at != file.index.end() ? static_cast<std::int32_t>(at->second) : -1);
-        int kind = 0;
-        RynkString id;
-        link.getReferenceId(kind, id);
-        w.i32(kind);
-        w.str(id);
-    }
-    RynkString path;
-    reference.getPath(path);
-    w.str(path);
+    writeReference(w, m->getReference(), index);
     w.end();
 }
 
@@ -473,7 +455,19 @@ void writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uin
             w.str(RynkNodeAccess::hidden(node, h));
         }
     w.end();
+    if (node->isOfSubType(RynkTypeId::UnitHierarchy) &&
+        static_cast<const RynkUnitHierarchy*>(node)->hasPMIDataManager())
+    {
+        w.begin(static_cast<Record>(RecordPMIDataManager));
+        w.u32(i);
+        w.end();
+    }
 
+    const NodeIndex index = [&file](const RynkHierarchy* n)
+    {
+        auto at = file.index.find(n);
+        return at == file.index.end() ? -1 : static_cast<std::int32_t>(at->second);
+    };
     for (RynkProperty* p : RynkNodeAccess::properties(node))
         writeProperty(w, i, p);
     if (const RynkMassProperties* mass = node->massProperties())
@@ -482,12 +476,12 @@ void writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uin
     {
         if (a->isOfSubType(RynkTypeId::PMIEntity))
         {
-            writePMIEntity(w, i, static_cast<const RynkPMIEntity*>(a));
+            writePMIEntity(w, i, static_cast<const RynkPMIEntity*>(a), index);
             continue;
         }
         if (a->isOfType(RynkTypeId::Material))
         {
-            writeMaterial(w, patterns, file, i, static_cast<const RynkMaterial*>(a));
+            writeMaterial(w, patterns, i, static_cast<const RynkMaterial*>(a), index);
             continue;
         }
         if (a->isOfType(RynkTypeId::TexImage))
