@@ -11,10 +11,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "common/EntityKeepAliveList.h"
 #include "plugin/RYN.h"
 #include "varnel/Xml.h"
 #include "support/HostRequest.h"
 #include "support/StructureBuilder.h"
+#include "varnel/Xml.h"
 
 namespace
 {
@@ -174,27 +176,51 @@ void ExportAssembly(benchmark::State& state)
     Report(state, placements);
 }
 
-void ImportAssembly(benchmark::State& state)
+// Read, and with `xml` the document written as XML, as `varnel-host import` runs it; `external` reads
+// through the reader that keeps the geometry in the RYN file (adapters/RYN/import/Reader=EXTERNAL).
+void Import(benchmark::State& state, bool external, bool metadata, bool xml)
 {
     const int placements = static_cast<int>(state.range(0));
-    const std::string path = TempFile("import.ryn");
+    const std::string path = TempFile(external ? "import-external.ryn" : metadata ? "import-metadata.ryn" : "import.ryn");
+    const std::string xmlPath = TempFile(external ? "import-external.xml" : "import.xml");
     ResetPeakMemory();
-    if (!Export(Generate(placements).get(), path))
+    if (!Export(Generate(placements, metadata).get(), path))
         state.SkipWithError("the export failed");
     for (auto _ : state)
     {
         HostRequest read(varnel_adapter::OperationRead);
+        if (external)
+            read.config.Set(varnel_api::String("adapters/RYN/import/Reader"), varnel_api::String("EXTERNAL"));
         varnel_adapter::RYN adapter;
         adapter.SetLocation(varnel_api::String(path.c_str()));
         adapter.Process(&read.data);
         if (!read.result.Ok() || read.handles.IsEmpty())
             state.SkipWithError("the import failed");
         for (const varnel_api::Handle& handle : read.handles)
-            delete varnel_api::HandleObject(handle);
+        {
+            std::unique_ptr<varnel_api::Object> document(varnel_api::HandleObject(handle));
+            if (xml && document && !varnel_api::XmlWriter::WriteFile(*document, xmlPath).Ok())
+                state.SkipWithError("the document was not written");
+        }
+        // What the document's handles held (the Load's root, shattered parts) goes as the host's Release.
+        while (!rynadapter::EntityKeepAliveList.IsEmpty())
+            rynadapter::ReleaseEntity(rynadapter::EntityKeepAliveList[0]);
     }
     std::remove(path.c_str());
+    std::remove(xmlPath.c_str());
     Report(state, placements);
 }
+
+void ImportAssembly(benchmark::State& state)
+{
+    Import(state, false, false, false);
+}
+
+void ImportAssemblyExternal(benchmark::State& state)
+{
+    Import(state, true, false, true);
+}
+
 // XML in and Write, as `varnel-host export` runs it.
 void ExportAssemblyWithMetadata(benchmark::State& state)
 {
@@ -215,37 +241,15 @@ void ExportAssemblyWithMetadata(benchmark::State& state)
     Report(state, placements);
 }
 
-// Read and XML out, as `varnel-host import` runs it.
 void ImportAssemblyWithMetadata(benchmark::State& state)
 {
-    const int placements = static_cast<int>(state.range(0));
-    const std::string path = TempFile("import-metadata.ryn"), xml = TempFile("import.xml");
-    ResetPeakMemory();
-    if (!Export(Generate(placements, true).get(), path))
-        state.SkipWithError("the export failed");
-    for (auto _ : state)
-    {
-        HostRequest read(varnel_adapter::OperationRead);
-        varnel_adapter::RYN adapter;
-        adapter.SetLocation(varnel_api::String(path.c_str()));
-        adapter.Process(&read.data);
-        if (!read.result.Ok() || read.handles.IsEmpty())
-            state.SkipWithError("the import failed");
-        for (const varnel_api::Handle& handle : read.handles)
-        {
-            std::unique_ptr<varnel_api::Object> document(varnel_api::HandleObject(handle));
-            if (document && !varnel_api::XmlWriter::WriteFile(*document, xml).Ok())
-                state.SkipWithError("the document was not written");
-        }
-    }
-    std::remove(path.c_str());
-    std::remove(xml.c_str());
-    Report(state, placements);
+    Import(state, false, true, true);
 }
 } // namespace
 
 BENCHMARK(ExportAssembly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImportAssembly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImportAssemblyExternal)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExportAssemblyWithMetadata)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImportAssemblyWithMetadata)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
