@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "RynkNodeAccess.h"
+#include "RynkTextFormGeometry.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkLayerManager.h"
 #include "ryntk/RynkMaterial.h"
@@ -231,6 +232,7 @@ private:
                 m_out << ' ' << number(static_cast<RynkTransform*>(a)->elements()[e], 17);
             m_out << '\n';
         }
+        printGeometry(n, m_out, indent);
     }
 
     void massProperties(const RynkMassProperties& mass, const std::string& indent)
@@ -606,6 +608,13 @@ private:
         }
         else if (word == "layerfilter")
             return layerFilterLine(parent, t, error);
+        else if (isGeometryStatement(word))
+        {
+            std::vector<std::string> args;
+            for (const Token& token : t)
+                args.push_back(token.utf8());
+            return geometryLine(parent, args, error);
+        }
         else if (word == "pmiref")
             return pmiRefLine(parent, t, error);
         else if (word == "pmidata")
