@@ -55,12 +55,4 @@ varnel60::CrosshatchPatternDefinition* RYNReader::ConvertCrosshatchPattern(RynkC
     return nullptr;
 }
 
-varnel60::GDEReference* RYNReader::ConvertPMIReference(RynkPMIEntity*, varnel_api::Array<ReferenceTargets>&,
-                                                       varnel_api::Object*, RynkHierarchy*,
-                                                       varnel60::ProductRevisionView*,
-                                                       const RynkPMIReference&, int, int)
-{
-    return nullptr;
-}
-
 } // namespace rynadapter

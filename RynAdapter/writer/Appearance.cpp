@@ -196,6 +196,30 @@ void NameMaterial(RYNWriter& writer, RynkMaterial* material, Source* source,
 }
 } // namespace
 
+RynkMaterial* CopyMaterial(const RynkMaterial* material)
+{
+    int inheritance = 1;
+    material->getInheritance(inheritance);
+    RynkMaterial* copy = RynkEntityFactory::createMaterial(inheritance);
+    if (!copy)
+        return nullptr;
+    RynkString name;
+    material->getName(name);
+    copy->setName(name);
+    for (int channel = 0; channel < RynkMaterial::channelCount; ++channel)
+        copy->setChannel(channel, material->channel(channel), material->channelInheritance(channel));
+    int alphaInheritance = 0;
+    material->getDiffuseAlphaInheritance(alphaInheritance);
+    copy->setDiffuseAlphaInheritance(alphaInheritance);
+    float shininess = 0.0f;
+    material->getShininess(shininess);
+    copy->setShininess(shininess);
+    RynkCrosshatchPattern* pattern = nullptr;
+    if (material->getCrosshatchPattern(pattern))
+        copy->setCrosshatchPattern(pattern);
+    return copy;
+}
+
 bool RYNWriter::FindCachedMaterial(const void* source, const String& key, RynkMaterial*& out)
 {
     out = nullptr;

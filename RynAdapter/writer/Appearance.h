@@ -2,6 +2,8 @@
 #include "varnel/Containers.h"
 #include "varnel60/Schema.h"
 
+class RynkMaterial;
+
 namespace rynadapter
 {
 
@@ -21,5 +23,9 @@ varnel_api::Array<varnel60::Colour*> GetEffectiveColours(varnel60::Occurrence* o
 varnel60::Material* GetEffectiveMaterial(varnel60::Occurrence* occurrence, varnel60::Instance* instance,
                                          varnel60::ProductRevisionView* view,
                                          varnel60::MaterialSpecification*& specification);
+
+// A material of its own with the same name, channels, shininess and pattern (one reference for the
+// caller), so that what is set on it reaches no other node.
+RynkMaterial* CopyMaterial(const RynkMaterial* material);
 
 } // namespace rynadapter

@@ -75,6 +75,8 @@ RYNWriter::RYNWriter(ConfigOptionList* options, MessageLog* log)
         if (units >= 0)
             m_unitsOption = static_cast<std::uint32_t>(units);
     }
+    if (ConfigOption* o = FindOption(m_optionList, "adapters/RYN/general/HiddenPropertyString"))
+        m_hiddenDataType = o->GetStringValue();
     if (ConfigOption* o = FindOption(m_optionList, "adapters/RYN/export/FilterMetadataKeys"))
         if (!o->GetStringValue().IsEmpty())
             m_metadataKeys = o->GetStringValue().Split(String(";"));

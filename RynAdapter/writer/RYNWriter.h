@@ -183,6 +183,26 @@ public:
     // The next file name for the node, or empty when its base name is empty.
     varnel_api::String MakeNodeFileName(RynkHierarchy* node, varnel_api::Object* object);
 
+    // User data into properties (appended to `properties`, made on first need; the caller owns it and
+    // its properties) and hidden identifiers (set on the node).
+    varnel_api::Result ConvertUserDataProperties(varnel_api::Object* object,
+                                                 varnel_api::Array<RynkProperty*>*& properties,
+                                                 RynkHierarchy* node);
+    varnel_api::Result ConvertUserData(varnel60::UserData* data, varnel_api::Array<RynkProperty*>*& properties,
+                                       RynkHierarchy* node, bool inherited = false);
+    varnel_api::Result ConvertUserValue(varnel60::UserValue* value, RynkProperty*& property,
+                                        RynkHierarchy* node, bool inherited = false);
+
+    // Length units, sort order and mass properties of the view's property groups onto its node.
+    varnel_api::Result ConvertPropertyGroups(varnel60::ProductRevisionView* view, RynkUnitHierarchy* node);
+    // Toolkit unit codes; 0 when not recognised. A null unit sets 0 for length and leaves a mass code.
+    static void GetLengthUnitCode(varnel60::Unit* unit, int& code);
+    static void GetMassUnitCode(varnel60::Unit* unit, int& code);
+    static bool GetMassComponentCode(varnel60::GeneralUnitComponent* component, int& code);
+    static bool IsMassUnit(varnel60::Unit* unit);
+    // Mass per volume.
+    static bool IsDensityUnit(varnel60::Unit* unit);
+
     // File header properties.
     void AddFileHeaderProperties(RynkHierarchy* node, varnel_api::String fileName);
     bool IsMetadataKeyKept(const varnel_api::String& key) const;
@@ -351,11 +371,6 @@ private:
     GetRepresentationFormat(varnel60::Representation* representation);
 
     // Conversions that other parts of the writer complete later; each does the least the walk needs.
-    varnel_api::Result ConvertPropertyGroups(varnel60::ProductRevisionView* view, RynkUnitHierarchy* node);
-    static void GetLengthUnitCode(varnel60::Unit* unit, int& code);
-    varnel_api::Result ConvertUserDataProperties(varnel_api::Object* object,
-                                                 varnel_api::Array<RynkProperty*>*& properties,
-                                                 RynkHierarchy* node);
     varnel_api::Result ConvertFeatures(varnel60::ProductRevisionView* view, RynkHierarchy* node);
     void AddValidationCounts(varnel60::ProductRevisionView* view, RynkHierarchy* node);
     varnel_api::Result ConvertPartShapes(RynkHierarchy* node,
@@ -369,6 +384,14 @@ private:
     // are looked up from the root of the locator's document.
     bool ReadLocationText(const varnel_api::String& text, varnel_api::Object* root, RynkPMIReference& out,
                           RynkUnitHierarchy*& target);
+
+    // `inherited`: the user data of the part or instance the object stands for, after its own.
+    varnel_api::Result ConvertUserDataOf(varnel_api::Object* object,
+                                         varnel_api::Array<RynkProperty*>*& properties, RynkHierarchy* node,
+                                         bool inherited);
+    // A warning into the result, once per title and kind for the whole export.
+    void WarnOnce(varnel_api::Result& result, const varnel_api::String& title, int kind,
+                  const varnel_api::String& text);
 
     // The view and folder hand-over after the walk.
     varnel_api::Result HandOverViewsAndFolders();
@@ -389,6 +412,9 @@ private:
     bool m_levelLabelsRead = false;
     ExportOptionWords m_optionWords;
     NamingOptions m_naming;
+    // User data of this type are hidden; none when empty.
+    varnel_api::String m_hiddenDataType;
+    std::set<std::pair<std::u16string, int>> m_reported;
     FileNameRegistry m_fileNames;
     varnel_api::Map<varnel_api::String, varnel60::MappingGeometry*> m_mappingGeometryMap;
     int m_authorMode = 0;

@@ -389,11 +389,14 @@ void RYNWriter::ConvertOccurrenceOverrides(ProductRevisionView* view, RynkHierar
                 if (material)
                     made.Append(material);
             }
+        // Cached materials are shared by every node of that colour: the path goes on a copy.
         for (RynkMaterial* material : made)
-        {
-            material->setReference(reference);
-            node->addAttrib(material);
-        }
+            if (RynkMaterial* own = CopyMaterial(material))
+            {
+                own->setReference(reference);
+                node->addAttrib(own);
+                own->unref();
+            }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 namespace rynadapter
 {
@@ -112,6 +113,10 @@ const Row Rows[] = {
     {103, 0x9F9C, 15040}, {103, 0xFA0C, 9673}, {103, 0xFA16, 28605}, {103, 0xF92C, -1}, {103, 0xF9E7, -1},
     {103, 0xF9D6, 12338}, {103, 0xFF3C, 8354}, {103, 0x7E9A, 32760}, {103, 0x3192, 8356}, {103, 0x3220, 8356},
     {103, 0x3280, 8356}, {103, 0x3238, 27059}, {103, 0x00B5, 13347}, {103, 0x301C, 29217}, {103, 0xFF64, 10145},
+    {103, 0x00A5, 8866}, {103, 0x00A8, 9889}, {103, 0x2015, 15394}, {103, 0x3298, 27059}, {103, 0xF92F, 27059},
+    {103, 0x52DE, 27059}, {103, 0xF900, 11696}, {103, 0x8C48, 11696}, {103, 0xF914, 27580}, {103, 0xF95C, 27580},
+    {103, 0xF9BF, 27580}, {103, 0x6A02, 27580}, {103, 0xFF02, 21665}, {103, 0x201D, 21665}, {103, 0xFF3B, 13089},
+    {103, 0xFF3E, 14881}, {103, 0xFE3F, 14881}, {103, 0x5345, 26020}, {103, 0xFA0D, 32477}, {103, 0x2593, -1},
     // EUC-KR
     {104, 0x0080, -1}, {104, 0x00A0, -1}, {104, 0x00AA, 21032}, {104, 0x2260, 24865}, {104, 0x3000, -1},
     {104, 0x00B7, -1}, {104, 0x20AC, -1}, {104, 0x3164, 27300}, {104, 0x3136, -1}, {104, 0x314F, -1},
@@ -211,6 +216,48 @@ TEST(CodeTables, EntriesPerRange)
     for (const Range& r : ranges)
         EXPECT_EQ(CountEntries(Find(r.codePage).table, r.first, r.last), r.entries)
             << r.codePage << " U+" << std::hex << r.first << "-U+" << r.last;
+}
+
+// How many codes each row (lead byte) gives: every row of the Korean table, and the GBK and user-defined
+// rows of the Chinese one. Foldings add code units, never codes.
+TEST(CodeTables, CodesPerRow)
+{
+    std::map<int, std::set<int>> korean, chinese;
+    for (unsigned u = 0x80; u <= 0xFFFF; ++u)
+    {
+        int code;
+        if (UnicodeToEucKr(static_cast<char16_t>(u), code))
+            korean[UnpackCode(code).lead].insert(code);
+        if (UnicodeToGb2312(static_cast<char16_t>(u), code))
+            chinese[UnpackCode(code).lead].insert(code);
+    }
+    std::map<int, int> koreanRows = {{0xA1, 1},  {0xA3, 91}, {0xA4, 85}, {0xA5, 65}, {0xA6, 63}, {0xA7, 74},
+                                     {0xA8, 82}, {0xA9, 85}, {0xAA, 78}, {0xAB, 81}, {0xAC, 61}, {0xC9, 1},
+                                     {0xFE, 1}};
+    const int hanja[] = {65, 62, 60, 72, 65, 68, 75, 59, 75, 62, 61, 59, 58,
+                         63, 62, 63, 61, 58, 52, 53, 57, 66, 72, 68, 56};
+    for (int lead = 0xCA; lead <= 0xE2; ++lead)
+        koreanRows[lead] = hanja[lead - 0xCA];
+    for (int lead = 0xE3; lead <= 0xFD; ++lead)
+        koreanRows[lead] = 1;
+    int syllables = 0;
+    for (int lead = 0xB0; lead <= 0xC8; ++lead)
+    {
+        syllables += static_cast<int>(korean[lead].size());
+        korean.erase(lead);
+    }
+    EXPECT_EQ(syllables, 2343);
+    std::map<int, int> counted;
+    for (const auto& row : korean)
+        counted[row.first] = static_cast<int>(row.second.size());
+    EXPECT_EQ(counted, koreanRows);
+
+    for (int lead = 0x81; lead <= 0xA0; ++lead)
+        EXPECT_EQ(chinese[lead], std::set<int>{PackCode(lead, 0xD5)}) << std::hex << lead;
+    for (int lead = 0xAA; lead <= 0xAF; ++lead)
+        EXPECT_EQ(chinese[lead].size(), 83u) << std::hex << lead;
+    for (int lead = 0xF8; lead <= 0xFE; ++lead)
+        EXPECT_EQ(chinese[lead], std::set<int>{PackCode(lead, 0xD4)}) << std::hex << lead;
 }
 
 // A Big5 code is shared by up to four code units: one reversible entry and its best-fit rows.

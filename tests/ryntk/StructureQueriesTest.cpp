@@ -182,7 +182,8 @@ TEST(PMIEntities, DamagedRecordsAreRefused)
     auto read = [](const std::string& bytes, std::string& error)
     {
         Reader r(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-        RynkPMIEntity* e = readPMIEntity(r, error);
+        std::vector<PendingLink> pending;
+        RynkPMIEntity* e = readPMIEntity(r, 1, pending, error);
         if (e)
             e->unref();
         return e != nullptr;

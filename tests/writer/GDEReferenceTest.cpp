@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/ReferenceLinks.h"
+
 #include "WriterSupport.h"
 #include "common/LocationEscaping.h"
 #include "ryntk/RynkAttrib.h"
@@ -15,20 +17,6 @@ using writer_test::WriterFixture;
 
 namespace
 {
-std::vector<RynkHierarchy*> LinkNodes(const RynkReference& reference)
-{
-    std::vector<RynkHierarchy*> nodes;
-    int count = 0;
-    reference.numLinks(count);
-    for (int i = 0; i < count; ++i)
-    {
-        RynkReferenceLink link;
-        reference.getLink(i, link);
-        nodes.push_back(link.getNode());
-    }
-    return nodes;
-}
-
 // Root assembly "Top" holding the assembly "Sub", which holds the part "P1" (id 7).
 class ReferenceTree : public ::testing::Test
 {
@@ -147,7 +135,7 @@ TEST_F(ReferenceTree, PathsRunFromBelowTheAncestorDownToTheDescendant)
         RynkReference reference;
         EXPECT_EQ(RYNWriter::BuildReferencePath(c.ancestor, c.descendant, reference),
                   static_cast<int>(c.links.size()));
-        EXPECT_EQ(LinkNodes(reference), c.links);
+        EXPECT_EQ(test_support::LinkNodes(reference), c.links);
     }
     RynkString text;
     EXPECT_EQ(RYNWriter::GetReferencePathString(p1, p1, text), 0);
@@ -195,7 +183,7 @@ TEST_F(ReferenceTree, LocationTextsGiveTypeIdAndPath)
         reference.getEntityId(id);
         EXPECT_EQ(type, c.type);
         EXPECT_EQ(id, c.id);
-        EXPECT_EQ(LinkNodes(reference), c.links);
+        EXPECT_EQ(test_support::LinkNodes(reference), c.links);
     }
 }
 
@@ -211,7 +199,7 @@ TEST_F(ReferenceTree, TheWholeFileMarksThePartAsWithoutPMI)
     reference.getEntityId(id);
     EXPECT_EQ(type, 55);
     EXPECT_EQ(id, 7);
-    EXPECT_EQ(LinkNodes(reference), (std::vector<RynkHierarchy*>{sub, p1}));
+    EXPECT_EQ(test_support::LinkNodes(reference), (std::vector<RynkHierarchy*>{sub, p1}));
     EXPECT_EQ(p1->hasPMIDataManager(), 1);
     RynkProperty* hint = nullptr;
     ASSERT_TRUE(p1->getProperty(RynkString("RYN_PMI_CONTENT_HINT"), hint));

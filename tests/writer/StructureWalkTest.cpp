@@ -416,7 +416,8 @@ TEST(StructureWalk, OccurrenceColoursOverrideTheInstancePathTheyName)
         SCOPED_TRACE(c.name);
         StructureBuilder b;
         ProductRevisionView* top = b.Part("Top");
-        Instance* bolt = b.Place(top, b.Part("Bolt"), 0, 0, 0);
+        ProductRevisionView* boltView = b.Part("Bolt");
+        Instance* bolt = b.Place(top, boltView, 0, 0, 0);
         b.Root(top);
         ExternalReference* external = b.doc->AddExternalReference();
         external->SetId(String("ext1"));
@@ -425,6 +426,8 @@ TEST(StructureWalk, OccurrenceColoursOverrideTheInstancePathTheyName)
         auto* colour = new Colour();
         colour->SetDiffuse(varnel_api::Array<double>{1, 0, 0});
         occurrence->AddPropertyGroup()->AddProperty(colour);
+        // The bolt's own colour is the same object: its material must not take the occurrence's path.
+        boltView->AddPropertyURI(colour);
         if (c.byExternalReference)
             occurrence->AddInstanceURI(String("cad:id=ext1/bolt"));
         else
@@ -448,6 +451,12 @@ TEST(StructureWalk, OccurrenceColoursOverrideTheInstancePathTheyName)
         RynkString label;
         boltNode->getReferenceId(5, label);
         EXPECT_EQ(path, c.byExternalReference ? RynkString("NG-7") : label);
+        ASSERT_TRUE(boltNode->getAttrib(RynkTypeId::Material, 0, attrib));
+        const RynkReference& own = static_cast<RynkMaterial*>(attrib)->getReference();
+        own.numLinks(links);
+        own.getPath(path);
+        EXPECT_EQ(links, 0);
+        EXPECT_TRUE(path.isEmpty());
         root->unref();
     }
 }

@@ -145,6 +145,7 @@ private:
     bool patternRecord(Reader& r);
     bool materialRecord(Reader& r);
     bool texImageRecord(Reader& r);
+    bool pmiDataManagerRecord(Reader& r);
     // The node a record refers to: read already and stored in this file.
     bool ownNode(std::uint32_t index, RynkHierarchy*& node);
     bool checkGraph(int& height);
@@ -158,6 +159,8 @@ private:
     std::vector<RynkHierarchy*> m_nodes;
     std::vector<NodeInfo> m_info;
     std::vector<RynkCrosshatchPattern*> m_patterns;
+    // Links of references to nodes of this file, completed once the file passed.
+    std::vector<PendingLink> m_pending;
 };
 
 bool FileDecoder::unpack(const unsigned char* data, std::size_t size, std::vector<unsigned char>& payload)
@@ -255,6 +258,8 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
         return materialRecord(r);
     case RecordTexImage:
         return texImageRecord(r);
+    case RecordPMIDataManager:
+        return pmiDataManagerRecord(r);
     default:
         // Records of later kinds are skipped.
         return true;
@@ -450,11 +455,23 @@ bool FileDecoder::pmiEntityRecord(Reader& r)
     if (!ownNode(r.u32(), node))
         return false;
     std::string reason;
-    RynkPMIEntity* entity = readPMIEntity(r, reason);
+    RynkPMIEntity* entity = readPMIEntity(r, m_count, m_pending, reason);
     if (!entity)
         return fail(reason);
     node->addAttrib(entity);
     entity->unref();
+    return true;
+}
+
+bool FileDecoder::pmiDataManagerRecord(Reader& r)
+{
+    RynkHierarchy* node = nullptr;
+    std::uint32_t index = r.u32();
+    if (!r.ok() || !ownNode(index, node))
+        return fail("a PMI data manager record is damaged");
+    if (!node->isOfSubType(RynkTypeId::UnitHierarchy))
+        return fail("node " + std::to_string(index) + " has a PMI data manager but is no assembly or part");
+    static_cast<RynkUnitHierarchy*>(node)->__addPMIDataManager();
     return true;
 }
 
@@ -544,6 +561,12 @@ bool FileDecoder::materialRecord(Reader& r)
         return fail("a material record is damaged");
     if (pattern < -1 || pattern >= static_cast<std::int64_t>(m_patterns.size()))
         return fail("material \"" + name.toUtf8() + "\" names a crosshatch pattern that was not read");
+    // The instance path of an override; records of files without it end before.
+    RynkReference reference;
+    std::vector<std::pair<int, std::uint32_t>> links;
+    std::string reason;
+    if (r.left() > 0 && !readReference(r, m_count, reference, links, reason))
+        return fail("material \"" + name.toUtf8() + "\": " + reason);
     auto* material = new RynkMaterial(inheritance);
     material->setName(name);
     for (int c = 0; c < RynkMaterial::channelCount; ++c)
@@ -552,6 +575,8 @@ bool FileDecoder::materialRecord(Reader& r)
     material->setShininess(shininess);
     if (pattern >= 0)
         material->setCrosshatchPattern(m_patterns[static_cast<std::size_t>(pattern)]);
+    material->setReference(reference);
+    addPending(&material->editReference(), links, m_pending);
     node->addAttrib(material);
     material->unref();
     return true;
@@ -719,6 +744,13 @@ void FileDecoder::link()
         for (std::uint32_t child : m_info[i].children)
             if (child != 0 && !m_nodes[child]->getParent())
                 RynkNodeAccess::setParent(m_nodes[child], m_nodes[i]);
+    for (const PendingLink& p : m_pending)
+    {
+        RynkReferenceLink link;
+        p.reference->getLink(p.link, link);
+        link.setNode(m_nodes[p.node]);
+        p.reference->setLink(p.link, link);
+    }
 }
 
 RynkHierarchy* Session::decode(const unsigned char* data, std::size_t size, const std::string& path, int& height,

@@ -237,7 +237,8 @@ std::int32_t writePattern(Writer& w, PatternIndex& patterns, const RynkCrosshatc
     return static_cast<std::int32_t>(index);
 }
 
-void writeMaterial(Writer& w, PatternIndex& patterns, std::uint32_t node, const RynkMaterial* m)
+void writeMaterial(Writer& w, PatternIndex& patterns, std::uint32_t node, const RynkMaterial* m,
+                   const NodeIndex& index)
 {
     RynkCrosshatchPattern* pattern = nullptr;
     m->getCrosshatchPattern(pattern);
@@ -264,6 +265,7 @@ void writeMaterial(Writer& w, PatternIndex& patterns, std::uint32_t node, const 
     m->getShininess(shininess);
     w.f32(shininess);
     w.i32(patternIndex);
+    writeReference(w, m->getReference(), index);
     w.end();
 }
 
@@ -375,19 +377,31 @@ void writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uin
             w.str(RynkNodeAccess::hidden(node, h));
         }
     w.end();
+    if (node->isOfSubType(RynkTypeId::UnitHierarchy) &&
+        static_cast<const RynkUnitHierarchy*>(node)->hasPMIDataManager())
+    {
+        w.begin(static_cast<Record>(RecordPMIDataManager));
+        w.u32(i);
+        w.end();
+    }
 
+    const NodeIndex index = [&file](const RynkHierarchy* n)
+    {
+        auto at = file.index.find(n);
+        return at == file.index.end() ? -1 : static_cast<std::int32_t>(at->second);
+    };
     for (RynkProperty* p : RynkNodeAccess::properties(node))
         writeProperty(w, i, p);
     for (RynkAttrib* a : RynkNodeAccess::attribs(node))
     {
         if (a->isOfSubType(RynkTypeId::PMIEntity))
         {
-            writePMIEntity(w, i, static_cast<const RynkPMIEntity*>(a));
+            writePMIEntity(w, i, static_cast<const RynkPMIEntity*>(a), index);
             continue;
         }
         if (a->isOfType(RynkTypeId::Material))
         {
-            writeMaterial(w, patterns, i, static_cast<const RynkMaterial*>(a));
+            writeMaterial(w, patterns, i, static_cast<const RynkMaterial*>(a), index);
             continue;
         }
         if (a->isOfType(RynkTypeId::TexImage))

@@ -33,6 +33,14 @@ int RynkReference::getLink(int index, RynkReferenceLink& link) const
     return 1;
 }
 
+int RynkReference::setLink(int index, const RynkReferenceLink& link)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_links.size())
+        return 0;
+    m_links[static_cast<std::size_t>(index)] = link;
+    return 1;
+}
+
 RynkHierarchy* RynkReference::getLastLinkNode() const
 {
     return m_links.empty() ? nullptr : m_links.back().getNode();

@@ -175,6 +175,8 @@ private:
         for (int h = 0; h < RynkHierarchy::hiddenIdentifierCount; ++h)
             if (!RynkNodeAccess::hidden(n, h).isEmpty())
                 m_out << indent << "hidden " << h + 1 << ' ' << quoted(RynkNodeAccess::hidden(n, h)) << '\n';
+        if (n->isOfSubType(RynkTypeId::UnitHierarchy) && static_cast<RynkUnitHierarchy*>(n)->hasPMIDataManager())
+            m_out << indent << "pmidata\n";
         for (RynkProperty* p : RynkNodeAccess::properties(n))
             property(p, indent);
         for (RynkAttrib* a : RynkNodeAccess::attribs(n))
@@ -201,8 +203,9 @@ private:
         const int type = e->typeID();
         m_out << indent << "pmi "
               << (type == RynkTypeId::PMIFolder      ? "folder"
-                  : type == RynkTypeId::PMIContainer ? "container"
-                                                     : "generic");
+                  : type == RynkTypeId::PMIContainer             ? "container"
+                  : e->isOfSubType(RynkTypeId::PMIVisualEntity) ? "visual"
+                                                                 : "generic");
         RynkString text;
         if (e->getName(text) && !text.isEmpty())
             m_out << " name=" << quoted(text);
@@ -221,6 +224,21 @@ private:
             int valueType = 0;
             e->getAttrProperty(i, name, value, valueType);
             m_out << indent << "pmiattr " << quoted(name) << ' ' << quoted(value) << ' ' << valueType << '\n';
+        }
+        if (!e->isOfSubType(RynkTypeId::PMIVisualEntity))
+            return;
+        auto* visual = static_cast<RynkPMIVisualEntity*>(e);
+        visual->numReference(count);
+        for (int i = 0; i < count; ++i)
+        {
+            RynkPMIReference reference;
+            int code = 0, origin = 0, entityType = -1, entityId = -1;
+            visual->getReference(i, reference, code, origin);
+            reference.getEntityType(entityType);
+            reference.getEntityId(entityId);
+            reference.getPath(text);
+            m_out << indent << "pmiref type=" << entityType << " id=" << entityId << " code=" << code
+                  << " origin=" << origin << " path=" << quoted(text) << '\n';
         }
     }
 
@@ -449,6 +467,18 @@ private:
             return pmiLine(parent, t, error);
         else if (word == "pmiattr")
             return pmiAttrLine(parent, t, error);
+        else if (word == "pmiref")
+            return pmiRefLine(parent, t, error);
+        else if (word == "pmidata")
+        {
+            if (t.size() != 1 || !parent->isOfSubType(RynkTypeId::UnitHierarchy))
+                error = "pmidata stands alone, in an assembly or part";
+            else
+            {
+                static_cast<RynkUnitHierarchy*>(parent)->__addPMIDataManager();
+                return true;
+            }
+        }
         else if (word == "hidden")
         {
             int index = 0;
@@ -660,16 +690,36 @@ private:
         return true;
     }
 
+    // A "key=value" token (or a bare key), with the value as a number when it is one.
+    struct Field
+    {
+        explicit Field(const Token& token)
+        {
+            const std::size_t eq = token.equals;
+            hasValue = eq != std::u16string::npos;
+            key = hasValue ? RynkString::toUtf8(token.units.substr(0, eq)) : token.utf8();
+            if (hasValue)
+                value = token.units.substr(eq + 1);
+            isNumber = toInt(RynkString::toUtf8(value), number);
+        }
+        std::string key;
+        std::u16string value;
+        bool hasValue = false;
+        int number = 0;
+        bool isNumber = false;
+    };
+
     bool pmiLine(RynkHierarchy* node, const std::vector<Token>& t, std::string& error)
     {
         const std::string kind = t.size() > 1 ? t[1].utf8() : std::string();
         const int type = kind == "generic"     ? RynkTypeId::PMIGenericEntity
                          : kind == "folder"    ? RynkTypeId::PMIFolder
                          : kind == "container" ? RynkTypeId::PMIContainer
+                         : kind == "visual"    ? RynkTypeId::PMIVisualEntity
                                                : 0;
         if (!type)
         {
-            error = "pmi needs a kind: generic, folder or container";
+            error = "pmi needs a kind: generic, folder, container or visual";
             return false;
         }
         auto* e = static_cast<RynkPMIGenericEntity*>(RynkEntityFactory::createPMI(type, node));
@@ -678,13 +728,11 @@ private:
         RynkString typeName;
         for (std::size_t i = 2; i < t.size(); ++i)
         {
-            const std::size_t eq = t[i].equals;
-            const std::string key =
-                eq == std::u16string::npos ? t[i].utf8() : RynkString::toUtf8(t[i].units.substr(0, eq));
-            const std::u16string value =
-                eq == std::u16string::npos ? std::u16string() : t[i].units.substr(eq + 1);
-            int number = 0;
-            const bool isNumber = toInt(RynkString::toUtf8(value), number);
+            const Field f(t[i]);
+            const std::string& key = f.key;
+            const std::u16string& value = f.value;
+            const int number = f.number;
+            const bool isNumber = f.isNumber;
             if (key == "name")
                 e->setName(RynkString(value));
             else if (key == "typename")
@@ -718,6 +766,44 @@ private:
         }
         static_cast<RynkPMIGenericEntity*>(attribs.back())
             ->addAttrProperty(RynkString(t[1].units), RynkString(t[2].units), type);
+        return true;
+    }
+
+    // A reference of the node's last PMI entity, a visual one: its path as a text.
+    bool pmiRefLine(RynkHierarchy* node, const std::vector<Token>& t, std::string& error)
+    {
+        const auto& attribs = RynkNodeAccess::attribs(node);
+        if (attribs.empty() || !attribs.back()->isOfSubType(RynkTypeId::PMIVisualEntity))
+        {
+            error = "pmiref comes after a pmi visual line";
+            return false;
+        }
+        RynkPMIReference reference;
+        int code = 0, origin = 0;
+        for (std::size_t i = 1; i < t.size(); ++i)
+        {
+            const Field f(t[i]);
+            const std::string& key = f.key;
+            const std::u16string& value = f.value;
+            const int number = f.number;
+            const bool isNumber = f.isNumber;
+            if (key == "path" && f.hasValue)
+                reference.setPath(RynkString(value));
+            else if (key == "type" && isNumber)
+                reference.setEntityType(number);
+            else if (key == "id" && isNumber)
+                reference.setEntityId(number);
+            else if (key == "code" && isNumber)
+                code = number;
+            else if (key == "origin" && isNumber)
+                origin = number;
+            else
+            {
+                error = "bad pmiref field \"" + key + "\"";
+                return false;
+            }
+        }
+        static_cast<RynkPMIVisualEntity*>(attribs.back())->addReference(reference, code, origin);
         return true;
     }
 

@@ -64,8 +64,8 @@ public:
     static RynkTransform* createTransform();
     static RynkTransform* createTransform(const double elements[16]);
 
-    // A PMI entity of type 93 (generic), 126 (folder) or 229 (container), added to the target node when one
-    // is given; null for other types.
+    // A PMI entity of type 93 (generic), 126 (folder) or 229 (container), or a RynkPMIVisualEntity for its
+    // class type id, added to the target node when one is given; null for other types.
     static RynkPMIEntity* createPMI(int type, RynkHierarchy* target);
     static RynkTraverser* createTraverser();
     // An empty identifier -> node map.

@@ -140,6 +140,8 @@ public:
     // The instance path an override material applies to (empty for the node itself).
     void setReference(const RynkReference& reference) { m_reference = reference; }
     const RynkReference& getReference() const { return m_reference; }
+    // For the file reader, to complete the links.
+    RynkReference& editReference() { return m_reference; }
 
 private:
     ~RynkMaterial() override;

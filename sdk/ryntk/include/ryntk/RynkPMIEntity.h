@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "ryntk/RynkAttrib.h"
+#include "ryntk/RynkReference.h"
 
 class RynkHierarchy;
 
@@ -88,4 +89,34 @@ public:
 private:
     ~RynkPMIFolder() override;
     int m_type;
+};
+
+// A generic PMI entity that points at what it annotates: references, each with the relationship code
+// and origin flag the reader hands on. Of toolkit type 93 like every PMI entity.
+class RynkPMIVisualEntity : public RynkPMIGenericEntity
+{
+    RYNK_ENTITY_CLASS(RynkPMIVisualEntity, RynkPMIGenericEntity, RynkTypeId::PMIVisualEntity)
+public:
+    RynkPMIVisualEntity() = default;
+
+    int numReference(int& count) const
+    {
+        count = static_cast<int>(m_references.size());
+        return 1;
+    }
+    // 1 for an index below numReference; the out values are untouched otherwise.
+    int getReference(int index, RynkPMIReference& reference, int& code, int& origin) const;
+    int addReference(const RynkPMIReference& reference, int code, int origin);
+    // The stored reference, for the file reader to complete its links; null for an index out of range.
+    RynkPMIReference* editReference(int index);
+
+private:
+    ~RynkPMIVisualEntity() override;
+    struct Entry
+    {
+        RynkPMIReference reference;
+        int code;
+        int origin;
+    };
+    std::vector<Entry> m_references;
 };

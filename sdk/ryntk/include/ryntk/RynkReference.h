@@ -69,6 +69,8 @@ public:
     // The node of the last link; null when there are no links or the last one is not resolved.
     RynkHierarchy* getLastLinkNode() const;
     void addLink(const RynkReferenceLink& link) { m_links.push_back(link); }
+    // Replaces link `index`; 1 when there is one.
+    int setLink(int index, const RynkReferenceLink& link);
     // The path text: the one set, else the node labels of the links (a link without node gives its
     // identifier), each with "\\" and "/" escaped by a "\\", joined by "/". The links and the text are two
     // forms of one path.

@@ -35,6 +35,7 @@ enum : int
     PMIFolder = 126,
     PMIContainer = 229,
     PMIEntity = 320,
+    PMIVisualEntity = 321,
     TransmitBody = 150,
 
     Hierarchy = 300,

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "config/OptionSchema.h"
+#include "reader/RYNReaderInternal.h"
+#include "ryntk/RynkEntityFactory.h"
+#include "ryntk/RynkFile.h"
+#include "ryntk/RynkHierarchy.h"
+#include "ryntk/RynkPMIEntity.h"
+#include "writer/RYNWriter.h"
+
+using namespace rynadapter;
+using varnel_api::Array;
+using varnel_api::String;
+
+namespace
+{
+String LocationOf(varnel60::GDEReference* gde)
+{
+    String text;
+    if (gde && gde->GetEntityRef())
+        gde->GetEntityRef()->GetLocationURI(text);
+    return text;
+}
+
+std::vector<varnel_api::Object*> PathOf(varnel60::GDEReference* gde)
+{
+    std::vector<varnel_api::Object*> path;
+    for (std::size_t i = 0; i < gde->NumberOfPathURIs(); ++i)
+        path.push_back(gde->ResolvePathURI(i));
+    return path;
+}
+
+// "Top" (id 1) holds "Sub" (id 3), which holds the part "P1" (id 7) and the part "O'Brien" (id 8); each
+// has an instance in the document's instance graph, as the structure walk leaves them.
+class PMIReferences : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RynkEntityFactory::init(0, 0, nullptr);
+        top = RynkEntityFactory::createAssembly(RynkString("Top"), 0, 1);
+        sub = RynkEntityFactory::createAssembly(RynkString("Sub"), 0, 3);
+        p1 = RynkEntityFactory::createPart(RynkString("P1"), 0, 7);
+        quoted = RynkEntityFactory::createPart(RynkString("O'Brien"), 0, 8);
+        sub->addChild(p1);
+        sub->addChild(quoted);
+        top->addChild(sub);
+        BuildConfigOptions(options, &config);
+        reader = std::make_unique<RYNReaderInternal>(&options, nullptr);
+        reader->Document = &document;
+        reader->InstanceGraph = document.AddProductDef()->AddInstanceGraph();
+        for (RynkHierarchy* node : nodes())
+            reader->NodeInstanceMap.Add(node, instances[node] = reader->InstanceGraph->AddInstance());
+        owner = document.AddAnn3DInstance();
+    }
+    void TearDown() override
+    {
+        reader.reset();
+        for (RynkHierarchy* node : nodes())
+            node->unref();
+        RynkEntityFactory::fini();
+    }
+    std::vector<RynkHierarchy*> nodes() const { return {top, sub, p1, quoted}; }
+
+    varnel60::GDEReference* Convert(const RynkPMIReference& reference, varnel_api::Object* to = nullptr,
+                                    RynkHierarchy* node = nullptr)
+    {
+        return reader->ConvertPMIReference(nullptr, done, to ? to : owner, node ? node : top, nullptr,
+                                           reference, 11, 0);
+    }
+
+    varnel_api::Configuration config;
+    ConfigOptionList options;
+    varnel60::Document document;
+    std::unique_ptr<RYNReaderInternal> reader;
+    RynkAssembly* top = nullptr;
+    RynkAssembly* sub = nullptr;
+    RynkPart* p1 = nullptr;
+    RynkPart* quoted = nullptr;
+    std::map<RynkHierarchy*, varnel60::Instance*> instances;
+    varnel60::Ann3DInstance* owner = nullptr;
+    Array<RYNReader::ReferenceTargets> done;
+};
+
+RynkPMIReference Reference(int type, int id, std::initializer_list<RynkHierarchy*> links)
+{
+    RynkPMIReference reference(type, id, RynkString());
+    for (RynkHierarchy* node : links)
+        reference.addLink(RynkReferenceLink(node));
+    return reference;
+}
+} // namespace
+
+TEST_F(PMIReferences, EachKindGetsItsLocationAndTheInstancesAlongThePath)
+{
+    struct Case
+    {
+        const char* what;
+        RynkPMIReference reference;
+        const char* location;
+        std::vector<RynkHierarchy*> path;
+    } cases[] = {
+        {"face", Reference(49, 12, {sub, p1}), "#VARNEL(RYN-doc/part[@name='P1']/face[@ID='12'])", {sub, p1}},
+        {"edge", Reference(48, 5, {sub, p1}), "#VARNEL(RYN-doc/part[@name='P1']/edge[@ID='5'])", {sub, p1}},
+        {"vertex", Reference(50, 6, {sub, p1}), "#VARNEL(RYN-doc/part[@name='P1']/vertex[@ID='6'])", {sub, p1}},
+        {"wire", Reference(52, 2, {sub, p1}), "#VARNEL(RYN-doc/part[@name='P1']/wire[@ID='2'])", {sub, p1}},
+        {"curve wire", Reference(27, 3, {sub, p1}), "#VARNEL(RYN-doc/part[@name='P1']/wire[@ID='3'])", {sub, p1}},
+        {"body", Reference(102, 4, {sub, p1}), "#VARNEL(RYN-doc/part[@name='P1']/body[@ID='4'])", {sub, p1}},
+        {"part", Reference(55, 7, {sub, p1}), "#VARNEL(RYN-doc/part[@name='P1']/type[@name='RYN'])", {sub, p1}},
+        {"levels above the first link", Reference(49, 1, {p1}), "#VARNEL(RYN-doc/part[@name='P1']/face[@ID='1'])",
+         {sub, p1}},
+        {"no links", Reference(49, 9, {}), "#VARNEL(RYN-doc/part[@name='Top']/face[@ID='9'])", {top}},
+        {"escaped name", Reference(48, 1, {sub, quoted}),
+         "#VARNEL(RYN-doc/part[@name='O%27Brien']/edge[@ID='1'])", {sub, quoted}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        varnel60::GDEReference* gde = Convert(c.reference);
+        ASSERT_NE(gde, nullptr);
+        EXPECT_EQ(LocationOf(gde).ToUTF8(), c.location);
+        EXPECT_EQ(gde->GetEntityRef()->GetType(), varnel60::eLocatorRefFormatTypeVARNELPointer);
+        EXPECT_EQ(gde->GetType(), varnel60::eGDERelationshipTypeAttached);
+        std::vector<varnel_api::Object*> expected;
+        for (RynkHierarchy* node : c.path)
+            expected.push_back(instances[node]);
+        EXPECT_EQ(PathOf(gde), expected);
+    }
+    EXPECT_EQ(owner->NumberOfReferences(), std::size(cases));
+}
+
+TEST_F(PMIReferences, WhatNamesNoLocationGivesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        RynkPMIReference reference;
+    } cases[] = {
+        {"model view", Reference(98, 1, {})},  {"feature", Reference(101, 1, {})},
+        {"unknown type", Reference(37, 1, {})}, {"no type", Reference(-1, 1, {})},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Convert(c.reference), nullptr);
+    }
+    EXPECT_EQ(owner->NumberOfReferences(), 0u);
+    EXPECT_EQ(reader->ConvertPMIReference(nullptr, done, nullptr, top, nullptr, Reference(49, 2, {}), 11, 0), nullptr);
+}
+
+TEST_F(PMIReferences, ADuplicateIsConvertedOnce)
+{
+    ASSERT_NE(Convert(Reference(49, 12, {sub, p1})), nullptr);
+    EXPECT_EQ(Convert(Reference(49, 12, {sub, p1})), nullptr);
+    EXPECT_NE(reader->ConvertPMIReference(nullptr, done, owner, top, nullptr, Reference(49, 12, {sub, p1}), 78, 0),
+              nullptr)
+        << "another relationship";
+    done.Clear();
+    EXPECT_NE(Convert(Reference(49, 12, {sub, p1})), nullptr) << "another annotation";
+    EXPECT_EQ(owner->NumberOfReferences(), 3u);
+}
+
+TEST_F(PMIReferences, APathToNoNodeNamesItsTextThroughAnExternalReference)
+{
+    RynkPMIReference lost(49, 12, RynkString());
+    RynkReferenceLink link;
+    link.setReferenceId(5, RynkString("Gone.part;0;4:"));
+    lost.addLink(link);
+    varnel60::GDEReference* first = Convert(lost);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(LocationOf(first).ToUTF8(), "#VARNEL(RYN-doc/face[@ID='12'])");
+    EXPECT_TRUE(PathOf(first).empty());
+    auto* context = first->GetEntityRef()->ResolveContextURI();
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(context->Is(varnelClassExternalReference));
+    EXPECT_EQ(varnel60::ExternalReference::Cast(context)->GetNGID().ToUTF8(), "Gone.part;0;4:");
+
+    varnel60::Ann3DInstance* second = document.AddAnn3DInstance();
+    done.Clear();
+    varnel60::GDEReference* again = Convert(lost, second);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetEntityRef()->ResolveContextURI(), context) << "one external reference per text";
+    EXPECT_EQ(document.NumberOfExternalReferences(), 1u);
+}
+
+// A document's reference goes out as a toolkit reference, through a saved file, and comes back in as the
+// location it came from.
+TEST_F(PMIReferences, AnExportedReferenceComesBackAsItsLocation)
+{
+    varnel_api::Configuration writerConfig;
+    ConfigOptionList writerOptions;
+    BuildConfigOptions(writerOptions, &writerConfig);
+    RYNWriter writer(&writerOptions, nullptr);
+    writer.GetNodesByName()->Add(String("O'Brien"), quoted);
+    const char* location = "#VARNEL(RYN-doc/part[@name='O%27Brien']/face[@ID='12'])";
+    varnel60::GDEReference* source = owner->AddReference();
+    source->AddEntityRef()->SetLocationURI(String(location));
+    RynkPMIReference exported;
+    RynkUnitHierarchy* target = top;
+    int groups = 0, entities = 0;
+    ASSERT_TRUE(writer.ConvertGDEReference(source, exported, 1, target, groups, entities, 1));
+
+    auto* note = static_cast<RynkPMIVisualEntity*>(RynkEntityFactory::createPMI(RynkPMIVisualEntity::classTypeID, top));
+    note->unref();
+    note->addReference(exported, 11, 0);
+    char directory[] = "/tmp/pmi-reference-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    std::string error;
+    ASSERT_TRUE(RynkFile::write(top, directory, "top.ryn", RynkFile::WriteOptions(), error)) << error;
+    RynkHierarchy* back = RynkFile::read(std::string(directory) + "/top.ryn", error);
+    std::remove((std::string(directory) + "/top.ryn").c_str());
+    rmdir(directory);
+    ASSERT_NE(back, nullptr) << error;
+
+    RynkAttrib* attrib = nullptr;
+    ASSERT_TRUE(back->getAttrib(RynkPMIVisualEntity::classTypeID, 0, attrib));
+    RynkPMIReference imported;
+    int code = 0, origin = 0;
+    ASSERT_TRUE(static_cast<RynkPMIVisualEntity*>(attrib)->getReference(0, imported, code, origin));
+    varnel60::GDEReference* gde =
+        reader->ConvertPMIReference(nullptr, done, document.AddAnn3DInstance(), back, nullptr, imported, code, origin);
+    EXPECT_EQ(LocationOf(gde).ToUTF8(), location);
+    back->unref();
+}

@@ -1,0 +1,180 @@
+#pragma once
+// Writes small stroke-font files ("WenxPMIFonts.bin") for tests: a directory of five entries, then one
+// font chunk per listed font, each with a few glyphs at packed code + FirstChar.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace stroke_font_fixture
+{
+
+using Bytes = std::vector<unsigned char>;
+
+struct Glyph
+{
+    std::vector<float> coordinates;      // x, y alternating; each v + 5 must lie in [2, 8)
+    std::vector<std::uint16_t> breaks;   // 0, then the point count at the end of each stroke
+};
+
+struct Font
+{
+    std::int32_t codePage = 101;
+    std::int32_t kind = 1;
+    std::int32_t firstChar = 0;
+    std::map<std::uint32_t, Glyph> glyphs; // by glyph index; the glyphs between are empty
+};
+
+// A font whose glyph 10 draws the packed code: two strokes, of 3 and 2 points, largest x 0.75.
+inline Font TwoStrokeFont(std::int32_t codePage, std::int32_t code)
+{
+    Font font;
+    font.codePage = codePage;
+    font.firstChar = 10 - code;
+    font.glyphs[10] = Glyph{{0, 0, 0.5f, 0, 0.5f, 1, 0, 0.25f, 0.75f, 0.25f}, {0, 3, 5}};
+    return font;
+}
+
+// Where the fields of a chunk written by Chunk() begin, for damaging them.
+struct ChunkLayout
+{
+    std::size_t numChars = 4, numPoints = 8, coordinates = 12, numIndices = 0, breaks = 0, breakStarts = 0,
+                pointStarts = 0, end = 0;
+    std::uint32_t glyphCount = 0; // NumChars
+};
+
+inline void PutInt(Bytes& out, std::uint32_t value, int bytes = 4)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+inline void SetInt(Bytes& out, std::size_t at, std::uint32_t value, int bytes = 4)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.at(at + i) = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// The three bytes of a coordinate value: those of the float v + 5 without its top byte 0x40.
+inline void PutCoordinate(Bytes& out, float v)
+{
+    const float shifted = v + 5.0f;
+    std::uint32_t bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    if ((bits >> 24) != 0x40)
+        std::abort();
+    PutInt(out, bits, 3);
+}
+
+inline Bytes Chunk(const Font& font, ChunkLayout* layout = nullptr)
+{
+    const std::uint32_t count = font.glyphs.empty() ? 1 : font.glyphs.rbegin()->first + 2;
+    std::vector<std::uint32_t> breakStarts, pointStarts;
+    std::vector<float> coordinates;
+    std::vector<std::uint16_t> breaks;
+    for (std::uint32_t g = 0; g < count; ++g)
+    {
+        breakStarts.push_back(static_cast<std::uint32_t>(breaks.size()));
+        pointStarts.push_back(static_cast<std::uint32_t>(coordinates.size()));
+        auto it = font.glyphs.find(g);
+        if (it == font.glyphs.end())
+            continue;
+        coordinates.insert(coordinates.end(), it->second.coordinates.begin(), it->second.coordinates.end());
+        breaks.insert(breaks.end(), it->second.breaks.begin(), it->second.breaks.end());
+    }
+    ChunkLayout at;
+    at.glyphCount = count;
+    Bytes out;
+    PutInt(out, static_cast<std::uint32_t>(font.firstChar));
+    PutInt(out, count);
+    PutInt(out, static_cast<std::uint32_t>(coordinates.size()));
+    for (float v : coordinates)
+        PutCoordinate(out, v);
+    at.numIndices = out.size();
+    PutInt(out, static_cast<std::uint32_t>(breaks.size()));
+    at.breaks = out.size();
+    for (std::uint16_t b : breaks)
+        PutInt(out, b, 2);
+    at.breakStarts = out.size();
+    for (std::uint32_t s : breakStarts)
+        PutInt(out, s, 3);
+    at.pointStarts = out.size();
+    for (std::uint32_t s : pointStarts)
+        PutInt(out, s, 3);
+    at.end = out.size();
+    if (layout)
+        *layout = at;
+    return out;
+}
+
+// A whole file: the directory (entryCount entries; the fonts' entries first, then fillers of code page
+// 0), then the chunks in order.
+inline Bytes File(const std::vector<Font>& fonts, std::int32_t entryCount = 5)
+{
+    std::vector<Bytes> chunks;
+    for (const Font& font : fonts)
+        chunks.push_back(Chunk(font));
+    const std::size_t entries = entryCount > 0 ? std::size_t(entryCount) : 0;
+    std::uint32_t offset = static_cast<std::uint32_t>(4 + 16 * std::max(entries, fonts.size()));
+    Bytes out;
+    PutInt(out, static_cast<std::uint32_t>(entryCount));
+    for (std::size_t i = 0; i < std::max(entries, fonts.size()); ++i)
+    {
+        const bool real = i < fonts.size();
+        PutInt(out, real ? static_cast<std::uint32_t>(fonts[i].codePage) : 0);
+        PutInt(out, real ? static_cast<std::uint32_t>(fonts[i].kind) : 0);
+        PutInt(out, real ? offset : 0);
+        PutInt(out, real ? static_cast<std::uint32_t>(chunks[i].size()) : 0);
+        if (real)
+            offset += static_cast<std::uint32_t>(chunks[i].size());
+    }
+    for (const Bytes& chunk : chunks)
+        out.insert(out.end(), chunk.begin(), chunk.end());
+    return out;
+}
+
+// Where the directory entry i begins.
+inline std::size_t EntryAt(std::size_t i)
+{
+    return 4 + 16 * i;
+}
+
+inline void Write(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A directory that lives as long as the object.
+class FontDirectory
+{
+public:
+    FontDirectory()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "stroke-fonts-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        m_path = pattern;
+    }
+    ~FontDirectory()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    FontDirectory(const FontDirectory&) = delete;
+    FontDirectory& operator=(const FontDirectory&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    std::string FontFile() const { return m_path + "/WenxPMIFonts.bin"; }
+    void Write(const Bytes& bytes) const { stroke_font_fixture::Write(FontFile(), bytes); }
+
+private:
+    std::string m_path;
+};
+
+} // namespace stroke_font_fixture
