@@ -5,6 +5,8 @@
 //   Write / Read                the adapter's requests on a document in memory, no XML;
 //   XmlExport / XmlImport       XML read plus Write, and Read plus XML write, as `varnel-host export` and
 //                               `import` run them.
+//   XmlExportMeta / XmlImportMeta  the same through XML with a few user values, a colour and mass
+//                               properties per part and a user value per placement.
 // Each row reports its time per placement and its peak memory above what it started with; a table at the
 // end gives both again with the ratios of each adapter row to the toolkit row it stands beside.
 #include <benchmark/benchmark.h>
@@ -35,20 +37,87 @@ constexpr int kParts = 100;
 constexpr int kGroups = 10;
 const int kSizes[] = {1000, 10000, 100000, 200000};
 
-std::unique_ptr<varnel60::Document> Generate(int placements)
+using varnel_api::String;
+
+varnel60::UserData* AddUserData(varnel60::AttribOwner* owner)
+{
+    auto* data = new varnel60::UserData();
+    data->SetName(String("Info"));
+    owner->AddAttribute(data);
+    return data;
+}
+
+void AddUserValue(varnel60::UserData* data, const char* title, const String& value,
+                  const varnel60::eUserValueDataType& type)
+{
+    varnel60::UserValue* v = data->AddUserValue();
+    v->SetTitle(String(title));
+    v->SetValue(value);
+    v->SetType(type);
+}
+
+template <typename P> void AddValueProperty(varnel60::PropertyGroup* group, double value, varnel60::Unit* unit)
+{
+    auto* property = new P();
+    property->SetDetermination(varnel60::ePropertyDeterminationEnumUnknown);
+    varnel60::ValueWithUnit* v = property->AddValueWithUnit();
+    v->SetValue(value);
+    v->SetUnitURI(unit);
+    group->AddProperty(property);
+}
+
+struct MetadataUnits
+{
+    varnel60::Unit* kilograms;
+    varnel60::Unit* cubicMillimetres;
+};
+
+void AddPartMetadata(varnel60::ProductRevisionView* part, int index, const MetadataUnits& units)
+{
+    varnel60::UserData* data = AddUserData(part);
+    AddUserValue(data, "Maker", String("ACME"), varnel60::eUserValueDataTypeString);
+    AddUserValue(data, "Number", String::Format("%d", index), varnel60::eUserValueDataTypeInt);
+    AddUserValue(data, "Weight", String::Format("%d.25", index), varnel60::eUserValueDataTypeReal);
+    AddUserValue(data, "Released", String("2024-02-29T13:45:07Z"), varnel60::eUserValueDataTypeDateTime);
+    varnel60::PropertyGroup* group = part->GetPropertyGroup();
+    auto* colour = new varnel60::Colour();
+    colour->SetDiffuse(varnel_api::Array<double>{index / 100.0, 0.5, 0.25});
+    group->AddProperty(colour);
+    AddValueProperty<varnel60::MassProperty>(group, 1.5 + index, units.kilograms);
+    AddValueProperty<varnel60::Volume>(group, 2000.0 + index, units.cubicMillimetres);
+    auto* centre = new varnel60::CentreOfMass();
+    centre->SetDetermination(varnel60::ePropertyDeterminationEnumUnknown);
+    centre->SetValue(varnel_api::Vector(0.001 * index, 0.002, 0.003));
+    group->AddProperty(centre);
+}
+
+std::unique_ptr<varnel60::Document> Generate(int placements, bool metadata = false)
 {
     structure_test::StructureBuilder b;
     varnel60::Unit* mm = b.LengthUnit("milli");
+    MetadataUnits units{b.doc->AddUnit(), b.doc->AddUnit()};
+    units.kilograms->AddKilogram();
+    units.cubicMillimetres->AddMetre()->SetPrefix(String("milli"));
+    units.cubicMillimetres->GetMetre(0)->SetExponent(3);
     varnel60::ProductRevisionView* top = b.Part("Top", mm);
     varnel60::ProductRevisionView* parts[kParts];
     for (int p = 0; p < kParts; ++p)
+    {
         parts[p] = b.Part(("Part" + std::to_string(p)).c_str(), mm);
+        if (metadata)
+            AddPartMetadata(parts[p], p, units);
+    }
     for (int g = 0; g < kGroups; ++g)
     {
         varnel60::ProductRevisionView* group = b.Part(("Group" + std::to_string(g)).c_str(), mm);
         b.Place(top, group, 0, g, 0);
         for (int i = g; i < placements; i += kGroups)
-            b.Place(group, parts[i % kParts], i * 0.001, 0, 0);
+        {
+            varnel60::Instance* instance = b.Place(group, parts[i % kParts], i * 0.001, 0, 0);
+            if (metadata)
+                AddUserValue(AddUserData(instance), "Position", String::Format("%d", i),
+                             varnel60::eUserValueDataTypeInt);
+        }
     }
     b.Root(top);
     return std::move(b.doc);
@@ -288,13 +357,13 @@ void AdapterRead(benchmark::State& state)
     std::remove(path.c_str());
 }
 
-void XmlExport(benchmark::State& state)
+void XmlExportRow(benchmark::State& state, const char* row, bool metadata)
 {
     const std::string xml = TempFile("export.xml");
     const std::string path = TempFile("export.ryn");
-    if (!varnel_api::XmlWriter::WriteFile(*Generate(static_cast<int>(state.range(0))), xml).Ok())
+    if (!varnel_api::XmlWriter::WriteFile(*Generate(static_cast<int>(state.range(0)), metadata), xml).Ok())
         state.SkipWithError("the XML was not written");
-    Measure(state, "XmlExport",
+    Measure(state, row,
             [&]
             {
                 varnel_api::Result read;
@@ -305,13 +374,13 @@ void XmlExport(benchmark::State& state)
     std::remove(path.c_str());
 }
 
-void XmlImport(benchmark::State& state)
+void XmlImportRow(benchmark::State& state, const char* row, bool metadata)
 {
     const std::string path = TempFile("import.ryn");
     const std::string xml = TempFile("import.xml");
-    if (!Write(Generate(static_cast<int>(state.range(0))).get(), path))
+    if (!Write(Generate(static_cast<int>(state.range(0)), metadata).get(), path))
         state.SkipWithError("the export failed");
-    Measure(state, "XmlImport",
+    Measure(state, row,
             [&]
             {
                 return Read(path, [&](varnel_api::Object& document)
@@ -321,6 +390,23 @@ void XmlImport(benchmark::State& state)
     std::remove(xml.c_str());
 }
 
+void XmlExport(benchmark::State& state)
+{
+    XmlExportRow(state, "XmlExport", false);
+}
+void XmlImport(benchmark::State& state)
+{
+    XmlImportRow(state, "XmlImport", false);
+}
+void XmlExportMeta(benchmark::State& state)
+{
+    XmlExportRow(state, "XmlExportMeta", true);
+}
+void XmlImportMeta(benchmark::State& state)
+{
+    XmlImportRow(state, "XmlImportMeta", true);
+}
+
 // Each adapter row against the toolkit row of the same direction.
 void PrintTable()
 {
@@ -328,8 +414,10 @@ void PrintTable()
     {
         const char* row;
         const char* floor;
-    } pairs[] = {{"ToolkitSave", "ToolkitSave"}, {"Write", "ToolkitSave"}, {"XmlExport", "ToolkitSave"},
-                 {"ToolkitLoad", "ToolkitLoad"}, {"Read", "ToolkitLoad"},  {"XmlImport", "ToolkitLoad"}};
+    } pairs[] = {{"ToolkitSave", "ToolkitSave"},   {"Write", "ToolkitSave"},
+                 {"XmlExport", "ToolkitSave"},     {"XmlExportMeta", "ToolkitSave"},
+                 {"ToolkitLoad", "ToolkitLoad"},   {"Read", "ToolkitLoad"},
+                 {"XmlImport", "ToolkitLoad"},     {"XmlImportMeta", "ToolkitLoad"}};
     std::printf("\n%-12s %11s %14s %10s %11s %11s %11s\n", "row", "placements", "us/placement", "peak MiB",
                 "time/floor", "peak/floor", "200k/10k");
     for (const Pair& pair : pairs)
@@ -361,7 +449,8 @@ int main(int argc, char** argv)
 {
     const std::pair<const char*, void (*)(benchmark::State&)> rows[] = {
         {"ToolkitSave", ToolkitSave}, {"Write", AdapterWrite}, {"XmlExport", XmlExport},
-        {"ToolkitLoad", ToolkitLoad}, {"Read", AdapterRead},   {"XmlImport", XmlImport}};
+        {"ToolkitLoad", ToolkitLoad}, {"Read", AdapterRead},   {"XmlImport", XmlImport},
+        {"XmlExportMeta", XmlExportMeta}, {"XmlImportMeta", XmlImportMeta}};
     for (const auto& [name, function] : rows)
     {
         benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name, function);

@@ -12,6 +12,9 @@ namespace
 {
 // No glyph of ours has more points; a text stops before its breaks could pass the int range.
 constexpr long long kRoomForOneCharacter = 1 << 16;
+// What a character of the text fonts needs on average, a little above.
+constexpr std::size_t kBreaksPerCharacter = 3;
+constexpr std::size_t kValuesPerCharacter = 24;
 
 // The other code pages tried, in order, for a character the current one cannot draw.
 struct FallbackOrder
@@ -83,6 +86,9 @@ int PMITessFrame::StrokeString(int font, float* pen, float height, float width, 
                                varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float yOffset,
                                float scale, float originX, float originY)
 {
+    // A long text would otherwise copy its strokes again at every growth of the arrays.
+    breaks.Reserve(breaks.Count() + text.Length() * kBreaksPerCharacter);
+    points.Reserve(points.Count() + text.Length() * kValuesPerCharacter);
     for (std::size_t i = 0; i < text.Length(); ++i)
     {
         if (!BreakFits(breaks, kRoomForOneCharacter))

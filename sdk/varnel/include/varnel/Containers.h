@@ -27,6 +27,8 @@ public:
     void RemoveAt(std::size_t i) { m_items.erase(m_items.begin() + i); }
     void Clear() { m_items.clear(); }
     void Resize(std::size_t count) { m_items.resize(count); }
+    // Room for `count` items without a further allocation.
+    void Reserve(std::size_t count) { m_items.reserve(count); }
     T* Data() { return m_items.data(); }
     const T* Data() const { return m_items.data(); }
     // Releases the storage too.

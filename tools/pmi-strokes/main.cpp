@@ -1,0 +1,256 @@
+// pmi-strokes: the stroke polylines of a text or of a document's annotations, as SVG and as a list.
+//
+//   pmi-strokes [OPTIONS] text TEXT          strokes TEXT (UTF-8) as the PMI import re-strokes visual text
+//   pmi-strokes [OPTIONS] document IN.xml    tessellates every annotation instance of the document
+// Options: --svg FILE, --list FILE (default: standard output), --font N, --height H, --aspect A,
+//          --origin X Y, --fonts-path DIR, --use-origin-anchor.
+// The list has one line per polyline: its points as x,y (or x,y,z) separated by blanks, six decimals.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "pmi_tess/PMITessFrame.h"
+#include "ryntk/RynkString.h"
+#include "varnel/Xml.h"
+
+namespace
+{
+using rynadapter::PMITessFrame;
+
+struct Polyline
+{
+    int dimension;
+    std::vector<double> values;
+};
+
+struct Options
+{
+    std::string command, argument, svg, list, fontsPath;
+    int font = 1;
+    float height = 1.0f, originX = 0.0f, originY = 0.0f;
+    double aspect = 0.0;
+    bool useOriginAnchor = false;
+};
+
+int Usage()
+{
+    std::cerr << "usage: pmi-strokes [--svg FILE] [--list FILE] [--font N] [--height H] [--aspect A]\n"
+                 "                   [--origin X Y] [--fonts-path DIR] [--use-origin-anchor]\n"
+                 "                   (text TEXT | document IN.xml)\n";
+    return 2;
+}
+
+bool ReadNumber(const char* text, double& out)
+{
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return end != text && *end == '\0' && std::isfinite(out);
+}
+
+bool ParseOptions(int argc, char** argv, Options& o)
+{
+    std::vector<std::string> rest;
+    for (int i = 1; i < argc; ++i)
+    {
+        std::string a = argv[i];
+        double v = 0;
+        auto next = [&](std::string& out) {
+            if (i + 1 >= argc)
+                return false;
+            out = argv[++i];
+            return true;
+        };
+        auto number = [&](double& out) { return i + 1 < argc && ReadNumber(argv[++i], out); };
+        if (a == "--svg" || a == "--list" || a == "--fonts-path")
+        {
+            if (!next(a == "--svg" ? o.svg : a == "--list" ? o.list : o.fontsPath))
+                return false;
+        }
+        else if (a == "--font" || a == "--height" || a == "--aspect")
+        {
+            if (!number(v))
+                return false;
+            if (a == "--font")
+                o.font = static_cast<int>(v);
+            else if (a == "--height")
+                o.height = static_cast<float>(v);
+            else
+                o.aspect = v;
+        }
+        else if (a == "--origin")
+        {
+            double x = 0, y = 0;
+            if (!number(x) || !number(y))
+                return false;
+            o.originX = static_cast<float>(x);
+            o.originY = static_cast<float>(y);
+        }
+        else if (a == "--use-origin-anchor")
+            o.useOriginAnchor = true;
+        else if (a.size() > 1 && a[0] == '-' && a[1] == '-')
+            return false;
+        else
+            rest.push_back(a);
+    }
+    if (rest.size() != 2 || (rest[0] != "text" && rest[0] != "document"))
+        return false;
+    o.command = rest[0];
+    o.argument = rest[1];
+    return true;
+}
+
+std::vector<Polyline> StrokeText(const Options& o)
+{
+    rynadapter::PMITessTextFrame frame(RynkString(o.argument.c_str()), o.height, o.originX, o.originY);
+    varnel60::Ann3DDisplay display;
+    display.SetTextHeight(o.height);
+    if (o.aspect != 0.0)
+        display.SetTextAspect(o.aspect);
+    frame.ReadTextMetrics(&display);
+    varnel_api::Array<int> breaks{0};
+    varnel_api::Array<float> points;
+    float pen = 0.0f;
+    frame.StrokeString(o.font, &pen, o.height, o.height, frame.GetText(), breaks, points, 0.0f, 1.0f, o.originX,
+                       o.originY);
+    std::vector<Polyline> out;
+    for (std::size_t i = 1; i < breaks.Count(); ++i)
+    {
+        Polyline p{2, {}};
+        for (int k = breaks[i - 1]; k < breaks[i]; ++k)
+        {
+            p.values.push_back(points[2 * k]);
+            p.values.push_back(points[2 * k + 1]);
+        }
+        out.push_back(p);
+    }
+    return out;
+}
+
+bool TessellateDocument(const Options& o, std::vector<Polyline>& out)
+{
+    varnel_api::Result result;
+    varnel_api::Object* root = varnel_api::XmlReader::ReadFile(o.argument, result);
+    if (!root)
+    {
+        for (const auto& e : result.Errors())
+            std::cerr << "pmi-strokes: " << e.text.ToUTF8() << "\n";
+        return false;
+    }
+    for (varnel_api::Object* object : root->GetElementsByClass(varnel_api::String("Ann3DInstance")))
+    {
+        auto* instance = varnel60::Ann3DInstance::Cast(object);
+        auto* display = instance ? varnel60::Ann3DDisplay::Cast(instance->ResolveDisplayURI()) : nullptr;
+        if (!display)
+            continue;
+        const std::size_t before = display->NumberOfGeometries();
+        rynadapter::TessellatePMIAnnotation(rynadapter::PMITessFrameContext(instance->ResolveInstancedURI(), display));
+        for (std::size_t g = before; g < display->NumberOfGeometries(); ++g)
+        {
+            varnel60::ConstructionGeometry* geometry = display->GetGeometry(g);
+            if (geometry->GetName() != varnel_api::String("Text_Stroking"))
+                continue;
+            for (std::size_t c = 0; c < geometry->NumberOfCurves(); ++c)
+                if (auto* line = varnel60::PolyLine::Cast(geometry->GetCurve(c)))
+                {
+                    varnel_api::Array<double> values = line->GetPoints();
+                    out.push_back({line->GetDimension() == 3 ? 3 : 2, {values.begin(), values.end()}});
+                }
+        }
+    }
+    delete root;
+    return true;
+}
+
+void WriteList(const std::vector<Polyline>& lines, std::ostream& out)
+{
+    char number[64];
+    for (const Polyline& p : lines)
+    {
+        std::string text;
+        for (std::size_t i = 0; i < p.values.size(); ++i)
+        {
+            std::snprintf(number, sizeof number, "%.6f", p.values[i]);
+            text += number;
+            if (i + 1 < p.values.size())
+                text += (i + 1) % p.dimension ? "," : " ";
+        }
+        out << text << "\n";
+    }
+}
+
+void WriteSvg(const std::vector<Polyline>& lines, std::ostream& out)
+{
+    double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+    for (const Polyline& p : lines)
+        for (std::size_t i = 0; i + 1 < p.values.size(); i += p.dimension)
+        {
+            x0 = std::min(x0, p.values[i]);
+            x1 = std::max(x1, p.values[i]);
+            y0 = std::min(y0, p.values[i + 1]);
+            y1 = std::max(y1, p.values[i + 1]);
+        }
+    if (x0 > x1)
+        x0 = y0 = 0, x1 = y1 = 1;
+    const double margin = 0.05 * std::max(x1 - x0, y1 - y0) + 1e-3;
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer,
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"%.6f %.6f %.6f %.6f\">\n"
+                  "<g fill=\"none\" stroke=\"black\" stroke-width=\"%.6f\" stroke-linecap=\"round\" "
+                  "stroke-linejoin=\"round\">\n",
+                  x0 - margin, -y1 - margin, x1 - x0 + 2 * margin, y1 - y0 + 2 * margin, margin * 0.1);
+    out << buffer;
+    for (const Polyline& p : lines)
+    {
+        out << "<polyline points=\"";
+        for (std::size_t i = 0; i + 1 < p.values.size(); i += p.dimension)
+        {
+            // SVG's y runs down.
+            std::snprintf(buffer, sizeof buffer, "%s%.6f,%.6f", i ? " " : "", p.values[i], -p.values[i + 1]);
+            out << buffer;
+        }
+        out << "\"/>\n";
+    }
+    out << "</g>\n</svg>\n";
+}
+
+bool WriteTo(const std::string& path, void (*write)(const std::vector<Polyline>&, std::ostream&),
+             const std::vector<Polyline>& lines)
+{
+    std::ofstream file(path);
+    if (!file)
+    {
+        std::cerr << "pmi-strokes: cannot write " << path << "\n";
+        return false;
+    }
+    write(lines, file);
+    return static_cast<bool>(file);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    if (!ParseOptions(argc, argv, o))
+        return Usage();
+    if (!o.fontsPath.empty())
+        PMITessFrame::SetFontsPath(varnel_api::String(o.fontsPath));
+    PMITessFrame::SetUseOriginAnchor(o.useOriginAnchor ? 1 : 0);
+    std::vector<Polyline> lines;
+    if (o.command == "text")
+        lines = StrokeText(o);
+    else if (!TessellateDocument(o, lines))
+        return 1;
+    bool ok = true;
+    if (!o.svg.empty())
+        ok = WriteTo(o.svg, WriteSvg, lines) && ok;
+    if (!o.list.empty())
+        ok = WriteTo(o.list, WriteList, lines) && ok;
+    else
+        WriteList(lines, std::cout);
+    return ok ? 0 : 1;
+}
