@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "messages/MessageHandler.h"
+#include "varnel/Stream.h"
 
 namespace rynadapter
 {
@@ -81,7 +82,8 @@ bool ReadMessageOverrides(const char* fileName, MessageTextMap& formats)
 {
     if (!fileName)
         return false;
-    std::FILE* file = std::fopen(fileName, "r");
+    std::string reason;
+    std::FILE* file = varnel_api::OpenRegularFile(fileName, reason);
     if (!file)
         return false;
 

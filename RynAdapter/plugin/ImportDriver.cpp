@@ -56,13 +56,13 @@ RynkHierarchy* RootOf(const Array<Handle>& handles, Result& result, bool& refuse
     if (handles.Count() > 1)
     {
         result.AddError(
-            2, String::Format("Read converts one RYN hierarchy; %zu handles were given", handles.Count()));
+            2, 3, String::Format("Read converts one RYN hierarchy; %zu handles were given", handles.Count()));
         return nullptr;
     }
     const Handle& handle = handles[0];
     if (handle.GetType() != String("RYN"))
     {
-        result.AddError(2, String("Read converts a handle of type RYN, not of type \"") + handle.GetType() +
+        result.AddError(2, 3, String("Read converts a handle of type RYN, not of type \"") + handle.GetType() +
                                String("\""));
         return nullptr;
     }

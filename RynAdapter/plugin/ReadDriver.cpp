@@ -1,6 +1,7 @@
 #include "config/ConfigOption.h"
 #include "config/OptionSchema.h"
 #include "common/EntityKeepAliveList.h"
+#include "common/StringConversions.h"
 #include "messages/LoggingSetup.h"
 #include "plugin/RYN.h"
 #include "plugin/RYNImporterSetup.h"
@@ -54,11 +55,16 @@ void RYN::DoLoad(RYN* adapter, PluginProcessData* request)
     rynadapter::ConfigOptionList options;
     rynadapter::BuildConfigOptions(options, config);
     RynkHierarchy* root = nullptr;
+    String reason;
     {
         rynadapter::RYNImporterSetup setup(&options, rynadapter::GetProcessMessageLog());
         rynadapter::InstallToolkitFrustrum();
         if (RynkCADImporter* importer = setup.GetImporter())
+        {
             root = importer->importFile(rynkPath);
+            if (!root)
+                rynadapter::ToVARNELString(importer->lastError(), reason);
+        }
         if (root)
             rynadapter::KeepEntityAlive(root);
         rynadapter::RestoreKernelFrustrum();
@@ -69,7 +75,8 @@ void RYN::DoLoad(RYN* adapter, PluginProcessData* request)
     if (!root)
     {
         // Reported for the host's own Load too: a failure must not look like success without a handle.
-        result.AddError(2, String("Failed to import RYN ") + path);
+        result.AddError(2, 3,
+                        String("Failed to import RYN ") + path + (reason.IsEmpty() ? String() : String(": ") + reason));
         return;
     }
     if (handles)

@@ -245,7 +245,11 @@ void RYN::DoSave(RYN* adapter, PluginProcessData* request)
     }
     rynadapter::InstallToolkitFrustrum();
     if (!exporter->exportHierarchy(node))
-        result.AddError(kExportFailed, String("Failed to export RYN"));
+    {
+        String reason;
+        rynadapter::ToVARNELString(exporter->lastError(), reason);
+        result.AddError(kExportFailed, 3, String("Failed to export RYN: ") + reason);
+    }
     rynadapter::RestoreKernelFrustrum();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "common/RynkEntityRef.h"
 #include "common/StringConversions.h"
@@ -432,7 +433,8 @@ RynkCrosshatchPattern* RYNWriter::GetCrosshatchPattern(CrosshatchPatternDefiniti
     return pattern;
 }
 
-Result RYNWriter::ConvertTransform(const varnel_api::Transf& transform, RynkTransform*& out)
+Result RYNWriter::ConvertTransform(const varnel_api::Transf& transform, RynkTransform*& out,
+                                  const varnel_api::Object* source)
 {
     out = nullptr;
     double m[16];
@@ -453,8 +455,21 @@ Result RYNWriter::ConvertTransform(const varnel_api::Transf& transform, RynkTran
     double elements[16];
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
+        {
             elements[4 * c + r] = m[r * 4 + c];
-    out = RynkEntityFactory::createTransform(elements);
+            if (!std::isfinite(elements[4 * c + r]) ||
+                (!m_doublePrecision && std::fabs(elements[4 * c + r]) > std::numeric_limits<float>::max()))
+                return Result().AddError(2, 3,
+                                         String("The placement of ") + ObjectLabel(source) +
+                                             String(" overflows when scaled to the units of its node"));
+        }
+    if (m_doublePrecision)
+    {
+        out = RynkEntityFactory::createTransform();
+        out->setMatrix(elements);
+    }
+    else
+        out = RynkEntityFactory::createTransform(elements);
     return Result();
 }
 

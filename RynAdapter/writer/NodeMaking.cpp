@@ -27,6 +27,14 @@ void WarnUnexpectedObject(const char* what, const Object* object)
         handler->Warning(RYNA_UNEXPECTED_OBJECT_TYPE, what, name.c_str());
 }
 
+String ObjectLabel(const Object* object)
+{
+    if (!object)
+        return String("no object");
+    return object->GetId().IsEmpty() ? object->GetClassName()
+                                     : object->GetClassName() + String(" '") + object->GetId() + String("'");
+}
+
 namespace
 {
 constexpr const char* kApplication = "RYNAdapter";
@@ -553,7 +561,7 @@ Result RYNWriter::ConvertRepsToPart(Object* object, RynkHierarchy*& node, String
     if (target && target->GetEnumValue() == 1)
     {
         existingFile = FindReusedRYNFile(representations);
-        node = CreatePartNode(request, view, true);
+        node = CreatePartNode(request, view, true, result);
         if (node && !existingFile.IsEmpty())
             AddFileHeaderProperties(node, existingFile);
     }
@@ -568,7 +576,7 @@ Result RYNWriter::ConvertRepsToPart(Object* object, RynkHierarchy*& node, String
                 m_nodesByName->Add(view->GetName(), node);
         }
         else
-            node = CreatePartNode(request, view, false);
+            node = CreatePartNode(request, view, false, result);
         if (node)
         {
             // The node stays whatever its geometry gave; a failed conversion is recorded, and the
@@ -595,7 +603,7 @@ Result RYNWriter::ConvertRepsToPart(Object* object, RynkHierarchy*& node, String
 }
 
 RynkHierarchy* RYNWriter::CreatePartNode(const NodeRequest& request, ProductRevisionView* view,
-                                         bool forcePart)
+                                         bool forcePart, Result& result)
 {
     const bool assembly = m_partAuthoringMode != 0 && !forcePart;
     const RynkString name = ToolkitText(request.name);
@@ -617,8 +625,12 @@ RynkHierarchy* RYNWriter::CreatePartNode(const NodeRequest& request, ProductRevi
     {
         RegisterViewNode(view, node);
         SetViewUnits(view, node);
-        Result ignored;
-        ApplyViewSettings(view, node, ignored);
+        Result settings;
+        ApplyViewSettings(view, node, settings);
+        // The part is made whatever its settings say; their warnings are kept.
+        for (const varnel_api::Error& error : settings.Errors())
+            if (error.severity == 1)
+                result.AddError(error.code, 1, error.text);
     }
     int id = -1;
     if (node->getId(id) && id >= 0)
@@ -670,7 +682,8 @@ RynkPart* RYNWriter::GetContentPartNode(RynkHierarchy* node, const NodeRequest& 
     sub.name = name;
     sub.version = request.version;
     sub.instanceNumber = children;
-    RynkHierarchy* made = CreatePartNode(sub, nullptr, true);
+    Result ignored;
+    RynkHierarchy* made = CreatePartNode(sub, nullptr, true, ignored);
     if (!made)
         return nullptr;
     auto* part = static_cast<RynkPart*>(made);

@@ -83,6 +83,10 @@ Result RYNWriter::ConvertPropertyGroups(ProductRevisionView* view, RynkUnitHiera
                 continue;
             int code = 0;
             GetLengthUnitCode(Unit::Cast(unit), code);
+            if (code == 0)
+                result.AddError(2, 1,
+                                ObjectLabel(unit) + String(" is no length unit a RYN file holds: ") +
+                                    ObjectLabel(view) + String(" is written without units"));
             node->setUnits(code);
             m_currentUnits = static_cast<std::uint32_t>(code);
             m_viewUnits.Remove(view);

@@ -119,6 +119,8 @@ RYNWriter::RYNWriter(ConfigOptionList* options, MessageLog* log)
             if (id != 0 && !m_associativeUpdateTypes.Contains(id))
                 m_associativeUpdateTypes.Add(id, typeName + String(":") + parts[1]);
         }
+    if (ConfigOption* o = FindOption(m_optionList, "adapters/RYN/RynTk/exporter/Precision"))
+        m_doublePrecision = o->GetEnumValue() != 31;
     if (ConfigOption* o = FindOption(m_optionList, "adapters/RYN/export/Nodenaming/Method"))
     {
         int method = o->GetEnumValue();
@@ -302,7 +304,12 @@ Result RYNWriter::GetPartInstanceOccurrence(Object* object, ProductRevisionView*
     else if (IsInstanceOrProductInstance(object))
     {
         instance = Instance::Cast(object);
-        view = asView(GetInstancePart(instance));
+        Object* part = GetInstancePart(instance);
+        view = asView(part);
+        if (part && !view)
+            result.AddError(2, 3,
+                            ObjectLabel(instance) + String(" places ") + ObjectLabel(part) +
+                                String(", which is not a product revision view"));
     }
     else if (object && object->Is(varnelClassOccurrence))
     {

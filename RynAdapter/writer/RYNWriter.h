@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -104,6 +105,8 @@ struct HeaderPropertySource
 
 // The warning for an object of a class that a conversion does not take: `what` names the conversion.
 void WarnUnexpectedObject(const char* what, const varnel_api::Object* object);
+// An object as messages name it: its class, and its id when it has one.
+varnel_api::String ObjectLabel(const varnel_api::Object* object);
 
 // Turns one VARNEL object into a tree of toolkit nodes. One per Write request.
 class RYNWriter : public RYNBase
@@ -218,7 +221,9 @@ public:
                                      varnel60::MaterialSpecification* specification);
     RynkTexImage* ConvertTexture(varnel60::Texture* texture, varnel60::EntityTexture* entityTexture);
     RynkCrosshatchPattern* GetCrosshatchPattern(varnel60::CrosshatchPatternDefinition* definition);
-    varnel_api::Result ConvertTransform(const varnel_api::Transf& transform, RynkTransform*& out);
+    // `source` is the object the placement came from, named when it cannot be written.
+    varnel_api::Result ConvertTransform(const varnel_api::Transf& transform, RynkTransform*& out,
+                                        const varnel_api::Object* source = nullptr);
     static varnel_api::Result GetUnitsPerMetre(std::uint32_t units, double& factor);
 
     // State the walk and the conversions keep.
@@ -347,8 +352,9 @@ private:
     varnel_api::Result ConvertPart(varnel_api::Object* object, RynkHierarchy*& node);
     varnel_api::Result ConvertRepsToPart(varnel_api::Object* object, RynkHierarchy*& node,
                                          varnel_api::String name, int& instanceNumber);
+    // Warnings about the view's settings go to `result`.
     RynkHierarchy* CreatePartNode(const NodeRequest& request, varnel60::ProductRevisionView* view,
-                                  bool forcePart);
+                                  bool forcePart, varnel_api::Result& result);
     RynkPart* GetContentPartNode(RynkHierarchy* node, const NodeRequest& request,
                                  varnel60::Representation* representation);
     varnel_api::Result MakeInstanceNode(varnel_api::Object* object, RynkHierarchy*& node);
@@ -422,6 +428,12 @@ private:
     RYNPMIWriterNew* m_pmiWriter = nullptr;
     std::uint32_t m_currentUnits = 0;
     std::uint32_t m_parentUnits = 0;
+    // Levels of the structure walk now open: bounded, so that a deep document cannot exhaust the stack.
+    int m_structureDepth = 0;
+    // Placements keep double precision unless the file is written in single precision.
+    bool m_doublePrecision = true;
+    // Views whose conversion is under way: placing one again would make the structure contain itself.
+    std::unordered_set<const varnel_api::Object*> m_openViews;
     std::uint32_t m_unitsOption = 0;
     varnel_api::Map<varnel60::ProductRevisionView*, RynkUnitHierarchy*> m_prvNodes;
     varnel_api::Map<varnel60::ProductRevisionView*, InstanceNodes*> m_viewInstanceNodes;

@@ -1,5 +1,6 @@
 // The walk from a document down to its structure objects, with transforms, occurrence overrides and the
 // hand-over of each node's PMI.
+#include <cmath>
 #include <functional>
 
 #include "common/PMIClassNames.h"
@@ -29,6 +30,9 @@ using varnel_api::Transf;
 namespace
 {
 constexpr int kConverting = 15;
+constexpr int kExportFailed = 2;
+// The deepest nesting a RYN file holds.
+constexpr int kMaxStructureDepth = 1000;
 constexpr int kConverted = 16;
 constexpr const char* kToolkitClass = "RynkUnitHierarchy";
 
@@ -72,6 +76,38 @@ RynkString ToolkitText(String text)
 {
     return RynkString(ToRynkStringData(text));
 }
+
+namespace
+{
+// The placement a transform holds. Sixteen finite numbers or an error naming it: nothing is taken for the
+// identity but the absence of a transform. A zero matrix is kept, with a warning.
+Result TransformContent(Transform* transform, Transf& out, bool& present)
+{
+    present = false;
+    Result result;
+    if (!transform)
+        return result;
+    Array<double> content;
+    Result got = transform->GetContent(content);
+    if (!got.Ok() || content.Count() != 16)
+        return result.AddError(kExportFailed, 3,
+                               ObjectLabel(transform) + String::Format(" holds %zu numbers, not the 16 of a placement",
+                                                                       got.Ok() ? content.Count() : 0));
+    bool zero = true;
+    for (double e : content)
+    {
+        if (!std::isfinite(e))
+            return result.AddError(kExportFailed, 3,
+                                   ObjectLabel(transform) + String(" holds a number that is not finite"));
+        zero = zero && e == 0.0;
+    }
+    if (zero)
+        result.AddError(kExportFailed, 1, ObjectLabel(transform) + String(" is a zero matrix"));
+    out = Transf::FromMatrix4x4(content.Data());
+    present = true;
+    return result;
+}
+} // namespace
 
 Result RYNWriter::ConvertOwnRepresentations(Object* owner, Array<RynkHierarchy*>& children)
 {
@@ -285,8 +321,17 @@ Result RYNWriter::ConvertStructure(Object* object, RynkHierarchy*& node)
 {
     // Making the node and its placement set the walk's units to this object's; its later siblings start
     // from the units that held before it.
+    node = nullptr;
+    // Every level of the structure is at least one level of the file, which the toolkit bounds.
+    if (m_structureDepth >= kMaxStructureDepth)
+        return Result().AddError(kExportFailed, 3,
+                                 String("The product structure is nested deeper than ") +
+                                     String::Format("%d", kMaxStructureDepth) + String(" levels at ") +
+                                     ObjectLabel(object));
     const std::uint32_t savedCurrent = m_currentUnits, savedParent = m_parentUnits;
+    ++m_structureDepth;
     Result result = ConvertStructureInUnits(object, node);
+    --m_structureDepth;
     m_currentUnits = savedCurrent;
     m_parentUnits = savedParent;
     return result;
@@ -308,12 +353,20 @@ Result RYNWriter::ConvertStructureInUnits(Object* object, RynkHierarchy*& node)
         if (!result.Ok())
             return result;
     }
+    if (view && m_openViews.count(view))
+        return result.AddError(kExportFailed, 3,
+                               ObjectLabel(object) + String(" places ") + ObjectLabel(view) +
+                                   String(", which contains it: the structure would contain itself"));
     RynkHierarchy* shared = nullptr;
     if (FindConvertedNode(object, shared))
         result.Merge(MakeInstanceNode(object, node));
     else
     {
+        if (view)
+            m_openViews.insert(view);
         result.Merge(ConvertNode(object, node));
+        if (view)
+            m_openViews.erase(view);
         if (node)
             RegisterNode(object, node, result);
     }
@@ -409,10 +462,13 @@ Result RYNWriter::ConvertNodeTransforms(Instance* instance, Occurrence* occurren
         if (Object* target = occurrence->GetRepresentation(0)->ResolveTransformRef())
             if (target->Is(varnelClassTransform))
             {
-                Array<double> content;
-                Transform::Cast(target)->GetContent(content);
-                if (content.Count() == 16)
-                    ConvertTransform(Transf::FromMatrix4x4(content.Data()).Inverse(), authored);
+                Transf content;
+                bool present = false;
+                result.Merge(TransformContent(Transform::Cast(target), content, present));
+                if (!result.Ok())
+                    return result;
+                if (present)
+                    result.Merge(ConvertTransform(content.Inverse(), authored, target));
             }
     auto attach = [node](RynkTransform* transform)
     {
@@ -436,7 +492,7 @@ Result RYNWriter::ConvertNodeTransforms(Instance* instance, Occurrence* occurren
         result.Merge(GetOccurrenceTransform(occurrence, content, true));
         RynkTransform* transform = nullptr;
         if (result.Ok())
-            result.Merge(ConvertTransform(content, transform));
+            result.Merge(ConvertTransform(content, transform, occurrence));
         if (!result.Ok())
         {
             if (authored)
@@ -537,34 +593,24 @@ Transform* RYNWriter::GetTransformObject(StructureUsage* usage) const
     return target && target->Is(varnelClassTransform) ? Transform::Cast(target) : nullptr;
 }
 
-namespace
-{
-bool TransformContent(Transform* transform, Transf& out)
-{
-    Array<double> content;
-    if (!transform || !transform->GetContent(content).Ok() || content.Count() != 16)
-        return false;
-    out = Transf::FromMatrix4x4(content.Data());
-    return true;
-}
-} // namespace
-
 Result RYNWriter::GetUsageTransformContent(StructureUsage* usage, Transf& out, bool useStored) const
 {
     out = Transf::Identity();
-    if (TransformContent(GetTransformObject(usage), out))
-        return Result();
+    bool present = false;
+    Result result = TransformContent(GetTransformObject(usage), out, present);
+    if (present || !result.Ok())
+        return result;
     if (useStored && usage && usage->IsSubClass(varnelClassOccurrence))
         if (Transform* const* stored = m_storedTransforms.Find(Occurrence::Cast(usage)))
-            TransformContent(*stored, out);
-    return Result();
+            result.Merge(TransformContent(*stored, out, present));
+    return result;
 }
 
 Result RYNWriter::GetInstanceTransformContent(Instance* instance, Transf& out) const
 {
     out = Transf::Identity();
-    TransformContent(GetTransformObject(instance), out);
-    return Result();
+    bool present = false;
+    return TransformContent(GetTransformObject(instance), out, present);
 }
 
 Result RYNWriter::GetOccurrenceTransform(Occurrence* occurrence, Transf& out, bool useStored) const
@@ -590,7 +636,10 @@ Result RYNWriter::StoreOccurrenceTransform(Occurrence* occurrence, Transform* tr
         return Result();
     Transf parentContent, instanceContent;
     Result result = GetUsageTransformContent(*parent, parentContent, false);
-    TransformContent(transform, instanceContent);
+    bool present = false;
+    result.Merge(TransformContent(transform, instanceContent, present));
+    if (!result.Ok())
+        return result;
     const Transf combined = parentContent * instanceContent;
     double elements[16];
     combined.ToMatrix4x4(elements);
@@ -615,9 +664,11 @@ Result RYNWriter::ConvertUsageTransform(Transform* transform, RynkTransform*& ou
 {
     out = nullptr;
     Transf content;
-    if (!TransformContent(transform, content))
-        return Result();
-    return ConvertTransform(content, out);
+    bool present = false;
+    Result result = TransformContent(transform, content, present);
+    if (present && result.Ok())
+        result.Merge(ConvertTransform(content, out, transform));
+    return result;
 }
 
 } // namespace rynadapter

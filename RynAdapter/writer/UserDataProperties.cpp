@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <set>
 
 #include "common/PMIClassNames.h"
 #include "ryntk/RynkEntityFactory.h"
@@ -21,6 +22,8 @@ namespace
 {
 constexpr int kNewFailed = 4;
 constexpr int kWarningText = 7;
+// The kind under which repeated titles are reported (value types count from 0).
+constexpr int kRepeatedTitle = -2;
 
 // Where a "%d" or "%f" read would start: after leading white space and a plus sign.
 const char* NumberStart(const std::string& text)
@@ -125,7 +128,27 @@ void RYNWriter::WarnOnce(Result& result, const String& title, int kind, const St
 Result RYNWriter::ConvertUserDataProperties(Object* object, Array<RynkProperty*>*& properties,
                                             RynkHierarchy* node)
 {
-    return ConvertUserDataOf(object, properties, node, false);
+    Result result = ConvertUserDataOf(object, properties, node, false);
+    if (!properties)
+        return result;
+    // A reader keeps the first property of a name among those it takes for one object.
+    std::set<std::pair<std::u16string, int>> names;
+    for (RynkProperty* property : *properties)
+    {
+        RynkString name;
+        int flags = 0;
+        property->getName(name);
+        property->getFlags(flags);
+        if (!names.insert({name.units(), flags & RynkProperty::instanceFlag}).second)
+        {
+            const String title(name.units());
+            WarnOnce(result, title, kRepeatedTitle,
+                     String(("The title '" + title.ToUTF8() +
+                             "' is repeated on one object; only its first value is read back")
+                                .c_str()));
+        }
+    }
+    return result;
 }
 
 Result RYNWriter::ConvertUserDataOf(Object* object, Array<RynkProperty*>*& properties, RynkHierarchy* node,

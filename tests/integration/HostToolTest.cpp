@@ -182,7 +182,8 @@ TEST(HostTool, LoadPrintsTheHierarchyAndReleasesIt)
 
     Outcome missing = Host("load '" + dir + "/absent.ryn'");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.output, "error 2 severity 0: Failed to import RYN " + dir + "/absent.ryn\n");
+    EXPECT_EQ(missing.output, "error 2 severity 3: Failed to import RYN " + dir + "/absent.ryn: cannot open " + dir +
+                                  "/absent.ryn: No such file or directory\n");
 }
 
 TEST(HostTool, ImportWritesTheDocumentAsXml)
@@ -240,7 +241,8 @@ TEST(HostTool, ImportWritesTheDocumentAsXml)
     const std::string absent = dir + "/absent.ryn";
     Outcome missing = Host("import '" + absent + "' '" + dir + "/absent.xml'");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.output, "error 2 severity 0: Failed to import RYN " + absent + "\n");
+    EXPECT_EQ(missing.output, "error 2 severity 3: Failed to import RYN " + absent + ": cannot open " + absent +
+                                  ": No such file or directory\n");
     EXPECT_NE(access((dir + "/absent.xml").c_str(), F_OK), 0);
 }
 

@@ -142,7 +142,10 @@ protected:
         Outcome o = LoadFile(path);
         ASSERT_EQ(o.result.NumberOfErrors(), 1u) << what;
         EXPECT_EQ(o.result.GetError(0).code, 2) << what;
-        EXPECT_EQ(o.result.GetError(0).text, String("Failed to import RYN ") + String(path)) << what;
+        EXPECT_EQ(o.result.GetError(0).severity, 3) << what;
+        // The toolkit's reason follows the path.
+        EXPECT_TRUE(o.result.GetError(0).text.BeginsWith(String("Failed to import RYN ") + String(path) + String(": ")))
+            << what << ": " << o.result.GetError(0).text.ToUTF8();
         EXPECT_TRUE(o.handles.empty()) << what;
         EXPECT_EQ(rynadapter::EntityKeepAliveList.Count(), 0u) << what;
         EXPECT_TRUE(RynkEnvironment::testOption(28, 1)) << what;

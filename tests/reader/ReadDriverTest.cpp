@@ -198,7 +198,9 @@ TEST_F(ReadOfAToolkitFile, AFileTheToolkitCannotReadIsReportedWithItsPath)
     adapter.Process(&read.data);
     ASSERT_EQ(read.result.NumberOfErrors(), 1u);
     EXPECT_EQ(read.result.GetError(0).code, 2);
-    EXPECT_EQ(read.result.GetError(0).text, String(("Failed to import RYN " + missing).c_str()));
+    EXPECT_EQ(read.result.GetError(0).severity, 3);
+    EXPECT_EQ(read.result.GetError(0).text,
+              String(("Failed to import RYN " + missing + ": cannot open " + missing + ": No such file or directory").c_str()));
     EXPECT_TRUE(read.handles.IsEmpty());
     EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
 }

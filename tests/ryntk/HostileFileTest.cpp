@@ -3,88 +3,16 @@
 #include <vector>
 #include <zlib.h>
 
-#include "../../sdk/ryntk/src/RynkFileFormat.h"
 #include "TestSupport.h"
+#include "support/RawRynFile.h"
 #include "ryntk/RynkFile.h"
 
 using namespace ryntk_test;
 using namespace rynk_format;
+using namespace raw_ryn;
 
 namespace
 {
-// A file image around a payload, with the header's sizes as given (0 = the true ones).
-std::string image(const std::string& payload, std::uint32_t payloadSize = 0,
-                  std::uint16_t fileVersion = version)
-{
-    uLongf size = compressBound(static_cast<uLong>(payload.size()));
-    std::string compressed(size, '\0');
-    compress(reinterpret_cast<Bytef*>(&compressed[0]), &size, reinterpret_cast<const Bytef*>(payload.data()),
-             static_cast<uLong>(payload.size()));
-    compressed.resize(size);
-    Writer w;
-    for (unsigned char b : magic)
-        w.u8(b);
-    w.u16(fileVersion);
-    w.u16(0);
-    w.u32(payloadSize ? payloadSize : static_cast<std::uint32_t>(payload.size()));
-    w.u32(static_cast<std::uint32_t>(compressed.size()));
-    return w.bytes() + compressed;
-}
-
-struct Node
-{
-    int kind = 35;
-    std::int32_t parent = -1;
-    std::int32_t placed = -1;
-    std::string partFile; // stored in a part file of that name
-    std::vector<std::uint32_t> children;
-};
-
-void nodeRecord(Writer& w, std::uint32_t index, const Node& n)
-{
-    w.begin(RecordNode);
-    w.u32(index);
-    w.u16(static_cast<std::uint16_t>(n.kind));
-    w.u8(n.partFile.empty() ? StoredHere : StoredInPartFile);
-    w.i32(n.parent);
-    w.str(RynkString(n.partFile.c_str()));
-    if (n.partFile.empty())
-    {
-        w.i32(static_cast<std::int32_t>(index)); // id
-        w.i32(0);                                // version
-        w.str(RynkString(("n" + std::to_string(index)).c_str()));
-        w.str(RynkString());
-        w.str(RynkString());
-        for (int i = 0; i < 5; ++i) // sort order, units, mass units, sub-node
-            w.i32(0);
-        w.i32(n.placed);
-        w.u8(0);
-    }
-    w.end();
-}
-
-// Header, nodes, then child lists; `extra` is appended as it is.
-std::string payloadOf(const std::vector<Node>& nodes, const std::string& extra = {}, std::uint32_t count = 0)
-{
-    Writer w;
-    w.begin(RecordHeader);
-    w.u32(count ? count : static_cast<std::uint32_t>(nodes.size()));
-    w.end();
-    for (std::uint32_t i = 0; i < nodes.size(); ++i)
-        nodeRecord(w, i, nodes[i]);
-    for (std::uint32_t i = 0; i < nodes.size(); ++i)
-        if (!nodes[i].children.empty())
-        {
-            w.begin(RecordChildren);
-            w.u32(i);
-            w.u32(static_cast<std::uint32_t>(nodes[i].children.size()));
-            for (std::uint32_t c : nodes[i].children)
-                w.u32(c);
-            w.end();
-        }
-    return w.bytes() + extra;
-}
-
 std::string record(Record type, const std::string& body)
 {
     Writer w;
@@ -95,11 +23,6 @@ std::string record(Record type, const std::string& body)
     for (int i = 0; i < 4; ++i)
         out[2 + i] = static_cast<char>(length >> (8 * i));
     return out;
-}
-
-Node child(int kind, std::int32_t parent)
-{
-    return Node{kind, parent, -1, {}, {}};
 }
 
 // An assembly with a part and an instance of that part.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -178,4 +179,71 @@ TEST(Environment, OptionsAndStreams)
     EXPECT_EQ(debug.str(), "d\n");
     EXPECT_EQ(RynkInfo::getStream(RynkInfo::Message), &all);
     RynkInfo::reset();
+}
+
+TEST_F(ImporterExporterStarted, TheRootsFileNamePassesTheCheckOfPartFileNames)
+{
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("out").c_str(), 0777), 0);
+    Ref<RynkCADExporter> exporter(RynkEntityFactory::createCADExporter());
+    exporter->setOutputDirectory(RynkString(dir.file("out").c_str()));
+    for (const char* name : {"../up.ryn", "sub/../../up.ryn", "/tmp/up.ryn", "back\\slash.ryn", "sub//x.ryn"})
+    {
+        SCOPED_TRACE(name);
+        Ref<RynkAssembly> root(RynkEntityFactory::createAssembly("Top"));
+        root->setFileName(name);
+        EXPECT_FALSE(exporter->exportHierarchy(root.get()));
+        EXPECT_NE(exporter->lastError().toUtf8().find("leaves the output directory"), std::string::npos);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() + "/out"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("up.ryn")));
+}
+
+TEST_F(ImporterExporterStarted, AFailedExportLeavesNoFilesBehind)
+{
+    TempDir dir;
+    Ref<RynkAssembly> root(RynkEntityFactory::createAssembly("Top"));
+    root->setFileName("top.ryn");
+    adopt(root.get(), RynkEntityFactory::createPart("Leaf"))->setFileName("parts/deeper/leaf.ryn");
+    // The part's directory cannot be made: the root, written first, must go again.
+    writeBytes(dir.file("parts"), "");
+    Ref<RynkCADExporter> exporter(RynkEntityFactory::createCADExporter());
+    exporter->setOutputDirectory(RynkString(dir.path().c_str()));
+    EXPECT_FALSE(exporter->exportHierarchy(root.get()));
+    EXPECT_NE(exporter->lastError().toUtf8().find("parts/deeper"), std::string::npos) << exporter->lastError().toUtf8();
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"parts"});
+
+    // A file that existed keeps its content when the new set fails.
+    writeBytes(dir.file("top.ryn"), "old");
+    EXPECT_FALSE(exporter->exportHierarchy(root.get()));
+    EXPECT_EQ(readBytes(dir.file("top.ryn")), "old");
+}
+
+TEST_F(ImporterExporterStarted, TheWriterRefusesWhatTheReaderWouldRefuseForDepth)
+{
+    TempDir dir;
+    // `levels` assemblies, each the only child of the one above.
+    auto chain = [](int levels)
+    {
+        RynkAssembly* root = RynkEntityFactory::createAssembly("L0");
+        RynkAssembly* at = root;
+        for (int k = 1; k < levels; ++k)
+            at = adopt(at, RynkEntityFactory::createAssembly(RynkString(("L" + std::to_string(k)).c_str())));
+        return root;
+    };
+    Ref<RynkCADExporter> exporter(RynkEntityFactory::createCADExporter());
+    Ref<RynkAssembly> deepest(chain(1000));
+    ASSERT_TRUE(exporter->exportHierarchy(deepest.get(), RynkString(dir.file("ok.ryn").c_str())))
+        << exporter->lastError().toUtf8();
+    Ref<RynkCADImporter> importer(RynkEntityFactory::createCADImporter());
+    Ref<RynkHierarchy> loaded(importer->importFile(RynkString(dir.file("ok.ryn").c_str())));
+    EXPECT_TRUE(loaded) << importer->lastError().toUtf8();
+
+    Ref<RynkAssembly> tooDeep(chain(1001));
+    EXPECT_FALSE(exporter->exportHierarchy(tooDeep.get(), RynkString(dir.file("deep.ryn").c_str())));
+    EXPECT_NE(exporter->lastError().toUtf8().find("nested deeper than 1000 levels"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("deep.ryn")));
 }

@@ -148,5 +148,5 @@ TEST(Configuration, ReadFileTakesKeyValueLines)
 
     error.clear();
     EXPECT_FALSE(Configuration().ReadFile(path.c_str(), error));
-    EXPECT_EQ(error, "cannot open configuration file " + path);
+    EXPECT_EQ(error.rfind("cannot read the configuration file: cannot open " + path + ":", 0), 0u) << error;
 }

@@ -463,12 +463,13 @@ TEST(WriterUnits, FactorsAndTransforms)
         ASSERT_TRUE(f.writer->ConvertTransform(transform, out).Ok());
         ASSERT_NE(out, nullptr);
         const double* e = out->elements();
-        EXPECT_EQ(e[1], static_cast<float>(c.axisScale)) << "M[1][0] at 4 * 0 + 1";
-        EXPECT_EQ(e[4], static_cast<float>(-c.axisScale));
-        EXPECT_EQ(e[10], static_cast<float>(c.axisScale));
+        // Double precision by default: no element is rounded to single.
+        EXPECT_DOUBLE_EQ(e[1], c.axisScale) << "M[1][0] at 4 * 0 + 1";
+        EXPECT_DOUBLE_EQ(e[4], -c.axisScale);
+        EXPECT_DOUBLE_EQ(e[10], c.axisScale);
         EXPECT_EQ(e[0], 0.0);
-        EXPECT_EQ(e[12], static_cast<float>(1 * c.translationScale));
-        EXPECT_EQ(e[14], static_cast<float>(3 * c.translationScale));
+        EXPECT_DOUBLE_EQ(e[12], 1 * c.translationScale);
+        EXPECT_DOUBLE_EQ(e[14], 3 * c.translationScale);
         EXPECT_EQ(e[15], 1.0);
         out->unref();
     }

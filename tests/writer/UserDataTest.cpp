@@ -352,3 +352,25 @@ TEST(PropertyGroups, SortOrderAndDisplayUnits)
         node->unref();
     }
 }
+
+TEST(UserData, ARepeatedTitleIsReportedOnceWhereTheReaderWouldDropIt)
+{
+    StructureBuilder b;
+    ProductRevisionView* part = b.Part("Bolt");
+    Instance* instance = b.Place(b.Part("Top"), part, 0, 0, 0);
+    AddValue(AddData(part, "Data"), "Side", String("part"));
+    AddValue(AddData(instance, "Data"), "Side", String("left"));
+    UserData* twice = AddData(instance, "More", "Hidden_Metadata");
+    AddValue(twice, "Note", String("one"));
+    AddValue(AddData(instance, "Other"), "Note", String("two"));
+    WriterFixture f;
+    RynkPart* node = RynkEntityFactory::createPart("Bolt");
+    std::vector<std::string> warnings;
+    EXPECT_EQ(Convert(f, instance, node, &warnings), "Side string left 1 1,1\n"
+                                                     "Note string one 3 1,1\n"
+                                                     "Note string two 1 1,1\n"
+                                                     "Side string part 0 1,1\n");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("'Note' is repeated"), std::string::npos) << warnings[0];
+    node->unref();
+}

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "RynkRegularFile.h"
 #include "gelmorite/gk.h"
 
 namespace
@@ -123,7 +124,8 @@ void openReadFrustrumFile(const int* guise, const int*, const char* name, const 
         return;
     const bool schema = guise && *guise == GK_GUISE_schema;
     const std::string path = schema ? schemaPath(key) : key;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::string reason;
+    std::FILE* file = rynk_format::openRegularFile(path, reason);
     if (!file)
         return;
     if (skip && *skip == 1 && !skipHeader(file))

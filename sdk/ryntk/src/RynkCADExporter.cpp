@@ -1,5 +1,7 @@
 #include "ryntk/RynkCADExporter.h"
 
+#include "RynkFileFormat.h"
+
 #include "ryntk/RynkAttrib.h"
 #include "ryntk/RynkFile.h"
 #include "ryntk/RynkHierarchy.h"
@@ -117,7 +119,13 @@ bool RynkCADExporter::exportHierarchy(RynkHierarchy* root)
     }
     std::string directory = m_outputDirectory.toUtf8();
     std::string name = fileName.toUtf8();
-    // A root file name with directories: they go below the output directory.
+    // A root file name with directories: they go below the output directory, never above or beside it.
+    if (!rynk_format::isSafePartFileName(name))
+    {
+        m_error = RynkString(("the root's file name \"" + name + "\" leaves the output directory").c_str());
+        RynkInfo::post(RynkInfo::Error, m_error.toUtf8().c_str());
+        return false;
+    }
     std::string::size_type slash = name.rfind('/');
     if (slash != std::string::npos)
     {

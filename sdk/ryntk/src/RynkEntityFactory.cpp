@@ -8,6 +8,7 @@
 
 #include "RynkNodeAccess.h"
 #include "RynkNumbering.h"
+#include "RynkRegularFile.h"
 #include "ryntk/RynkCADExporter.h"
 #include "ryntk/RynkCADImporter.h"
 #include "ryntk/RynkHierarchy.h"
@@ -222,12 +223,13 @@ RynkTexImageDescription* RynkEntityFactory::createTexImageDescription(const Rynk
     if (path.empty())
         return nullptr;
     // Read, never written or run: only a regular file of a bounded size.
-    std::FILE* in = std::fopen(path.c_str(), "rb");
+    std::string reason;
+    std::FILE* in = rynk_format::openRegularFile(path, reason);
     if (!in)
         return nullptr;
     struct stat info;
     std::string bytes;
-    bool ok = ::fstat(fileno(in), &info) == 0 && S_ISREG(info.st_mode) &&
+    bool ok = ::fstat(fileno(in), &info) == 0 &&
               info.st_size <= RynkTexImageDescription::maxFileSize;
     if (ok)
     {

@@ -12,6 +12,7 @@
 #include "RynkFileFormat.h"
 #include "RynkNodeAccess.h"
 #include "RynkPMIRecords.h"
+#include "RynkRegularFile.h"
 #include "ryntk/RynkFile.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkMaterial.h"
@@ -72,17 +73,14 @@ private:
 
 bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& error)
 {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
+    std::FILE* in = openRegularFile(path, error);
     if (!in)
-    {
-        error = "cannot open " + path + ": " + std::strerror(errno);
         return false;
-    }
     struct stat info;
-    if (::fstat(fileno(in), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::fstat(fileno(in), &info) != 0)
     {
         std::fclose(in);
-        error = path + " is not a file";
+        error = "cannot read " + path;
         return false;
     }
     // Sized by the file itself, never more than a header and the largest stream the format allows.
@@ -778,6 +776,12 @@ RynkHierarchy* Session::partFile(const std::string& name, int& height, std::stri
     if (m_reading.count(path))
     {
         error = "part file " + name + " refers back to itself";
+        return nullptr;
+    }
+    // Each part file is a level of nesting: refused before reading it, not after the stack is spent.
+    if (m_reading.size() >= static_cast<std::size_t>(maxDepth))
+    {
+        error = "part files are nested deeper than " + std::to_string(maxDepth) + " levels";
         return nullptr;
     }
     std::vector<unsigned char> bytes;

@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 #include <zlib.h>
@@ -27,29 +30,42 @@ std::vector<RynkHierarchy*> edgesOf(const RynkHierarchy* node)
     return edges;
 }
 
-bool hasCycle(const RynkHierarchy* root)
+// Refuses a hierarchy that contains itself or is nested deeper than a reader takes (the reader's measure:
+// a node is one level above the deepest node it reaches).
+bool checkNesting(const RynkHierarchy* root, std::string& error)
 {
-    enum Mark
+    struct Mark
     {
-        Open,
-        Done
+        bool done = false;
+        int height = 1;
     };
     std::unordered_map<const RynkHierarchy*, Mark> marks;
     struct Frame
     {
         const RynkHierarchy* node;
         std::vector<RynkHierarchy*> next;
+        int height;
     };
     std::vector<Frame> stack;
-    marks[root] = Open;
-    stack.push_back({root, edgesOf(root)});
+    marks[root];
+    stack.push_back({root, edgesOf(root), 1});
     while (!stack.empty())
     {
         Frame& top = stack.back();
         if (top.next.empty())
         {
-            marks[top.node] = Done;
+            const int height = top.height;
+            if (height > maxDepth)
+            {
+                error = "the hierarchy is nested deeper than " + std::to_string(maxDepth) + " levels";
+                return false;
+            }
+            Mark& mark = marks[top.node];
+            mark.done = true;
+            mark.height = height;
             stack.pop_back();
+            if (!stack.empty())
+                stack.back().height = std::max(stack.back().height, height + 1);
             continue;
         }
         const RynkHierarchy* next = top.next.back();
@@ -57,13 +73,18 @@ bool hasCycle(const RynkHierarchy* root)
         auto it = marks.find(next);
         if (it == marks.end())
         {
-            marks[next] = Open;
-            stack.push_back({next, edgesOf(next)});
+            marks[next];
+            stack.push_back({next, edgesOf(next), 1});
         }
-        else if (it->second == Open)
-            return true;
+        else if (!it->second.done)
+        {
+            error = "the hierarchy contains itself";
+            return false;
+        }
+        else
+            top.height = std::max(top.height, it->second.height + 1);
     }
-    return false;
+    return true;
 }
 
 // One file to write: its root and the nodes it holds, in index order (the root first).
@@ -450,26 +471,91 @@ std::string encode(const FilePlan& file, bool singlePrecision)
     return w.bytes();
 }
 
-bool makeDirectories(const std::string& directory, const std::string& relative, std::string& error)
+// The files and directories one write has made so far. Files go to temporary names beside their final ones
+// and are renamed when every one is written; on failure everything made is removed again, so a failed
+// write leaves no partial set of files.
+class FileSet
 {
-    std::size_t at = 0;
-    while ((at = relative.find('/', at)) != std::string::npos)
+public:
+    ~FileSet()
     {
-        std::string path = directory + "/" + relative.substr(0, at);
-        if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
-        {
-            error = "cannot make the directory " + path + ": " + std::strerror(errno);
-            return false;
-        }
-        ++at;
+        if (m_committed)
+            return;
+        for (const auto& file : m_files)
+            std::remove(file.first.c_str());
+        for (auto it = m_directories.rbegin(); it != m_directories.rend(); ++it)
+            ::rmdir(it->c_str());
     }
-    return true;
-}
+
+    bool makeDirectories(const std::string& directory, const std::string& relative, std::string& error)
+    {
+        std::size_t at = 0;
+        while ((at = relative.find('/', at)) != std::string::npos)
+        {
+            std::string path = directory + "/" + relative.substr(0, at);
+            if (::mkdir(path.c_str(), 0777) == 0)
+                m_directories.push_back(path);
+            else if (errno != EEXIST)
+            {
+                error = "cannot make the directory " + path + ": " + std::strerror(errno);
+                return false;
+            }
+            ++at;
+        }
+        return true;
+    }
+
+    // A new temporary file that will become `path`.
+    std::FILE* create(const std::string& path, std::string& error)
+    {
+        std::string temporary;
+        int fd = -1;
+        for (int attempt = 0; fd < 0 && attempt < 100; ++attempt)
+        {
+            temporary = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(m_counter++);
+            fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST)
+                break;
+        }
+        std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+        if (!out)
+        {
+            error = "cannot open " + path + " for writing: " + std::strerror(errno);
+            if (fd >= 0)
+            {
+                ::close(fd);
+                std::remove(temporary.c_str());
+            }
+            return nullptr;
+        }
+        m_files.emplace_back(temporary, path);
+        return out;
+    }
+
+    bool commit(std::string& error)
+    {
+        for (const auto& file : m_files)
+            if (std::rename(file.first.c_str(), file.second.c_str()) != 0)
+            {
+                error = "cannot write " + file.second + ": " + std::strerror(errno);
+                return false;
+            }
+        m_committed = true;
+        return true;
+    }
+
+private:
+    // Temporary and final names.
+    std::vector<std::pair<std::string, std::string>> m_files;
+    std::vector<std::string> m_directories;
+    unsigned m_counter = 0;
+    bool m_committed = false;
+};
 
 // Chosen from file size against save time (FORMAT.md); any level reads back the same.
 constexpr int compressionLevel = 2;
 
-bool writeFile(const std::string& path, const std::string& payload, std::string& error)
+bool writeFile(const std::string& path, const std::string& payload, FileSet& made, std::string& error)
 {
     uLongf compressedSize = compressBound(static_cast<uLong>(payload.size()));
     std::vector<unsigned char> compressed(compressedSize);
@@ -486,12 +572,9 @@ bool writeFile(const std::string& path, const std::string& payload, std::string&
     header.u16(0);
     header.u32(static_cast<std::uint32_t>(payload.size()));
     header.u32(static_cast<std::uint32_t>(compressedSize));
-    std::FILE* out = std::fopen(path.c_str(), "wb");
+    std::FILE* out = made.create(path, error);
     if (!out)
-    {
-        error = "cannot open " + path + " for writing: " + std::strerror(errno);
         return false;
-    }
     bool ok = std::fwrite(header.bytes().data(), 1, header.bytes().size(), out) == header.bytes().size() &&
               std::fwrite(compressed.data(), 1, compressedSize, out) == compressedSize;
     ok = std::fclose(out) == 0 && ok;
@@ -514,16 +597,14 @@ bool RynkFile::write(RynkHierarchy* root, const std::string& directory, const st
         error = "the file name \"" + fileName + "\" is not a plain file name";
         return false;
     }
-    if (hasCycle(root))
-    {
-        error = "the hierarchy contains itself";
+    if (!checkNesting(root, error))
         return false;
-    }
     Planner planner(options.monolithic);
     if (!planner.plan(root, fileName, error))
         return false;
     const std::string dir = directory.empty() ? "." : directory;
     std::vector<FilePlan>& files = planner.files();
+    FileSet made;
     for (std::size_t f = 0; f < files.size(); ++f)
     {
         if (options.callback)
@@ -535,10 +616,12 @@ bool RynkFile::write(RynkHierarchy* root, const std::string& directory, const st
             error = "the hierarchy of " + files[f].name + " is too large for one file";
             return false;
         }
-        if (!makeDirectories(dir, files[f].name, error) ||
-            !writeFile(dir + "/" + files[f].name, payload, error))
+        if (!made.makeDirectories(dir, files[f].name, error) ||
+            !writeFile(dir + "/" + files[f].name, payload, made, error))
             return false;
     }
+    if (!made.commit(error))
+        return false;
     if (options.callback)
         options.callback("Done", 1.0f, options.userData);
     return true;

@@ -1,7 +1,9 @@
 #include "varnel/Configuration.h"
 
-#include <fstream>
+#include <sstream>
 #include <string>
+
+#include "varnel/Stream.h"
 
 namespace varnel_api
 {
@@ -84,12 +86,13 @@ std::string Trim(const std::string& s)
 
 bool Configuration::ReadFile(const char* path, std::string& error)
 {
-    std::ifstream in(path);
-    if (!in)
+    std::string bytes, reason;
+    if (!path || !ReadRegularFile(path, bytes, reason))
     {
-        error = std::string("cannot open configuration file ") + path;
+        error = "cannot read the configuration file: " + reason;
         return false;
     }
+    std::istringstream in(bytes);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number)
     {

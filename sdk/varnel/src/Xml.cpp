@@ -1,4 +1,5 @@
 #include "varnel/Xml.h"
+#include "varnel/Stream.h"
 
 #include <expat.h>
 
@@ -444,15 +445,13 @@ Object* XmlReader::ReadString(const std::string& text, Result& result)
 
 Object* XmlReader::ReadFile(const std::string& path, Result& result)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string bytes, reason;
+    if (!ReadRegularFile(path, bytes, reason))
     {
-        result.AddError(kXmlError, 3, String("cannot open '") + String(path) + String("'"));
+        result.AddError(kXmlError, 3, String(reason));
         return nullptr;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    Object* root = ReadString(buffer.str(), result);
+    Object* root = ReadString(bytes, result);
     if (!root && result.NumberOfErrors())
     {
         Error& last = const_cast<Error&>(result.GetError(result.NumberOfErrors() - 1));

@@ -1,12 +1,19 @@
 #pragma once
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "varnel/Allocator.h"
 #include "varnel/String.h"
 
 namespace varnel_api
 {
+
+// Opens a regular file for reading; a FIFO, device or directory is refused before it can block. Null with
+// the reason on failure.
+std::FILE* OpenRegularFile(const std::string& path, std::string& error);
+// The whole of a regular file.
+bool ReadRegularFile(const std::string& path, std::string& bytes, std::string& error);
 
 // Binary streams. Open modes: 1 read, 2 write (bit 2 is the write bit).
 class Stream : public Allocator
