@@ -209,6 +209,10 @@ Result RYNReader::ConvertInstance(Result& out, RynkHierarchy* node, varnel60::In
         return out;
     // The node's units hold for it and its placement, not for its later siblings.
     const UnitScope scope(*this);
+    // An instance is in the units of the node it places, as that node's own placement would be.
+    if (instanceNode)
+        if (const int placedUnits = OwnUnits(static_cast<RynkInstance*>(node)->getInstancedNode()))
+            CurrentUnits = static_cast<RynkUnits>(placedUnits);
     if (!instanceNode)
     {
         Result sub;
