@@ -5,6 +5,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "varnel/Xml.h"
+#include "varnel60/Schema.h"
 
 #include "codetables/CodeTables.h"
 #include "support/StrokeFontFixture.h"
@@ -147,6 +151,30 @@ TEST_F(CjkStrokeTool, TheFallbackOrderChoosesTheFontThatHasTheCharacter)
     ExpectPolylines(Stroke("101", "\xED\x95\x9C\xEA\xB5\xAD", "/dev/null"), Expected(u"\uD55C\uAD6D"));
     ExpectPolylines(Stroke("104", "\xE6\x97\xA5\xE6\x9C\xAC", "/dev/null"), Expected(u"\u65E5\u672C"));
     ExpectPolylines(Stroke("-1", "\xE4\xB8\xAD", "/dev/null"), Expected(u"\u4E2D"));
+}
+
+TEST(StrokeTool, TessellatesTheAnnotationInstancesOfADocument)
+{
+    varnel60::Document doc;
+    auto* note = new varnel60::Note();
+    doc.AddAnnotation3D(note);
+    varnel60::Ann3DDisplay* display = doc.AddAnn3DDisplay();
+    varnel60::Ann3DInstance* instance = doc.AddAnn3DInstance();
+    instance->SetInstancedURI(note);
+    instance->SetDisplayURI(display);
+    // An instance without a display is passed over.
+    doc.AddAnn3DInstance()->SetInstancedURI(note);
+    const std::string path = "/tmp/pmi_strokes_doc_" + std::to_string(getpid()) + ".xml";
+    ASSERT_TRUE(varnel_api::XmlWriter::WriteFile(doc, path).Ok());
+    const std::string svg = path + ".svg";
+    int status = -1;
+    RunTool("--svg " + svg + " document " + path, &status);
+    EXPECT_EQ(status, 0);
+    std::FILE* f = std::fopen(svg.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    std::remove(path.c_str());
+    std::remove(svg.c_str());
 }
 
 TEST(StrokeTool, RefusesWhatItCannotUse)
