@@ -6,7 +6,9 @@
 //   XmlExport / XmlImport       XML read plus Write, and Read plus XML write, as `varnel-host export` and
 //                               `import` run them.
 //   XmlExportMeta / XmlImportMeta  the same through XML with a few user values, a colour and mass
-//                               properties per part and a user value per placement.
+//                               properties per part and a user value per placement;
+//   XmlImportExt                XmlImport through the reader that leaves geometry in the RYN files
+//                               (adapters/RYN/import/Reader=EXTERNAL).
 // Each row reports its time per placement and its peak memory above what it started with; a table at the
 // end gives both again with the ratios of each adapter row to the toolkit row it stands beside.
 #include <benchmark/benchmark.h>
@@ -22,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/EntityKeepAliveList.h"
 #include "plugin/RYN.h"
 #include "ryntk/RynkCADExporter.h"
 #include "ryntk/RynkCADImporter.h"
@@ -274,10 +277,13 @@ bool Write(varnel_api::Object* document, const std::string& path)
     return write.result.Ok();
 }
 
-// A Read of the file; `use` takes the document before it goes with what it holds of the file.
-bool Read(const std::string& path, const std::function<bool(varnel_api::Object&)>& use)
+// A Read of the file; `use` takes the document before it goes with what it holds of the file. `external`
+// reads through the reader that keeps the geometry in the RYN file.
+bool Read(const std::string& path, const std::function<bool(varnel_api::Object&)>& use, bool external = false)
 {
     HostRequest read(varnel_adapter::OperationRead);
+    if (external)
+        read.config.Set(varnel_api::String("adapters/RYN/import/Reader"), varnel_api::String("EXTERNAL"));
     varnel_adapter::RYN adapter;
     adapter.SetLocation(varnel_api::String(path.c_str()));
     adapter.Process(&read.data);
@@ -292,6 +298,9 @@ bool Read(const std::string& path, const std::function<bool(varnel_api::Object&)
             if (!release.handles.IsEmpty())
                 adapter.Process(&release.data);
         }
+    // Whatever the Read still keeps goes too, so that every iteration starts from nothing.
+    while (!rynadapter::EntityKeepAliveList.IsEmpty())
+        rynadapter::ReleaseEntity(rynadapter::EntityKeepAliveList[0]);
     return ok;
 }
 
@@ -374,7 +383,7 @@ void XmlExportRow(benchmark::State& state, const char* row, bool metadata)
     std::remove(path.c_str());
 }
 
-void XmlImportRow(benchmark::State& state, const char* row, bool metadata)
+void XmlImportRow(benchmark::State& state, const char* row, bool metadata, bool external = false)
 {
     const std::string path = TempFile("import.ryn");
     const std::string xml = TempFile("import.xml");
@@ -383,8 +392,10 @@ void XmlImportRow(benchmark::State& state, const char* row, bool metadata)
     Measure(state, row,
             [&]
             {
-                return Read(path, [&](varnel_api::Object& document)
-                            { return varnel_api::XmlWriter::WriteFile(document, xml).Ok(); });
+                return Read(
+                    path, [&](varnel_api::Object& document)
+                    { return varnel_api::XmlWriter::WriteFile(document, xml).Ok(); },
+                    external);
             });
     std::remove(path.c_str());
     std::remove(xml.c_str());
@@ -406,6 +417,10 @@ void XmlImportMeta(benchmark::State& state)
 {
     XmlImportRow(state, "XmlImportMeta", true);
 }
+void XmlImportExternal(benchmark::State& state)
+{
+    XmlImportRow(state, "XmlImportExt", false, true);
+}
 
 // Each adapter row against the toolkit row of the same direction.
 void PrintTable()
@@ -417,7 +432,8 @@ void PrintTable()
     } pairs[] = {{"ToolkitSave", "ToolkitSave"},   {"Write", "ToolkitSave"},
                  {"XmlExport", "ToolkitSave"},     {"XmlExportMeta", "ToolkitSave"},
                  {"ToolkitLoad", "ToolkitLoad"},   {"Read", "ToolkitLoad"},
-                 {"XmlImport", "ToolkitLoad"},     {"XmlImportMeta", "ToolkitLoad"}};
+                 {"XmlImport", "ToolkitLoad"},     {"XmlImportMeta", "ToolkitLoad"},
+                 {"XmlImportExt", "ToolkitLoad"}};
     std::printf("\n%-12s %11s %14s %10s %11s %11s %11s\n", "row", "placements", "us/placement", "peak MiB",
                 "time/floor", "peak/floor", "200k/10k");
     for (const Pair& pair : pairs)
@@ -450,7 +466,7 @@ int main(int argc, char** argv)
     const std::pair<const char*, void (*)(benchmark::State&)> rows[] = {
         {"ToolkitSave", ToolkitSave}, {"Write", AdapterWrite}, {"XmlExport", XmlExport},
         {"ToolkitLoad", ToolkitLoad}, {"Read", AdapterRead},   {"XmlImport", XmlImport},
-        {"XmlExportMeta", XmlExportMeta}, {"XmlImportMeta", XmlImportMeta}};
+        {"XmlExportMeta", XmlExportMeta}, {"XmlImportMeta", XmlImportMeta}, {"XmlImportExt", XmlImportExternal}};
     for (const auto& [name, function] : rows)
     {
         benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name, function);
