@@ -4,10 +4,12 @@
 
 #include "common/EntityKeepAliveList.h"
 #include "config/ConfigOption.h"
+#include "config/ConfigurationKeys.h"
 #include "config/OptionSchema.h"
 #include "messages/LoggingSetup.h"
 #include "plugin/RYN.h"
 #include "plugin/Toolkit.h"
+#include "reader/RYNReaderExternal.h"
 #include "reader/RYNReaderInternal.h"
 #include "ryntk/RynkEnvironment.h"
 #include "ryntk/RynkHierarchy.h"
@@ -69,6 +71,30 @@ RynkHierarchy* RootOf(const Array<Handle>& handles, Result& result, bool& refuse
     refused = false;
     return static_cast<RynkHierarchy*>(handle.GetPointer());
 }
+
+// One Read by a reader of the given kind; the document comes back through `document`.
+template <typename Reader>
+void ReadWith(RYN* adapter, rynadapter::ConfigOptionList& options, bool ownHierarchy, RynkHierarchy* root,
+              Result& result, varnel60::Document*& document)
+{
+    Reader reader(&options, rynadapter::GetProcessMessageLog());
+    // Only a hierarchy this Read loaded itself may lose what the walk takes off its nodes.
+    reader.OwnHierarchy = ownHierarchy;
+    Pointer location;
+    if (adapter)
+        adapter->ConstructPointer(location);
+    const String basePath = location.GetBasePath();
+    reader.SetBasePath(basePath.IsEmpty() ? String("./") : basePath);
+    Result read;
+    result.Merge(reader.Read(read, root, root, &document));
+}
+
+// "EXTERNAL" (exactly) keeps the geometry in the RYN files; anything else converts it.
+bool UsesExternalReader(const Configuration* config)
+{
+    String text;
+    return config && config->Get(String("adapters/RYN/import/Reader"), text) && text == String("EXTERNAL");
+}
 } // namespace
 
 void RYN::DoRead(RYN* adapter, PluginProcessData* request)
@@ -101,26 +127,22 @@ void RYN::DoRead(RYN* adapter, PluginProcessData* request)
     if (refused)
         return;
 
-    rynadapter::SetupLogging(config);
+    result.Merge(rynadapter::SetupLogging(config));
     result.Merge(rynadapter::InitialiseToolkit(config));
     if (!result.Ok())
         return;
     const bool option28Off = rynadapter::SetToolkitEnvironment(config);
     rynadapter::ConfigOptionList options;
     rynadapter::BuildConfigOptions(options, config);
+    result.Merge(rynadapter::CheckConfigurationKeys(options, config));
 
     varnel60::Document* document = nullptr;
     {
-        rynadapter::RYNReaderInternal reader(&options, rynadapter::GetProcessMessageLog());
-        // Only a hierarchy this Read loaded itself may lose what the walk takes off its nodes.
-        reader.OwnHierarchy = !(handles && !handles->IsEmpty());
-        Pointer location;
-        if (adapter)
-            adapter->ConstructPointer(location);
-        const String basePath = location.GetBasePath();
-        reader.SetBasePath(basePath.IsEmpty() ? String("./") : basePath);
-        Result read;
-        result.Merge(reader.Read(read, root, root, &document));
+        const bool own = !(handles && !handles->IsEmpty());
+        if (UsesExternalReader(config))
+            ReadWith<rynadapter::RYNReaderExternal>(adapter, options, own, root, result, document);
+        else
+            ReadWith<rynadapter::RYNReaderInternal>(adapter, options, own, root, result, document);
         rynadapter::ReleaseEntity(root);
         if (handles)
             handles->Append(document ? ObjectHandle(document) : Handle());

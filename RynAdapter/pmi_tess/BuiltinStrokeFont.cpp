@@ -3,8 +3,8 @@
 namespace rynadapter
 {
 
-void BuiltinStrokeFont::GetGlyph(int font, int* glyph, const int** breaks, const float** points, int* breakCount,
-                                 int* pointValueCount)
+void BuiltinStrokeFont::GetGlyph(int font, int* glyph, const int** breaks, const float** points,
+                                 int* breakCount, int* pointValueCount)
 {
     if (*glyph < 0 || *glyph >= kGlyphCount)
         *glyph = 3;

@@ -33,7 +33,8 @@ PMITessFrame::PMITessFrame(varnel_api::Object* annotation, varnel60::Ann3DDispla
         for (std::size_t i = 0; i < 4 && i < colour.Count(); ++i)
             m_textColour[i] = colour[i];
     }
-    if (!display->HasOutlineURI() && !display->HasTextBox() && !display->Is(varnelClassFeatureControlFrameDisplay))
+    if (!display->HasOutlineURI() && !display->HasTextBox() &&
+        !display->Is(varnelClassFeatureControlFrameDisplay))
         m_outlineFlag = 0;
 }
 
@@ -106,7 +107,8 @@ int PMITessFrame::Tessellate()
     return result;
 }
 
-void PMITessFrame::WriteStrokeGeometry(const varnel_api::Array<int>& breaks, const varnel_api::Array<float>& points,
+void PMITessFrame::WriteStrokeGeometry(const varnel_api::Array<int>& breaks,
+                                       const varnel_api::Array<float>& points,
                                        const varnel_api::Array<float>& z)
 {
     if (!m_display)

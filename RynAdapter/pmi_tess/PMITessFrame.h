@@ -90,42 +90,44 @@ public:
     // ---- Placement in the display's plane
     // Shifts for the origin anchors (when UseOriginAnchor is on), then carries every point and the box
     // (left, right, top, bottom) and the optional point (x, y) into the plane. Always 1.
-    int PlaceInDisplay(varnel_api::Array<int>& breaks, varnel_api::Array<float>& xy, varnel_api::Array<float>& z,
-                       double anchorX, double anchorY, double* left, double* right, double* top, double* bottom,
-                       double* point);
+    int PlaceInDisplay(varnel_api::Array<int>& breaks, varnel_api::Array<float>& xy,
+                       varnel_api::Array<float>& z, double anchorX, double anchorY, double* left,
+                       double* right, double* top, double* bottom, double* point);
     // x, y, z triples in place; 0 when both switches are 0.
     int TransformPoints(varnel_api::Array<double>& points, const varnel_api::Vector& origin,
                         const varnel_api::Vector& xAxis, int useOrigin, int useDirection);
     // 1 when the point was carried into the plane; 0, the point unchanged, otherwise.
-    int TransformPoint(varnel_api::Vector& point, const varnel_api::Vector& origin, const varnel_api::Vector& xAxis,
-                       int useOrigin, int useDirection);
+    int TransformPoint(varnel_api::Vector& point, const varnel_api::Vector& origin,
+                       const varnel_api::Vector& xAxis, int useOrigin, int useDirection);
 
     // ---- Stroke text. Every routine returns 1 when the character was dealt with, 0 when not drawn.
     // height and width: model units per cell; yOffset in cells; scale 1.0 = the whole cell.
     int StrokeString(int font, float* pen, float height, float width, const varnel_api::String& text,
-                     varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float yOffset, float scale,
-                     float originX, float originY);
+                     varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float yOffset,
+                     float scale, float originX, float originY);
     // One step of StrokeString.
-    int StrokeChar(char16_t c, int font, float* pen, float height, float width, varnel_api::Array<int>& breaks,
-                   varnel_api::Array<float>& points, float yOffset, float scale, float originX, float originY);
+    int StrokeChar(char16_t c, int font, float* pen, float height, float width,
+                   varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float yOffset,
+                   float scale, float originX, float originY);
     // The built-in fonts, then the stroke-font file of the code page, then the other code pages' files.
     int StrokeCharacter(int codePage, char16_t c, int font, float* pen, float height, float width,
-                        varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float yOffset, float scale,
-                        float originX, float originY);
+                        varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float yOffset,
+                        float scale, float originX, float originY);
     // Glyph index = character code - 32.
-    int StrokeBuiltinGlyph(int glyph, int font, float* pen, float height, float width, varnel_api::Array<int>& breaks,
-                           varnel_api::Array<float>& points, float yOffset, float scale, float originX, float originY);
+    int StrokeBuiltinGlyph(int glyph, int font, float* pen, float height, float width,
+                           varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float yOffset,
+                           float scale, float originX, float originY);
     // Appends the glyph's points placed at the pen; keeps the largest raw x in *maxX.
     static void AppendGlyph(const float* glyphPoints, int valueCount, float height, float width, float pen,
-                            float yOffset, float scale, float originX, float originY, varnel_api::Array<float>& points,
-                            float* maxX);
+                            float yOffset, float scale, float originX, float originY,
+                            varnel_api::Array<float>& points, float* maxX);
     // A vertical bar of `length` cells from yStart.
     int StrokeSeparator(float* pen, float height, float width, float length, float yStart, int mode,
                         varnel_api::Array<int>& breaks, varnel_api::Array<float>& points);
     // A character of a toolkit glyph set (negative ids).
     int StrokeGlyphSetCharacter(char16_t c, int glyphSet, float* pen, float height, float width,
-                                varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float yOffset,
-                                float scale, float originX, float originY);
+                                varnel_api::Array<int>& breaks, varnel_api::Array<float>& points,
+                                float yOffset, float scale, float originX, float originY);
     // One character from the stroke-font file's font of code page 101-105.
     int StrokeFontFileGlyph(int codePage, char16_t c, int font, float* pen, float height, float width,
                             varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float yOffset,
@@ -134,26 +136,29 @@ public:
     int FindFallbackCodePage(char16_t c, int codePage);
     // Characters whose font slots hold other signs, and the symbols given by code point.
     int StrokeLatinSpecial(char16_t c, float* pen, float height, float width, varnel_api::Array<int>& breaks,
-                           varnel_api::Array<float>& points, float yOffset, float scale, float originX, float originY);
-    int StrokeUnicodeSpecial(char16_t c, float* pen, float height, float width, varnel_api::Array<int>& breaks,
-                             varnel_api::Array<float>& points, float yOffset, float scale, float originX,
-                             float originY);
+                           varnel_api::Array<float>& points, float yOffset, float scale, float originX,
+                           float originY);
+    int StrokeUnicodeSpecial(char16_t c, float* pen, float height, float width,
+                             varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float yOffset,
+                             float scale, float originX, float originY);
 
     // Upper and lower text at `scale` of the size, 1.7 and 0.3 reduced heights above the base line; the pen
     // ends past the longer one.
-    void StrokeStackedTolerance(const varnel_api::String& upper, const varnel_api::String& lower, float height,
-                                float width, float* pen, float yOffset, varnel_api::Array<int>& breaks,
-                                varnel_api::Array<float>& points, float scale, float originX, float originY);
+    void StrokeStackedTolerance(const varnel_api::String& upper, const varnel_api::String& lower,
+                                float height, float width, float* pen, float yOffset,
+                                varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float scale,
+                                float originX, float originY);
     // One closed stroke of six points around the text from *beginX to endX.
     static void StrokeBorderBox(const float* beginX, float endX, float height, float width,
-                                varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float yOffset);
+                                varnel_api::Array<int>& breaks, varnel_api::Array<float>& points,
+                                float yOffset);
 
     // Test support: what StrokeCharacter and FindFallbackCodePage draw stroke-font file characters with in
     // place of StrokeFontFileGlyph (null restores it). Returns the previous one.
     using FontFileStroker = int (*)(PMITessFrame& frame, int codePage, char16_t c, int font, float* pen,
                                     float height, float width, varnel_api::Array<int>& breaks,
-                                    varnel_api::Array<float>& points, float yOffset, float scale, float originX,
-                                    float originY);
+                                    varnel_api::Array<float>& points, float yOffset, float scale,
+                                    float originX, float originY);
     static FontFileStroker SetFontFileStroker(FontFileStroker stroker);
 
     // Advance of a fixed-pitch character, in cells.

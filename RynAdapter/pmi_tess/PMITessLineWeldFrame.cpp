@@ -6,7 +6,8 @@ namespace rynadapter
 PMITessLineWeldFrame::PMITessLineWeldFrame(varnel_api::Object* annotation, varnel60::Ann3DDisplay* display)
     : PMITessFrame(annotation, display)
 {
-    varnel60::Ann3DLeader* leader = display && display->NumberOfLeaders() > 0 ? display->GetLeader(0) : nullptr;
+    varnel60::Ann3DLeader* leader =
+        display && display->NumberOfLeaders() > 0 ? display->GetLeader(0) : nullptr;
     if (leader && leader->HasTerminator())
     {
         varnel_api::Vector terminator = leader->GetTerminator();
@@ -21,7 +22,8 @@ PMITessLineWeldFrame::PMITessLineWeldFrame(varnel_api::Object* annotation, varne
             sum = static_cast<float>(static_cast<double>(fromTerminator[i]) * along[i] + sum);
         m_flipped = sum < 0.0f;
     }
-    m_ownAnchor = m_flipped ? varnel60::eAnn3DOriginAnchorEnumMiddleRight : varnel60::eAnn3DOriginAnchorEnumMiddleLeft;
+    m_ownAnchor =
+        m_flipped ? varnel60::eAnn3DOriginAnchorEnumMiddleRight : varnel60::eAnn3DOriginAnchorEnumMiddleLeft;
 }
 
 // TODO(line weld frame): the welding symbol comes later; until then nothing is drawn.

@@ -4,12 +4,12 @@
 namespace rynadapter
 {
 
-#define PENDING_FRAME(Class, Anchor)                                                                       \
-    class Class : public PMITessFrame                                                                      \
-    {                                                                                                      \
-    public:                                                                                                \
-        Class(varnel_api::Object* annotation, varnel60::Ann3DDisplay* display);                            \
-        int BuildStrokes(varnel_api::Array<int>& breaks, varnel_api::Array<float>& points) override;       \
+#define PENDING_FRAME(Class, Anchor)                                                                         \
+    class Class : public PMITessFrame                                                                        \
+    {                                                                                                        \
+    public:                                                                                                  \
+        Class(varnel_api::Object* annotation, varnel60::Ann3DDisplay* display);                              \
+        int BuildStrokes(varnel_api::Array<int>& breaks, varnel_api::Array<float>& points) override;         \
     };
 #include "pmi_tess/PendingFrames.def"
 #undef PENDING_FRAME

@@ -18,8 +18,6 @@ int PMITessFrame::StrokeUnicodeSpecial(char16_t, float*, float, float, varnel_ap
 }
 
 // TODO(leaders): the terminators are not drawn yet; leaders keep their points.
-void PMITessFrame::DrawTerminators()
-{
-}
+void PMITessFrame::DrawTerminators() {}
 
 } // namespace rynadapter

@@ -12,8 +12,8 @@ using varnel_api::Vector;
 // Fractions of the frame box from its left and its top edge; false for Unset.
 bool AnchorFractions(const varnel60::eAnn3DOriginAnchorEnum& anchor, double& h, double& v)
 {
-    static const double kFractions[9][2] = {{0, 0},   {0.5, 0},   {1, 0},   {0, 0.5}, {0.5, 0.5},
-                                            {1, 0.5}, {0, 1},     {0.5, 1}, {1, 1}};
+    static const double kFractions[9][2] = {{0, 0},   {0.5, 0}, {1, 0},   {0, 0.5}, {0.5, 0.5},
+                                            {1, 0.5}, {0, 1},   {0.5, 1}, {1, 1}};
     int value = anchor.GetValue();
     if (value < 0 || value > 8)
         return false;
@@ -29,9 +29,9 @@ void NormaliseIfNotZero(Vector& v)
 }
 } // namespace
 
-int PMITessFrame::PlaceInDisplay(varnel_api::Array<int>&, varnel_api::Array<float>& xy, varnel_api::Array<float>& z,
-                                 double anchorX, double anchorY, double* left, double* right, double* top,
-                                 double* bottom, double* point)
+int PMITessFrame::PlaceInDisplay(varnel_api::Array<int>&, varnel_api::Array<float>& xy,
+                                 varnel_api::Array<float>& z, double anchorX, double anchorY, double* left,
+                                 double* right, double* top, double* bottom, double* point)
 {
     if (!m_display)
         return 1;
@@ -144,8 +144,8 @@ int PMITessFrame::PlaceInDisplay(varnel_api::Array<int>&, varnel_api::Array<floa
     return 1;
 }
 
-int PMITessFrame::TransformPoints(varnel_api::Array<double>& points, const Vector& origin, const Vector& xAxis,
-                                  int useOrigin, int useDirection)
+int PMITessFrame::TransformPoints(varnel_api::Array<double>& points, const Vector& origin,
+                                  const Vector& xAxis, int useOrigin, int useDirection)
 {
     if (!useOrigin && !useDirection)
         return 0;

@@ -43,12 +43,12 @@ struct BuiltinRemap
     } placement;
 };
 const BuiltinRemap kBuiltinRemaps[] = {
-    {128, 0, 1, BuiltinRemap::Unchanged},   {143, 0, 1, BuiltinRemap::Unchanged},
-    {130, 12, 1, BuiltinRemap::Unchanged},  {170, 65, 5, BuiltinRemap::Superscript},
-    {173, 13, 0, BuiltinRemap::Hyphen},     {175, 63, 0, BuiltinRemap::Overline},
-    {176, 64, 0, BuiltinRemap::Unchanged},  {177, 60, 0, BuiltinRemap::Unchanged},
+    {128, 0, 1, BuiltinRemap::Unchanged},    {143, 0, 1, BuiltinRemap::Unchanged},
+    {130, 12, 1, BuiltinRemap::Unchanged},   {170, 65, 5, BuiltinRemap::Superscript},
+    {173, 13, 0, BuiltinRemap::Hyphen},      {175, 63, 0, BuiltinRemap::Overline},
+    {176, 64, 0, BuiltinRemap::Unchanged},   {177, 60, 0, BuiltinRemap::Unchanged},
     {178, 18, 0, BuiltinRemap::Superscript}, {179, 19, 0, BuiltinRemap::Superscript},
-    {183, 14, 0, BuiltinRemap::Raised},     {185, 17, 0, BuiltinRemap::Superscript},
+    {183, 14, 0, BuiltinRemap::Raised},      {185, 17, 0, BuiltinRemap::Superscript},
     {186, 79, 0, BuiltinRemap::Superscript}, {215, 88, 0, BuiltinRemap::Unchanged},
     {247, 66, 8, BuiltinRemap::Unchanged},
 };
@@ -71,9 +71,10 @@ PMITessFrame::FontFileStroker PMITessFrame::SetFontFileStroker(FontFileStroker s
     return previous;
 }
 
-int PMITessFrame::StrokeFromFontFile(int codePage, char16_t c, int font, float* pen, float height, float width,
-                                     varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float yOffset,
-                                     float scale, float originX, float originY)
+int PMITessFrame::StrokeFromFontFile(int codePage, char16_t c, int font, float* pen, float height,
+                                     float width, varnel_api::Array<int>& breaks,
+                                     varnel_api::Array<float>& points, float yOffset, float scale,
+                                     float originX, float originY)
 {
     if (g_fontFileStroker)
         return g_fontFileStroker(*this, codePage, c, font, pen, height, width, breaks, points, yOffset, scale,
@@ -82,9 +83,10 @@ int PMITessFrame::StrokeFromFontFile(int codePage, char16_t c, int font, float* 
                                originY);
 }
 
-int PMITessFrame::StrokeString(int font, float* pen, float height, float width, const varnel_api::String& text,
-                               varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float yOffset,
-                               float scale, float originX, float originY)
+int PMITessFrame::StrokeString(int font, float* pen, float height, float width,
+                               const varnel_api::String& text, varnel_api::Array<int>& breaks,
+                               varnel_api::Array<float>& points, float yOffset, float scale, float originX,
+                               float originY)
 {
     // A long text would otherwise copy its strokes again at every growth of the arrays.
     breaks.Reserve(breaks.Count() + text.Length() * kBreaksPerCharacter);
@@ -103,7 +105,8 @@ int PMITessFrame::StrokeChar(char16_t c, int font, float* pen, float height, flo
                              float scale, float originX, float originY)
 {
     if (font < 0)
-        return StrokeGlyphSetCharacter(c, font, pen, height, width, breaks, points, yOffset, scale, originX, originY);
+        return StrokeGlyphSetCharacter(c, font, pen, height, width, breaks, points, yOffset, scale, originX,
+                                       originY);
     if (c == 0x2022)
         c = 0x00B7;
     else if (c == 0x0089)
@@ -111,36 +114,40 @@ int PMITessFrame::StrokeChar(char16_t c, int font, float* pen, float height, flo
     if (StrokeLatinSpecial(c, pen, height, width, breaks, points, yOffset, scale, originX, originY) ||
         StrokeUnicodeSpecial(c, pen, height, width, breaks, points, yOffset, scale, originX, originY))
         return 1;
-    StrokeCharacter(GetPMICodePage(), c, font, pen, height, width, breaks, points, yOffset, scale, originX, originY);
+    StrokeCharacter(GetPMICodePage(), c, font, pen, height, width, breaks, points, yOffset, scale, originX,
+                    originY);
     return 1;
 }
 
 int PMITessFrame::StrokeCharacter(int codePage, char16_t c, int font, float* pen, float height, float width,
-                                  varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float yOffset,
-                                  float scale, float originX, float originY)
+                                  varnel_api::Array<int>& breaks, varnel_api::Array<float>& points,
+                                  float yOffset, float scale, float originX, float originY)
 {
     if (c < 32)
         return 1;
     if (c < 255)
     {
-        if (int drawn = StrokeBuiltinGlyph(c - 32, font, pen, height, width, breaks, points, yOffset, scale, originX,
-                                           originY))
+        if (int drawn = StrokeBuiltinGlyph(c - 32, font, pen, height, width, breaks, points, yOffset, scale,
+                                           originX, originY))
             return drawn;
     }
     else if (c == 0x0410)
-        return StrokeBuiltinGlyph('A' - 32, 1, pen, height, width, breaks, points, yOffset, 1.0f, originX, originY);
+        return StrokeBuiltinGlyph('A' - 32, 1, pen, height, width, breaks, points, yOffset, 1.0f, originX,
+                                  originY);
     else if (c >= 0x0411 && c <= 0x044F)
-        return StrokeFromFontFile(105, c, font, pen, height, width, breaks, points, yOffset, scale, originX, originY);
+        return StrokeFromFontFile(105, c, font, pen, height, width, breaks, points, yOffset, scale, originX,
+                                  originY);
 
     const int page = codePage == 106 ? 105 : codePage;
     if (page >= 101 && page <= 105 &&
-        StrokeFromFontFile(page, c, font, pen, height, width, breaks, points, yOffset, scale, originX, originY))
+        StrokeFromFontFile(page, c, font, pen, height, width, breaks, points, yOffset, scale, originX,
+                           originY))
         return 1;
     const int fallback = FindFallbackCodePage(c, codePage);
     if (fallback < 0)
         return 0;
     return StrokeFromFontFile(fallback, c, font, pen, height, width, breaks, points, yOffset, scale, originX,
-                               originY);
+                              originY);
 }
 
 int PMITessFrame::FindFallbackCodePage(char16_t c, int codePage)
@@ -157,8 +164,8 @@ int PMITessFrame::FindFallbackCodePage(char16_t c, int codePage)
             varnel_api::Array<int> scratchBreaks;
             varnel_api::Array<float> scratchPoints;
             float scratchPen = 0.0f;
-            if (StrokeFromFontFile(candidate, c, 1, &scratchPen, 1.0f, 1.0f, scratchBreaks, scratchPoints, 0.2f, 1.0f,
-                                    0.0f, 0.0f))
+            if (StrokeFromFontFile(candidate, c, 1, &scratchPen, 1.0f, 1.0f, scratchBreaks, scratchPoints,
+                                   0.2f, 1.0f, 0.0f, 0.0f))
                 return candidate;
         }
         return -1;
@@ -167,13 +174,14 @@ int PMITessFrame::FindFallbackCodePage(char16_t c, int codePage)
 }
 
 int PMITessFrame::StrokeBuiltinGlyph(int glyph, int font, float* pen, float height, float width,
-                                     varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float yOffset,
-                                     float scale, float originX, float originY)
+                                     varnel_api::Array<int>& breaks, varnel_api::Array<float>& points,
+                                     float yOffset, float scale, float originX, float originY)
 {
     const float space = static_cast<float>(m_spaceFactor);
     const float blankAdvance = 1.0f - space;
     bool superscript = false;
-    if (const BuiltinRemap* remap = FindRemap(((glyph + 32) % 256 + 256) % 256))
+    if (const BuiltinRemap* remap =
+            FindRemap(static_cast<int>(((static_cast<long long>(glyph) + 32) % 256 + 256) % 256)))
     {
         glyph = remap->glyph;
         if (remap->font)
@@ -214,7 +222,8 @@ int PMITessFrame::StrokeBuiltinGlyph(int glyph, int font, float* pen, float heig
     for (int i = 1; i < breakCount; ++i)
         breaks.Append(glyphBreaks[i] + base);
     float maxX = 0.0f;
-    AppendGlyph(glyphPoints, valueCount, height, width, *pen, yOffset, scale, originX, originY, points, &maxX);
+    AppendGlyph(glyphPoints, valueCount, height, width, *pen, yOffset, scale, originX, originY, points,
+                &maxX);
     const float advance = valueCount == 0 ? blankAdvance : maxX;
     if (superscript)
         *pen += scale * 2.0f * advance + space;
@@ -270,7 +279,8 @@ int PMITessFrame::StrokeGlyphSetCharacter(char16_t c, int glyphSet, float* pen, 
         int perPoint = 0, strokes = 0, valueCount = 0;
         int* starts = nullptr;
         float* values = nullptr;
-        if (static_cast<RynkPMIPolygonGlyph*>(glyph)->getOutline(perPoint, strokes, starts, valueCount, values) == 1)
+        if (static_cast<RynkPMIPolygonGlyph*>(glyph)->getOutline(perPoint, strokes, starts, valueCount,
+                                                                 values) == 1)
         {
             // Only an outline of x, y pairs whose strokes start at 0, never run backwards and end inside the
             // values is drawn.
@@ -283,8 +293,8 @@ int PMITessFrame::StrokeGlyphSetCharacter(char16_t c, int glyphSet, float* pen, 
             {
                 const int base = LastBreak(breaks);
                 float maxX = 0.0f;
-                AppendGlyph(values, starts[strokes] * 2, height, width, *pen, yOffset, scale, originX, originY, points,
-                            &maxX);
+                AppendGlyph(values, starts[strokes] * 2, height, width, *pen, yOffset, scale, originX,
+                            originY, points, &maxX);
                 for (int i = 1; i <= strokes; ++i)
                     breaks.Append(starts[i] + base);
                 *pen += (m_fixedPitch ? kFixedPitch : maxX) + static_cast<float>(m_spaceFactor);

@@ -41,7 +41,8 @@ int PMITessFrame::FormatNumber(varnel_api::String& text, double value, int preci
         return 1;
     long dot = text.Find(u'.');
     varnel_api::String integer = dot < 0 ? text : text.Substring(0, static_cast<std::size_t>(dot));
-    varnel_api::String fraction = dot < 0 ? varnel_api::String() : text.Substring(static_cast<std::size_t>(dot) + 1);
+    varnel_api::String fraction =
+        dot < 0 ? varnel_api::String() : text.Substring(static_cast<std::size_t>(dot) + 1);
     long nextDot = fraction.Find(u'.');
     if (nextDot >= 0)
         fraction = fraction.Substring(0, static_cast<std::size_t>(nextDot));
@@ -52,7 +53,8 @@ int PMITessFrame::FormatNumber(varnel_api::String& text, double value, int preci
             if (integer == varnel_api::String("0"))
                 integer = varnel_api::String();
         }
-        else if (integer == *prefix + varnel_api::String("0") || integer == *prefix + varnel_api::String("-0"))
+        else if (integer == *prefix + varnel_api::String("0") ||
+                 integer == *prefix + varnel_api::String("-0"))
             integer = integer.Substring(0, integer.Length() - 1);
     }
     if (!trailingZeros)
@@ -80,25 +82,30 @@ void PMITessFrame::StrokeStackedTolerance(const varnel_api::String& upper, const
     const float reducedHeight = height * scale, reducedWidth = width * scale;
     const float start = *pen;
 
-    auto advance = [&](const varnel_api::String& text, float offset) {
+    auto advance = [&](const varnel_api::String& text, float offset)
+    {
         varnel_api::Array<int> scratchBreaks;
         varnel_api::Array<float> scratchPoints;
         float scratchPen = 0.0f;
-        StrokeString(1, &scratchPen, height, width, text, scratchBreaks, scratchPoints, offset, 1.0f, originX, baseY);
+        StrokeString(1, &scratchPen, height, width, text, scratchBreaks, scratchPoints, offset, 1.0f, originX,
+                     baseY);
         return scratchPen;
     };
 
     const float upperEnd = start + advance(upper, 1.7f) * scale;
     float upperPen = start / scale;
-    StrokeString(1, &upperPen, reducedHeight, reducedWidth, upper, breaks, points, 1.7f, 1.0f, originX, baseY);
+    StrokeString(1, &upperPen, reducedHeight, reducedWidth, upper, breaks, points, 1.7f, 1.0f, originX,
+                 baseY);
     const float lowerEnd = start + advance(lower, 0.3f) * scale;
     float lowerPen = start / scale;
-    StrokeString(1, &lowerPen, reducedHeight, reducedWidth, lower, breaks, points, 0.3f, 1.0f, originX, baseY);
+    StrokeString(1, &lowerPen, reducedHeight, reducedWidth, lower, breaks, points, 0.3f, 1.0f, originX,
+                 baseY);
     *pen = lowerEnd > upperEnd ? lowerEnd : upperEnd;
 }
 
 void PMITessFrame::StrokeBorderBox(const float* beginX, float endX, float height, float width,
-                                   varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float yOffset)
+                                   varnel_api::Array<int>& breaks, varnel_api::Array<float>& points,
+                                   float yOffset)
 {
     if (!BreakFits(breaks, 6))
         return;

@@ -5,6 +5,7 @@
 #include "config/ConfigOption.h"
 #include "config/OptionSchema.h"
 #include "reader/NodeQueries.h"
+#include "reader/ReaderOptions.h"
 #include "reader/RYNReaderInternal.h"
 #include "reader/Units.h"
 #include "ryntk/RynkEntityFactory.h"
@@ -21,28 +22,6 @@ using varnel_api::String;
 
 namespace
 {
-// The option's text lower-cased; empty when it is absent.
-String LowerOption(ConfigOptionList* options, const char* key, bool& present)
-{
-    ConfigOption* option = options ? options->Find(String(key)) : nullptr;
-    present = option != nullptr;
-    return option ? option->GetStringValue().LowerCase() : String();
-}
-
-bool SwitchedOff(ConfigOptionList* options, const char* key)
-{
-    bool present = false;
-    return LowerOption(options, key, present) == String("false") && present;
-}
-
-String PMIChoice(ConfigOptionList* options)
-{
-    String choice;
-    if (options)
-        GetPMIOption(*options, choice);
-    return choice;
-}
-
 bool IsSolid(const varnel60::ProductRevisionView* view)
 {
     return view->GetType() == varnel60::ePartTypeSolid;
@@ -84,21 +63,8 @@ Result RYNReaderInternal::Read(Result& out, RynkHierarchy* root, RynkHierarchy* 
         return Result();
     try
     {
-        SourceNodeMap.Add(root, sourceRoot);
-        Result units;
-        PrepareUnits(units, root);
-        if (UnitInheritance && InheritedUnitsMap)
-        {
-            if (const RynkUnits* inherited = InheritedUnitsMap->Find(root))
-                CurrentUnits = *inherited;
-        }
-        else
-        {
-            int own = 0;
-            if (root->getUnits(own) != 1)
-                return ReportError(out, 3, "getUnits", __FILE__, __LINE__);
-            CurrentUnits = static_cast<RynkUnits>(own);
-        }
+        if (!BeginRead(out, root, sourceRoot))
+            return out;
         if (RynkReferenceMap* map = RynkEntityFactory::createReferenceMap())
         {
             ReferenceMap.reset(map);
@@ -186,98 +152,12 @@ Result RYNReaderInternal::ConvertProductStructure(Result& out, RynkHierarchy* ro
 
 Result RYNReaderInternal::ConvertNode(Result& out, RynkHierarchy* node, varnel60::ProductRevisionView** view)
 {
-    if (view)
-        *view = nullptr;
-    if (!node || !view)
+    if (!StartNode(out, node, view))
         return out;
-    if (IsAssemblyNode(node))
-        ConvertAssembly(out, node, view);
-    else
-        ConvertPart(out, node, view);
-    if (!*view)
-        return out;
-    Result properties;
-    ConvertViewProperties(properties, node, view);
     const String choice = PMIChoice(m_options);
     if (PartRepresentations && IsSolid(*view) && choice.Find(String("PART")) < 0)
         return out;
-
-    // A node whose PMI an earlier place of it took has none left to give.
-    if (!Taken(node, TakenPMI))
-    {
-        int folders = 0;
-        node->numAttribs(RynkPMIFolder::classTypeID, folders);
-        for (int i = 0; i < folders; ++i)
-        {
-            RynkAttrib* attrib = nullptr;
-            int id = -1;
-            if (PMIEntitiesById && node->getAttrib(RynkPMIFolder::classTypeID, i, attrib) == 1 && attrib &&
-                static_cast<RynkPMIEntity*>(attrib)->getId(id) == 1 && id != -1)
-                PMIEntitiesById->Add(id, static_cast<RynkPMIEntity*>(attrib));
-        }
-        const bool modelViews = !SwitchedOff(m_options, "adapters/RYN/import/ModelViews");
-        varnel_api::Map<String, varnel60::ProductView*> viewsByKey;
-        varnel_api::Map<RynkPMIModelView*, varnel60::ProductView*> viewsByModelView;
-        auto* map = static_cast<RynkReferenceMap*>(ReferenceMap.get());
-        if (modelViews)
-        {
-            IntArrayMap associations;
-            CollectModelViewAssociations(associations, node, map);
-            Result ignored;
-            ConvertModelView(ignored, node, *view, associations, viewsByKey, viewsByModelView);
-        }
-        Result ignored;
-        ConvertPMIFolders(ignored, node, *view, viewsByKey, 126);
-        if (PMIContainers)
-            ConvertPMIFolders(ignored, node, *view, viewsByKey, 229);
-        if (modelViews)
-            ConvertModelViewList(out, node, *view, viewsByModelView);
-    }
-    if (ModelViewsById)
-        ModelViewsById->Clear();
-    if (PMIEntitiesById)
-        PMIEntitiesById->Clear();
-    if (PartTransforms)
-    {
-        for (auto& entry : *PartTransforms)
-            delete entry.second;
-        PartTransforms->Clear();
-    }
-    if (choice != String("NONE"))
-        Take(node, TakenPMI);
-    return out;
-}
-
-Result RYNReaderInternal::StartView(Result& out, RynkHierarchy* node, varnel60::ProductRevisionView** view,
-                                    varnel60::ePartType type)
-{
-    RynkString rynkName;
-    node->getName(rynkName);
-    ToVARNELString(rynkName, CurrentNodeName);
-    int id = -1;
-    node->getId(id);
-    RegisterNode(id, node);
-    auto* made = new varnel60::ProductRevisionView;
-    if (!made)
-        return ReportError(out, 4, __FILE__, __LINE__);
-    if (!InstanceGraph || !InstanceGraph->AddPart(made).Ok())
-    {
-        delete made;
-        return ReportError(out, 4, __FILE__, __LINE__);
-    }
-    out.Merge(made->SetType(type));
-    if (out.Ok())
-        out.Merge(made->SetName(CurrentNodeName));
-    if (!out.Ok())
-        return out;
-    *view = made;
-    RegisterProductRevisionView(node, made);
-    varnel60::ApplicationRef* reference = nullptr;
-    MakeApplicationRef(node, reference);
-    if (reference)
-        made->AddApplicationRef(reference);
-    ConvertNodeValidation(node, made, 0);
-    return AttachNodeProperties(out, node, made);
+    return FinishNode(out, node, *view, true);
 }
 
 Result RYNReaderInternal::AddFileName(Result& out, RynkHierarchy* node, varnel60::ProductRevisionView* view,
@@ -318,7 +198,7 @@ Result RYNReaderInternal::ConvertAssembly(Result& out, RynkHierarchy* node,
         *view = nullptr;
     if (!node || !view)
         return out;
-    StartView(out, node, view, varnel60::ePartTypeAssembly);
+    StartView(out, node, view, varnel60::ePartTypeAssembly, -1);
     if (!out.Ok() || !*view)
         return out;
     varnel60::ProductRevisionView* made = *view;
@@ -435,7 +315,7 @@ Result RYNReaderInternal::ConvertPart(Result& out, RynkHierarchy* node, varnel60
         *view = nullptr;
     if (!node || !view)
         return out;
-    StartView(out, node, view, varnel60::ePartTypeSolid);
+    StartView(out, node, view, varnel60::ePartTypeSolid, -1);
     if (!out.Ok() || !*view)
         return out;
     varnel60::ProductRevisionView* made = *view;

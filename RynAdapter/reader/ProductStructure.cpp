@@ -4,10 +4,13 @@
 #include "config/ConfigOption.h"
 #include "config/OptionSchema.h"
 #include "reader/NodeQueries.h"
+#include "reader/ReaderOptions.h"
 #include "reader/RYNReader.h"
 #include "reader/Units.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkHierarchy.h"
+#include "ryntk/RynkPMIEntity.h"
+#include "ryntk/RynkReference.h"
 #include "ryntk/RynkTraverser.h"
 #include "varnel60/Schema.h"
 
@@ -38,12 +41,6 @@ bool HasOwnFile(RynkHierarchy* node)
 {
     RynkString name;
     return node->getFileName(name) == 1;
-}
-
-String OptionText(ConfigOptionList* options, const char* key)
-{
-    ConfigOption* option = options ? options->Find(String(key)) : nullptr;
-    return option ? option->GetStringValue() : String();
 }
 
 int OwnFileOrRoot(RynkHierarchy* node, void*)
@@ -149,6 +146,11 @@ Result RYNReader::ConvertNodeAttributes(Result& out, RynkHierarchy* node, varnel
     AttachNodeProperties(out, node, owner);
     if (!out.Ok())
         return out;
+    return AddOwnFileName(out, node, owner);
+}
+
+Result RYNReader::AddOwnFileName(Result& out, RynkHierarchy* node, varnel60::AttribOwner* owner)
+{
     const String fileName = OwnFileName(node);
     if (!fileName.IsEmpty())
     {
@@ -158,6 +160,39 @@ Result RYNReader::ConvertNodeAttributes(Result& out, RynkHierarchy* node, varnel
     }
     return out;
 }
+
+Result RYNReader::StartView(Result& out, RynkHierarchy* node, varnel60::ProductRevisionView** view,
+                            varnel60::ePartType type, int noId)
+{
+    RynkString rynkName;
+    node->getName(rynkName);
+    ToVARNELString(rynkName, CurrentNodeName);
+    int id = noId;
+    node->getId(id);
+    RegisterNode(id, node);
+    auto* made = new varnel60::ProductRevisionView;
+    if (!made)
+        return ReportError(out, 4, __FILE__, __LINE__);
+    if (!InstanceGraph || !InstanceGraph->AddPart(made).Ok())
+    {
+        delete made;
+        return ReportError(out, 4, __FILE__, __LINE__);
+    }
+    out.Merge(made->SetType(type));
+    if (out.Ok())
+        out.Merge(made->SetName(CurrentNodeName));
+    if (!out.Ok())
+        return out;
+    *view = made;
+    RegisterProductRevisionView(node, made);
+    varnel60::ApplicationRef* reference = nullptr;
+    MakeApplicationRef(node, reference);
+    if (reference)
+        made->AddApplicationRef(reference);
+    ConvertNodeValidation(node, made, 0);
+    return AttachNodeProperties(out, node, made);
+}
+
 
 Result RYNReader::ConvertViewProperties(Result& out, RynkHierarchy* node,
                                         varnel60::ProductRevisionView** view)
@@ -209,6 +244,10 @@ Result RYNReader::ConvertInstance(Result& out, RynkHierarchy* node, varnel60::In
         return out;
     // The node's units hold for it and its placement, not for its later siblings.
     const UnitScope scope(*this);
+    // An instance is in the units of the node it places, as that node's own placement would be.
+    if (instanceNode)
+        if (const int placedUnits = OwnUnits(static_cast<RynkInstance*>(node)->getInstancedNode()))
+            CurrentUnits = static_cast<RynkUnits>(placedUnits);
     if (!instanceNode)
     {
         Result sub;
@@ -358,6 +397,8 @@ Result RYNReader::ConvertProductInstance(Result& out, RynkHierarchy* node,
     const bool instanceNode = node->isOfType(RynkInstance::classTypeID) == 1;
     if (instanceNode && !(view = PlacedNodeView(out, node, id)))
         return out;
+    // The node's units hold for it and its placement, not for its later siblings.
+    const UnitScope scope(*this);
     if (!instanceNode)
     {
         if (IsAssemblyNode(node) &&
@@ -372,10 +413,10 @@ Result RYNReader::ConvertProductInstance(Result& out, RynkHierarchy* node,
                 InstanceGraph->AddRootRef(mimicked);
             return out;
         }
+        // The node's view entered the instance graph's parts when it was made.
         ConvertNodeOnce(out, node, &view);
         if (!out.Ok() || !view)
             return out;
-        InstanceGraph->AddPart(view);
     }
     out.Merge(instance->SetPartURI(view));
     if (out.Ok())
@@ -422,7 +463,7 @@ Result RYNReader::ConvertMimicNode(Result& out, RynkHierarchy* node, varnel60::P
         {
             representation->SetName(String(assembly ? "RynkAssembly" : "RynkPart"));
             representation->SetFormat(varnel60::eRepresentationFormatTypeRYN);
-            representation->SetExternalRefURI(BasePath + OwnFileName(node));
+            SetFileReference(out, node, representation, OwnFileName(node));
         }
         ConvertViewProperties(out, node, &view);
     }
@@ -526,4 +567,110 @@ bool RYNReader::UseUnitTransform(Result& out, RynkUnits units)
     CurrentUnitTransform = transform;
     return true;
 }
+
+bool RYNReader::StartNode(Result& out, RynkHierarchy* node, varnel60::ProductRevisionView** view)
+{
+    if (view)
+        *view = nullptr;
+    if (!node || !view)
+        return false;
+    if (IsAssemblyNode(node))
+        ConvertAssembly(out, node, view);
+    else
+        ConvertPart(out, node, view);
+    if (!*view)
+        return false;
+    Result properties;
+    ConvertViewProperties(properties, node, view);
+    return true;
+}
+
+Result RYNReader::FinishNode(Result& out, RynkHierarchy* node, varnel60::ProductRevisionView* view,
+                             bool foldersWithoutModelViews)
+{
+    const String choice = PMIChoice(m_options);
+    // A node whose PMI an earlier place of it took has none left to give.
+    if (!Taken(node, TakenPMI))
+    {
+        int folders = 0;
+        node->numAttribs(RynkPMIFolder::classTypeID, folders);
+        for (int i = 0; i < folders; ++i)
+        {
+            RynkAttrib* attrib = nullptr;
+            int id = -1;
+            if (PMIEntitiesById && node->getAttrib(RynkPMIFolder::classTypeID, i, attrib) == 1 && attrib &&
+                static_cast<RynkPMIEntity*>(attrib)->getId(id) == 1 && id != -1)
+                PMIEntitiesById->Add(id, static_cast<RynkPMIEntity*>(attrib));
+        }
+        const bool modelViews = !SwitchedOff(m_options, "adapters/RYN/import/ModelViews");
+        varnel_api::Map<String, varnel60::ProductView*> viewsByKey;
+        varnel_api::Map<RynkPMIModelView*, varnel60::ProductView*> viewsByModelView;
+        auto* map = static_cast<RynkReferenceMap*>(ReferenceMap.get());
+        if (modelViews)
+        {
+            IntArrayMap associations;
+            CollectModelViewAssociations(associations, node, map);
+            Result ignored;
+            ConvertModelView(ignored, node, view, associations, viewsByKey, viewsByModelView);
+        }
+        Result ignored;
+        if (modelViews || foldersWithoutModelViews)
+        {
+            ConvertPMIFolders(ignored, node, view, viewsByKey, 126);
+            if (PMIContainers)
+                ConvertPMIFolders(ignored, node, view, viewsByKey, 229);
+        }
+        if (modelViews)
+            ConvertModelViewList(out, node, view, viewsByModelView);
+    }
+    if (ModelViewsById)
+        ModelViewsById->Clear();
+    if (PMIEntitiesById)
+        PMIEntitiesById->Clear();
+    if (PartTransforms)
+    {
+        for (auto& entry : *PartTransforms)
+            delete entry.second;
+        PartTransforms->Clear();
+    }
+    if (choice != String("NONE"))
+        Take(node, TakenPMI);
+    return out;
+}
+
+namespace
+{
+bool StaysBelow(const String& name)
+{
+    if (name.IsEmpty() || name[0] == u'/' || name.Find(u'\\') >= 0 || name.Find(u'\0') >= 0)
+        return false;
+    std::size_t start = 0;
+    while (start <= name.Length())
+    {
+        long slash = name.Find(u'/', start);
+        const std::size_t end = slash < 0 ? name.Length() : static_cast<std::size_t>(slash);
+        const String step = name.Substring(start, end - start);
+        if (step.IsEmpty() || step == String(".") || step == String(".."))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+} // namespace
+
+void RYNReader::SetFileReference(Result& out, RynkHierarchy* node, varnel60::Representation* representation,
+                                 const String& fileName)
+{
+    if (fileName.IsEmpty())
+        return;
+    if (StaysBelow(fileName))
+    {
+        out.Merge(representation->SetExternalRefURI(BasePath + fileName));
+        return;
+    }
+    out.AddError(2, 2,
+                 String("The file name \"") + fileName + String("\" of \"") + NodeName(node) +
+                     String("\" leaves the directory of the RYN file: the part gets no file reference"));
+}
+
 } // namespace rynadapter

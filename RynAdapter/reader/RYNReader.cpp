@@ -179,6 +179,27 @@ void RYNReader::SetBasePath(String path)
         BasePath += u'/';
 }
 
+bool RYNReader::BeginRead(Result& out, RynkHierarchy* root, RynkHierarchy* sourceRoot)
+{
+    SourceNodeMap.Add(root, sourceRoot);
+    Result units;
+    PrepareUnits(units, root);
+    if (UnitInheritance && InheritedUnitsMap)
+    {
+        if (const RynkUnits* inherited = InheritedUnitsMap->Find(root))
+            CurrentUnits = *inherited;
+        return true;
+    }
+    int own = 0;
+    if (root->getUnits(own) != 1)
+    {
+        ReportError(out, 3, "getUnits", __FILE__, __LINE__);
+        return false;
+    }
+    CurrentUnits = static_cast<RynkUnits>(own);
+    return true;
+}
+
 Result RYNReader::CreateDocument(RynkHierarchy* root, varnel60::Document** document)
 {
     Result result;

@@ -138,6 +138,31 @@ public:
     virtual varnel_api::Result ConvertPart(varnel_api::Result& out, RynkHierarchy* node,
                                            varnel60::ProductRevisionView** view) = 0;
 
+    // The steps of a Read before the document: the root's source, the unit pass and the current units.
+    // False when it stopped (the result says why).
+    bool BeginRead(varnel_api::Result& out, RynkHierarchy* root, RynkHierarchy* sourceRoot);
+    // The first steps of a node: its view, as an assembly or a part, and the view's properties. False when
+    // no view was made.
+    bool StartNode(varnel_api::Result& out, RynkHierarchy* node, varnel60::ProductRevisionView** view);
+    // The steps after a node's view and its properties: PMI folders, model views and their lists, the
+    // per-node PMI state, and the node's PMI taken. The external reader converts folders only with
+    // model views on.
+    varnel_api::Result FinishNode(varnel_api::Result& out, RynkHierarchy* node,
+                                  varnel60::ProductRevisionView* view, bool foldersWithoutModelViews);
+
+    // The representation refers to BasePath followed by the file name, when the name is relative and stays
+    // below the base path (no empty, "." or ".." step, no backslash); otherwise it gets no reference and
+    // the result a severity-2 warning naming the node. An empty name gives no reference.
+    void SetFileReference(varnel_api::Result& out, RynkHierarchy* node, varnel60::Representation* representation,
+                          const varnel_api::String& fileName);
+
+    // The view of an assembly or part, entered in the instance graph's parts once, with its identifier,
+    // validation and properties; `noId` is the id of a node without one.
+    varnel_api::Result StartView(varnel_api::Result& out, RynkHierarchy* node,
+                                 varnel60::ProductRevisionView** view, varnel60::ePartType type, int noId);
+    // "RynFileName" of a node with a file of its own, which becomes CurrentFileName.
+    varnel_api::Result AddOwnFileName(varnel_api::Result& out, RynkHierarchy* node, varnel60::AttribOwner* owner);
+
     // The document and its product definition; the document is handed out only when both were made.
     varnel_api::Result CreateDocument(RynkHierarchy* root, varnel60::Document** document);
     varnel_api::Result CreateProductDef(RynkHierarchy* root, varnel60::ProductDef** productDef);

@@ -47,9 +47,6 @@ private:
     // Nodes whose identifiers, and assemblies whose children, are in the reference map.
     std::unordered_set<RynkHierarchy*> m_mappedNodes;
     std::unordered_set<RynkHierarchy*> m_mappedChildren;
-    // The view of an assembly or part with its identifier, validation and properties.
-    varnel_api::Result StartView(varnel_api::Result& out, RynkHierarchy* node,
-                                 varnel60::ProductRevisionView** view, varnel60::ePartType type);
     // "RynFileName" (and "RynFileContext") of a node with a file of its own, and its file representation.
     varnel_api::Result AddFileName(varnel_api::Result& out, RynkHierarchy* node,
                                    varnel60::ProductRevisionView* view, const varnel_api::String& fileName);

@@ -112,11 +112,13 @@ RynkTransform* AccumulatedTransform(RynkHierarchy* node, bool ownTaken)
     if (!node || !node->getParent())
         return nullptr;
     RynkTransform* transform = nullptr;
-    if (!ownTaken)
-        MultiplyTransforms(node, transform);
+    // A child of the root is placed in the root, and the root's placement then moves both: the root's
+    // transforms come first in the product, so that they apply after the child's.
     RynkHierarchy* parent = node->getParent();
     if (!parent->getParent())
         MultiplyTransforms(parent, transform);
+    if (!ownTaken)
+        MultiplyTransforms(node, transform);
     return transform;
 }
 

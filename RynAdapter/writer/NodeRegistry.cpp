@@ -358,6 +358,10 @@ int RYNWriter::GetInstanceNumber(Object* object, const String& name)
                 ScanInt(value, m_instanceCounter);
         }
     }
+    // No number: the toolkit numbers the node. Recording it would make the next request for the name
+    // skip a number nobody holds, and every round trip would raise the ids by one.
+    if (m_instanceCounter < 0)
+        return m_instanceCounter;
     HandedNumbers** found = m_instanceNumbers.Find(name);
     HandedNumbers* handed = found ? *found : nullptr;
     if (!handed)

@@ -11,74 +11,10 @@
 #include <vector>
 
 #include "support/DocumentSummary.h"
+#include "support/HostTool.h"
 #include "varnel/Xml.h"
 
-namespace
-{
-struct Outcome
-{
-    int status = -1;
-    std::string output; // standard output and error together
-};
-
-Outcome Host(const std::string& arguments)
-{
-    Outcome o;
-    std::string command = std::string("'") + VARNEL_HOST_PATH + "' " + arguments + " 2>&1";
-    std::FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return o;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
-        o.output.append(buffer, n);
-    int raw = pclose(p);
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return o;
-}
-
-struct ConfigFile
-{
-    std::string path = "host_config_" + std::to_string(getpid()) + ".txt";
-    explicit ConfigFile(const char* text)
-    {
-        if (std::FILE* f = std::fopen(path.c_str(), "w"))
-        {
-            std::fputs(text, f);
-            std::fclose(f);
-        }
-    }
-    ~ConfigFile() { std::remove(path.c_str()); }
-};
-
-// A RYN file made by the toolkit's fixture tool from a text description, in a fresh directory.
-struct Fixture
-{
-    std::string dir;
-    std::string file;
-    explicit Fixture(const char* description)
-    {
-        char pattern[] = "/tmp/rynhostXXXXXX";
-        if (!mkdtemp(pattern))
-            return;
-        dir = pattern;
-        const std::string text = dir + "/model.txt";
-        if (std::FILE* f = std::fopen(text.c_str(), "w"))
-        {
-            std::fputs(description, f);
-            std::fclose(f);
-        }
-        const std::string ryn = dir + "/model.ryn";
-        if (std::system(
-                ("'" + std::string(RYNTK_DUMP_PATH) + "' --make '" + text + "' '" + ryn + "'").c_str()) == 0)
-            file = ryn;
-    }
-    ~Fixture()
-    {
-        if (!dir.empty())
-            std::system(("rm -rf '" + dir + "'").c_str());
-    }
-};
-} // namespace
+using namespace host_tool;
 
 TEST(HostTool, DescribeListsThePluginAndItsProperties)
 {

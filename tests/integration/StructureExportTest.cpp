@@ -60,9 +60,9 @@ TEST(StructureExport, TheExampleKeepsItsSharedPartsNamesPlacementsAndUnits)
                                               "  assembly Axle id=0 u=2 t=500,0,300\n"
                                               "    part Wheel id=0 u=2 t=0,-800,0\n"
                                               "    instance of Wheel id=1 t=0,800,0\n"
-                                              "    part Bolt id=1 u=2 t=0,0,0\n"
+                                              "    part Bolt id=0 u=2 t=0,0,0\n"
                                               "  instance of Axle id=1 t=-500,0,300\n"
-                                              "  instance of Bolt id=2 t=0,0,600\n");
+                                              "  instance of Bolt id=1 t=0,0,600\n");
     // The root is the group of the graph, the definition and the document at once: one set of header
     // properties.
     int properties = 0, fileNames = 0;

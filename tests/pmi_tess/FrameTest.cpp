@@ -24,7 +24,10 @@ template <typename A> const std::type_info& FrameTypeFor()
     A annotation;
     varnel60::Ann3DDisplay display;
     std::unique_ptr<PMITessFrame> frame(CreatePMITessFrame(PMITessFrameContext(&annotation, &display)));
-    return frame ? typeid(*frame) : typeid(void);
+    if (!frame)
+        return typeid(void);
+    const PMITessFrame& made = *frame;
+    return typeid(made);
 }
 
 TEST(TessFactory, ChoosesTheFrameByExactClass)
@@ -75,7 +78,8 @@ TEST(TessFactory, TheFramesTakeTheirOwnAnchorsAndTheDimensionItsLeaderMode)
     for (Case& c : cases)
     {
         EXPECT_EQ(PMITessFrameTestAccess::OwnAnchor(*c.frame), c.anchor) << typeid(*c.frame).name();
-        EXPECT_EQ(PMITessFrameTestAccess::LeaderMode(*c.frame), typeid(*c.frame) == typeid(PMITessDimFrame) ? 2 : 1);
+        EXPECT_EQ(PMITessFrameTestAccess::LeaderMode(*c.frame),
+                  typeid(*c.frame) == typeid(PMITessDimFrame) ? 2 : 1);
         delete c.frame;
     }
 }
@@ -90,9 +94,9 @@ TEST(TessFactory, ALineWeldWhoseTerminatorLiesAlongThePlaneXAxisIsFlipped)
         display.AddLeader()->SetTerminator(varnel_api::Vector(terminatorX, 0, 0));
         PMITessLineWeldFrame frame(nullptr, &display);
         EXPECT_EQ(frame.IsFlipped(), terminatorX > 0);
-        EXPECT_EQ(PMITessFrameTestAccess::OwnAnchor(frame),
-                  terminatorX > 0 ? varnel60::eAnn3DOriginAnchorEnumMiddleRight
-                                  : varnel60::eAnn3DOriginAnchorEnumMiddleLeft);
+        EXPECT_EQ(PMITessFrameTestAccess::OwnAnchor(frame), terminatorX > 0
+                                                                ? varnel60::eAnn3DOriginAnchorEnumMiddleRight
+                                                                : varnel60::eAnn3DOriginAnchorEnumMiddleLeft);
     }
 }
 

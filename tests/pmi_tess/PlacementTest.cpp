@@ -27,9 +27,12 @@ TEST(TessPlacement, AnchorShiftsMoveThePointsAndTheBox)
         double dx, dy;
     } cases[] = {
         {varnel60::eAnn3DOriginAnchorEnumUnset, varnel60::eAnn3DOriginAnchorEnumTopLeft, 3, 5, 0, 0, -3, -5},
-        {varnel60::eAnn3DOriginAnchorEnumMiddleCentre, varnel60::eAnn3DOriginAnchorEnumBottomRight, 0, 0, 4, 2, -2, 1},
-        {varnel60::eAnn3DOriginAnchorEnumMiddleCentre, varnel60::eAnn3DOriginAnchorEnumMiddleCentre, 0, 0, 4, 2, 0, 0},
-        {varnel60::eAnn3DOriginAnchorEnumMiddleCentre, varnel60::eAnn3DOriginAnchorEnumUnset, 0, 0, 4, 2, 0, 0},
+        {varnel60::eAnn3DOriginAnchorEnumMiddleCentre, varnel60::eAnn3DOriginAnchorEnumBottomRight, 0, 0, 4,
+         2, -2, 1},
+        {varnel60::eAnn3DOriginAnchorEnumMiddleCentre, varnel60::eAnn3DOriginAnchorEnumMiddleCentre, 0, 0, 4,
+         2, 0, 0},
+        {varnel60::eAnn3DOriginAnchorEnumMiddleCentre, varnel60::eAnn3DOriginAnchorEnumUnset, 0, 0, 4, 2, 0,
+         0},
     };
     for (const Case& c : cases)
     {
@@ -98,12 +101,8 @@ TEST(TessPlacement, TheTurnTakesItsSignFromTheDirection)
         Vector direction;
         Vector unitX; // where (1, 0) lands
     } cases[] = {
-        {{0, 1, 0}, {0, 1, 0}},
-        {{0, -1, 0}, {0, -1, 0}},
-        {{1, 0, 0}, {1, 0, 0}},
-        {{-1, 0, 0}, {-1, 0, 0}},
-        {{0, 0, 0}, {1, 0, 0}},
-        {{3, 3, 0}, {std::sqrt(0.5), std::sqrt(0.5), 0}},
+        {{0, 1, 0}, {0, 1, 0}},   {{0, -1, 0}, {0, -1, 0}}, {{1, 0, 0}, {1, 0, 0}},
+        {{-1, 0, 0}, {-1, 0, 0}}, {{0, 0, 0}, {1, 0, 0}},   {{3, 3, 0}, {std::sqrt(0.5), std::sqrt(0.5), 0}},
     };
     for (const Case& c : cases)
     {

@@ -68,11 +68,21 @@ TEST(StrokeText, CodesWhoseSlotsHoldOtherSignsAreDrawnFromTheirGlyphs)
         int code, glyph, font;
         float yOffset, scale, ox, oy;
     } cases[] = {
-        {128, 0, 1, 0, 1, 0, 0},      {143, 0, 1, 0, 1, 0, 0},       {130, 12, 1, 0, 1, 0, 0},
-        {170, 65, 5, 0, 0.25f, 0.5f, 2}, {173, 13, 3, 0, 0.75f, 0.25f, 0.5f}, {175, 63, 3, 1, 1, 0, 0},
-        {176, 64, 3, 0, 1, 0, 0},     {177, 60, 3, 0, 1, 0, 0},      {178, 18, 3, 0, 0.25f, 0.5f, 2},
-        {179, 19, 3, 0, 0.25f, 0.5f, 2}, {183, 14, 3, 0.5f, 1, 0, 0},  {185, 17, 3, 0, 0.25f, 0.5f, 2},
-        {186, 79, 3, 0, 0.25f, 0.5f, 2}, {215, 88, 3, 0, 1, 0, 0},     {247, 66, 8, 0, 1, 0, 0},
+        {128, 0, 1, 0, 1, 0, 0},
+        {143, 0, 1, 0, 1, 0, 0},
+        {130, 12, 1, 0, 1, 0, 0},
+        {170, 65, 5, 0, 0.25f, 0.5f, 2},
+        {173, 13, 3, 0, 0.75f, 0.25f, 0.5f},
+        {175, 63, 3, 1, 1, 0, 0},
+        {176, 64, 3, 0, 1, 0, 0},
+        {177, 60, 3, 0, 1, 0, 0},
+        {178, 18, 3, 0, 0.25f, 0.5f, 2},
+        {179, 19, 3, 0, 0.25f, 0.5f, 2},
+        {183, 14, 3, 0.5f, 1, 0, 0},
+        {185, 17, 3, 0, 0.25f, 0.5f, 2},
+        {186, 79, 3, 0, 0.25f, 0.5f, 2},
+        {215, 88, 3, 0, 1, 0, 0},
+        {247, 66, 8, 0, 1, 0, 0},
     };
     for (const Case& c : cases)
     {
@@ -150,7 +160,8 @@ TEST(StrokeText, SeparatorsAndStackedTolerances)
 
     Drawing empty;
     empty.pen = 2.0f;
-    frame.StrokeStackedTolerance(String(), String(), 1, 1, &empty.pen, 0, empty.breaks, empty.points, 0.5f, 0, 0);
+    frame.StrokeStackedTolerance(String(), String(), 1, 1, &empty.pen, 0, empty.breaks, empty.points, 0.5f, 0,
+                                 0);
     EXPECT_EQ(empty.pen, 2.0f);
     EXPECT_TRUE(empty.points.IsEmpty());
 }
@@ -159,7 +170,8 @@ TEST(StrokeText, GlyphSetCharactersComeFromTheToolkit)
 {
     int id = 0;
     RynkPMIGlyphSetTable::addGlyphSet(RynkString("set"), 0, nullptr, nullptr, id, 0);
-    auto add = [id](int c, int perPoint, std::vector<int> starts, std::vector<float> values) {
+    auto add = [id](int c, int perPoint, std::vector<int> starts, std::vector<float> values)
+    {
         auto* glyph = new RynkPMIPolygonGlyph;
         glyph->setOutline(perPoint, starts, values);
         RynkPMIGlyphSetTable::addGlyphSetCharacter(id, c, glyph, 0);

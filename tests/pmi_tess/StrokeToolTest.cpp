@@ -5,6 +5,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "varnel/Xml.h"
+#include "varnel60/Schema.h"
+
+#include "codetables/CodeTables.h"
+#include "support/StrokeFontFixture.h"
 
 namespace
 {
@@ -34,6 +41,17 @@ std::vector<std::vector<double>> RunTool(const std::string& arguments, int* stat
     return lines;
 }
 
+void ExpectPolylines(const std::vector<std::vector<double>>& lines, const std::vector<std::vector<double>>& expected)
+{
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        ASSERT_EQ(lines[i].size(), expected[i].size()) << "polyline " << i;
+        for (std::size_t k = 0; k < expected[i].size(); ++k)
+            EXPECT_NEAR(lines[i][k], expected[i][k], 2e-6) << "polyline " << i << " value " << k;
+    }
+}
+
 TEST(StrokeTool, StrokesAExclamationMarkAsWorkedByHand)
 {
     // Font 1, fixed pitch (the import's text frame), height 2, origin (1, 0.5): a glyph point (x, y) in
@@ -48,14 +66,115 @@ TEST(StrokeTool, StrokesAExclamationMarkAsWorkedByHand)
         {X(10, p), Y(22), X(10, p), Y(8)},
         {X(10, p), Y(3), X(9, p), Y(2), X(10, p), Y(1), X(11, p), Y(2), X(10, p), Y(3)},
     };
-    const auto lines = RunTool("--height 2 --origin 1 0.5 text 'A!'");
-    ASSERT_EQ(lines.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
+    ExpectPolylines(RunTool("--height 2 --origin 1 0.5 text 'A!'"), expected);
+}
+
+// The sample CJK lines from a fixture font file (code pages 101, 103, 104), under each "PMI_LOCALE".
+class CjkStrokeTool : public testing::Test
+{
+protected:
+    void SetUp() override { fonts.Write(stroke_font_fixture::File(stroke_font_fixture::CjkFonts())); }
+    void TearDown() override { unsetenv("PMI_LOCALE"); }
+
+    std::vector<std::vector<double>> Stroke(const char* codePage, const std::string& text, const std::string& svg)
     {
-        ASSERT_EQ(lines[i].size(), expected[i].size()) << "polyline " << i;
-        for (std::size_t k = 0; k < expected[i].size(); ++k)
-            EXPECT_NEAR(lines[i][k], expected[i][k], 2e-6) << "polyline " << i << " value " << k;
+        setenv("PMI_LOCALE", codePage, 1);
+        return RunTool("--fonts-path " + fonts.Path() + " --svg " + svg + " --height 2 --origin 1 0.5 text '" + text +
+                       "'");
     }
+
+    // Height 2, origin (1, 0.5), fixed pitch: a glyph point (x, y) of the character at pen p lands at
+    // ((x + p) * 2 + 1, y * 2 + 0.5); the pen moves 0.909091 + 0.2 per character.
+    static std::vector<std::vector<double>> Expected(const std::u16string& line)
+    {
+        std::vector<std::vector<double>> lines;
+        double pen = 0.0;
+        for (char16_t unit : line)
+        {
+            for (const auto& c : stroke_font_fixture::CjkCharacters())
+                if (c.unit == unit)
+                    for (const auto& stroke : c.strokes)
+                    {
+                        std::vector<double> points;
+                        for (std::size_t i = 0; i + 1 < stroke.size(); i += 2)
+                        {
+                            points.push_back((stroke[i] + pen) * 2.0 + 1.0);
+                            points.push_back(stroke[i + 1] * 2.0 + 0.5);
+                        }
+                        lines.push_back(points);
+                    }
+            pen += 0.909091 + 0.2;
+        }
+        return lines;
+    }
+
+    stroke_font_fixture::FontDirectory fonts;
+};
+
+TEST_F(CjkStrokeTool, TheFixtureCodesAreThoseOfTheTables)
+{
+    for (const auto& c : stroke_font_fixture::CjkCharacters())
+    {
+        int code = -1;
+        EXPECT_TRUE(rynadapter::MapUnicodeToCodePage(c.codePage, c.unit, code));
+        EXPECT_EQ(code, c.code) << std::hex << unsigned(c.unit);
+    }
+}
+
+TEST_F(CjkStrokeTool, StrokesJapaneseFromItsCodePagesFont)
+{
+    // Worked by hand: the second character starts at pen 1.109091, so x runs 2x + 3.218182.
+    const std::vector<std::vector<double>> expected = {
+        {1.25, 0.5, 1.25, 2.5, 2.5, 2.5, 2.5, 0.5, 1.25, 0.5},
+        {1.25, 1.5, 2.5, 1.5},
+        {3.218182, 2.0, 4.968182, 2.0},
+        {4.093182, 2.5, 4.093182, 0.5},
+        {4.093182, 2.0, 3.218182, 1.0},
+        {4.093182, 2.0, 4.968182, 1.0},
+        {3.718182, 1.0, 4.468182, 1.0},
+    };
+    const auto lines = Stroke("101", "\xE6\x97\xA5\xE6\x9C\xAC", "cjk-japanese.svg");
+    ExpectPolylines(lines, expected);
+    ExpectPolylines(lines, Expected(u"\u65E5\u672C"));
+}
+
+TEST_F(CjkStrokeTool, StrokesKoreanAndTraditionalChineseFromTheirFonts)
+{
+    ExpectPolylines(Stroke("104", "\xED\x95\x9C\xEA\xB5\xAD", "cjk-korean.svg"), Expected(u"\uD55C\uAD6D"));
+    ExpectPolylines(Stroke("103", "\xE4\xB8\xAD\xE6\x96\x87", "cjk-big5.svg"), Expected(u"\u4E2D\u6587"));
+}
+
+// A character that the code page's font lacks comes from the first font of the fallback order that has it:
+// Hangul under 101 after 102, 103 and 105; Japanese under 104 after 105 (no font) and 103 (no glyph).
+TEST_F(CjkStrokeTool, TheFallbackOrderChoosesTheFontThatHasTheCharacter)
+{
+    ExpectPolylines(Stroke("101", "\xED\x95\x9C\xEA\xB5\xAD", "/dev/null"), Expected(u"\uD55C\uAD6D"));
+    ExpectPolylines(Stroke("104", "\xE6\x97\xA5\xE6\x9C\xAC", "/dev/null"), Expected(u"\u65E5\u672C"));
+    ExpectPolylines(Stroke("-1", "\xE4\xB8\xAD", "/dev/null"), Expected(u"\u4E2D"));
+}
+
+TEST(StrokeTool, TessellatesTheAnnotationInstancesOfADocument)
+{
+    varnel60::Document doc;
+    auto* note = new varnel60::Note();
+    doc.AddAnnotation3D(note);
+    varnel60::Ann3DDisplay* display = doc.AddAnn3DDisplay();
+    varnel60::Ann3DInstance* instance = doc.AddAnn3DInstance();
+    instance->SetInstancedURI(note);
+    instance->SetDisplayURI(display);
+    // An instance without a display is passed over.
+    doc.AddAnn3DInstance()->SetInstancedURI(note);
+    const std::string path = "/tmp/pmi_strokes_doc_" + std::to_string(getpid()) + ".xml";
+    ASSERT_TRUE(varnel_api::XmlWriter::WriteFile(doc, path).Ok());
+    const std::string svg = path + ".svg";
+    int status = -1;
+    RunTool("--svg " + svg + " document " + path, &status);
+    EXPECT_EQ(status, 0);
+    std::FILE* f = std::fopen(svg.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    std::remove(path.c_str());
+    std::remove(svg.c_str());
 }
 
 TEST(StrokeTool, RefusesWhatItCannotUse)

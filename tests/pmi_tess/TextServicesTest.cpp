@@ -40,7 +40,9 @@ TEST(TessNumbers, FormatNumberDropsZerosAsTheFlagsSay)
     for (const Case& c : cases)
     {
         String text("junk");
-        EXPECT_EQ(PMITessFrame::FormatNumber(text, c.value, c.precision, c.leadingZero, c.trailingZeros, c.prefix), 1);
+        EXPECT_EQ(
+            PMITessFrame::FormatNumber(text, c.value, c.precision, c.leadingZero, c.trailingZeros, c.prefix),
+            1);
         if (c.expected)
             EXPECT_EQ(text.ToUTF8(), c.expected);
         else

@@ -124,7 +124,7 @@ TEST(Units, ScaleOfAPlacementChangesUnitsBetweenTheUnitsItLinks)
     EXPECT_EQ(units, 2);
 }
 
-TEST(Units, PlacementOfAChildOfTheRootAppliesTheRootsFirst)
+TEST(Units, APlacementBelowTheRootIsFollowedByTheRoots)
 {
     Held<RynkAssembly> root(RynkEntityFactory::createAssembly("r"));
     Place(root.entity, 1, 1, 1, 1);
@@ -136,7 +136,9 @@ TEST(Units, PlacementOfAChildOfTheRootAppliesTheRootsFirst)
     Place(part, 2, 2, 2);
     Held<RynkTransform> t(AccumulatedTransform(part));
     ASSERT_NE(t.entity, nullptr);
-    EXPECT_EQ(t->elements()[12], 2.0) << "origin moved by the root, then scaled by the part's placement";
+    // The part's origin, scaled by its own placement, stays at 0; the root then moves it by 1.
+    EXPECT_EQ(t->elements()[12], 1.0);
+    EXPECT_EQ(t->elements()[0], 2.0);
 }
 
 TEST(Units, InheritanceAcrossAssembliesAndParts)

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include "TestSupport.h"
+#include "gelmorite/gk.h"
 #include "support/RawRynFile.h"
 #include "ryntk/RynkFile.h"
 
@@ -265,5 +266,90 @@ TEST(HostileFile, DamagedAppearanceRecordsAreRefused)
         SCOPED_TRACE(c.name);
         std::string reason = refusal(::image(goodPayload() + c.records));
         EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+}
+
+TEST(HostileFile, DamagedGeometryRecordsAreRefused)
+{
+    // Node 1 of the good payload is a part, node 0 an assembly.
+    auto brep = [](std::uint32_t node, std::uint32_t wires, std::uint8_t kind, std::uint8_t mask)
+    {
+        Writer w;
+        w.u32(node);
+        w.u8(0); // no box
+        w.u32(wires);
+        if (wires == 1)
+        {
+            w.i32(7);
+            w.u8(0);
+            w.i32(0);
+            w.i32(0);
+            w.f32(-1);
+            w.u8(0); // no material
+            w.u8(kind);
+            if (kind == 79)
+            {
+                w.u8(mask);
+                for (int i = 0; i < 6; ++i)
+                    w.f64(i);
+            }
+            if (kind == 1)
+            {
+                w.i32(1);
+                w.i32(5); // dimension
+                w.u32(0);
+                w.u32(0);
+            }
+        }
+        w.u32(0); // regions
+        return record(static_cast<Record>(30), w.bytes());
+    };
+    auto bodies = [](const std::string& text)
+    {
+        Writer w;
+        w.u32(1);
+        w.u32(static_cast<std::uint32_t>(text.size()));
+        for (char c : text)
+            w.u8(static_cast<std::uint8_t>(c));
+        return record(static_cast<Record>(32), w.bytes());
+    };
+    gk_session_start_o_t options{};
+    options.version = 1;
+    ASSERT_EQ(GK_SESSION_start(&options), GK_OK);
+    const std::string pointBody = "DOV-TEXT 1\nSCHEMA GK_SCH_1\nPARTS 1\nBODY 5603 1 0\nVERTEX 1 2 3\nEND\n";
+    EXPECT_EQ(refusal(::image(goodPayload() + brep(1, 1, 79, 3) + bodies(pointBody))), "read");
+    struct Case
+    {
+        const char* name;
+        std::string records;
+        const char* reason;
+    } cases[] = {
+        {"B-rep of an assembly", brep(0, 0, 0, 0), "not a part"},
+        {"second B-rep", brep(1, 0, 0, 0) + brep(1, 0, 0, 0), "second B-rep"},
+        {"more wires than the record", brep(1, 0x10000000, 0, 0), "damaged"},
+        {"unknown geometry kind", brep(1, 1, 90, 0), "damaged"},
+        {"point mask beyond three points", brep(1, 1, 79, 8), "damaged"},
+        {"spline of dimension 5", brep(1, 1, 1, 0), "damaged"},
+        {"truncated B-rep", record(static_cast<Record>(30), brep(1, 1, 79, 3).substr(6, 20)), "damaged"},
+        {"kernel bodies the kernel refuses", bodies("DOV-TEXT 1\nPARTS 1\n"), "cannot be received"},
+        {"second kernel body record", bodies(pointBody) + bodies(pointBody), "second kernel body"},
+        // The bodies of a file refused later are not left in the kernel.
+        {"kernel bodies before a bad record", bodies(pointBody) + brep(0, 0, 0, 0), "not a part"},
+    };
+    gk_tag_t probe = 0;
+    GK_POINT_create(0, 0, 0, &probe);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string reason = refusal(::image(goodPayload() + c.records));
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+    gk_tag_t after = 0;
+    GK_POINT_create(0, 0, 0, &after);
+    gk_logical_t live = 0;
+    for (gk_tag_t t = probe + 1; t < after; ++t)
+    {
+        GK_ENTITY_is(t, &live);
+        EXPECT_FALSE(live) << t;
     }
 }

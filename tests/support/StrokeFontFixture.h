@@ -40,6 +40,76 @@ inline Font TwoStrokeFont(std::int32_t codePage, std::int32_t code)
     return font;
 }
 
+// A glyph of the given strokes, each a list of x, y values.
+inline Glyph Strokes(const std::vector<std::vector<float>>& strokes)
+{
+    Glyph glyph;
+    glyph.breaks.push_back(0);
+    for (const std::vector<float>& stroke : strokes)
+    {
+        glyph.coordinates.insert(glyph.coordinates.end(), stroke.begin(), stroke.end());
+        glyph.breaks.push_back(static_cast<std::uint16_t>(glyph.coordinates.size() / 2));
+    }
+    return glyph;
+}
+
+// A font holding each glyph at its packed code, the lowest code at glyph 1.
+inline Font FontOfCodes(std::int32_t codePage, const std::map<std::int32_t, Glyph>& byCode)
+{
+    Font font;
+    font.codePage = codePage;
+    font.firstChar = 1 - byCode.begin()->first;
+    for (const auto& entry : byCode)
+        font.glyphs[static_cast<std::uint32_t>(entry.first + font.firstChar)] = entry.second;
+    return font;
+}
+
+// Sample CJK characters, their packed codes and strokes (x, y in the cell, on a grid of eighths).
+struct CjkCharacter
+{
+    char16_t unit;
+    std::int32_t codePage;
+    std::int32_t code;
+    std::vector<std::vector<float>> strokes;
+};
+
+inline const std::vector<CjkCharacter>& CjkCharacters()
+{
+    static const std::vector<CjkCharacter> characters = {
+        // U+65E5 and U+672C in Shift_JIS (0x93FA, 0x967B)
+        {0x65E5, 101, 32147, {{0.125f, 0, 0.125f, 1, 0.75f, 1, 0.75f, 0, 0.125f, 0}, {0.125f, 0.5f, 0.75f, 0.5f}}},
+        {0x672C, 101, 15894,
+         {{0, 0.75f, 0.875f, 0.75f}, {0.4375f, 1, 0.4375f, 0}, {0.4375f, 0.75f, 0, 0.25f},
+          {0.4375f, 0.75f, 0.875f, 0.25f}, {0.25f, 0.25f, 0.625f, 0.25f}}},
+        // U+D55C and U+AD6D in EUC-KR (0xC7D1, 0xB1B9)
+        {0xD55C, 104, 26951,
+         {{0.125f, 0.875f, 0.375f, 0.875f}, {0.125f, 0.5f, 0.375f, 0.5f, 0.375f, 0.75f, 0.125f, 0.75f, 0.125f, 0.5f},
+          {0.5f, 1, 0.5f, 0.375f}, {0.5f, 0.6875f, 0.625f, 0.6875f}, {0.125f, 0.25f, 0.125f, 0, 0.75f, 0}}},
+        {0xAD6D, 104, 23857,
+         {{0.125f, 0.875f, 0.75f, 0.875f, 0.75f, 0.625f}, {0, 0.5f, 0.875f, 0.5f}, {0.4375f, 0.5f, 0.4375f, 0.3125f},
+          {0.125f, 0.25f, 0.75f, 0.25f, 0.75f, 0}}},
+        // U+4E2D and U+6587 in Big5 (0xA4A4, 0xA4E5)
+        {0x4E2D, 103, 21156,
+         {{0.125f, 0.25f, 0.75f, 0.25f, 0.75f, 0.75f, 0.125f, 0.75f, 0.125f, 0.25f}, {0.4375f, 1, 0.4375f, 0}}},
+        {0x6587, 103, 29476,
+         {{0.4375f, 1, 0.4375f, 0.875f}, {0, 0.75f, 0.875f, 0.75f}, {0.25f, 0.75f, 0.75f, 0},
+          {0.625f, 0.75f, 0.125f, 0}}},
+    };
+    return characters;
+}
+
+// The fonts of code pages 101, 103 and 104 with the sample characters.
+inline std::vector<Font> CjkFonts()
+{
+    std::map<std::int32_t, std::map<std::int32_t, Glyph>> byPage;
+    for (const CjkCharacter& c : CjkCharacters())
+        byPage[c.codePage][c.code] = Strokes(c.strokes);
+    std::vector<Font> fonts;
+    for (const auto& page : byPage)
+        fonts.push_back(FontOfCodes(page.first, page.second));
+    return fonts;
+}
+
 // Where the fields of a chunk written by Chunk() begin, for damaging them.
 struct ChunkLayout
 {

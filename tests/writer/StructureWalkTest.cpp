@@ -82,7 +82,7 @@ TEST(StructureWalk, SharedPartsAtSeveralLevelsBecomeInstancesOfTheirFirstNode)
                                                   "    part Wheel id=0 u=2 t=0,-500,0\n"
                                                   "    instance of Wheel id=1 t=0,500,0\n"
                                                   "    instance of Wheel id=2 t=0,0,1000\n"
-                                                  "  instance of Axle id=2 t=2000,0,0\n");
+                                                  "  instance of Axle id=1 t=2000,0,0\n");
     EXPECT_TRUE(result.Ok());
     EXPECT_EQ(result.NumberOfErrors(), 0u);
 }

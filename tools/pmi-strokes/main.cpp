@@ -59,7 +59,8 @@ bool ParseOptions(int argc, char** argv, Options& o)
     {
         std::string a = argv[i];
         double v = 0;
-        auto next = [&](std::string& out) {
+        auto next = [&](std::string& out)
+        {
             if (i + 1 >= argc)
                 return false;
             out = argv[++i];
@@ -115,8 +116,8 @@ std::vector<Polyline> StrokeText(const Options& o)
     varnel_api::Array<int> breaks{0};
     varnel_api::Array<float> points;
     float pen = 0.0f;
-    frame.StrokeString(o.font, &pen, o.height, o.height, frame.GetText(), breaks, points, 0.0f, 1.0f, o.originX,
-                       o.originY);
+    frame.StrokeString(o.font, &pen, o.height, o.height, frame.GetText(), breaks, points, 0.0f, 1.0f,
+                       o.originX, o.originY);
     std::vector<Polyline> out;
     for (std::size_t i = 1; i < breaks.Count(); ++i)
     {
@@ -148,7 +149,8 @@ bool TessellateDocument(const Options& o, std::vector<Polyline>& out)
         if (!display)
             continue;
         const std::size_t before = display->NumberOfGeometries();
-        rynadapter::TessellatePMIAnnotation(rynadapter::PMITessFrameContext(instance->ResolveInstancedURI(), display));
+        rynadapter::TessellatePMIAnnotation(
+            rynadapter::PMITessFrameContext(instance->ResolveInstancedURI(), display));
         for (std::size_t g = before; g < display->NumberOfGeometries(); ++g)
         {
             varnel60::ConstructionGeometry* geometry = display->GetGeometry(g);

@@ -1,11 +1,13 @@
 #include "ryntk/RynFrustrum.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
 
+#include "RynFrustrumMemory.h"
 #include "RynkRegularFile.h"
 #include "gelmorite/gk.h"
 
@@ -21,10 +23,35 @@ constexpr int kMaxOpen = 64;
 
 struct OpenFile
 {
-    std::FILE* file = nullptr;
+    std::FILE* file = nullptr; // null for a memory file
     std::string name;
     bool writing = false;
+    std::size_t position = 0; // memory files
 };
+
+const char kMemoryPrefix[] = "\x01ryn930-memory:";
+
+bool isMemoryKey(const std::string& key)
+{
+    return key.rfind(kMemoryPrefix, 0) == 0;
+}
+
+std::map<std::string, std::string>& memoryFiles()
+{
+    static auto* held = new std::map<std::string, std::string>;
+    return *held;
+}
+
+// Where the data begins after our header; 0 without one, npos when the header does not end.
+std::size_t afterHeader(const std::string& data)
+{
+    if (data.rfind(kFirstLine, 0) != 0)
+        return 0;
+    const std::size_t end = data.find(kEndLine);
+    if (end == std::string::npos || end > static_cast<std::size_t>(kMaxHeaderBytes))
+        return std::string::npos;
+    return end + std::strlen(kEndLine);
+}
 
 std::map<int, OpenFile>& files()
 {
@@ -68,23 +95,34 @@ bool skipHeader(std::FILE* file)
     return false;
 }
 
-int enter(std::FILE* file, const std::string& name, bool writing)
+int enter(std::FILE* file, const std::string& name, bool writing, std::size_t position = 0)
 {
     if (g_nextId <= 0)
         g_nextId = 1;
     int id = g_nextId++;
-    files()[id] = OpenFile{file, name, writing};
+    files()[id] = OpenFile{file, name, writing, position};
     return id;
+}
+
+// Closes the file; a written one that is discarded goes.
+bool closeOne(const OpenFile& open, bool discard)
+{
+    if (!open.file)
+    {
+        if (open.writing && discard)
+            memoryFiles().erase(open.name);
+        return true;
+    }
+    bool ok = std::fclose(open.file) == 0;
+    if (open.writing && discard)
+        ok = std::remove(open.name.c_str()) == 0 && ok;
+    return ok;
 }
 
 void closeAll(bool discardWritten)
 {
     for (auto& entry : files())
-    {
-        std::fclose(entry.second.file);
-        if (discardWritten && entry.second.writing)
-            std::remove(entry.second.name.c_str());
-    }
+        closeOne(entry.second, discardWritten);
     files().clear();
 }
 
@@ -123,6 +161,22 @@ void openReadFrustrumFile(const int* guise, const int*, const char* name, const 
     if (!nameOf(name, nameLength, key) || files().size() >= static_cast<std::size_t>(kMaxOpen))
         return;
     const bool schema = guise && *guise == GK_GUISE_schema;
+    if (isMemoryKey(key))
+    {
+        // Bodies inside RYN files come with the kernel's own schema.
+        auto held = memoryFiles().find(key);
+        if (schema || held == memoryFiles().end())
+            return;
+        const std::size_t start = skip && *skip == 1 ? afterHeader(held->second) : 0;
+        if (start == std::string::npos)
+        {
+            *code = GK_FRU_header;
+            return;
+        }
+        *stream = enter(nullptr, key, false, start);
+        *code = GK_FRU_ok;
+        return;
+    }
     const std::string path = schema ? schemaPath(key) : key;
     std::string reason;
     std::FILE* file = rynk_format::openRegularFile(path, reason);
@@ -155,10 +209,17 @@ void openWriteFrustrumFile(const int*, const int*, const char* name, const int* 
     for (char& c : extra)
         if (c == '\n' || c == '\r')
             c = ' ';
+    const std::string header = std::string(kFirstLine) + "**" + extra + "\n" + kEndLine;
+    if (isMemoryKey(path))
+    {
+        memoryFiles()[path] = header;
+        *stream = enter(nullptr, path, true);
+        *code = GK_FRU_ok;
+        return;
+    }
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return;
-    const std::string header = std::string(kFirstLine) + "**" + extra + "\n" + kEndLine;
     if (std::fwrite(header.data(), 1, header.size(), file) != header.size())
     {
         std::fclose(file);
@@ -180,9 +241,7 @@ void closeFrustrumFile(const int*, const int* stream, const int* action, int* co
     }
     const OpenFile closing = *open;
     files().erase(*stream);
-    bool ok = std::fclose(closing.file) == 0;
-    if (closing.writing && action && *action == GK_CLOSE_discard)
-        ok = std::remove(closing.name.c_str()) == 0 && ok;
+    const bool ok = closeOne(closing, action && *action == GK_CLOSE_discard);
     if (!closing.writing && closing.name == g_readingFrom)
         g_readingFrom.clear();
     *code = ok ? GK_FRU_ok : GK_FRU_close_failed;
@@ -195,6 +254,17 @@ void readFromFrustrumFile(const int*, const int* stream, const int* maxBytes, ch
     if (!open || open->writing || !buffer || !maxBytes || *maxBytes < 0)
     {
         *code = GK_FRU_read_failed;
+        return;
+    }
+    if (!open->file)
+    {
+        const std::string& data = memoryFiles()[open->name];
+        const std::size_t n =
+            std::min(static_cast<std::size_t>(*maxBytes), data.size() - std::min(data.size(), open->position));
+        data.copy(buffer, n, open->position);
+        open->position += n;
+        *nRead = static_cast<int>(n);
+        *code = n == 0 && *maxBytes > 0 ? GK_FRU_end_of_file : GK_FRU_ok;
         return;
     }
     std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(*maxBytes), open->file);
@@ -214,7 +284,59 @@ void writeToFrustrumFile(const int*, const int* stream, const int* nBytes, const
         return;
     }
     const std::size_t n = static_cast<std::size_t>(*nBytes);
+    if (!open->file)
+    {
+        memoryFiles()[open->name].append(buffer, n);
+        *code = GK_FRU_ok;
+        return;
+    }
     *code = std::fwrite(buffer, 1, n, open->file) == n ? GK_FRU_ok : GK_FRU_write_failed;
+}
+
+std::string frustrumMemoryKey()
+{
+    static unsigned long next = 0;
+    return kMemoryPrefix + std::to_string(++next);
+}
+
+void putFrustrumMemoryFile(const std::string& key, const std::string& bytes)
+{
+    memoryFiles()[key] = bytes;
+}
+
+bool takeFrustrumMemoryFile(const std::string& key, std::string& bytes)
+{
+    auto held = memoryFiles().find(key);
+    if (held == memoryFiles().end())
+        return false;
+    bytes = std::move(held->second);
+    memoryFiles().erase(held);
+    return true;
+}
+
+void dropFrustrumMemoryFile(const std::string& key)
+{
+    memoryFiles().erase(key);
+}
+
+FileRolesScope::FileRolesScope()
+{
+    GK_SESSION_ask_frustrum(&m_saved);
+    gk_frustrum_t roles = m_saved;
+    roles.start = startFileFrustrum;
+    roles.abort = abortFileFrustrum;
+    roles.stop = stopFileFrustrum;
+    roles.open_read = openReadFrustrumFile;
+    roles.open_write = openWriteFrustrumFile;
+    roles.close = closeFrustrumFile;
+    roles.read = readFromFrustrumFile;
+    roles.write = writeToFrustrumFile;
+    GK_SESSION_register_frustrum(&roles);
+}
+
+FileRolesScope::~FileRolesScope()
+{
+    GK_SESSION_register_frustrum(&m_saved);
 }
 
 int openFrustrumFiles()

@@ -10,12 +10,14 @@
 #include <zlib.h>
 
 #include "RynkFileFormat.h"
+#include "RynkGeometryRecords.h"
 #include "RynkNodeAccess.h"
 #include "RynkPMIRecords.h"
 #include "RynkRegularFile.h"
 #include "ryntk/RynkFile.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkMaterial.h"
+#include "gelmorite/gk.h"
 
 using namespace rynk_format;
 
@@ -143,6 +145,10 @@ private:
     bool patternRecord(Reader& r);
     bool materialRecord(Reader& r);
     bool texImageRecord(Reader& r);
+    // Records 30 to 32 of a part stored here.
+    bool partRecord(std::uint16_t type, Reader& r);
+    // The kernel bodies of the file's parts, once the file passed; none are left when one cannot be had.
+    bool receiveBodies();
     bool pmiDataManagerRecord(Reader& r);
     // The node a record refers to: read already and stored in this file.
     bool ownNode(std::uint32_t index, RynkHierarchy*& node);
@@ -157,6 +163,7 @@ private:
     std::vector<RynkHierarchy*> m_nodes;
     std::vector<NodeInfo> m_info;
     std::vector<RynkCrosshatchPattern*> m_patterns;
+    std::map<RynkPart*, std::string> m_bodyTexts;
     // Links of references to nodes of this file, completed once the file passed.
     std::vector<PendingLink> m_pending;
 };
@@ -215,6 +222,8 @@ RynkHierarchy* FileDecoder::run(const unsigned char* data, std::size_t size, int
                   " nodes");
     if (ok)
         ok = checkGraph(height);
+    if (ok)
+        ok = receiveBodies();
     if (!ok)
     {
         error = m_error;
@@ -256,6 +265,10 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
         return materialRecord(r);
     case RecordTexImage:
         return texImageRecord(r);
+    case RecordBrep:
+    case RecordPartBox:
+    case RecordKernelBodies:
+        return partRecord(type, r);
     case RecordPMIDataManager:
         return pmiDataManagerRecord(r);
     default:
@@ -537,40 +550,71 @@ bool FileDecoder::patternRecord(Reader& r)
     return true;
 }
 
+bool FileDecoder::partRecord(std::uint16_t type, Reader& r)
+{
+    const std::uint32_t index = r.u32();
+    RynkHierarchy* node = nullptr;
+    if (!ownNode(index, node))
+        return false;
+    if (m_info[index].kind != RynkTypeId::Part)
+        return fail("a geometry record names a node that is not a part");
+    auto* part = static_cast<RynkPart*>(node);
+    std::string error;
+    if (type == RecordBrep)
+        return readBrep(r, part, error) || fail(error);
+    if (type == RecordPartBox)
+        return readPartBox(r, part, error) || fail(error);
+    if (m_bodyTexts.count(part))
+        return fail("a part has a second kernel body record");
+    return readKernelBodies(r, m_bodyTexts[part], error) || fail(error);
+}
+
+bool FileDecoder::receiveBodies()
+{
+    std::vector<std::pair<RynkPart*, std::vector<int>>> received;
+    for (const auto& [part, text] : m_bodyTexts)
+    {
+        std::vector<int> tags;
+        std::string error;
+        if (!receiveKernelBodies(text, tags, error))
+        {
+            for (const auto& done : received)
+                for (int tag : done.second)
+                    GK_ENTITY_delete(tag);
+            return fail(error);
+        }
+        received.emplace_back(part, std::move(tags));
+    }
+    for (const auto& [part, tags] : received)
+        for (int tag : tags)
+            part->addKernelBody(tag);
+    return true;
+}
+
 bool FileDecoder::materialRecord(Reader& r)
 {
     RynkHierarchy* node = nullptr;
     if (!ownNode(r.u32(), node))
         return false;
-    RynkString name = r.str();
-    std::int32_t inheritance = r.i32();
-    float rgba[RynkMaterial::channelCount][4];
-    std::int32_t channelInheritance[RynkMaterial::channelCount];
-    for (int c = 0; c < RynkMaterial::channelCount; ++c)
-    {
-        for (float& v : rgba[c])
-            v = r.f32();
-        channelInheritance[c] = r.i32();
-    }
-    std::int32_t alphaInheritance = r.i32();
-    float shininess = r.f32();
-    std::int32_t pattern = r.i32();
-    if (!r.ok())
+    std::int32_t pattern = 0;
+    RynkMaterial* material = readMaterialFields(r, pattern);
+    if (!material)
         return fail("a material record is damaged");
+    const auto refuse = [&](const std::string& why)
+    {
+        RynkString name;
+        material->getName(name);
+        material->unref();
+        return fail("material \"" + name.toUtf8() + "\"" + why);
+    };
     if (pattern < -1 || pattern >= static_cast<std::int64_t>(m_patterns.size()))
-        return fail("material \"" + name.toUtf8() + "\" names a crosshatch pattern that was not read");
+        return refuse(" names a crosshatch pattern that was not read");
     // The instance path of an override; records of files without it end before.
     RynkReference reference;
     std::vector<std::pair<int, std::uint32_t>> links;
     std::string reason;
     if (r.left() > 0 && !readReference(r, m_count, reference, links, reason))
-        return fail("material \"" + name.toUtf8() + "\": " + reason);
-    auto* material = new RynkMaterial(inheritance);
-    material->setName(name);
-    for (int c = 0; c < RynkMaterial::channelCount; ++c)
-        material->setChannel(c, rgba[c], channelInheritance[c]);
-    material->setDiffuseAlphaInheritance(alphaInheritance);
-    material->setShininess(shininess);
+        return refuse(": " + reason);
     if (pattern >= 0)
         material->setCrosshatchPattern(m_patterns[static_cast<std::size_t>(pattern)]);
     material->setReference(reference);

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include "RynkFileFormat.h"
+#include "RynkGeometryRecords.h"
 #include "RynkNodeAccess.h"
 #include "RynkPMIRecords.h"
 #include "ryntk/RynkFile.h"
@@ -267,25 +268,7 @@ void writeMaterial(Writer& w, PatternIndex& patterns, std::uint32_t node, const 
     std::int32_t patternIndex = writePattern(w, patterns, pattern);
     w.begin(RecordMaterial);
     w.u32(node);
-    RynkString name;
-    m->getName(name);
-    w.str(name);
-    int inheritance = 0;
-    m->getInheritance(inheritance);
-    w.i32(inheritance);
-    for (int c = 0; c < RynkMaterial::channelCount; ++c)
-    {
-        for (int i = 0; i < 4; ++i)
-            w.f32(m->channel(c)[i]);
-        w.i32(m->channelInheritance(c));
-    }
-    int alphaInheritance = 0;
-    m->getDiffuseAlphaInheritance(alphaInheritance);
-    w.i32(alphaInheritance);
-    float shininess = 0.0f;
-    m->getShininess(shininess);
-    w.f32(shininess);
-    w.i32(patternIndex);
+    writeMaterialFields(w, m, patternIndex);
     writeReference(w, m->getReference(), index);
     w.end();
 }
@@ -342,7 +325,10 @@ void writeTexImage(Writer& w, std::uint32_t node, const RynkTexImage* t)
     w.end();
 }
 
-void writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uint32_t i, bool singlePrecision)
+using BodyTexts = std::map<const RynkHierarchy*, std::string>;
+
+void writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uint32_t i, bool singlePrecision,
+               const BodyTexts& bodies)
 {
     const RynkHierarchy* node = file.nodes[i];
     bool external = file.external.count(node) != 0;
@@ -444,17 +430,34 @@ void writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uin
             singlePrecision ? w.f32(static_cast<float>(t->elements()[e])) : w.f64(t->elements()[e]);
         w.end();
     }
+    if (node->isOfType(RynkTypeId::Part) == 1)
+    {
+        auto dov = bodies.find(node);
+        writePartGeometry(w, i, const_cast<RynkPart*>(static_cast<const RynkPart*>(node)),
+                          dov == bodies.end() ? std::string() : dov->second);
+    }
 }
 
-std::string encode(const FilePlan& file, bool singlePrecision)
+bool encode(const FilePlan& file, bool singlePrecision, std::string& payload, std::string& error)
 {
+    // Kernel bodies first: a part whose bodies the kernel cannot write fails the file.
+    BodyTexts bodies;
+    for (const RynkHierarchy* node : file.nodes)
+        if (node->isOfType(RynkTypeId::Part) == 1 && !file.external.count(node))
+        {
+            std::string dov;
+            if (!transmitKernelBodies(static_cast<const RynkPart*>(node), dov, error))
+                return false;
+            if (!dov.empty())
+                bodies[node] = std::move(dov);
+        }
     Writer w;
     w.begin(RecordHeader);
     w.u32(static_cast<std::uint32_t>(file.nodes.size()));
     w.end();
     PatternIndex patterns;
     for (std::uint32_t i = 0; i < file.nodes.size(); ++i)
-        writeNode(w, patterns, file, i, singlePrecision);
+        writeNode(w, patterns, file, i, singlePrecision, bodies);
     for (std::uint32_t i = 0; i < file.nodes.size(); ++i)
     {
         const RynkHierarchy* node = file.nodes[i];
@@ -468,7 +471,8 @@ std::string encode(const FilePlan& file, bool singlePrecision)
             w.u32(file.index.at(child));
         w.end();
     }
-    return w.bytes();
+    payload = w.bytes();
+    return true;
 }
 
 // The files and directories one write has made so far. Files go to temporary names beside their final ones
@@ -552,12 +556,15 @@ private:
     bool m_committed = false;
 };
 
+// Chosen from file size against save time (FORMAT.md); any level reads back the same.
+constexpr int compressionLevel = 2;
+
 bool writeFile(const std::string& path, const std::string& payload, FileSet& made, std::string& error)
 {
     uLongf compressedSize = compressBound(static_cast<uLong>(payload.size()));
     std::vector<unsigned char> compressed(compressedSize);
     if (compress2(compressed.data(), &compressedSize, reinterpret_cast<const Bytef*>(payload.data()),
-                  static_cast<uLong>(payload.size()), Z_BEST_COMPRESSION) != Z_OK)
+                  static_cast<uLong>(payload.size()), compressionLevel) != Z_OK)
     {
         error = "cannot compress " + path;
         return false;
@@ -607,7 +614,9 @@ bool RynkFile::write(RynkHierarchy* root, const std::string& directory, const st
         if (options.callback)
             options.callback(("Writing " + files[f].name).c_str(), static_cast<float>(f) / files.size(),
                              options.userData);
-        std::string payload = encode(files[f], options.singlePrecision);
+        std::string payload;
+        if (!encode(files[f], options.singlePrecision, payload, error))
+            return false;
         if (payload.size() > maxPayload)
         {
             error = "the hierarchy of " + files[f].name + " is too large for one file";

@@ -1,4 +1,5 @@
 #include "ryntk/RynkHierarchy.h"
+#include "ryntk/RynkMaterial.h"
 
 #include <algorithm>
 
@@ -300,7 +301,69 @@ int RynkHierarchy::getSortOrder(int& kind, int& direction) const
 }
 
 RynkAssembly::~RynkAssembly() = default;
-RynkPart::~RynkPart() = default;
+RynkPart::~RynkPart()
+{
+    if (m_brep)
+        m_brep->unref();
+}
+
+int RynkPart::getBrep(RynkBrep*& brep) const
+{
+    if (!m_brep)
+        return 0;
+    brep = m_brep;
+    return 1;
+}
+
+void RynkPart::setBrep(RynkBrep* brep)
+{
+    rynkAssign(m_brep, brep);
+}
+
+int RynkPart::getKernelBody(int index, int& tag) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_bodies.size())
+        return 0;
+    tag = m_bodies[static_cast<std::size_t>(index)];
+    return 1;
+}
+
+int RynkPart::getKernelBodies(const int*& tags, int& count) const
+{
+    tags = m_bodies.data();
+    count = static_cast<int>(m_bodies.size());
+    return m_bodies.empty() ? 0 : 1;
+}
+
+int RynkPart::getKernelBrepFlag(int& flag) const
+{
+    flag = m_bodies.empty() ? 0 : 1;
+    return 1;
+}
+
+int RynkPart::hasMeshableBrep() const
+{
+    return m_brep && m_brep->numEntities(RynkTypeId::Face) > 0 ? 1 : 0;
+}
+
+int RynkPart::getMaterial(RynkMaterial*& material) const
+{
+    RynkAttrib* attrib = nullptr;
+    if (getAttrib(RynkMaterial::classTypeID, 0, attrib) != 1 || !attrib)
+        return 0;
+    material = static_cast<RynkMaterial*>(attrib);
+    return 1;
+}
+
+int RynkPart::getBoundingBox(RynkPoint*& lower, RynkPoint*& upper)
+{
+    return m_box.getCorners(lower, upper);
+}
+
+void RynkPart::setBoundingBox(const double lower[3], const double upper[3])
+{
+    m_box.setCorners(lower, upper);
+}
 
 RynkInstance::RynkInstance(RynkHierarchy* placed) : m_placed(placed)
 {

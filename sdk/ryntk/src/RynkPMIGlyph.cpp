@@ -58,7 +58,8 @@ int RynkPMIGlyphSetTable::numGlyphSets(int& count, int*& ids)
     return 1;
 }
 
-int RynkPMIGlyphSetTable::getGlyphSet(int id, RynkString& name, int& count, int*& codes, RynkPMIGlyph**& glyphs)
+int RynkPMIGlyphSetTable::getGlyphSet(int id, RynkString& name, int& count, int*& codes,
+                                      RynkPMIGlyph**& glyphs)
 {
     count = 0;
     codes = nullptr;
@@ -95,7 +96,8 @@ int RynkPMIGlyphSetTable::getGlyphSetCharacter(int id, int character, RynkPMIGly
     return 1;
 }
 
-int RynkPMIGlyphSetTable::addGlyphSet(const RynkString& name, int, const int*, RynkPMIGlyph* const*, int& id, int)
+int RynkPMIGlyphSetTable::addGlyphSet(const RynkString& name, int, const int*, RynkPMIGlyph* const*, int& id,
+                                      int)
 {
     id = Sets().empty() ? -1 : Sets().begin()->first - 1;
     Sets()[id].name = name;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "RynkNodeAccess.h"
+#include "RynkTextFormGeometry.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkPMIEntity.h"
 
@@ -196,6 +197,7 @@ private:
                 m_out << ' ' << number(static_cast<RynkTransform*>(a)->elements()[e], 17);
             m_out << '\n';
         }
+        printGeometry(n, m_out, indent);
     }
 
     void pmi(RynkPMIGenericEntity* e, const std::string& indent)
@@ -467,6 +469,13 @@ private:
             return pmiLine(parent, t, error);
         else if (word == "pmiattr")
             return pmiAttrLine(parent, t, error);
+        else if (isGeometryStatement(word))
+        {
+            std::vector<std::string> args;
+            for (const Token& token : t)
+                args.push_back(token.utf8());
+            return geometryLine(parent, args, error);
+        }
         else if (word == "pmiref")
             return pmiRefLine(parent, t, error);
         else if (word == "pmidata")

@@ -58,3 +58,13 @@ protected:
 private:
     int m_refs = 1;
 };
+
+// Replaces a held reference: the new entity is referenced before the old one is let go.
+template <typename T> void rynkAssign(T*& slot, T* entity)
+{
+    if (entity)
+        entity->ref();
+    if (slot)
+        slot->unref();
+    slot = entity;
+}

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "ryntk/RynkAttrib.h"
+#include "ryntk/RynkBrep.h"
 #include "ryntk/RynkEntity.h"
 #include "ryntk/RynkString.h"
 #include "ryntk/RynkTypes.h"
@@ -159,6 +160,21 @@ class RynkPart : public RynkUnitHierarchy
     RYNK_ENTITY_TYPE(RynkPart, RynkUnitHierarchy, RynkTypeId::Part)
 public:
     RynkPart() = default;
+    // 1 with the B-rep when the part has one (the part holds a reference on it).
+    int getBrep(RynkBrep*& brep) const;
+    void setBrep(RynkBrep* brep);
+    // Kernel bodies stored in the part, by tag (the kernel session keeps the bodies themselves).
+    int getKernelBody(int index, int& tag) const;
+    int getKernelBodies(const int*& tags, int& count) const;
+    void addKernelBody(int tag) { m_bodies.push_back(tag); }
+    // Non-zero when the part carries kernel B-rep data.
+    int getKernelBrepFlag(int& flag) const;
+    // Non-zero when the part's B-rep has faces a topology mesh could be made of.
+    int hasMeshableBrep() const;
+    // The part's first material.
+    int getMaterial(RynkMaterial*& material) const;
+    int getBoundingBox(RynkPoint*& lower, RynkPoint*& upper);
+    void setBoundingBox(const double lower[3], const double upper[3]);
     // Path of the file the part was read from; 1 when it was read from one.
     int getFileLocation(RynkString& location) const
     {
@@ -172,6 +188,9 @@ public:
 private:
     ~RynkPart() override;
     RynkString m_location;
+    RynkBrep* m_brep = nullptr;
+    std::vector<int> m_bodies;
+    RynkBox m_box;
 };
 
 // Places another node (held with a reference). Without a name of its own it answers the placed node's.

@@ -25,7 +25,8 @@ public:
 
     // The strokes: n stroke starts plus the end (n + 1 entries, counted in points) and the values, both in
     // buffers from RynkEntityFactory::allocateMemory that the caller frees with deleteMemory. Returns 1.
-    int getOutline(int& valuesPerPoint, int& strokeCount, int*& starts, int& valueCount, float*& values) const;
+    int getOutline(int& valuesPerPoint, int& strokeCount, int*& starts, int& valueCount,
+                   float*& values) const;
     // Replaces the strokes; the toolkit keeps what it is given, consistent or not.
     void setOutline(int valuesPerPoint, const std::vector<int>& starts, const std::vector<float>& values);
 
@@ -48,8 +49,8 @@ public:
     // The glyph of a character, referenced for the caller; 0 (and null) when the set or character is unknown.
     static int getGlyphSetCharacter(int id, int character, RynkPMIGlyph*& glyph);
     // A new empty set; its id comes back. Returns 1.
-    static int addGlyphSet(const RynkString& name, int count, const int* codes, RynkPMIGlyph* const* glyphs, int& id,
-                           int reserved);
+    static int addGlyphSet(const RynkString& name, int count, const int* codes, RynkPMIGlyph* const* glyphs,
+                           int& id, int reserved);
     // The set takes a reference on the glyph (in place of one it had for that character). 0 for an unknown
     // set or a null glyph.
     static int addGlyphSetCharacter(int id, int character, RynkPMIGlyph* glyph, int reserved);

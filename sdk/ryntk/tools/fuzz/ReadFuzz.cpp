@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "KernelSession.h"
 #include "ryntk/RynkFile.h"
 #include "ryntk/RynkHierarchy.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    FuzzKernelSession();
     std::string error;
     // No part files: a directory that does not exist.
     if (RynkHierarchy* root = RynkFile::decode(data, size, "/nonexistent-ryntk-fuzz", error))

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "KernelSession.h"
 #include "ryntk/RynkFile.h"
 #include "ryntk/RynkHierarchy.h"
 
@@ -37,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PutU32(file, 12, static_cast<std::uint32_t>(size));
     PutU32(file, 16, static_cast<std::uint32_t>(packed));
 
+    FuzzKernelSession();
     std::string error;
     if (RynkHierarchy* root = RynkFile::decode(file.data(), file.size(), "/nonexistent-ryntk-fuzz", error))
         root->unref();

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "gelmorite/gk.h"
 #include "ryntk/RynkFile.h"
 #include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkTextForm.h"
@@ -63,6 +64,10 @@ int make(const char* descriptionPath, const std::string& out)
 
 int main(int argc, char** argv)
 {
+    // Kernel bodies in files live in a kernel session.
+    gk_session_start_o_t options{};
+    options.version = 1;
+    GK_SESSION_start(&options);
     if (argc == 2 && std::strcmp(argv[1], "--make") != 0)
         return dump(argv[1]);
     if (argc == 4 && std::strcmp(argv[1], "--make") == 0)

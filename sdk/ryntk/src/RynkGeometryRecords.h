@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "RynkFileFormat.h"
+#include "ryntk/RynkHierarchy.h"
+#include "ryntk/RynkMaterial.h"
+
+// File records of a part's geometry (FORMAT.md, records 30 to 32), and the fields of a material that
+// records 7 and 30 share.
+namespace rynk_format
+{
+constexpr Record RecordBrep = static_cast<Record>(30);
+constexpr Record RecordPartBox = static_cast<Record>(31);
+constexpr Record RecordKernelBodies = static_cast<Record>(32);
+
+void writeMaterialFields(Writer& w, const RynkMaterial* m, std::int32_t patternIndex);
+// A new material (one reference, the caller's) with the pattern index it names, or null when damaged.
+RynkMaterial* readMaterialFields(Reader& r, std::int32_t& patternIndex);
+
+// The part's B-rep, box and kernel bodies (`dov`: their transmit text, empty when there are none).
+void writePartGeometry(Writer& w, std::uint32_t node, RynkPart* part, const std::string& dov);
+// The bodies in the transmit text; false with the reason when the kernel cannot write them.
+bool transmitKernelBodies(const RynkPart* part, std::string& dov, std::string& error);
+
+// Bodies after the node index. A B-rep or box for the part, or the transmit text of its bodies.
+bool readBrep(Reader& r, RynkPart* part, std::string& error);
+bool readPartBox(Reader& r, RynkPart* part, std::string& error);
+bool readKernelBodies(Reader& r, std::string& dov, std::string& error);
+// New kernel bodies from the transmit text; false with the reason (and nothing made) when they cannot be had.
+bool receiveKernelBodies(const std::string& dov, std::vector<int>& tags, std::string& error);
+} // namespace rynk_format

@@ -1,0 +1,420 @@
+// The text form of a part's geometry: its B-rep (wires, regions, shells of faces), box and kernel bodies.
+#include "RynkTextFormGeometry.h"
+
+#include <cmath>
+#include <cstdio>
+#include <locale>
+#include <sstream>
+
+#include "gelmorite/gk.h"
+#include "gelmorite/gk_test.h"
+#include "ryntk/RynkMaterial.h"
+
+namespace
+{
+bool number(const std::string& text, double& value)
+{
+    if (text == "nan" || text == "inf" || text == "-inf")
+    {
+        value = text == "nan" ? NAN : (text == "inf" ? INFINITY : -INFINITY);
+        return true;
+    }
+    std::istringstream s(text);
+    s.imbue(std::locale::classic());
+    return (s >> value) && s.eof();
+}
+
+// "a,b,c" with exactly n numbers (any count when n is 0).
+bool numbers(const std::string& text, std::vector<double>& out, std::size_t n)
+{
+    out.clear();
+    std::size_t start = 0;
+    while (start <= text.size())
+    {
+        std::size_t comma = text.find(',', start);
+        if (comma == std::string::npos)
+            comma = text.size();
+        double v = 0;
+        if (!number(text.substr(start, comma - start), v))
+            return false;
+        out.push_back(v);
+        start = comma + 1;
+    }
+    return n == 0 ? !out.empty() : out.size() == n;
+}
+
+std::string list(const double* v, std::size_t n)
+{
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        if (i)
+            out += ',';
+        if (std::isnan(v[i]))
+            out += "nan";
+        else if (std::isinf(v[i]))
+            out += v[i] > 0 ? "inf" : "-inf";
+        else
+        {
+            std::ostringstream s;
+            s.imbue(std::locale::classic());
+            s.precision(17);
+            s << v[i];
+            out += s.str();
+        }
+    }
+    return out;
+}
+
+// key=value arguments; false for a word without "=".
+bool fields(const std::vector<std::string>& args, std::size_t from, std::map<std::string, std::string>& out,
+            std::string& error)
+{
+    for (std::size_t i = from; i < args.size(); ++i)
+    {
+        const std::size_t eq = args[i].find('=');
+        if (eq == std::string::npos)
+        {
+            error = "\"" + args[i] + "\" is not a key=value field";
+            return false;
+        }
+        out[args[i].substr(0, eq)] = args[i].substr(eq + 1);
+    }
+    return true;
+}
+
+RynkBrep* brepOf(RynkPart* part)
+{
+    RynkBrep* brep = nullptr;
+    if (part->getBrep(brep) == 1)
+        return brep;
+    brep = new RynkBrep;
+    part->setBrep(brep);
+    brep->unref();
+    return brep;
+}
+
+bool box(const std::string& text, double lower[3], double upper[3])
+{
+    std::vector<double> v;
+    if (!numbers(text, v, 6))
+        return false;
+    for (int i = 0; i < 3; ++i)
+    {
+        lower[i] = v[static_cast<std::size_t>(i)];
+        upper[i] = v[static_cast<std::size_t>(i) + 3];
+    }
+    return true;
+}
+
+bool wireLine(RynkPart* part, const std::vector<std::string>& args, std::string& error)
+{
+    std::size_t at = 1;
+    std::map<std::string, std::string> f;
+    // Leading fields, then the kind, then its fields.
+    while (at < args.size() && args[at].find('=') != std::string::npos)
+        ++at;
+    if (!fields(std::vector<std::string>(args.begin(), args.begin() + static_cast<long>(at)), 1, f, error))
+        return false;
+    const std::string kind = at < args.size() ? args[at] : "";
+    std::map<std::string, std::string> g;
+    if (!fields(args, at + 1, g, error))
+        return false;
+    auto* wire = new RynkWire;
+    brepOf(part)->addWire(wire);
+    wire->unref();
+    std::vector<double> v;
+    int id = -1;
+    if (f.count("id") && !(std::sscanf(f["id"].c_str(), "%d", &id) == 1))
+        return (error = "bad wire id"), false;
+    wire->setId(id);
+    if (f.count("style"))
+    {
+        if (!numbers(f["style"], v, 3))
+            return (error = "style needs style,weight,width"), false;
+        wire->setLineStyle(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<float>(v[2]));
+    }
+    if (f.count("colour"))
+    {
+        if (!numbers(f["colour"], v, 3))
+            return (error = "colour needs r,g,b"), false;
+        auto* material = new RynkMaterial(0);
+        material->setDiffuse(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]), 1.0f, 0);
+        wire->setMaterial(material);
+        material->unref();
+    }
+    RynkWireGeometry* geometry = nullptr;
+    if (kind == "line")
+        geometry = new RynkLine;
+    else if (kind == "circle")
+        geometry = new RynkCircle;
+    else if (kind == "ellipse")
+        geometry = new RynkEllipse;
+    else if (kind == "spline")
+    {
+        std::vector<double> knots, points;
+        int degree = 0, dim = 3;
+        if (!g.count("degree") || std::sscanf(g["degree"].c_str(), "%d", &degree) != 1 ||
+            (g.count("dim") && std::sscanf(g["dim"].c_str(), "%d", &dim) != 1) || !numbers(g["knots"], knots, 0) ||
+            !numbers(g["points"], points, 0))
+            return (error = "spline needs degree, knots and points (dim 3 or 4)"), false;
+        geometry = new RynkXYZCurve(degree, dim, knots, points);
+    }
+    else if (!kind.empty())
+        return (error = "unknown wire kind \"" + kind + "\""), false;
+    if (!geometry)
+        return true;
+    wire->setGeometry(geometry);
+    geometry->unref();
+    const char* roles[] = {"start", "end", "centre"};
+    for (int role = 0; role < 3; ++role)
+        if (g.count(roles[role]))
+        {
+            if (!numbers(g[roles[role]], v, 3))
+                return (error = std::string(roles[role]) + " needs x,y,z"), false;
+            geometry->setPoint(role, v[0], v[1], v[2]);
+        }
+    std::vector<double> axis = {0, 0, 1}, ref = {1, 0, 0}, radii = {0, 0};
+    if ((g.count("axis") && !numbers(g["axis"], axis, 3)) || (g.count("ref") && !numbers(g["ref"], ref, 3)) ||
+        (g.count("radii") && !numbers(g["radii"], radii, 2)))
+        return (error = "axis and ref need x,y,z, radii r1,r2"), false;
+    if (kind == "circle")
+        static_cast<RynkCircle*>(geometry)->setAxis(axis.data());
+    if (kind == "ellipse")
+        static_cast<RynkEllipse*>(geometry)->setShape(radii[0], radii[1], axis.data(), ref.data());
+    return true;
+}
+
+// Kernel bodies need a session; the text form starts one when none runs.
+bool session()
+{
+    double precision = 0;
+    if (GK_SESSION_ask_precision(&precision) != GK_ERR_not_started)
+        return true;
+    gk_session_start_o_t o{};
+    o.version = 1;
+    return GK_SESSION_start(&o) == GK_OK;
+}
+
+bool bodyLine(RynkPart* part, const std::vector<std::string>& args, std::string& error)
+{
+    std::vector<double> v;
+    gk_tag_t body = 0;
+    if (!session())
+        return (error = "no kernel session"), false;
+    if (args.size() == 3 && args[1] == "point" && numbers(args[2], v, 3))
+    {
+        gk_tag_t point = 0;
+        if (GK_POINT_create(v[0], v[1], v[2], &point) != GK_OK || GK_POINT_make_minimum_body(point, &body) != GK_OK)
+            return (error = "the kernel refused the point"), false;
+    }
+    else if (args.size() == 3 && args[1] == "box" && numbers(args[2], v, 6))
+    {
+        if (GK_TEST_make_box(v.data(), v.data() + 3, &body) != GK_OK)
+            return (error = "the kernel refused the box"), false;
+    }
+    else
+        return (error = "body needs point x,y,z or box lx,ly,lz,ux,uy,uz"), false;
+    part->addKernelBody(body);
+    return true;
+}
+
+void printWire(RynkWire* wire, std::ostream& out)
+{
+    int id = -1;
+    if (wire->getId(id) == 1)
+        out << " id=" << id;
+    int style = 0, weight = 0;
+    float width = 0;
+    if (wire->getLineStyle(style, weight, width) == 1)
+    {
+        const double w = width;
+        out << " style=" << style << ',' << weight << ',' << list(&w, 1);
+    }
+    RynkMaterial* material = nullptr;
+    if (wire->getMaterial(material) == 1)
+    {
+        const double rgb[3] = {material->channel(RynkMaterial::Diffuse)[0], material->channel(RynkMaterial::Diffuse)[1],
+                               material->channel(RynkMaterial::Diffuse)[2]};
+        out << " colour=" << list(rgb, 3);
+    }
+    RynkWireGeometry* g = nullptr;
+    if (wire->getGeometry(g) != 1)
+        return;
+    int degree = 0, count = 0, knotCount = 0, dim = 0;
+    const double *knots = nullptr, *points = nullptr;
+    if (wire->getCurveData(degree, count, knots, knotCount, points, dim) == 1)
+    {
+        out << " spline degree=" << degree << " dim=" << dim << " knots=" << list(knots, knotCount)
+            << " points=" << list(points, static_cast<std::size_t>(count * dim));
+        return;
+    }
+    out << (g->isOfType(RynkTypeId::Line) ? " line" : g->isOfType(RynkTypeId::Circle) ? " circle" : " ellipse");
+    const char* roles[] = {"start", "end", "centre"};
+    for (int role = 0; role < 3; ++role)
+        if (RynkPoint* p = g->point(role))
+        {
+            double xyz[3];
+            p->getCoordinates(xyz);
+            out << ' ' << roles[role] << '=' << list(xyz, 3);
+        }
+    RynkPoint *s = nullptr, *e = nullptr, *c = nullptr;
+    double axis[3], ref[3], r1 = 0, r2 = 0;
+    if (g->isOfType(RynkTypeId::Circle) == 1)
+    {
+        static_cast<RynkCircle*>(g)->getGeometry(s, e, c, axis);
+        out << " axis=" << list(axis, 3);
+    }
+    else if (g->isOfType(RynkTypeId::Ellipse) == 1)
+    {
+        static_cast<RynkEllipse*>(g)->getGeometry(s, e, c, r1, r2, axis, ref);
+        const double radii[2] = {r1, r2};
+        out << " radii=" << list(radii, 2) << " axis=" << list(axis, 3) << " ref=" << list(ref, 3);
+    }
+}
+} // namespace
+
+bool isGeometryStatement(const std::string& word)
+{
+    return word == "brep" || word == "wire" || word == "region" || word == "shell" || word == "box" ||
+           word == "body";
+}
+
+bool geometryLine(RynkHierarchy* node, const std::vector<std::string>& args, std::string& error)
+{
+    if (!node || node->isOfType(RynkTypeId::Part) != 1)
+        return (error = "\"" + args[0] + "\" belongs to a part"), false;
+    auto* part = static_cast<RynkPart*>(node);
+    const std::string& word = args[0];
+    double lower[3], upper[3];
+    if (word == "brep")
+    {
+        std::map<std::string, std::string> f;
+        if (!fields(args, 1, f, error))
+            return false;
+        RynkBrep* brep = brepOf(part);
+        if (f.count("box"))
+        {
+            if (!box(f["box"], lower, upper))
+                return (error = "box needs six numbers"), false;
+            brep->setBoundingBox(lower, upper);
+        }
+        return true;
+    }
+    if (word == "wire")
+        return wireLine(part, args, error);
+    if (word == "region")
+    {
+        brepOf(part)->addRegion();
+        return true;
+    }
+    if (word == "shell")
+    {
+        RynkBrep* brep = brepOf(part);
+        int regions = 0;
+        brep->numSubEntities(RynkRegion::classTypeID, regions);
+        RynkEntity* entity = nullptr;
+        RynkRegion* region = regions ? (brep->getSubEntity(RynkRegion::classTypeID, regions - 1, entity),
+                                        static_cast<RynkRegion*>(entity))
+                                     : brep->addRegion();
+        RynkShell* shell = region->addShell();
+        for (std::size_t i = 1; i < args.size(); ++i)
+        {
+            int id = 0;
+            char rest = 0;
+            if (std::sscanf(args[i].c_str(), "%d%c", &id, &rest) != 1)
+                return (error = "shell takes face ids"), false;
+            shell->addFace(id);
+        }
+        return true;
+    }
+    if (word == "box")
+    {
+        if (args.size() != 2 || !box(args[1], lower, upper))
+            return (error = "box needs lx,ly,lz,ux,uy,uz"), false;
+        part->setBoundingBox(lower, upper);
+        return true;
+    }
+    return bodyLine(part, args, error);
+}
+
+void printGeometry(RynkHierarchy* node, std::ostream& out, const std::string& indent)
+{
+    if (node->isOfType(RynkTypeId::Part) != 1)
+        return;
+    auto* part = static_cast<RynkPart*>(node);
+    RynkPoint *lower = nullptr, *upper = nullptr;
+    double a[3], b[3];
+    if (part->getBoundingBox(lower, upper) == 1)
+    {
+        lower->getCoordinates(a);
+        upper->getCoordinates(b);
+        const double v[6] = {a[0], a[1], a[2], b[0], b[1], b[2]};
+        out << indent << "box " << list(v, 6) << '\n';
+    }
+    RynkBrep* brep = nullptr;
+    if (part->getBrep(brep) == 1)
+    {
+        out << indent << "brep";
+        if (brep->getBoundingBox(lower, upper) == 1)
+        {
+            lower->getCoordinates(a);
+            upper->getCoordinates(b);
+            const double v[6] = {a[0], a[1], a[2], b[0], b[1], b[2]};
+            out << " box=" << list(v, 6);
+        }
+        out << '\n';
+        for (int i = 0; i < brep->numEntities(RynkTypeId::Wire); ++i)
+        {
+            RynkWire* wire = nullptr;
+            brep->getWire(wire, i);
+            out << indent << "wire";
+            printWire(wire, out);
+            out << '\n';
+        }
+        int regions = 0;
+        brep->numSubEntities(RynkRegion::classTypeID, regions);
+        for (int r = 0; r < regions; ++r)
+        {
+            RynkEntity* entity = nullptr;
+            brep->getSubEntity(RynkRegion::classTypeID, r, entity);
+            auto* region = static_cast<RynkRegion*>(entity);
+            out << indent << "region\n";
+            int shells = 0;
+            region->numShells(shells);
+            for (int s = 0; s < shells; ++s)
+            {
+                RynkShell* shell = nullptr;
+                region->getShell(s, shell);
+                out << indent << "shell";
+                int faces = 0;
+                shell->numFaces(faces);
+                for (int f = 0; f < faces; ++f)
+                {
+                    RynkFace* face = nullptr;
+                    int id = -1;
+                    shell->getFace(f, face);
+                    face->getId(id);
+                    out << ' ' << id;
+                }
+                out << '\n';
+            }
+        }
+    }
+    const int* tags = nullptr;
+    int count = 0;
+    part->getKernelBodies(tags, count);
+    for (int i = 0; i < count; ++i)
+    {
+        int type = 0;
+        gk_box_t kernelBox{};
+        if (GK_BODY_ask_type(tags[i], &type) != GK_OK || GK_TOPOL_find_box(tags[i], &kernelBox) != GK_OK)
+            out << indent << "# kernel body " << tags[i] << '\n';
+        else if (type == GK_BODY_TYPE_point)
+            out << indent << "body point " << list(kernelBox.coord, 3) << '\n';
+        else if (type == GK_BODY_TYPE_solid)
+            out << indent << "body box " << list(kernelBox.coord, 6) << '\n';
+        else
+            out << indent << "# kernel body of type " << type << ", box " << list(kernelBox.coord, 6) << '\n';
+    }
+}

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+
+#include "TestSupport.h"
+#include "gelmorite/gk.h"
+#include "ryntk/RynkFile.h"
+#include "ryntk/RynkTextForm.h"
+
+using namespace ryntk_test;
+
+namespace
+{
+// Every geometry statement; the spline's NaN stays as it was given (the file keeps hostile values).
+const char* const kDescription = R"(assembly "Top" units=2
+  part "Bracket" id=4 units=2
+    box 0,0,0,10,20,30
+    brep box=-1,-1,-1,11,21,31
+    wire id=7 style=1,2,0.5 colour=1,0,0 line start=0,0,0 end=10,0,0
+    wire id=8 circle start=10,0,0 end=0,10,0 centre=0,0,0 axis=0,0,1
+    wire ellipse start=2,0,0 centre=0,0,0 radii=2,1 axis=0,0,1 ref=1,0,0
+    wire spline degree=2 dim=4 knots=0,0,0,1,1,1 points=1,0,0,1,0.5,0.5,0,0.5,0,nan,0,1
+    wire
+    region
+    shell 1 2 3
+    shell 4
+    region
+    body point 1,2,3
+    body box 0,0,0,0.01,0.02,0.03
+)";
+
+std::string dump(RynkHierarchy* root)
+{
+    std::ostringstream out;
+    RynkTextForm::dump(root, out);
+    return out.str();
+}
+} // namespace
+
+TEST(Geometry, PartGeometrySurvivesSaveAndLoad)
+{
+    std::istringstream in(kDescription);
+    std::string error;
+    Ref<RynkHierarchy> made(RynkTextForm::make(in, error));
+    ASSERT_TRUE(made) << error;
+    TempDir dir;
+    ASSERT_TRUE(RynkFile::write(made.get(), dir.path(), "g.ryn", RynkFile::WriteOptions(), error)) << error;
+    Ref<RynkHierarchy> read(RynkFile::read(dir.file("g.ryn"), error));
+    ASSERT_TRUE(read) << error;
+    const std::string expected = dump(made.get());
+    EXPECT_NE(expected.find("body box 0,0,0,0.01"), std::string::npos) << expected;
+    const std::string back = dump(read.get());
+    // The root gains its file name on reading.
+    EXPECT_EQ(back.substr(back.find('\n')), expected.substr(expected.find('\n')));
+
+    RynkHierarchy* part = nullptr;
+    ASSERT_EQ(read->getChild(0, part), 1);
+    auto* p = static_cast<RynkPart*>(part);
+    RynkBrep* brep = nullptr;
+    ASSERT_EQ(p->getBrep(brep), 1);
+    EXPECT_EQ(brep->numEntities(RynkTypeId::Wire), 5);
+    EXPECT_EQ(brep->numEntities(RynkTypeId::Face), 4);
+    EXPECT_EQ(p->hasMeshableBrep(), 1);
+    int flag = 0, tag = 0, type = 0;
+    p->getKernelBrepFlag(flag);
+    EXPECT_EQ(flag, 1);
+    ASSERT_EQ(p->getKernelBody(1, tag), 1);
+    EXPECT_EQ(GK_BODY_ask_type(tag, &type), GK_OK);
+    EXPECT_EQ(type, GK_BODY_TYPE_solid);
+    EXPECT_EQ(p->getKernelBody(2, tag), 0);
+    // The ellipse has no end point.
+    RynkWire* wire = nullptr;
+    RynkWireGeometry* geometry = nullptr;
+    brep->getWire(wire, 2);
+    ASSERT_EQ(wire->getGeometry(geometry), 1);
+    EXPECT_EQ(geometry->isOfType(RynkTypeId::Ellipse), 1);
+    EXPECT_EQ(geometry->point(RynkWireGeometry::End), nullptr);
+    brep->getWire(wire, 4);
+    EXPECT_EQ(wire->getGeometry(geometry), 0);
+    EXPECT_EQ(brep->removeEntity(RynkTypeId::Wire, 4), 1);
+    EXPECT_EQ(brep->numEntities(RynkTypeId::Wire), 4);
+}
+
+TEST(Geometry, BadGeometryStatementsNameTheirLine)
+{
+    const char* cases[] = {
+        "assembly \"A\"\n  brep\n",
+        "part \"P\"\n  wire circle start=1,2\n",
+        "part \"P\"\n  wire spiral\n",
+        "part \"P\"\n  body cone 1,2,3\n",
+        "part \"P\"\n  box 1,2,3\n",
+        "part \"P\"\n  shell x\n",
+    };
+    for (const char* text : cases)
+    {
+        std::istringstream in(text);
+        std::string error;
+        RynkHierarchy* root = RynkTextForm::make(in, error);
+        EXPECT_EQ(root, nullptr) << text;
+        EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
+    }
+}
