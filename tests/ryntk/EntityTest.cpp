@@ -69,6 +69,30 @@ TEST(Entity, NodesAreNumberedPerName)
     }
     Ref<RynkPart> again(RynkEntityFactory::createPart("Washer", 0, 8)); // freed with its node
     EXPECT_TRUE(again);
+
+    // The lowest free number each time: past a taken one, and freed numbers again first.
+    auto idOf = [](const Ref<RynkPart>& part) {
+        int n = -1;
+        part->getId(n);
+        return n;
+    };
+    Ref<RynkPart> pin3(RynkEntityFactory::createPart("Pin", 0, 3));
+    Ref<RynkPart> pin0(RynkEntityFactory::createPart("Pin"));
+    EXPECT_EQ(idOf(pin0), 0);
+    {
+        Ref<RynkPart> pin1(RynkEntityFactory::createPart("Pin"));
+        Ref<RynkPart> pin2(RynkEntityFactory::createPart("Pin"));
+        Ref<RynkPart> pin4(RynkEntityFactory::createPart("Pin"));
+        EXPECT_EQ(idOf(pin1), 1);
+        EXPECT_EQ(idOf(pin2), 2);
+        EXPECT_EQ(idOf(pin4), 4);
+    }
+    Ref<RynkPart> again1(RynkEntityFactory::createPart("Pin"));
+    Ref<RynkPart> again2(RynkEntityFactory::createPart("Pin"));
+    Ref<RynkPart> again4(RynkEntityFactory::createPart("Pin"));
+    EXPECT_EQ(idOf(again1), 1);
+    EXPECT_EQ(idOf(again2), 2);
+    EXPECT_EQ(idOf(again4), 4);
 }
 
 TEST(Entity, ReferencesParentsAndAttributes)
