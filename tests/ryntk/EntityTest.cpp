@@ -1,5 +1,6 @@
 #include <clocale>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "TestSupport.h"
 #include "ryntk/RynkString.h"
@@ -71,28 +72,26 @@ TEST(Entity, NodesAreNumberedPerName)
     EXPECT_TRUE(again);
 
     // The lowest free number each time: past a taken one, and freed numbers again first.
-    auto idOf = [](const Ref<RynkPart>& part) {
-        int n = -1;
-        part->getId(n);
-        return n;
-    };
     Ref<RynkPart> pin3(RynkEntityFactory::createPart("Pin", 0, 3));
-    Ref<RynkPart> pin0(RynkEntityFactory::createPart("Pin"));
-    EXPECT_EQ(idOf(pin0), 0);
-    {
-        Ref<RynkPart> pin1(RynkEntityFactory::createPart("Pin"));
-        Ref<RynkPart> pin2(RynkEntityFactory::createPart("Pin"));
-        Ref<RynkPart> pin4(RynkEntityFactory::createPart("Pin"));
-        EXPECT_EQ(idOf(pin1), 1);
-        EXPECT_EQ(idOf(pin2), 2);
-        EXPECT_EQ(idOf(pin4), 4);
-    }
-    Ref<RynkPart> again1(RynkEntityFactory::createPart("Pin"));
-    Ref<RynkPart> again2(RynkEntityFactory::createPart("Pin"));
-    Ref<RynkPart> again4(RynkEntityFactory::createPart("Pin"));
-    EXPECT_EQ(idOf(again1), 1);
-    EXPECT_EQ(idOf(again2), 2);
-    EXPECT_EQ(idOf(again4), 4);
+    std::vector<RynkPart*> pins;
+    auto ids = [&pins](int count) {
+        std::vector<int> out;
+        for (int i = 0; i < count; ++i)
+        {
+            pins.push_back(RynkEntityFactory::createPart("Pin"));
+            int id = -1;
+            pins.back()->getId(id);
+            out.push_back(id);
+        }
+        return out;
+    };
+    EXPECT_EQ(ids(4), (std::vector<int>{0, 1, 2, 4}));
+    pins[2]->unref();
+    pins[1]->unref();
+    pins.erase(pins.begin() + 1, pins.begin() + 3);
+    EXPECT_EQ(ids(3), (std::vector<int>{1, 2, 5}));
+    for (RynkPart* pin : pins)
+        pin->unref();
 }
 
 TEST(Entity, ReferencesParentsAndAttributes)
