@@ -122,6 +122,14 @@ RynkTransform* AccumulatedTransform(RynkHierarchy* node, bool ownTaken)
     return transform;
 }
 
+RynkTransform* OwnPlacement(const RynkHierarchy* node)
+{
+    RynkTransform* transform = nullptr;
+    if (node)
+        MultiplyTransforms(node, transform);
+    return transform;
+}
+
 void AdjustUnitsByScale(RynkHierarchy* node, int& units, int mode, bool& nonUniform)
 {
     nonUniform = false;
