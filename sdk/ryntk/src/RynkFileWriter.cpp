@@ -496,6 +496,7 @@ void writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uin
         auto at = file.index.find(n);
         return at == file.index.end() ? -1 : static_cast<std::int32_t>(at->second);
     };
+    writePMIAssociations(w, i, node, index);
     for (RynkProperty* p : RynkNodeAccess::properties(node))
         writeProperty(w, i, p);
     if (const RynkMassProperties* mass = node->massProperties())

@@ -36,6 +36,8 @@ enum : int
     PMIContainer = 229,
     PMIEntity = 320,
     PMIVisualEntity = 321,
+    PMIAnnotation = 350,
+    PMIReferenceGeometry = 351,
     TransmitBody = 150,
 
     Hierarchy = 300,
