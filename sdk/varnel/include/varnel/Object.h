@@ -121,12 +121,15 @@ private:
 namespace Schema
 {
 const ClassInfo* FindClass(const String& name);
+// By the UTF-8 name, as an XML parser gives it.
+const ClassInfo* FindClass(const char* name);
 const ClassInfo* FindClass(int id);
 // Every field of the class, those of its bases first, each base once.
 const Array<const FieldInfo*>& Fields(const ClassInfo& cls);
 // The attribute name of a field in XML.
 const String& XmlName(const FieldInfo& field);
 const FieldInfo* FindField(const ClassInfo& cls, const String& xmlName);
+const FieldInfo* FindField(const ClassInfo& cls, const char* xmlName);
 // Inheritance steps from `cls` up to `base`, or -1 when it is not one of its bases.
 int Distance(const ClassInfo& cls, const ClassInfo& base);
 // The child field of `parent` that takes a child of class `child` by default: the one whose class is
