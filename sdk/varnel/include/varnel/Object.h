@@ -260,15 +260,18 @@ private:
     Object* m_owner = nullptr;
     const FieldInfo* m_ownerField = nullptr;
     Array<Object*> m_children;
-    // The children again, by the field that holds them (in element order): the i-th child of a field is
-    // found without walking the others.
+    // Once an object has many children, they are kept again by the field that holds them (in element
+    // order), so that the i-th child of a field is found without walking the others. A few children are
+    // walked: most objects have a few, and the index would cost them more memory than they hold.
     struct FieldChildren
     {
         const FieldInfo* field;
         Array<Object*> children;
     };
+    static constexpr std::size_t kIndexedChildren = 16;
     Array<FieldChildren> m_byField;
     const Array<Object*>* ChildList(const FieldInfo* field) const;
+    void IndexChild(Object* child, const FieldInfo* field);
     struct Slot
     {
         const FieldInfo* field;
