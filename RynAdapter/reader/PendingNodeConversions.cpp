@@ -1,5 +1,5 @@
 // TODO(node metadata, part bounds, design features): node conversions whose families are not in place
-// yet, as the structure walk calls them: a node's materials, mass, bound and features are left out, and
+// yet, as the structure walk calls them: a node's bound and features are left out, and
 // every call succeeds.
 #include "reader/RYNReader.h"
 #include "ryntk/RynkAttrib.h"
@@ -8,16 +8,6 @@
 namespace rynadapter
 {
 using varnel_api::Result;
-
-Result RYNReader::ConvertNodeMaterials(Result& out, RynkHierarchy*, varnel_api::Object*)
-{
-    return out;
-}
-
-Result RYNReader::ConvertMassProperties(Result& out, RynkHierarchy*, varnel_api::Object*)
-{
-    return out;
-}
 
 void RYNReader::AddPartBound(RynkHierarchy*, varnel60::ProductRevisionView*, double) {}
 

@@ -50,6 +50,11 @@ varnel60::Unit* RYNReader::GetDensityUnit(const String& massName, const String& 
     return DensityUnit(Document, UnitsByName, massName, lengthName);
 }
 
+varnel60::Unit* RYNReader::GetInertiaUnit(const String& massName, const String& lengthName)
+{
+    return InertiaUnit(Document, UnitsByName, massName, lengthName);
+}
+
 Result RYNReader::MakeUnitTransform(Result& out, RynkUnits units, varnel60::Transform** transform)
 {
     *transform = nullptr;
