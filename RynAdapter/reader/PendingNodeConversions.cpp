@@ -1,5 +1,5 @@
 // Node conversions whose families are not in place yet, as the structure walk calls them: a node's
-// properties, hidden identifiers, materials, mass, sort order, bound and features are left out, and every
+// properties, hidden identifiers, materials, mass, sort order and features are left out, and every
 // call succeeds. The sub-node test is real: the assembly conversion decides on it.
 #include "reader/RYNReader.h"
 #include "ryntk/RynkAttrib.h"
@@ -58,8 +58,6 @@ Result RYNReader::ConvertDefaultSortOrder(Result& out, RynkHierarchy*, varnel60:
 {
     return out;
 }
-
-void RYNReader::AddPartBound(RynkHierarchy*, varnel60::ProductRevisionView*, double) {}
 
 Result RYNReader::ConvertNodeFeatures(Result& out, RynkHierarchy*, varnel60::ProductRevisionView*)
 {
