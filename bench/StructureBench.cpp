@@ -1,19 +1,35 @@
-// Export and import of generated assemblies: N placements of 100 distinct parts, spread over ten
-// distinct sub-assemblies. Reports the time per placement and the peak memory of each benchmark (the
-// generated document included). The metadata variants give every part a few user values, a colour and
-// mass properties and every placement a user value of its own, and go through XML as the host tool does:
-// XML in and Write, Read and XML out.
+// The whole host path at scale, side by side: generated assemblies of N placements of 100 distinct parts,
+// spread over ten distinct sub-assemblies, at 1,000 to 200,000 placements. Rows:
+//   ToolkitSave / ToolkitLoad   the toolkit alone saving and loading that hierarchy built with its own API
+//                               (the floor);
+//   Write / Read                the adapter's requests on a document in memory, no XML;
+//   XmlExport / XmlImport       XML read plus Write, and Read plus XML write, as `varnel-host export` and
+//                               `import` run them.
+//   XmlExportMeta / XmlImportMeta  the same through XML with a few user values, a colour and mass
+//                               properties per part and a user value per placement;
+//   XmlImportExt                XmlImport through the reader that leaves geometry in the RYN files
+//                               (adapters/RYN/import/Reader=EXTERNAL).
+// Each row reports its time per placement and its peak memory above what it started with; a table at the
+// end gives both again with the ratios of each adapter row to the toolkit row it stands beside.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <malloc.h>
+#include <map>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 #include "common/EntityKeepAliveList.h"
 #include "plugin/RYN.h"
-#include "varnel/Xml.h"
+#include "ryntk/RynkCADExporter.h"
+#include "ryntk/RynkCADImporter.h"
+#include "ryntk/RynkEntityFactory.h"
+#include "ryntk/RynkHierarchy.h"
 #include "support/HostRequest.h"
 #include "support/StructureBuilder.h"
 #include "varnel/Xml.h"
@@ -22,6 +38,7 @@ namespace
 {
 constexpr int kParts = 100;
 constexpr int kGroups = 10;
+const int kSizes[] = {1000, 10000, 100000, 200000};
 
 using varnel_api::String;
 
@@ -109,13 +126,92 @@ std::unique_ptr<varnel60::Document> Generate(int placements, bool metadata = fal
     return std::move(b.doc);
 }
 
+// A move by (x, y, z) in millimetres; the caller owns one reference.
+RynkTransform* Translation(double x, double y, double z)
+{
+    const double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
+    return RynkEntityFactory::createTransform(m);
+}
+
+template <typename Node> Node* Placed(Node* node, double x, double y)
+{
+    RynkTransform* t = Translation(x, y, 0);
+    node->addAttrib(t);
+    t->unref();
+    return node;
+}
+
+// The hierarchy the adapter writes for the generated document, made with the toolkit's own calls: the
+// first place of a part is the part, every later one an instance of it, each with its placement.
+RynkAssembly* ToolkitHierarchy(int placements)
+{
+    RynkAssembly* top = RynkEntityFactory::createAssembly("Top");
+    top->setUnits(RynkUnitsMillimeters);
+    for (const char* key : {"Ryn File Created By", "Translation Date/time", "Ryn File Name"})
+        if (RynkProperty* p = RynkEntityFactory::createProperty(RynkString(key), RynkString("bench"), 1, 1))
+        {
+            top->addProperty(p);
+            p->unref();
+        }
+    RynkPart* parts[kParts];
+    bool placed[kParts] = {};
+    for (int p = 0; p < kParts; ++p)
+    {
+        parts[p] = RynkEntityFactory::createPart(RynkString(("Part" + std::to_string(p)).c_str()));
+        parts[p]->setUnits(RynkUnitsMillimeters);
+    }
+    for (int g = 0; g < kGroups; ++g)
+    {
+        RynkAssembly* group =
+            Placed(RynkEntityFactory::createAssembly(RynkString(("Group" + std::to_string(g)).c_str())), 0,
+                   g * 1000.0);
+        group->setUnits(RynkUnitsMillimeters);
+        top->addChild(group);
+        group->unref();
+        for (int i = g; i < placements; i += kGroups)
+        {
+            const int p = i % kParts;
+            if (placed[p])
+            {
+                RynkInstance* instance = Placed(RynkEntityFactory::createInstance(parts[p]), i, 0);
+                group->addChild(instance);
+                instance->unref();
+            }
+            else
+            {
+                group->addChild(Placed(parts[p], i, 0));
+                placed[p] = true;
+            }
+        }
+    }
+    for (RynkPart* part : parts)
+        part->unref();
+    return top;
+}
+
 std::string TempFile(const char* name)
 {
     return "/tmp/bench_structure_" + std::to_string(getpid()) + "_" + name;
 }
 
-// Starts a new peak of the process's resident memory (Linux), so that each benchmark reports its own.
-void ResetPeakMemory()
+long StatusKiB(const char* field)
+{
+    long kib = -1;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r"))
+    {
+        char line[256];
+        const std::string format = std::string(field) + ": %ld kB";
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, format.c_str(), &kib) == 1)
+                break;
+        std::fclose(f);
+    }
+    return kib;
+}
+
+// Starts a new peak of the process's resident memory (Linux) and returns the resident memory it starts
+// from, in KiB.
+long ResetPeakMemory()
 {
     // Memory an earlier benchmark freed goes back to the system first.
     malloc_trim(0);
@@ -124,36 +220,54 @@ void ResetPeakMemory()
         std::fputs("5", f);
         std::fclose(f);
     }
+    return StatusKiB("VmRSS");
 }
 
-// The peak resident memory since the last reset, in MiB; the process's peak where that is not known.
-double PeakMemoryMiB()
+// The peak resident memory since the reset above the memory it started from, in MiB.
+double PeakMemoryMiB(long startKiB)
 {
-    if (std::FILE* f = std::fopen("/proc/self/status", "r"))
+    long peak = StatusKiB("VmHWM");
+    if (peak < 0)
     {
-        char line[256];
-        long kib = -1;
-        while (std::fgets(line, sizeof line, f))
-            if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1)
-                break;
-        std::fclose(f);
-        if (kib >= 0)
-            return static_cast<double>(kib) / 1024.0;
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        peak = usage.ru_maxrss;
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return static_cast<double>(std::max(0L, peak - std::max(0L, startKiB))) / 1024.0;
 }
 
-void Report(benchmark::State& state, int placements)
+struct Measured
 {
-    state.counters["s_per_instance"] =
+    double secondsPerPlacement = 0;
+    double peakMiB = 0;
+};
+// Row name -> placements -> what it measured, for the table at the end.
+std::map<std::string, std::map<int, Measured>> g_measured;
+
+// Times `step` per iteration after `setup`; the peak memory is that of the steps.
+void Measure(benchmark::State& state, const char* row, const std::function<bool()>& step)
+{
+    const int placements = static_cast<int>(state.range(0));
+    const long start = ResetPeakMemory();
+    double seconds = 0;
+    for (auto _ : state)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        if (!step())
+            state.SkipWithError("the step failed");
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    }
+    Measured m;
+    m.secondsPerPlacement = seconds / static_cast<double>(state.iterations()) / placements;
+    m.peakMiB = PeakMemoryMiB(start);
+    g_measured[row][placements] = m;
+    state.counters["s_per_placement"] =
         benchmark::Counter(static_cast<double>(placements),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["peak_MiB"] = PeakMemoryMiB();
+    state.counters["peak_MiB"] = m.peakMiB;
 }
 
-bool Export(varnel_api::Object* document, const std::string& path)
+bool Write(varnel_api::Object* document, const std::string& path)
 {
     HostRequest write(varnel_adapter::OperationWrite);
     write.handles.Append(varnel_api::ObjectHandle(document));
@@ -163,93 +277,208 @@ bool Export(varnel_api::Object* document, const std::string& path)
     return write.result.Ok();
 }
 
-void ExportAssembly(benchmark::State& state)
+// A Read of the file; `use` takes the document before it goes with what it holds of the file. `external`
+// reads through the reader that keeps the geometry in the RYN file.
+bool Read(const std::string& path, const std::function<bool(varnel_api::Object&)>& use, bool external = false)
 {
-    const int placements = static_cast<int>(state.range(0));
-    ResetPeakMemory();
-    std::unique_ptr<varnel60::Document> document = Generate(placements);
-    const std::string path = TempFile("export.ryn");
-    for (auto _ : state)
-        if (!Export(document.get(), path))
-            state.SkipWithError("the export failed");
-    std::remove(path.c_str());
-    Report(state, placements);
-}
-
-// Read, and with `xml` the document written as XML, as `varnel-host import` runs it; `external` reads
-// through the reader that keeps the geometry in the RYN file (adapters/RYN/import/Reader=EXTERNAL).
-void Import(benchmark::State& state, bool external, bool metadata, bool xml)
-{
-    const int placements = static_cast<int>(state.range(0));
-    const std::string path = TempFile(external ? "import-external.ryn" : metadata ? "import-metadata.ryn" : "import.ryn");
-    const std::string xmlPath = TempFile(external ? "import-external.xml" : "import.xml");
-    ResetPeakMemory();
-    if (!Export(Generate(placements, metadata).get(), path))
-        state.SkipWithError("the export failed");
-    for (auto _ : state)
-    {
-        HostRequest read(varnel_adapter::OperationRead);
-        if (external)
-            read.config.Set(varnel_api::String("adapters/RYN/import/Reader"), varnel_api::String("EXTERNAL"));
-        varnel_adapter::RYN adapter;
-        adapter.SetLocation(varnel_api::String(path.c_str()));
-        adapter.Process(&read.data);
-        if (!read.result.Ok() || read.handles.IsEmpty())
-            state.SkipWithError("the import failed");
-        for (const varnel_api::Handle& handle : read.handles)
+    HostRequest read(varnel_adapter::OperationRead);
+    if (external)
+        read.config.Set(varnel_api::String("adapters/RYN/import/Reader"), varnel_api::String("EXTERNAL"));
+    varnel_adapter::RYN adapter;
+    adapter.SetLocation(varnel_api::String(path.c_str()));
+    adapter.Process(&read.data);
+    bool ok = read.result.Ok() && !read.handles.IsEmpty();
+    for (const varnel_api::Handle& handle : read.handles)
+        if (varnel_api::Object* document = varnel_api::HandleObject(handle))
         {
-            std::unique_ptr<varnel_api::Object> document(varnel_api::HandleObject(handle));
-            if (xml && document && !varnel_api::XmlWriter::WriteFile(*document, xmlPath).Ok())
-                state.SkipWithError("the document was not written");
+            ok = use(*document) && ok;
+            HostRequest release(varnel_adapter::OperationRelease);
+            release.handles = varnel_api::CollectRunTimeHandles(*document);
+            delete document;
+            if (!release.handles.IsEmpty())
+                adapter.Process(&release.data);
         }
-        // What the document's handles held (the Load's root, shattered parts) goes as the host's Release.
-        while (!rynadapter::EntityKeepAliveList.IsEmpty())
-            rynadapter::ReleaseEntity(rynadapter::EntityKeepAliveList[0]);
-    }
+    // Whatever the Read still keeps goes too, so that every iteration starts from nothing.
+    while (!rynadapter::EntityKeepAliveList.IsEmpty())
+        rynadapter::ReleaseEntity(rynadapter::EntityKeepAliveList[0]);
+    return ok;
+}
+
+// Holds the toolkit started for the rows that call it directly.
+struct ToolkitStarted
+{
+    ToolkitStarted() { RynkEntityFactory::init(0, 0, nullptr); }
+    ~ToolkitStarted() { RynkEntityFactory::fini(); }
+};
+
+void ToolkitSave(benchmark::State& state)
+{
+    ToolkitStarted toolkit;
+    RynkAssembly* root = ToolkitHierarchy(static_cast<int>(state.range(0)));
+    const std::string path = TempFile("toolkit.ryn");
+    RynkCADExporter* exporter = RynkEntityFactory::createCADExporter();
+    Measure(state, "ToolkitSave",
+            [&] { return exporter->exportHierarchy(root, RynkString(path.c_str())); });
+    exporter->unref();
+    root->unref();
     std::remove(path.c_str());
-    std::remove(xmlPath.c_str());
-    Report(state, placements);
 }
 
-void ImportAssembly(benchmark::State& state)
+void ToolkitLoad(benchmark::State& state)
 {
-    Import(state, false, false, false);
-}
-
-void ImportAssemblyExternal(benchmark::State& state)
-{
-    Import(state, true, false, true);
-}
-
-// XML in and Write, as `varnel-host export` runs it.
-void ExportAssemblyWithMetadata(benchmark::State& state)
-{
-    const int placements = static_cast<int>(state.range(0));
-    const std::string xml = TempFile("export.xml"), path = TempFile("export-metadata.ryn");
-    ResetPeakMemory();
-    if (!varnel_api::XmlWriter::WriteFile(*Generate(placements, true), xml).Ok())
-        state.SkipWithError("the document was not written");
-    for (auto _ : state)
+    ToolkitStarted toolkit;
+    const std::string path = TempFile("toolkit.ryn");
     {
-        varnel_api::Result read;
-        std::unique_ptr<varnel_api::Object> document(varnel_api::XmlReader::ReadFile(xml, read));
-        if (!document || !Export(document.get(), path))
-            state.SkipWithError("the export failed");
+        RynkAssembly* root = ToolkitHierarchy(static_cast<int>(state.range(0)));
+        RynkCADExporter* exporter = RynkEntityFactory::createCADExporter();
+        if (!exporter->exportHierarchy(root, RynkString(path.c_str())))
+            state.SkipWithError("the save failed");
+        exporter->unref();
+        root->unref();
     }
+    RynkCADImporter* importer = RynkEntityFactory::createCADImporter();
+    Measure(state, "ToolkitLoad",
+            [&]
+            {
+                RynkHierarchy* root = importer->importFile(RynkString(path.c_str()));
+                if (root)
+                    root->unref();
+                return root != nullptr;
+            });
+    importer->unref();
+    std::remove(path.c_str());
+}
+
+void AdapterWrite(benchmark::State& state)
+{
+    std::unique_ptr<varnel60::Document> document = Generate(static_cast<int>(state.range(0)));
+    const std::string path = TempFile("write.ryn");
+    Measure(state, "Write", [&] { return Write(document.get(), path); });
+    std::remove(path.c_str());
+}
+
+void AdapterRead(benchmark::State& state)
+{
+    const std::string path = TempFile("read.ryn");
+    if (!Write(Generate(static_cast<int>(state.range(0))).get(), path))
+        state.SkipWithError("the export failed");
+    Measure(state, "Read", [&] { return Read(path, [](varnel_api::Object&) { return true; }); });
+    std::remove(path.c_str());
+}
+
+void XmlExportRow(benchmark::State& state, const char* row, bool metadata)
+{
+    const std::string xml = TempFile("export.xml");
+    const std::string path = TempFile("export.ryn");
+    if (!varnel_api::XmlWriter::WriteFile(*Generate(static_cast<int>(state.range(0)), metadata), xml).Ok())
+        state.SkipWithError("the XML was not written");
+    Measure(state, row,
+            [&]
+            {
+                varnel_api::Result read;
+                std::unique_ptr<varnel_api::Object> document(varnel_api::XmlReader::ReadFile(xml, read));
+                return document && Write(document.get(), path);
+            });
     std::remove(xml.c_str());
     std::remove(path.c_str());
-    Report(state, placements);
 }
 
-void ImportAssemblyWithMetadata(benchmark::State& state)
+void XmlImportRow(benchmark::State& state, const char* row, bool metadata, bool external = false)
 {
-    Import(state, false, true, true);
+    const std::string path = TempFile("import.ryn");
+    const std::string xml = TempFile("import.xml");
+    if (!Write(Generate(static_cast<int>(state.range(0)), metadata).get(), path))
+        state.SkipWithError("the export failed");
+    Measure(state, row,
+            [&]
+            {
+                return Read(
+                    path, [&](varnel_api::Object& document)
+                    { return varnel_api::XmlWriter::WriteFile(document, xml).Ok(); },
+                    external);
+            });
+    std::remove(path.c_str());
+    std::remove(xml.c_str());
+}
+
+void XmlExport(benchmark::State& state)
+{
+    XmlExportRow(state, "XmlExport", false);
+}
+void XmlImport(benchmark::State& state)
+{
+    XmlImportRow(state, "XmlImport", false);
+}
+void XmlExportMeta(benchmark::State& state)
+{
+    XmlExportRow(state, "XmlExportMeta", true);
+}
+void XmlImportMeta(benchmark::State& state)
+{
+    XmlImportRow(state, "XmlImportMeta", true);
+}
+void XmlImportExternal(benchmark::State& state)
+{
+    XmlImportRow(state, "XmlImportExt", false, true);
+}
+
+// Each adapter row against the toolkit row of the same direction.
+void PrintTable()
+{
+    struct Pair
+    {
+        const char* row;
+        const char* floor;
+    } pairs[] = {{"ToolkitSave", "ToolkitSave"},   {"Write", "ToolkitSave"},
+                 {"XmlExport", "ToolkitSave"},     {"XmlExportMeta", "ToolkitSave"},
+                 {"ToolkitLoad", "ToolkitLoad"},   {"Read", "ToolkitLoad"},
+                 {"XmlImport", "ToolkitLoad"},     {"XmlImportMeta", "ToolkitLoad"},
+                 {"XmlImportExt", "ToolkitLoad"}};
+    std::printf("\n%-12s %11s %14s %10s %11s %11s %11s\n", "row", "placements", "us/placement", "peak MiB",
+                "time/floor", "peak/floor", "200k/10k");
+    for (const Pair& pair : pairs)
+    {
+        auto row = g_measured.find(pair.row);
+        auto floor = g_measured.find(pair.floor);
+        if (row == g_measured.end() || floor == g_measured.end())
+            continue;
+        for (const auto& [placements, m] : row->second)
+        {
+            auto f = floor->second.find(placements);
+            auto at10k = row->second.find(10000);
+            std::printf("%-12s %11d %14.3f %10.1f", pair.row, placements, m.secondsPerPlacement * 1e6,
+                        m.peakMiB);
+            if (f != floor->second.end() && f->second.secondsPerPlacement > 0)
+                std::printf(" %11.2f %11.2f", m.secondsPerPlacement / f->second.secondsPerPlacement,
+                            f->second.peakMiB > 0 ? m.peakMiB / f->second.peakMiB : 0.0);
+            else
+                std::printf(" %11s %11s", "-", "-");
+            if (placements == 200000 && at10k != row->second.end() && at10k->second.secondsPerPlacement > 0)
+                std::printf(" %11.2f", m.secondsPerPlacement / at10k->second.secondsPerPlacement);
+            std::printf("\n");
+        }
+    }
 }
 } // namespace
 
-BENCHMARK(ExportAssembly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ImportAssembly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ImportAssemblyExternal)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ExportAssemblyWithMetadata)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ImportAssemblyWithMetadata)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const std::pair<const char*, void (*)(benchmark::State&)> rows[] = {
+        {"ToolkitSave", ToolkitSave}, {"Write", AdapterWrite}, {"XmlExport", XmlExport},
+        {"ToolkitLoad", ToolkitLoad}, {"Read", AdapterRead},   {"XmlImport", XmlImport},
+        {"XmlExportMeta", XmlExportMeta}, {"XmlImportMeta", XmlImportMeta}, {"XmlImportExt", XmlImportExternal}};
+    for (const auto& [name, function] : rows)
+    {
+        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name, function);
+        for (int size : kSizes)
+            b->Arg(size);
+        b->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintTable();
+    return 0;
+}

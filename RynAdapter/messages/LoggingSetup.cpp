@@ -76,13 +76,14 @@ MessageLog* GetProcessMessageLog()
     return g_messageLog;
 }
 
-void SetupLogging(const Configuration* config)
+varnel_api::Result SetupLogging(const Configuration* config)
 {
+    varnel_api::Result result;
     if (!config || g_loggingConfigured)
-        return;
+        return result;
     String logSwitch;
     if (!Text(*config, "adapters/RYN/logging/Switch", logSwitch))
-        return;
+        return result;
 
     if (logSwitch != String("ON"))
     {
@@ -91,7 +92,7 @@ void SetupLogging(const Configuration* config)
             Keep(log);
             g_messageLog = log;
         }
-        return;
+        return result;
     }
 
     String fileName("RYNAdapter.log");
@@ -99,10 +100,12 @@ void SetupLogging(const Configuration* config)
     auto* file = new (std::nothrow) std::ofstream(fileName.ToUTF8(), std::ios::out | std::ios::trunc);
     State().logFile = file;
     g_logFile = file && file->is_open() ? file : nullptr;
+    if (!g_logFile)
+        result.AddError(1, 1, String("The log file '") + fileName + String("' cannot be opened: nothing is logged to it"));
 
     auto* log = new (std::nothrow) RYNMessageLog(g_logFile);
     if (!log)
-        return;
+        return result;
     Keep(log);
     int levels[4] = {1, 0, 0, 0};
     ReadLevel(*config, "adapters/RYN/logging/ErrorLevel", levels[0]);
@@ -115,6 +118,7 @@ void SetupLogging(const Configuration* config)
     log->SetDebugLevel(levels[3]);
     g_messageLog = log;
     g_loggingConfigured = true;
+    return result;
 }
 
 void SetupMessageHandler(const Configuration* config)

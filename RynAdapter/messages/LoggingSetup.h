@@ -1,4 +1,5 @@
 #pragma once
+#include "varnel/Result.h"
 #include "varnel/Configuration.h"
 
 namespace rynadapter
@@ -8,7 +9,8 @@ class MessageLog;
 
 // Makes the process-wide log from the request's "adapters/RYN/logging/..." keys. The first request
 // whose Switch is "ON" opens the log file and fixes the log for the rest of the process.
-void SetupLogging(const varnel_api::Configuration* config);
+// A log file that cannot be opened is a warning in the result; logging goes on without the file.
+varnel_api::Result SetupLogging(const varnel_api::Configuration* config);
 // The process-wide log that drivers hand to their converters; null until a request carried Switch.
 MessageLog* GetProcessMessageLog();
 

@@ -4,6 +4,7 @@
 
 #include "common/EntityKeepAliveList.h"
 #include "config/ConfigOption.h"
+#include "config/ConfigurationKeys.h"
 #include "config/OptionSchema.h"
 #include "messages/LoggingSetup.h"
 #include "plugin/RYN.h"
@@ -126,13 +127,14 @@ void RYN::DoRead(RYN* adapter, PluginProcessData* request)
     if (refused)
         return;
 
-    rynadapter::SetupLogging(config);
+    result.Merge(rynadapter::SetupLogging(config));
     result.Merge(rynadapter::InitialiseToolkit(config));
     if (!result.Ok())
         return;
     const bool option28Off = rynadapter::SetToolkitEnvironment(config);
     rynadapter::ConfigOptionList options;
     rynadapter::BuildConfigOptions(options, config);
+    result.Merge(rynadapter::CheckConfigurationKeys(options, config));
 
     varnel60::Document* document = nullptr;
     {

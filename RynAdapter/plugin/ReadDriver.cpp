@@ -1,4 +1,5 @@
 #include "config/ConfigOption.h"
+#include "config/ConfigurationKeys.h"
 #include "config/OptionSchema.h"
 #include "common/EntityKeepAliveList.h"
 #include "common/StringConversions.h"
@@ -39,7 +40,7 @@ void RYN::DoLoad(RYN* adapter, PluginProcessData* request)
 
     Result local;
     Result& result = resultSlot ? *static_cast<Result*>(resultSlot) : local;
-    rynadapter::SetupLogging(config);
+    result.Merge(rynadapter::SetupLogging(config));
     result.Merge(rynadapter::InitialiseToolkit(config));
     const bool option28Off = rynadapter::SetToolkitEnvironment(config);
     // A file path is handed over as it is: the replacements made for old file formats belong to texts,
@@ -54,6 +55,8 @@ void RYN::DoLoad(RYN* adapter, PluginProcessData* request)
 
     rynadapter::ConfigOptionList options;
     rynadapter::BuildConfigOptions(options, config);
+    if (!rynadapter::NestedLoad)
+        result.Merge(rynadapter::CheckConfigurationKeys(options, config));
     RynkHierarchy* root = nullptr;
     String reason;
     {

@@ -6,6 +6,7 @@
 #include "common/RynkEntityRef.h"
 #include "common/StringConversions.h"
 #include "config/ConfigOption.h"
+#include "config/ConfigurationKeys.h"
 #include "config/OptionSchema.h"
 #include "messages/LoggingSetup.h"
 #include "plugin/ProgressCallback.h"
@@ -108,13 +109,14 @@ void RYN::DoWrite(RYN* adapter, PluginProcessData* request)
     }
 
     auto* handles = Slot<Array<Handle>>(request, SlotHandles);
-    rynadapter::SetupLogging(config);
+    result.Merge(rynadapter::SetupLogging(config));
     result.Merge(rynadapter::InitialiseToolkit(config));
     if (!result.Ok())
         return;
     Option28Restore option28(rynadapter::SetToolkitEnvironment(config));
     rynadapter::ConfigOptionList options;
     rynadapter::BuildConfigOptions(options, config);
+    result.Merge(rynadapter::CheckConfigurationKeys(options, config));
 
     Object* object = handles && !handles->IsEmpty() ? HandleObject((*handles)[0]) : nullptr;
     if (!object)
@@ -191,7 +193,7 @@ void RYN::DoSave(RYN* adapter, PluginProcessData* request)
         return;
     }
 
-    rynadapter::SetupLogging(config);
+    result.Merge(rynadapter::SetupLogging(config));
     rynadapter::ConfigOptionList options;
     rynadapter::BuildConfigOptions(options, config);
     rynadapter::RYNExporterSetup setup(&options, rynadapter::GetProcessMessageLog());

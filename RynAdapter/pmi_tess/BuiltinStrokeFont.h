@@ -24,6 +24,9 @@ public:
         const int* breaks;
         const int* breakStarts;
         const int* pointStarts;
+        // The lengths of the breaks and the points: the end marks of the two start tables.
+        int breakLength;
+        int pointLength;
     };
     // Fonts 1, 2, 3, 4, 5, 6, 7, 9 in that order.
     static const Data kFonts[kFontCount];

@@ -12,6 +12,12 @@ constexpr float G(int units)
     return static_cast<float>(units) / 22.0f;
 }
 
+template <typename T, int N> constexpr int Length(const T (&)[N])
+{
+    return N;
+}
+
+// Each start table has an entry per glyph and the end mark.
 const float kPoints1[] = {
     G(10), G(22), G(10), G(8), G(10), G(3), G(9), G(2), G(10), G(1), G(11), G(2), G(10), G(3), G(6), G(22),
     G(6), G(15), G(14), G(22), G(14), G(15), G(11), G(26), G(4), G(-6), G(17), G(26), G(10), G(-6), G(4), G(13),
@@ -370,6 +376,7 @@ const int kPointStarts1[] = {
     3244, 3276, 3296, 3342, 3388, 3436, 3486, 3536, 3544, 3590, 3614, 3638, 3664, 3692, 3706, 3730,
     3758, 3794, 3830, 3868, 3908, 3948, 3990, 4056, 4094, 4132, 4170, 4210, 4252, 4260, 4268, 4278,
     4290, 4328, 4354, 4392, 4430, 4470, 4512, 4554, 4566, 4604, 4626, 4648, 4672, 4698, 4718, 4754};
+static_assert(Length(kBreakStarts1) == 224 && Length(kPointStarts1) == 224);
 
 const float kPoints2[] = {
     G(10), G(22), G(10), G(8), G(10), G(3), G(9), G(2), G(10), G(1), G(11), G(2), G(10), G(3), G(6), G(22),
@@ -557,6 +564,7 @@ const int kPointStarts2[] = {
     2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170,
     2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170,
     2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170, 2170};
+static_assert(Length(kBreakStarts2) == 224 && Length(kPointStarts2) == 224);
 
 const float kPoints3[] = {
     G(10), G(22), G(10), G(8), G(10), G(3), G(9), G(2), G(10), G(1), G(11), G(2), G(10), G(3), G(6), G(22),
@@ -914,6 +922,7 @@ const int kPointStarts3[] = {
     3222, 3254, 3274, 3320, 3366, 3414, 3464, 3514, 3522, 3568, 3592, 3616, 3642, 3670, 3684, 3708,
     3736, 3772, 3808, 3846, 3886, 3926, 3968, 4034, 4072, 4110, 4148, 4188, 4230, 4238, 4246, 4256,
     4268, 4306, 4332, 4370, 4408, 4448, 4490, 4532, 4544, 4582, 4604, 4626, 4650, 4676, 4696, 4732};
+static_assert(Length(kBreakStarts3) == 224 && Length(kPointStarts3) == 224);
 
 const float kPoints4[] = {
     G(10), G(22), G(10), G(8), G(10), G(3), G(9), G(2), G(10), G(1), G(11), G(2), G(10), G(3), G(6), G(22),
@@ -1271,6 +1280,7 @@ const int kPointStarts4[] = {
     3222, 3254, 3274, 3320, 3366, 3414, 3464, 3514, 3522, 3568, 3592, 3616, 3642, 3670, 3684, 3708,
     3736, 3772, 3808, 3846, 3886, 3926, 3968, 4034, 4072, 4110, 4148, 4188, 4230, 4238, 4246, 4256,
     4268, 4306, 4332, 4370, 4408, 4448, 4490, 4532, 4544, 4582, 4604, 4626, 4650, 4676, 4696, 4732};
+static_assert(Length(kBreakStarts4) == 224 && Length(kPointStarts4) == 224);
 
 const float kPoints5[] = {
     G(10), G(22), G(10), G(8), G(10), G(3), G(9), G(2), G(10), G(1), G(11), G(2), G(10), G(3), G(6), G(22),
@@ -1628,6 +1638,7 @@ const int kPointStarts5[] = {
     3222, 3254, 3274, 3320, 3366, 3414, 3464, 3514, 3522, 3568, 3592, 3616, 3642, 3670, 3684, 3708,
     3736, 3772, 3808, 3846, 3886, 3926, 3968, 4034, 4072, 4110, 4148, 4188, 4230, 4238, 4246, 4256,
     4268, 4306, 4332, 4370, 4408, 4448, 4490, 4532, 4544, 4582, 4604, 4626, 4650, 4676, 4696, 4732};
+static_assert(Length(kBreakStarts5) == 224 && Length(kPointStarts5) == 224);
 
 const float kPoints6[] = {
     G(10), G(22), G(10), G(8), G(10), G(3), G(9), G(2), G(10), G(1), G(11), G(2), G(10), G(3), G(6), G(22),
@@ -1818,6 +1829,7 @@ const int kPointStarts6[] = {
     2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222,
     2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222,
     2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222};
+static_assert(Length(kBreakStarts6) == 224 && Length(kPointStarts6) == 224);
 
 const float kPoints7[] = {
     G(10), G(22), G(10), G(8), G(10), G(3), G(9), G(2), G(10), G(1), G(11), G(2), G(10), G(3), G(11), G(22),
@@ -2488,6 +2500,7 @@ const int kPointStarts7[] = {
     6444, 6508, 6548, 6640, 6732, 6828, 6928, 7028, 7044, 7136, 7184, 7232, 7284, 7340, 7368, 7416,
     7472, 7544, 7616, 7692, 7772, 7852, 7936, 8068, 8144, 8220, 8296, 8376, 8460, 8476, 8492, 8512,
     8536, 8612, 8664, 8740, 8816, 8896, 8980, 9064, 9088, 9164, 9208, 9252, 9300, 9352, 9392, 9464};
+static_assert(Length(kBreakStarts7) == 224 && Length(kPointStarts7) == 224);
 
 const float kPoints9[] = {
     G(10), G(21), G(10), G(7), G(10), G(2), G(9), G(1), G(10), G(0), G(11), G(1), G(10), G(2), G(6), G(21),
@@ -2679,18 +2692,19 @@ const int kPointStarts9[] = {
     2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240,
     2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240,
     2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240, 2240};
+static_assert(Length(kBreakStarts9) == 224 && Length(kPointStarts9) == 224);
 
 } // namespace
 
 const BuiltinStrokeFont::Data BuiltinStrokeFont::kFonts[kFontCount] = {
-    {kPoints1, kBreaks1, kBreakStarts1, kPointStarts1},
-    {kPoints2, kBreaks2, kBreakStarts2, kPointStarts2},
-    {kPoints3, kBreaks3, kBreakStarts3, kPointStarts3},
-    {kPoints4, kBreaks4, kBreakStarts4, kPointStarts4},
-    {kPoints5, kBreaks5, kBreakStarts5, kPointStarts5},
-    {kPoints6, kBreaks6, kBreakStarts6, kPointStarts6},
-    {kPoints7, kBreaks7, kBreakStarts7, kPointStarts7},
-    {kPoints9, kBreaks9, kBreakStarts9, kPointStarts9},
+    {kPoints1, kBreaks1, kBreakStarts1, kPointStarts1, Length(kBreaks1), Length(kPoints1)},
+    {kPoints2, kBreaks2, kBreakStarts2, kPointStarts2, Length(kBreaks2), Length(kPoints2)},
+    {kPoints3, kBreaks3, kBreakStarts3, kPointStarts3, Length(kBreaks3), Length(kPoints3)},
+    {kPoints4, kBreaks4, kBreakStarts4, kPointStarts4, Length(kBreaks4), Length(kPoints4)},
+    {kPoints5, kBreaks5, kBreakStarts5, kPointStarts5, Length(kBreaks5), Length(kPoints5)},
+    {kPoints6, kBreaks6, kBreakStarts6, kPointStarts6, Length(kBreaks6), Length(kPoints6)},
+    {kPoints7, kBreaks7, kBreakStarts7, kPointStarts7, Length(kBreaks7), Length(kPoints7)},
+    {kPoints9, kBreaks9, kBreakStarts9, kPointStarts9, Length(kBreaks9), Length(kPoints9)},
 };
 
 } // namespace rynadapter

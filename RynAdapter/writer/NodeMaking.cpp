@@ -451,6 +451,10 @@ Result RYNWriter::ConvertPart(Object* object, RynkHierarchy*& node)
     result.Merge(ApplyAppearance(appearance, node));
     if (result.Ok())
         result.Merge(AddUserDataProperties(object, node));
+    // The marks that give a part a file of its own come with its user data, after the node was made.
+    RynkString fileName;
+    if (result.Ok() && !node->getFileName(fileName) && NodeGetsOwnFile(node))
+        AddFileHeaderProperties(node, MakeNodeFileName(node, object));
     // TODO(kernel bodies): the part's place in a geometry-sharing group.
     return result;
 }

@@ -15,7 +15,7 @@ struct Outcome
 };
 
 // A shell command's standard output (and error, when the command sends it there) and exit status.
-inline Outcome Run(const std::string& command)
+inline Outcome Shell(const std::string& command)
 {
     Outcome o;
     std::FILE* p = popen(command.c_str(), "r");
@@ -32,7 +32,7 @@ inline Outcome Run(const std::string& command)
 // Bounded in time, so that a request that blocks fails the test instead of hanging it.
 inline Outcome Host(const std::string& arguments)
 {
-    return Run(std::string("timeout 60 '") + VARNEL_HOST_PATH + "' --plugin '" + RYN_PLUGIN_PATH + "' " + arguments +
+    return Shell(std::string("timeout 60 '") + VARNEL_HOST_PATH + "' --plugin '" + RYN_PLUGIN_PATH + "' " + arguments +
                " 2>&1");
 }
 
@@ -72,7 +72,7 @@ inline std::string Quoted(const std::string& path)
 // Files in a directory tree, one relative path a line, sorted.
 inline std::string Listing(const std::string& directory)
 {
-    return Run("cd '" + directory + "' && find . -mindepth 1 | sort").output;
+    return Shell("cd '" + directory + "' && find . -mindepth 1 | sort").output;
 }
 
 // A document of views and instances (`elements`) in one instance graph.

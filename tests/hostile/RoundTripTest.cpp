@@ -115,7 +115,7 @@ std::vector<Placed> WorldPlacements(const std::string& xml)
 
 std::string ReadText(const std::string& path)
 {
-    return Run("cat '" + path + "'").output;
+    return Shell("cat '" + path + "'").output;
 }
 } // namespace
 

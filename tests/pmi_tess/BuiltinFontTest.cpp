@@ -80,6 +80,22 @@ TEST(BuiltinFonts, EveryFontIsWellFormedOnTheGridWithinItsRangesAndDrawsItsCodes
     }
 }
 
+TEST(BuiltinFonts, StartTablesBeginAtZeroNeverDecreaseAndEndAtTheLengths)
+{
+    for (const BuiltinStrokeFont::Data& font : BuiltinStrokeFont::kFonts)
+    {
+        EXPECT_EQ(font.breakStarts[0], 0);
+        EXPECT_EQ(font.pointStarts[0], 0);
+        for (int g = 0; g < BuiltinStrokeFont::kGlyphCount; ++g)
+        {
+            EXPECT_GT(font.breakStarts[g + 1], font.breakStarts[g]);
+            EXPECT_GE(font.pointStarts[g + 1], font.pointStarts[g]);
+        }
+        EXPECT_EQ(font.breakStarts[BuiltinStrokeFont::kGlyphCount], font.breakLength);
+        EXPECT_EQ(font.pointStarts[BuiltinStrokeFont::kGlyphCount], font.pointLength);
+    }
+}
+
 std::vector<float> Units(const Glyph& g)
 {
     std::vector<float> out;

@@ -278,3 +278,25 @@ TEST_F(ReferenceTree, TheFullFlagZeroGivesThePathOnly)
     EXPECT_TRUE(f.writer->ConvertGDEReference(nullptr, none, 1, target, groups, entities, -1));
     EXPECT_TRUE(none.isEmpty());
 }
+
+TEST_F(ReferenceTree, AnNGIDStepTakesThePathOfTheDocumentObjectBeforeIt)
+{
+    Document document;
+    auto* ngid = new ExternalReference();
+    document.AddExternalReference(ngid);
+    ngid->SetNGID(String("Sub.asm;0;0:"));
+    LocatorRef* locator = document.AddAnn3DInstance()->AddReference()->AddEntityRef();
+    for (const char* form : {"#VARNEL(VARNEL-doc/id=%s/NGID-doc/RYN-doc/face[@ID='3'])",
+                             "#VARNEL(VARNEL-doc/id=%s/NGID-doc)"})
+    {
+        SCOPED_TRACE(form);
+        locator->SetLocationURI(String::Format(form, ngid->GetId().ToUTF8().c_str()));
+        RynkPMIReference reference;
+        RynkUnitHierarchy* target = top;
+        const bool face = std::string(form).find("face") != std::string::npos;
+        EXPECT_EQ(f.writer->ConvertLocatorRef(locator, reference, target, 1, groups, entities, -1), face);
+        RynkString path;
+        reference.getPath(path);
+        EXPECT_EQ(path.toUtf8(), "Sub.asm;0;0:");
+    }
+}

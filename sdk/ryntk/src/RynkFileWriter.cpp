@@ -556,12 +556,15 @@ private:
     bool m_committed = false;
 };
 
+// Chosen from file size against save time (FORMAT.md); any level reads back the same.
+constexpr int compressionLevel = 2;
+
 bool writeFile(const std::string& path, const std::string& payload, FileSet& made, std::string& error)
 {
     uLongf compressedSize = compressBound(static_cast<uLong>(payload.size()));
     std::vector<unsigned char> compressed(compressedSize);
     if (compress2(compressed.data(), &compressedSize, reinterpret_cast<const Bytef*>(payload.data()),
-                  static_cast<uLong>(payload.size()), Z_BEST_COMPRESSION) != Z_OK)
+                  static_cast<uLong>(payload.size()), compressionLevel) != Z_OK)
     {
         error = "cannot compress " + path;
         return false;

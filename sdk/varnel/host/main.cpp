@@ -95,28 +95,6 @@ void Release(Adapter* adapter, Configuration& config, const Array<Handle>& handl
     Run(adapter, release);
 }
 
-// The run-time handles a document holds (toolkit objects the adapter keeps for it), to give them back.
-void CollectRunTimeHandles(const Object& o, Array<Handle>& out)
-{
-    for (const FieldInfo* field : Schema::Fields(o.GetClass()))
-    {
-        const FieldValue* value = o.FindValue(*field);
-        if (!value)
-            continue;
-        if (field->kind == FieldKind::Ref || field->kind == FieldKind::Refs)
-        {
-            for (const Link& link : std::get<Array<Link>>(*value))
-                if (!link.handle.IsNull())
-                    out.Append(link.handle);
-        }
-        else if (field->kind == FieldKind::Handles)
-            for (const Handle& h : std::get<Array<Handle>>(*value))
-                out.Append(h);
-    }
-    for (const Object* element : o.GetElements())
-        CollectRunTimeHandles(*element, out);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -274,8 +252,7 @@ int main(int argc, char** argv)
             Result written = XmlWriter::WriteFile(*document, words[2]);
             if (Report(written) != 0)
                 status = 1;
-            Array<Handle> held;
-            CollectRunTimeHandles(*document, held);
+            const Array<Handle> held = varnel_api::CollectRunTimeHandles(*document);
             delete document;
             if (!held.IsEmpty())
                 Release(adapter, config, held);

@@ -947,4 +947,35 @@ Result Object::AddHandleValue(const FieldInfo& field, const Handle& handle)
     return StoreValue(field, Array<Handle>{handle});
 }
 
+Array<Handle> CollectRunTimeHandles(const Object& root)
+{
+    Array<Handle> out;
+    // Depth first with a stack of its own: a deep document must not exhaust the call stack.
+    std::vector<const Object*> pending{&root};
+    while (!pending.empty())
+    {
+        const Object* o = pending.back();
+        pending.pop_back();
+        for (const FieldInfo* field : Schema::Fields(o->GetClass()))
+        {
+            const FieldValue* value = o->FindValue(*field);
+            if (!value)
+                continue;
+            if (field->kind == FieldKind::Ref || field->kind == FieldKind::Refs)
+            {
+                for (const Link& link : std::get<Array<Link>>(*value))
+                    if (!link.handle.IsNull())
+                        out.Append(link.handle);
+            }
+            else if (field->kind == FieldKind::Handles)
+                for (const Handle& h : std::get<Array<Handle>>(*value))
+                    out.Append(h);
+        }
+        const Array<Object*>& children = o->GetElements();
+        for (std::size_t i = children.Count(); i-- > 0;)
+            pending.push_back(children[i]);
+    }
+    return out;
+}
+
 } // namespace varnel_api

@@ -22,6 +22,9 @@ constexpr int kXmlError = 1;
 constexpr std::size_t kMaxDepth = 256;
 const char* const kRole = "ownerField";
 
+// U+FFFD in UTF-8.
+const char* const kReplacement = "\xEF\xBF\xBD";
+
 void Escape(std::ostream& out, const std::string& text, bool attribute)
 {
     // Runs of plain characters go out in one write.
@@ -29,6 +32,7 @@ void Escape(std::ostream& out, const std::string& text, bool attribute)
     for (std::size_t i = 0; i < text.size(); ++i)
     {
         const char* replacement = nullptr;
+        std::size_t length = 1; // of the character replaced
         switch (text[i])
         {
         case '&':
@@ -53,12 +57,24 @@ void Escape(std::ostream& out, const std::string& text, bool attribute)
             replacement = attribute ? "&#9;" : nullptr;
             break;
         default:
+            // Characters XML 1.0 has no place for, not even as references (other controls, U+FFFE and
+            // U+FFFF), become U+FFFD, so that what is written always parses.
+            if (static_cast<unsigned char>(text[i]) < 0x20)
+                replacement = kReplacement;
+            else if (static_cast<unsigned char>(text[i]) == 0xEF && i + 2 < text.size() &&
+                     static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+                     (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE)
+            {
+                replacement = kReplacement;
+                length = 3;
+            }
             break;
         }
         if (!replacement)
             continue;
         out.write(text.data() + run, static_cast<std::streamsize>(i - run));
         out << replacement;
+        i += length - 1;
         run = i + 1;
     }
     out.write(text.data() + run, static_cast<std::streamsize>(text.size() - run));

@@ -276,6 +276,10 @@ private:
     std::shared_ptr<Link::Anchor> m_anchor;
 };
 
+// The run-time handles held in the object's tree (what an adapter keeps of its source for it), in
+// document order: a host gives them back with a Release when it drops the document.
+Array<Handle> CollectRunTimeHandles(const Object& root);
+
 // Handles of document objects.
 inline Handle ObjectHandle(Object* object)
 {
