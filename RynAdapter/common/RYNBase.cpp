@@ -65,4 +65,14 @@ varnel_api::Result RYNBase::ReportError(varnel_api::Result& collected, int id, .
     return collected;
 }
 
+void RYNBase::LogError(int id, ...)
+{
+    if (!m_log)
+        return;
+    va_list args;
+    va_start(args, id);
+    m_log->Error(id, args);
+    va_end(args);
+}
+
 } // namespace rynadapter

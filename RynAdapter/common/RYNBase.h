@@ -24,6 +24,8 @@ public:
     // Merges an error whose code is the catalogue id and whose text is the id's format filled with the
     // arguments into `collected`, logs it when there is a log, and returns a copy of `collected`.
     varnel_api::Result ReportError(varnel_api::Result& collected, int id, ...);
+    // Logs the catalogue message as ReportError does, for a failure the caller records in a milder form.
+    void LogError(int id, ...);
 
 protected:
     ConfigOptionList* m_options;

@@ -414,6 +414,21 @@ public:
                                              varnel60::UserData*& properties, varnel60::UserData*& hidden);
     varnel_api::Result ConvertHiddenIdentifiers(varnel_api::Result& out, RynkHierarchy* node,
                                                 varnel60::UserData*& hidden);
+    // A new user value for the property (null for a kind the toolkit does not know), and its four kinds.
+    varnel_api::Result ConvertPropertyValue(varnel_api::Result& out, RynkProperty* property,
+                                            varnel60::UserValue*& value);
+    varnel_api::Result ConvertStringProperty(varnel_api::Result& out, RynkProperty* property,
+                                             varnel60::UserValue*& value);
+    varnel_api::Result ConvertIntProperty(varnel_api::Result& out, RynkProperty* property,
+                                          varnel60::UserValue*& value);
+    varnel_api::Result ConvertRealProperty(varnel_api::Result& out, RynkProperty* property,
+                                           varnel60::UserValue*& value);
+    varnel_api::Result ConvertDateTimeProperty(varnel_api::Result& out, RynkProperty* property,
+                                               varnel60::UserValue*& value);
+    // The properties user data and the hidden one, and adding a value to either, made on first need.
+    varnel60::UserData* MakeUserData(varnel_api::Result& out, bool hidden);
+    varnel_api::Result AddUserValue(varnel_api::Result& out, varnel60::UserData*& data, bool hidden,
+                                    varnel60::UserValue* value);
     bool IsSubNode(RynkHierarchy* node);
     varnel_api::Result ConvertNodeMaterials(varnel_api::Result& out, RynkHierarchy* node, varnel_api::Object* owner);
     varnel_api::Result ConvertMassProperties(varnel_api::Result& out, RynkHierarchy* node, varnel_api::Object* owner);

@@ -23,7 +23,10 @@ enum Record : std::uint16_t
     RecordChildren = 5,
     RecordCrosshatchPattern = 6,
     RecordMaterial = 7,
-    RecordTexImage = 8
+    RecordTexImage = 8,
+    RecordLayer = 50,
+    RecordLayerFilter = 51,
+    RecordMassProperties = 52
 };
 constexpr std::size_t recordHeaderSize = 6;
 

@@ -16,6 +16,7 @@
 #include "RynkRegularFile.h"
 #include "ryntk/RynkFile.h"
 #include "ryntk/RynkEntityFactory.h"
+#include "ryntk/RynkLayerManager.h"
 #include "ryntk/RynkMaterial.h"
 #include "gelmorite/gk.h"
 
@@ -145,6 +146,9 @@ private:
     bool patternRecord(Reader& r);
     bool materialRecord(Reader& r);
     bool texImageRecord(Reader& r);
+    bool layerRecord(Reader& r);
+    bool layerFilterRecord(Reader& r);
+    bool massRecord(Reader& r);
     // Records 30 to 32 of a part stored here.
     bool partRecord(std::uint16_t type, Reader& r);
     // The kernel bodies of the file's parts, once the file passed; none are left when one cannot be had.
@@ -166,6 +170,20 @@ private:
     std::map<RynkPart*, std::string> m_bodyTexts;
     // Links of references to nodes of this file, completed once the file passed.
     std::vector<PendingLink> m_pending;
+    struct PendingLayer
+    {
+        std::int32_t id;
+        std::vector<std::uint32_t> members;
+    };
+    std::vector<PendingLayer> m_layers;
+    struct PendingFilter
+    {
+        std::uint32_t owner;
+        RynkString name;
+        bool active;
+        std::vector<int> layers;
+    };
+    std::vector<PendingFilter> m_filters;
 };
 
 bool FileDecoder::unpack(const unsigned char* data, std::size_t size, std::vector<unsigned char>& payload)
@@ -265,6 +283,12 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
         return materialRecord(r);
     case RecordTexImage:
         return texImageRecord(r);
+    case RecordLayer:
+        return layerRecord(r);
+    case RecordLayerFilter:
+        return layerFilterRecord(r);
+    case RecordMassProperties:
+        return massRecord(r);
     case RecordBrep:
     case RecordPartBox:
     case RecordKernelBodies:
@@ -415,7 +439,13 @@ bool FileDecoder::propertyRecord(Reader& r)
         when.utc = r.u8();
         break;
     default:
-        return fail("property \"" + key.toUtf8() + "\" has the unknown kind " + std::to_string(kind));
+    {
+        // A later kind: its value is whatever lies before the four integers that end the record.
+        const unsigned char* value = nullptr;
+        if (r.left() < 16 || !r.take(r.left() - 16, value))
+            return fail("a property record is damaged");
+        break;
+    }
     }
     std::int32_t flags = r.i32();
     std::int32_t first = r.i32();
@@ -430,8 +460,10 @@ bool FileDecoder::propertyRecord(Reader& r)
         property->setValue(static_cast<int>(integer));
     else if (kind == RynkProperty::Real)
         property->setValue(real);
-    else
+    else if (kind == RynkProperty::DateTime)
         property->setValue(when);
+    else
+        property->setValuelessKind(kind);
     property->setFlags(flags);
     property->setInheritance(inheritance);
     node->addProperty(property);
@@ -624,6 +656,66 @@ bool FileDecoder::materialRecord(Reader& r)
     return true;
 }
 
+bool FileDecoder::layerRecord(Reader& r)
+{
+    PendingLayer layer;
+    layer.id = r.i32();
+    std::uint32_t count = r.u32();
+    if (!r.ok() || count > r.left() / 4)
+        return fail("a layer record is longer than its data");
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        std::uint32_t member = r.u32();
+        RynkHierarchy* node = nullptr;
+        if (!ownNode(member, node))
+            return false;
+        layer.members.push_back(member);
+    }
+    m_layers.push_back(std::move(layer));
+    return true;
+}
+
+bool FileDecoder::layerFilterRecord(Reader& r)
+{
+    PendingFilter filter;
+    filter.owner = r.u32();
+    RynkHierarchy* node = nullptr;
+    if (!ownNode(filter.owner, node))
+        return false;
+    filter.name = r.str();
+    filter.active = r.u8() != 0;
+    std::uint32_t count = r.u32();
+    if (!r.ok() || count > r.left() / 4)
+        return fail("a layer filter record is longer than its data");
+    for (std::uint32_t i = 0; i < count; ++i)
+        filter.layers.push_back(r.i32());
+    m_filters.push_back(std::move(filter));
+    return true;
+}
+
+bool FileDecoder::massRecord(Reader& r)
+{
+    RynkHierarchy* node = nullptr;
+    if (!ownNode(r.u32(), node))
+        return false;
+    std::uint8_t asserted = r.u8();
+    std::uint16_t present = r.u16();
+    if (!r.ok() || asserted > 1 || present >> RynkMassProperties::ValueCount)
+        return fail("a mass property record is damaged");
+    for (int v = 0; v < RynkMassProperties::ValueCount; ++v)
+    {
+        if (!(present & (1u << v)))
+            continue;
+        double values[6];
+        for (int i = 0; i < RynkMassProperties::width(v); ++i)
+            values[i] = r.f64();
+        if (!r.ok())
+            return fail("a mass property record is damaged");
+        node->setMassValue(v, asserted, values);
+    }
+    return true;
+}
+
 bool FileDecoder::texImageRecord(Reader& r)
 {
     RynkHierarchy* node = nullptr;
@@ -793,6 +885,16 @@ void FileDecoder::link()
         link.setNode(m_nodes[p.node]);
         p.reference->setLink(p.link, link);
     }
+    // Layers and filters belong to this file's hierarchy and go with its root.
+    RynkLayerManager* layers = RynkEntityFactory::getLayerManager();
+    for (const PendingLayer& pending : m_layers)
+    {
+        RynkLayer* layer = layers->layer(m_nodes[0], pending.id);
+        for (std::uint32_t member : pending.members)
+            layers->addMember(layer, m_nodes[member]);
+    }
+    for (const PendingFilter& pending : m_filters)
+        layers->addFilter(m_nodes[0], m_nodes[pending.owner], pending.name, pending.layers, pending.active);
 }
 
 RynkHierarchy* Session::decode(const unsigned char* data, std::size_t size, const std::string& path, int& height,

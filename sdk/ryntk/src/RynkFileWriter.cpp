@@ -14,7 +14,9 @@
 #include "RynkGeometryRecords.h"
 #include "RynkNodeAccess.h"
 #include "RynkPMIRecords.h"
+#include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkFile.h"
+#include "ryntk/RynkLayerManager.h"
 #include "ryntk/RynkMaterial.h"
 
 using namespace rynk_format;
@@ -273,6 +275,82 @@ void writeMaterial(Writer& w, PatternIndex& patterns, std::uint32_t node, const 
     w.end();
 }
 
+void writeMassProperties(Writer& w, std::uint32_t node, const RynkMassProperties& mass)
+{
+    for (int asserted = 0; asserted < 2; ++asserted)
+    {
+        if (!mass.present[asserted])
+            continue;
+        w.begin(RecordMassProperties);
+        w.u32(node);
+        w.u8(static_cast<std::uint8_t>(asserted));
+        w.u16(static_cast<std::uint16_t>(mass.present[asserted]));
+        for (int v = 0; v < RynkMassProperties::ValueCount; ++v)
+            if (mass.present[asserted] & (1u << v))
+                for (int i = 0; i < RynkMassProperties::width(v); ++i)
+                    w.f64(mass.values[asserted][RynkMassProperties::offset(v) + i]);
+        w.end();
+    }
+}
+
+// The layers and filters of the nodes stored in this file.
+void writeLayers(Writer& w, const FilePlan& file)
+{
+    RynkLayerManager* manager = RynkEntityFactory::getLayerManager();
+    auto stored = [&file](const RynkHierarchy* node) -> const std::uint32_t*
+    {
+        auto at = file.index.find(node);
+        return at == file.index.end() || file.external.count(node) ? nullptr : &at->second;
+    };
+    std::unordered_map<const RynkLayer*, std::vector<std::uint32_t>> membersOf;
+    for (const RynkHierarchy* node : file.nodes)
+        if (const std::uint32_t* index = stored(node))
+            for (const RynkLayer* layer : manager->memberships(node))
+                membersOf[layer].push_back(*index);
+    int count = 0;
+    manager->numLayers(count);
+    for (int l = 0; l < count && !membersOf.empty(); ++l)
+    {
+        RynkLayer* layer = manager->getLayer(l);
+        auto found = membersOf.find(layer);
+        if (found == membersOf.end())
+            continue;
+        const std::vector<std::uint32_t>& members = found->second;
+        int id = 0;
+        layer->getId(id);
+        w.begin(RecordLayer);
+        w.i32(id);
+        w.u32(static_cast<std::uint32_t>(members.size()));
+        for (std::uint32_t m : members)
+            w.u32(m);
+        w.end();
+    }
+    manager->numLayerFilters(count);
+    for (int f = 0; f < count; ++f)
+    {
+        RynkLayerFilter* filter = manager->getLayerFilter(f);
+        const std::uint32_t* owner = filter ? stored(filter->getOwner()) : nullptr;
+        if (!owner)
+            continue;
+        w.begin(RecordLayerFilter);
+        w.u32(*owner);
+        RynkString name;
+        filter->getName(name);
+        w.str(name);
+        w.u8(filter->isActive() ? 1 : 0);
+        int layers = 0;
+        filter->numLayers(layers);
+        w.u32(static_cast<std::uint32_t>(layers));
+        for (int i = 0; i < layers; ++i)
+        {
+            int number = 0;
+            filter->getLayer(i, number);
+            w.i32(number);
+        }
+        w.end();
+    }
+}
+
 void writeTexImage(Writer& w, std::uint32_t node, const RynkTexImage* t)
 {
     w.begin(RecordTexImage);
@@ -399,6 +477,8 @@ void writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uin
     };
     for (RynkProperty* p : RynkNodeAccess::properties(node))
         writeProperty(w, i, p);
+    if (const RynkMassProperties* mass = node->massProperties())
+        writeMassProperties(w, i, *mass);
     for (RynkAttrib* a : RynkNodeAccess::attribs(node))
     {
         if (a->isOfSubType(RynkTypeId::PMIEntity))
@@ -471,6 +551,7 @@ bool encode(const FilePlan& file, bool singlePrecision, std::string& payload, st
             w.u32(file.index.at(child));
         w.end();
     }
+    writeLayers(w, file);
     payload = w.bytes();
     return true;
 }
