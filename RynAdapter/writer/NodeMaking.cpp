@@ -723,6 +723,9 @@ Result RYNWriter::MakeInstanceNode(Object* object, RynkHierarchy*& node)
         ownName = GetNodeName(occurrence);
     if (m_optionWords.nodeNaming == 10 && ownName.IsEmpty() && instance)
         ownName = GetNodeName(instance);
+    // An instance that carries a name of its own keeps it, whatever names the nodes.
+    if (ownName.IsEmpty() && instance && instance->HasName())
+        ownName = instance->GetName();
     const NodeAppearance appearance = NodeAppearance::Of(occurrence, instance, view);
 
     RynkString sharedName;

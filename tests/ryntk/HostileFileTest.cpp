@@ -112,6 +112,13 @@ TEST(HostileFile, DamagedFilesAreRefusedWithAReason)
     badProperty.u32(0);
     badProperty.str(RynkString("k"));
     badProperty.u8(9);
+    auto sharedKey = [](std::uint32_t node, std::uint32_t key)
+    {
+        Writer w;
+        w.u32(node);
+        w.u32(key);
+        return w.bytes();
+    };
     Writer hugeString;
     hugeString.u32(0);
     hugeString.u32(0x7FFFFFFF);
@@ -156,6 +163,15 @@ TEST(HostileFile, DamagedFilesAreRefusedWithAReason)
         {"part file above the directory", withPartFile("../x.ryn"), "beside"},
         {"part file by absolute path", withPartFile("/etc/passwd"), "beside"},
         {"missing part file", withPartFile("gone.ryn"), "cannot open"},
+        {"shared key on the root", image(goodPayload() + record(RecordSharedNode, sharedKey(0, 1))), "out of place"},
+        {"shared key zero", image(goodPayload() + record(RecordSharedNode, sharedKey(1, 0))), "out of place"},
+        {"second shared key",
+         image(goodPayload() + record(RecordSharedNode, sharedKey(1, 3)) + record(RecordSharedNode, sharedKey(1, 4))),
+         "out of place"},
+        {"shared key of a node beyond the nodes", image(goodPayload() + record(RecordSharedNode, sharedKey(7, 1))),
+         "beyond the nodes"},
+        {"shared record cut short", image(goodPayload() + record(RecordSharedNode, std::string(5, '\1'))),
+         "shared node record is damaged"},
     };
     for (const Case& c : cases)
     {

@@ -28,6 +28,8 @@ enum Record : std::uint16_t
     RecordLayerFilter = 51,
     RecordMassProperties = 52
 };
+// A node stored in several files: its key, the same in each file.
+constexpr Record RecordSharedNode = static_cast<Record>(85);
 constexpr std::size_t recordHeaderSize = 6;
 
 // Node storage.

@@ -59,6 +59,19 @@ public:
     {
         for (auto& entry : m_loaded)
             entry.second.root->unref();
+        for (auto& entry : m_shared)
+            entry.second.root->unref();
+    }
+    // A node stored in several files, by its key: the first file read that holds it gives it.
+    const LoadedFile* shared(std::uint32_t key) const
+    {
+        auto found = m_shared.find(key);
+        return found == m_shared.end() ? nullptr : &found->second;
+    }
+    void share(std::uint32_t key, RynkHierarchy* node, int height)
+    {
+        if (m_shared.emplace(key, LoadedFile{node, height}).second)
+            node->ref();
     }
     // The node of a part file, read on first use; null with a reason on failure.
     RynkHierarchy* partFile(const std::string& name, int& height, std::string& error);
@@ -72,6 +85,7 @@ private:
     std::string m_directory;
     std::map<std::string, LoadedFile> m_loaded;
     std::set<std::string> m_reading;
+    std::map<std::uint32_t, LoadedFile> m_shared;
 };
 
 bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& error)
@@ -115,6 +129,8 @@ public:
                 node->unref();
         for (RynkCrosshatchPattern* pattern : m_patterns)
             pattern->unref();
+        for (RynkHierarchy* copy : m_replaced)
+            copy->unref();
     }
 
     RynkHierarchy* run(const unsigned char* data, std::size_t size, int& height, std::string& error);
@@ -128,6 +144,8 @@ private:
         std::int32_t placed = -1;
         int height = 0; // of an external node: its part file's
         std::vector<std::uint32_t> children;
+        std::uint32_t sharedKey = 0; // of a node stored in other files too
+        bool replaced = false;       // by the node of that key read from another file
     };
 
     bool fail(const std::string& reason)
@@ -146,6 +164,9 @@ private:
     bool patternRecord(Reader& r);
     bool materialRecord(Reader& r);
     bool texImageRecord(Reader& r);
+    bool sharedNodeRecord(Reader& r);
+    // Copies of nodes read from other files already become those nodes.
+    bool takeSharedNodes();
     bool layerRecord(Reader& r);
     bool layerFilterRecord(Reader& r);
     bool massRecord(Reader& r);
@@ -167,6 +188,10 @@ private:
     std::vector<RynkHierarchy*> m_nodes;
     std::vector<NodeInfo> m_info;
     std::vector<RynkCrosshatchPattern*> m_patterns;
+    std::vector<int> m_heights;
+    // Copies replaced by the nodes of other files: kept until the file is done, since what was read into
+    // them may still be completed.
+    std::vector<RynkHierarchy*> m_replaced;
     std::map<RynkPart*, std::string> m_bodyTexts;
     // Links of references to nodes of this file, completed once the file passed.
     std::vector<PendingLink> m_pending;
@@ -239,7 +264,7 @@ RynkHierarchy* FileDecoder::run(const unsigned char* data, std::size_t size, int
         ok = fail("the file holds " + std::to_string(m_nodes.size()) + " of its " + std::to_string(m_count) +
                   " nodes");
     if (ok)
-        ok = checkGraph(height);
+        ok = takeSharedNodes() && checkGraph(height);
     if (ok)
         ok = receiveBodies();
     if (!ok)
@@ -248,6 +273,9 @@ RynkHierarchy* FileDecoder::run(const unsigned char* data, std::size_t size, int
         return nullptr;
     }
     link();
+    for (std::size_t i = 0; i < m_nodes.size(); ++i)
+        if (m_info[i].sharedKey && !m_info[i].replaced)
+            m_session.share(m_info[i].sharedKey, m_nodes[i], m_heights[i]);
     RynkHierarchy* root = m_nodes[0];
     root->ref();
     return root;
@@ -283,6 +311,8 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
         return materialRecord(r);
     case RecordTexImage:
         return texImageRecord(r);
+    case RecordSharedNode:
+        return sharedNodeRecord(r);
     case RecordLayer:
         return layerRecord(r);
     case RecordLayerFilter:
@@ -785,6 +815,39 @@ bool FileDecoder::texImageRecord(Reader& r)
     return true;
 }
 
+bool FileDecoder::sharedNodeRecord(Reader& r)
+{
+    const std::uint32_t index = r.u32();
+    const std::uint32_t key = r.u32();
+    RynkHierarchy* node = nullptr;
+    if (!r.ok())
+        return fail("a shared node record is damaged");
+    if (!ownNode(index, node))
+        return false;
+    if (index == 0 || key == 0 || m_info[index].sharedKey != 0)
+        return fail("node " + std::to_string(index) + " has a shared key out of place");
+    m_info[index].sharedKey = key;
+    return true;
+}
+
+bool FileDecoder::takeSharedNodes()
+{
+    for (std::size_t i = 0; i < m_nodes.size(); ++i)
+    {
+        const LoadedFile* known = m_info[i].sharedKey ? m_session.shared(m_info[i].sharedKey) : nullptr;
+        if (!known)
+            continue;
+        if (known->root->typeID() != m_info[i].kind)
+            return fail("node " + std::to_string(i) + " shares its key with a node of another kind");
+        known->root->ref();
+        m_replaced.push_back(m_nodes[i]);
+        m_nodes[i] = known->root;
+        m_info[i].replaced = true;
+        m_info[i].height = known->height;
+    }
+    return true;
+}
+
 bool FileDecoder::checkGraph(int& height)
 {
     const std::size_t n = m_nodes.size();
@@ -795,7 +858,8 @@ bool FileDecoder::checkGraph(int& height)
         Done
     };
     std::vector<std::uint8_t> mark(n, Unseen);
-    std::vector<int> heights(n, 0);
+    std::vector<int>& heights = m_heights;
+    heights.assign(n, 0);
     struct Frame
     {
         std::uint32_t node;
@@ -821,7 +885,7 @@ bool FileDecoder::checkGraph(int& height)
             std::uint32_t node = top.node;
             if (top.next == edgeCount(node))
             {
-                int h = m_info[node].external ? m_info[node].height : 1;
+                int h = m_info[node].external || m_info[node].replaced ? m_info[node].height : 1;
                 for (std::size_t e = 0; e < edgeCount(node); ++e)
                     h = std::max(h, heights[edge(node, e)] + 1);
                 if (h > maxDepth)
@@ -856,8 +920,11 @@ bool FileDecoder::checkGraph(int& height)
 
 void FileDecoder::link()
 {
+    // A node taken from another file keeps the links it has there.
     for (std::size_t i = 0; i < m_nodes.size(); ++i)
     {
+        if (m_info[i].replaced)
+            continue;
         for (std::uint32_t child : m_info[i].children)
             RynkNodeAccess::appendChild(m_nodes[i], m_nodes[child]);
         if (m_info[i].placed >= 0)
@@ -866,7 +933,7 @@ void FileDecoder::link()
     for (std::size_t i = 0; i < m_nodes.size(); ++i)
     {
         RynkHierarchy* node = m_nodes[i];
-        if (m_info[i].parent >= 0)
+        if (m_info[i].parent >= 0 && !m_info[i].replaced)
         {
             if (!node->getParent())
                 RynkNodeAccess::setParent(node, m_nodes[m_info[i].parent]);

@@ -99,6 +99,8 @@ struct FilePlan
     std::unordered_map<const RynkHierarchy*, std::uint32_t> index;
     // Nodes held here only as references to their own files.
     std::unordered_map<const RynkHierarchy*, bool> external;
+    // Nodes stored in this file and in others too, by the key that makes them one node again on reading.
+    std::unordered_map<const RynkHierarchy*, std::uint32_t> shared;
 };
 
 class Planner
@@ -109,10 +111,11 @@ public:
     bool plan(RynkHierarchy* root, const std::string& fileName, std::string& error)
     {
         m_byName[fileName] = root;
-        m_files.push_back({root, fileName, {}, {}, {}});
+        m_files.push_back({root, fileName, {}, {}, {}, {}});
         for (std::size_t f = 0; f < m_files.size(); ++f)
             if (!collect(f, error))
                 return false;
+        keyShared();
         return true;
     }
     std::vector<FilePlan>& files() { return m_files; }
@@ -156,7 +159,7 @@ private:
                 if (known == m_byName.end())
                 {
                     m_byName[name] = node;
-                    m_files.push_back({node, name, {}, {}, {}});
+                    m_files.push_back({node, name, {}, {}, {}, {}});
                 }
                 continue;
             }
@@ -166,6 +169,24 @@ private:
                 stack.push_back(*it);
         }
         return true;
+    }
+
+    // A node without a file of its own that several files reach is stored in each; the copies carry one key.
+    void keyShared()
+    {
+        std::unordered_map<const RynkHierarchy*, int> files;
+        for (const FilePlan& file : m_files)
+            for (const RynkHierarchy* node : file.nodes)
+                if (node != file.root && !file.external.count(node))
+                    ++files[node];
+        std::unordered_map<const RynkHierarchy*, std::uint32_t> keys;
+        for (FilePlan& file : m_files)
+            for (const RynkHierarchy* node : file.nodes)
+                if (node != file.root && !file.external.count(node) && files[node] > 1)
+                {
+                    auto key = keys.emplace(node, static_cast<std::uint32_t>(keys.size() + 1)).first;
+                    file.shared[node] = key->second;
+                }
     }
 
     bool m_monolithic;
@@ -549,6 +570,16 @@ bool encode(const FilePlan& file, bool singlePrecision, std::string& payload, st
         w.u32(static_cast<std::uint32_t>(children.size()));
         for (RynkHierarchy* child : children)
             w.u32(file.index.at(child));
+        w.end();
+    }
+    for (std::uint32_t i = 0; i < file.nodes.size(); ++i)
+    {
+        auto key = file.shared.find(file.nodes[i]);
+        if (key == file.shared.end())
+            continue;
+        w.begin(RecordSharedNode);
+        w.u32(i);
+        w.u32(key->second);
         w.end();
     }
     writeLayers(w, file);
