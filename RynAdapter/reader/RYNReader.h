@@ -15,6 +15,7 @@
 #include <tuple>
 #include <unordered_set>
 
+struct gk_bcurve_sf_s;
 class RynkCrosshatchPattern;
 class RynkHierarchy;
 class RynkInstance;
@@ -28,6 +29,7 @@ class RynkPMIModelView;
 class RynkProperty;
 class RynkTransform;
 class RynkUnitHierarchy;
+class RynkWire;
 
 namespace rynadapter
 {
@@ -326,7 +328,7 @@ public:
         TakenPMI = 2
     };
     varnel_api::Map<RynkHierarchy*, int> TakenFromNodes;
-    // The placement taken off a node (one reference each): a node placed again places with it.
+    // The placement removed from a node (one reference each): a node placed again places with it.
     varnel_api::Map<RynkHierarchy*, RynkTransform*> TakenPlacements;
     bool Taken(RynkHierarchy* node, int what) const;
     void Take(RynkHierarchy* node, int what);
@@ -339,6 +341,8 @@ public:
     varnel60::Unit* GetPoweredLengthUnit(const varnel_api::String& lengthName, int power);
     varnel60::Unit* GetMassUnit(const varnel_api::String& massName);
     varnel60::Unit* GetDensityUnit(const varnel_api::String& massName, const varnel_api::String& lengthName);
+    // Mass times length squared.
+    varnel60::Unit* GetInertiaUnit(const varnel_api::String& massName, const varnel_api::String& lengthName);
     // diag(f, f, f, 1) of the unit's factor; none for metres and unknown units.
     varnel_api::Result MakeUnitTransform(varnel_api::Result& out, RynkUnits units, varnel60::Transform** transform);
     // The unit inheritance pass, when the options ask for it.
@@ -431,10 +435,39 @@ public:
                                     varnel60::UserValue* value);
     bool IsSubNode(RynkHierarchy* node);
     varnel_api::Result ConvertNodeMaterials(varnel_api::Result& out, RynkHierarchy* node, varnel_api::Object* owner);
+    // Converts and attaches one material; 1 when a material became the owner's material reference.
+    int ConvertMaterial(RynkMaterial* material, RynkHierarchy* node, varnel_api::Object* owner,
+                        varnel_api::Result& collected);
+    varnel_api::Result ConvertMaterialToColour(varnel_api::Result& out, RynkMaterial* material,
+                                               varnel60::Colour*& colour);
+    varnel_api::Result ConvertMaterialToMaterial(varnel_api::Result& out, RynkMaterial* material,
+                                                 varnel60::Material*& made);
     varnel_api::Result ConvertMassProperties(varnel_api::Result& out, RynkHierarchy* node, varnel_api::Object* owner);
+    // Value properties without a parent, with one value and unit each (the centre: a position in metres).
+    static varnel60::MassProperty* MakeMassProperty(double value, varnel60::Unit* unit,
+                                                    const varnel60::ePropertyDeterminationEnum& determination);
+    static varnel60::SurfaceArea* MakeSurfaceArea(double value, varnel60::Unit* unit,
+                                                  const varnel60::ePropertyDeterminationEnum& determination);
+    static varnel60::Volume* MakeVolume(double value, varnel60::Unit* unit,
+                                        const varnel60::ePropertyDeterminationEnum& determination);
+    static varnel60::Density* MakeDensity(double value, varnel60::Unit* unit,
+                                          const varnel60::ePropertyDeterminationEnum& determination);
+    static varnel60::LengthProperty* MakeLengthProperty(double value, varnel60::Unit* unit,
+                                                        const varnel60::ePropertyDeterminationEnum& determination);
+    static varnel60::MaterialThickness*
+    MakeMaterialThickness(double value, varnel60::Unit* unit, const varnel60::ePropertyDeterminationEnum& determination);
+    static varnel60::CentreOfMass* MakeCentreOfMass(double x, double y, double z, int lengthUnits,
+                                                    const varnel60::ePropertyDeterminationEnum& determination);
     varnel_api::Result ConvertDefaultSortOrder(varnel_api::Result& out, RynkHierarchy* node,
                                                varnel60::StructureRevisionView* view);
+    // The first of the part's box, its B-rep's box and the box of its kernel bodies (in metres, divided by
+    // the unit factor) becomes the view's bound.
     void AddPartBound(RynkHierarchy* part, varnel60::ProductRevisionView* view, double unitFactor);
+    // The wire's spline as a kernel B-curve in metres; `curve` is 0 when no usable curve was made. Only a
+    // failed allocation of the knot arrays is an error.
+    varnel_api::Result CreateKernelBCurve(RynkWire* wire, int& curve);
+    // Inner knots within 1e-5 of an end knot go, where the curve allows it.
+    static void RemoveClampedEndKnots(const gk_bcurve_sf_s& form, int curve);
     varnel_api::Result ConvertNodeFeatures(varnel_api::Result& out, RynkHierarchy* node,
                                            varnel60::ProductRevisionView* view);
 };

@@ -71,4 +71,7 @@ varnel60::Unit* MassUnit(varnel60::Document* document,
 varnel60::Unit* DensityUnit(varnel60::Document* document,
                             varnel_api::Map<varnel_api::String, varnel60::Unit*>& units,
                             const varnel_api::String& massName, const varnel_api::String& lengthName);
+varnel60::Unit* InertiaUnit(varnel60::Document* document,
+                            varnel_api::Map<varnel_api::String, varnel60::Unit*>& units,
+                            const varnel_api::String& massName, const varnel_api::String& lengthName);
 } // namespace rynadapter

@@ -11,6 +11,7 @@
 #include "messages/MessageHandler.h"
 #include "messages/MessageLog.h"
 #include "plugin/LayerFilters.h"
+#include "support/MetadataTestSupport.h"
 #include "reader/NodeMetadata.h"
 #include "reader/RYNReaderInternal.h"
 #include "ryntk/RynkAttrib.h"
@@ -21,17 +22,12 @@
 #include "varnel60/Schema.h"
 
 using namespace rynadapter;
+using metadata_test::Make;
 using varnel_api::Result;
 using varnel_api::String;
 
 namespace
 {
-std::vector<std::string> g_warnings;
-void Warned(const char* text)
-{
-    g_warnings.push_back(text);
-}
-
 // A reader with the settings given, whose log goes to a text and whose warnings are collected.
 struct Reader
 {
@@ -48,20 +44,9 @@ struct Reader
         BuildConfigOptions(options, &config);
         log.SetErrorLevel(0);
         reader = std::make_unique<RYNReaderInternal>(&options, &log);
-        SetupMessageHandler(&config);
-        GetMessageHandler()->SetWarningCallback(Warned);
-        g_warnings.clear();
+        metadata_test::CollectWarnings(config);
     }
 };
-
-RynkHierarchy* Make(const std::string& text)
-{
-    std::istringstream in(text);
-    std::string error;
-    RynkHierarchy* root = RynkTextForm::make(in, error);
-    EXPECT_TRUE(root) << error;
-    return root;
-}
 
 // "title=value[:type][/format]" per user value, in order.
 std::string Values(const varnel60::UserData* data)
@@ -187,7 +172,7 @@ TEST(NodeProperties, BadPropertiesAreLeftOutAndTheOthersStillConvert)
     EXPECT_NE(r.logText.str().find("Calling getInternal"), std::string::npos) << r.logText.str();
     // The unknown kind and the repeat that the flags keep are warned about by name; the instance-level
     // repeat is not a user property of the view at all.
-    EXPECT_EQ(g_warnings, (std::vector<std::string>{
+    EXPECT_EQ(metadata_test::Warnings(), (std::vector<std::string>{
                               "Unexpected case encountered: RynkProperty \"Later\" = 9",
                               "Property \"First\" is repeated; its first value is kept.",
                           }));
