@@ -15,7 +15,9 @@
 #include <tuple>
 #include <unordered_set>
 
+struct gk_bcurve_sf_s;
 class RynkCrosshatchPattern;
+class RynkFeature;
 class RynkHierarchy;
 class RynkInstance;
 class RynkMaterial;
@@ -28,6 +30,7 @@ class RynkPMIModelView;
 class RynkProperty;
 class RynkTransform;
 class RynkUnitHierarchy;
+class RynkWire;
 
 namespace rynadapter
 {
@@ -432,6 +435,13 @@ public:
     varnel_api::Result AddUserValue(varnel_api::Result& out, varnel60::UserData*& data, bool hidden,
                                     varnel60::UserValue* value);
     bool IsSubNode(RynkHierarchy* node);
+    // The general attribute `index` of an annotation, reference geometry, feature or model view, as a
+    // child of the owner; nothing for an entity of another class or an attribute without a name.
+    void ConvertGeneralAttribute(RynkEntity* entity, int index, varnel_api::Object* owner);
+    // The "id=%d" application reference of a converted PMI entity (once per kind and id), or its "RynId"
+    // user data; and that of a converted feature.
+    void AddPMIIdentifier(varnel_api::Object* owner, RynkPMIEntity* entity);
+    void AddFeatureIdentifier(varnel_api::Object* owner, RynkFeature* feature);
     varnel_api::Result ConvertNodeMaterials(varnel_api::Result& out, RynkHierarchy* node, varnel_api::Object* owner);
     // Converts and attaches one material; 1 when a material became the owner's material reference.
     int ConvertMaterial(RynkMaterial* material, RynkHierarchy* node, varnel_api::Object* owner,
@@ -458,7 +468,14 @@ public:
                                                     const varnel60::ePropertyDeterminationEnum& determination);
     varnel_api::Result ConvertDefaultSortOrder(varnel_api::Result& out, RynkHierarchy* node,
                                                varnel60::StructureRevisionView* view);
+    // The first of the part's box, its B-rep's box and the box of its kernel bodies (in metres, divided by
+    // the unit factor) becomes the view's bound.
     void AddPartBound(RynkHierarchy* part, varnel60::ProductRevisionView* view, double unitFactor);
+    // The wire's spline as a kernel B-curve in metres; `curve` is 0 when no usable curve was made. Only a
+    // failed allocation of the knot arrays is an error.
+    varnel_api::Result CreateKernelBCurve(RynkWire* wire, int& curve);
+    // Inner knots within 1e-5 of an end knot go, where the curve allows it.
+    static void RemoveClampedEndKnots(const gk_bcurve_sf_s& form, int curve);
     varnel_api::Result ConvertNodeFeatures(varnel_api::Result& out, RynkHierarchy* node,
                                            varnel60::ProductRevisionView* view);
 };

@@ -122,7 +122,9 @@ TEST(PMIClasses, EveryKindOfFieldAndTheAssociationsGoThroughAFileAndTheTextForm)
     pmifield VisualPolylineEnds 0,1
     pmifield VisualPolylineRuns none
     pmifield VisualPolylinePoints 0,0,1e-300
+    genattr "Owner" "me" unit="mm" measure=2 type=6 editable=1 item="a"
     pmi modelview name="V" id=8
+    genattr "Scale" "2" measure=-1 type=6 editable=0
     pmi sectiongroup id=9
   instance of=@b
 )";

@@ -13,6 +13,8 @@
 #include "RynkFileFormat.h"
 #include "RynkGeometryRecords.h"
 #include "RynkNodeAccess.h"
+#include "RynkPMIClasses.h"
+#include "RynkPMIKinds.h"
 #include "RynkPMIRecords.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkFile.h"
@@ -503,6 +505,12 @@ void writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uin
         writeMassProperties(w, i, *mass);
     for (RynkAttrib* a : RynkNodeAccess::attribs(node))
     {
+        // Entities of the PMI class table keep their type and fields in the PMI entity record.
+        if (rynkBareKind(a) && !rynk_pmi::classById(a->typeID()))
+        {
+            writeBareEntity(w, i, a);
+            continue;
+        }
         if (a->isOfSubType(RynkTypeId::PMIEntity))
         {
             writePMIEntity(w, i, static_cast<const RynkPMIEntity*>(a), index);

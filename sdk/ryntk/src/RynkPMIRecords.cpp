@@ -3,6 +3,7 @@
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkHierarchy.h"
 #include "RynkPMIClasses.h"
+#include "RynkPMIKinds.h"
 #include "ryntk/RynkPMIEntity.h"
 
 namespace rynk_format
@@ -269,6 +270,7 @@ void writePMIEntity(Writer& w, std::uint32_t node, const RynkPMIEntity* entity, 
             w.i32(origin);
         }
         writeFields(w, generic);
+        writeGeneralAttributes(w, rynkGeneralAttributes(const_cast<RynkPMIEntity*>(entity)));
     }
     w.end();
 }
@@ -364,7 +366,8 @@ RynkPMIEntity* readPMIEntity(Reader& r, std::uint32_t nodeCount, std::vector<Pen
         owner->addReference(reference, code, origin);
     }
     // Visual entities of older files end after their references.
-    if (r.left() > 0 && !readFields(r, entity, error))
+    if (r.left() > 0 && (!readFields(r, entity, error) ||
+                         (r.left() > 0 && !readGeneralAttributes(r, rynkGeneralAttributes(entity), error))))
     {
         entity->unref();
         return nullptr;

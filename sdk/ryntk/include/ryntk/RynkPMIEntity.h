@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ryntk/RynkAttrib.h"
+#include "ryntk/RynkGeneralAttributes.h"
 #include "ryntk/RynkReference.h"
 
 class RynkHierarchy;
@@ -194,6 +195,29 @@ private:
     public:
 #define PMI_KIND(C, Base, Id)                                                                                \
     class C : public Base                                                                                    \
+    {                                                                                                        \
+        RYNK_ENTITY_CLASS(C, Base, Id)                                                                       \
+    public:                                                                                                  \
+        C() = default;                                                                                       \
+                                                                                                             \
+    protected:                                                                                               \
+        ~C() override;                                                                                       \
+                                                                                                             \
+    public:
+// The same, for classes that carry general attributes too.
+#define PMI_CLASS_ATTRIBUTED(C, Base, Id, Text)                                                              \
+    class C : public Base, public RynkGeneralAttributes                                                      \
+    {                                                                                                        \
+        RYNK_ENTITY_TYPE(C, Base, Id)                                                                        \
+    public:                                                                                                  \
+        C() = default;                                                                                       \
+                                                                                                             \
+    protected:                                                                                               \
+        ~C() override;                                                                                       \
+                                                                                                             \
+    public:
+#define PMI_KIND_ATTRIBUTED(C, Base, Id)                                                                     \
+    class C : public Base, public RynkGeneralAttributes                                                      \
     {                                                                                                        \
         RYNK_ENTITY_CLASS(C, Base, Id)                                                                       \
     public:                                                                                                  \
