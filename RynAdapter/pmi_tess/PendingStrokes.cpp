@@ -1,4 +1,4 @@
-// Drawing of later pieces: the special characters and symbols, and the leaders' terminators.
+// Drawing of a later piece: the special characters and symbols.
 #include "pmi_tess/PMITessFrame.h"
 
 namespace rynadapter
@@ -16,8 +16,5 @@ int PMITessFrame::StrokeUnicodeSpecial(char16_t, float*, float, float, varnel_ap
 {
     return 0;
 }
-
-// TODO(leaders): the terminators are not drawn yet; leaders keep their points.
-void PMITessFrame::DrawTerminators() {}
 
 } // namespace rynadapter
