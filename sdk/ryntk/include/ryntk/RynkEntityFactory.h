@@ -10,6 +10,7 @@ class RynkCrosshatchPattern;
 class RynkEntityStack;
 class RynkHierarchy;
 class RynkInstance;
+class RynkLayerManager;
 class RynkMaterial;
 class RynkPart;
 class RynkPMIEntity;
@@ -81,6 +82,9 @@ public:
     static RynkTexImageDescription* createTexImageDescription(const RynkString& location);
     static RynkCrosshatchPattern* createCrosshatchPattern(const RynkString& name);
     static RynkEntityStack* createEntityStack();
+
+    // The process-wide layers and layer filters (never null).
+    static RynkLayerManager* getLayerManager();
 
     static RynkTessParams* createTessParams(float a, float b, float c, float d, float e, float f, float g,
                                             int flag, const RynkString& label);
