@@ -326,7 +326,7 @@ public:
         TakenPMI = 2
     };
     varnel_api::Map<RynkHierarchy*, int> TakenFromNodes;
-    // The placement taken off a node (one reference each): a node placed again places with it.
+    // The placement removed from a node (one reference each): a node placed again places with it.
     varnel_api::Map<RynkHierarchy*, RynkTransform*> TakenPlacements;
     bool Taken(RynkHierarchy* node, int what) const;
     void Take(RynkHierarchy* node, int what);
