@@ -375,7 +375,8 @@ bool BindLinks(ParseState& s)
 {
     for (const PendingLinks& p : s.links)
     {
-        Array<Link> links = std::get<Array<Link>>(*p.object->FindValue(*p.field));
+        // Bound where they are stored: a long list is not copied.
+        Array<Link>& links = std::get<Array<Link>>(const_cast<FieldValue&>(*p.object->FindValue(*p.field)));
         for (Link& link : links)
         {
             if (link.id.IsEmpty())
@@ -390,7 +391,6 @@ bool BindLinks(ParseState& s)
             }
             link = Object::LinkTo(it->second);
         }
-        p.object->StoreValue(*p.field, links);
     }
     return true;
 }
