@@ -117,6 +117,7 @@ TEST(PMIClasses, EveryKindOfFieldAndTheAssociationsGoThroughAFileAndTheTextForm)
     pmifield NameComponentFirst ""
     pmifield Keyword "k1"
     pmifield Keyword "k2"
+    vcentroid 0 1 2 3
     pmi userdefinedsymbol name="S" id=7 cad=99 type=264 typename="Polyline"
     pmifield VisualPolylineDimension 3
     pmifield VisualPolylineEnds 0,1

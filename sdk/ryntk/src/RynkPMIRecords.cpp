@@ -271,6 +271,8 @@ void writePMIEntity(Writer& w, std::uint32_t node, const RynkPMIEntity* entity, 
         }
         writeFields(w, generic);
         writeGeneralAttributes(w, rynkGeneralAttributes(const_cast<RynkPMIEntity*>(entity)));
+        if (entity->isOfSubType(RynkTypeId::PMIAnnotation))
+            writeValidationValues(w, *static_cast<const RynkPMIAnnotation*>(entity));
     }
     w.end();
 }
@@ -367,7 +369,9 @@ RynkPMIEntity* readPMIEntity(Reader& r, std::uint32_t nodeCount, std::vector<Pen
     }
     // Visual entities of older files end after their references.
     if (r.left() > 0 && (!readFields(r, entity, error) ||
-                         (r.left() > 0 && !readGeneralAttributes(r, rynkGeneralAttributes(entity), error))))
+                         (r.left() > 0 && !readGeneralAttributes(r, rynkGeneralAttributes(entity), error)) ||
+                         (r.left() > 0 && entity->isOfSubType(RynkTypeId::PMIAnnotation) &&
+                          !readValidationValues(r, *static_cast<RynkPMIAnnotation*>(entity), error))))
     {
         entity->unref();
         return nullptr;

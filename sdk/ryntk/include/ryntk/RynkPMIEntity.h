@@ -4,6 +4,7 @@
 
 #include "ryntk/RynkAttrib.h"
 #include "ryntk/RynkGeneralAttributes.h"
+#include "ryntk/RynkValidationValues.h"
 #include "ryntk/RynkReference.h"
 
 class RynkHierarchy;
@@ -204,9 +205,9 @@ private:
         ~C() override;                                                                                       \
                                                                                                              \
     public:
-// The same, for classes that carry general attributes too.
-#define PMI_CLASS_ATTRIBUTED(C, Base, Id, Text)                                                              \
-    class C : public Base, public RynkGeneralAttributes                                                      \
+// The same, for classes with further bases: RYNK_PMI_MIXINS_<C> (RynkPMIMethods.h) lists them.
+#define PMI_CLASS_MIXED(C, Base, Id, Text)                                                              \
+    class C : public Base RYNK_PMI_MIXINS_##C                                                      \
     {                                                                                                        \
         RYNK_ENTITY_TYPE(C, Base, Id)                                                                        \
     public:                                                                                                  \
@@ -216,8 +217,8 @@ private:
         ~C() override;                                                                                       \
                                                                                                              \
     public:
-#define PMI_KIND_ATTRIBUTED(C, Base, Id)                                                                     \
-    class C : public Base, public RynkGeneralAttributes                                                      \
+#define PMI_KIND_MIXED(C, Base, Id)                                                                     \
+    class C : public Base RYNK_PMI_MIXINS_##C                                                      \
     {                                                                                                        \
         RYNK_ENTITY_CLASS(C, Base, Id)                                                                       \
     public:                                                                                                  \

@@ -54,3 +54,8 @@ public:
         setNameComponentFirst(first);                                                                        \
         setNameComponentSecond(second);                                                                      \
     }
+
+// Further bases of classes of the table (PMI_CLASS_MIXED, PMI_KIND_MIXED rows).
+#define RYNK_PMI_MIXINS_RynkPMIAnnotation , public RynkGeneralAttributes, public RynkValidationValues
+#define RYNK_PMI_MIXINS_RynkPMIReferenceGeometry , public RynkGeneralAttributes
+#define RYNK_PMI_MIXINS_RynkPMIModelView , public RynkGeneralAttributes
