@@ -21,21 +21,7 @@ using varnel_api::String;
 
 namespace
 {
-struct TempDir
-{
-    std::string path;
-    TempDir()
-    {
-        char pattern[] = "/tmp/rynmetaXXXXXX";
-        if (mkdtemp(pattern))
-            path = pattern;
-    }
-    ~TempDir()
-    {
-        if (!path.empty())
-            std::system(("rm -rf '" + path + "'").c_str());
-    }
-};
+using host_tool::TempDir;
 
 std::string Number(double value)
 {
