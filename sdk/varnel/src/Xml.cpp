@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
-#include <string_view>
-#include <unordered_map>
+#include <string>
 #include <vector>
 
 namespace varnel_api
@@ -182,6 +182,69 @@ void WriteObject(std::ostream& out, const Object& o, int depth, bool indented, b
     out << "</" << o.GetClass().name << ">\n";
 }
 
+// The objects read, by id: open addressing on the id's hash, so that a look-up touches one slot and, on a
+// matching hash, the object. The objects' own ids are the keys.
+class IdTable
+{
+public:
+    void Reserve(std::size_t count)
+    {
+        while (m_slots.size() < 2 * count)
+            Grow();
+    }
+
+    // False when an object already has that id.
+    bool Insert(Object* object)
+    {
+        if (2 * (m_count + 1) > m_slots.size())
+            Grow();
+        const std::u16string& id = object->GetId().Str();
+        const std::size_t hash = std::hash<std::u16string>{}(id);
+        std::size_t i = hash & (m_slots.size() - 1);
+        for (; m_slots[i].object; i = (i + 1) & (m_slots.size() - 1))
+            if (m_slots[i].hash == hash && m_slots[i].object->GetId().Str() == id)
+                return false;
+        m_slots[i] = Slot{hash, object};
+        ++m_count;
+        return true;
+    }
+
+    Object* Find(const std::u16string& id) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const std::size_t hash = std::hash<std::u16string>{}(id);
+        for (std::size_t i = hash & (m_slots.size() - 1); m_slots[i].object; i = (i + 1) & (m_slots.size() - 1))
+            if (m_slots[i].hash == hash && m_slots[i].object->GetId().Str() == id)
+                return m_slots[i].object;
+        return nullptr;
+    }
+
+private:
+    struct Slot
+    {
+        std::size_t hash;
+        Object* object;
+    };
+
+    void Grow()
+    {
+        std::vector<Slot> old(std::max<std::size_t>(64, 2 * m_slots.size()));
+        old.swap(m_slots);
+        for (const Slot& slot : old)
+            if (slot.object)
+            {
+                std::size_t i = slot.hash & (m_slots.size() - 1);
+                while (m_slots[i].object)
+                    i = (i + 1) & (m_slots.size() - 1);
+                m_slots[i] = slot;
+            }
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
+};
+
 struct PendingLinks
 {
     Object* object;
@@ -209,8 +272,7 @@ struct ParseState
     XML_Parser parser = nullptr;
     std::unique_ptr<Object> root;
     std::vector<Frame> stack;
-    // Keyed by the id each object holds, which stays where it is while the object lives.
-    std::unordered_map<std::u16string_view, Object*> ids;
+    IdTable ids;
     std::vector<PendingLinks> links;
     String error;
     bool failed = false;
@@ -267,7 +329,7 @@ bool ReadAttribute(ParseState& s, Object* object, const char* name, const char* 
     {
         if (!object->SetId(value))
             return s.Fail(String("bad id ") + Quoted(text)), false;
-        if (!s.ids.emplace(object->GetId().Str(), object).second)
+        if (!s.ids.Insert(object))
             return s.Fail(String("repeated id ") + Quoted(text)), false;
         return true;
     }
@@ -375,22 +437,22 @@ bool BindLinks(ParseState& s)
 {
     for (const PendingLinks& p : s.links)
     {
-        Array<Link> links = std::get<Array<Link>>(*p.object->FindValue(*p.field));
+        // Bound where they are stored: a long list is not copied.
+        Array<Link>& links = std::get<Array<Link>>(const_cast<FieldValue&>(*p.object->FindValue(*p.field)));
         for (Link& link : links)
         {
             if (link.id.IsEmpty())
                 continue;
-            auto it = s.ids.find(link.id.Str());
-            if (it == s.ids.end())
+            Object* target = s.ids.Find(link.id.Str());
+            if (!target)
             {
                 s.error =
                     String::Format("line %ld: dangling reference '#%s' in '%s'", p.line,
                                    link.id.ToUTF8().c_str(), Schema::XmlName(*p.field).ToUTF8().c_str());
                 return false;
             }
-            link = Object::LinkTo(it->second);
+            link = Object::LinkTo(target);
         }
-        p.object->StoreValue(*p.field, links);
     }
     return true;
 }
@@ -442,7 +504,7 @@ Object* XmlReader::ReadString(const std::string& text, Result& result)
         return nullptr;
     }
     // About one object per 64 bytes of a document: the id table grows without rehashing much.
-    s.ids.reserve(text.size() / 64);
+    s.ids.Reserve(text.size() / 64);
     XML_SetUserData(s.parser, &s);
     XML_SetElementHandler(s.parser, OnStart, OnEnd);
     XML_SetCharacterDataHandler(s.parser, OnText);
