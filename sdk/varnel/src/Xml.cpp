@@ -121,9 +121,29 @@ void NoteSingleField(std::vector<const FieldInfo*>& taken, const Object& sibling
         taken.push_back(held);
 }
 
+void WriteHandleNames(std::ostream& out, const Object& o, const FieldInfo& field,
+                      const XmlWriter::HandleNames& names)
+{
+    const FieldValue* value = o.FindValue(field);
+    if (!value)
+        return;
+    std::string text;
+    for (const Handle& h : std::get<Array<Handle>>(*value))
+    {
+        const std::string name = names(h);
+        if (!name.empty())
+            text += (text.empty() ? "" : " ") + h.GetType().ToUTF8() + ":" + name;
+    }
+    if (text.empty())
+        return;
+    out << ' ' << Schema::XmlName(field).ToUTF8() << "=\"";
+    Escape(out, text, true);
+    out << '"';
+}
+
 // `implied` is the role a reader would give the object, for an object with an owner.
 void WriteObject(std::ostream& out, const Object& o, int depth, bool indented, bool owned,
-                 const FieldInfo* implied)
+                 const FieldInfo* implied, const XmlWriter::HandleNames& names)
 {
     const std::size_t indent = static_cast<std::size_t>(depth) * 2;
     if (indented)
@@ -140,6 +160,8 @@ void WriteObject(std::ostream& out, const Object& o, int depth, bool indented, b
     }
     for (const FieldInfo* field : Schema::Fields(o.GetClass()))
     {
+        if (field->kind == FieldKind::Handles && names)
+            WriteHandleNames(out, o, *field, names);
         if (!IsWritten(field->kind))
             continue;
         const FieldValue* value = o.FindValue(*field);
@@ -173,7 +195,8 @@ void WriteObject(std::ostream& out, const Object& o, int depth, bool indented, b
         std::vector<const FieldInfo*> taken;
         for (const Object* child : o.GetElements())
         {
-            WriteObject(out, *child, depth + 1, !(first && hasContent), true, ImpliedField(o, *child, taken));
+            WriteObject(out, *child, depth + 1, !(first && hasContent), true, ImpliedField(o, *child, taken),
+                        names);
             first = false;
             NoteSingleField(taken, *child);
         }
@@ -334,6 +357,8 @@ bool ReadAttribute(ParseState& s, Object* object, const char* name, const char* 
         return true;
     }
     const FieldInfo* field = Schema::FindField(object->GetClass(), name);
+    if (field && field->kind == FieldKind::Handles)
+        return true;
     if (!field || !IsWritten(field->kind))
         return s.Fail(String("unknown attribute ") + Quoted(name) + String(" on ") +
                       Quoted(object->GetClass().name)),
@@ -458,7 +483,7 @@ bool BindLinks(ParseState& s)
 }
 } // namespace
 
-void XmlWriter::Write(const Object& root, std::ostream& out)
+void XmlWriter::Write(const Object& root, std::ostream& out, const HandleNames& names)
 {
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     // A subtree written alone carries the role it has under its owner.
@@ -471,23 +496,23 @@ void XmlWriter::Write(const Object& root, std::ostream& out)
                 break;
             NoteSingleField(taken, *sibling);
         }
-    WriteObject(out, root, 0, true, owner != nullptr, owner ? ImpliedField(*owner, root, taken) : nullptr);
+    WriteObject(out, root, 0, true, owner != nullptr, owner ? ImpliedField(*owner, root, taken) : nullptr, names);
 }
 
-std::string XmlWriter::WriteString(const Object& root)
+std::string XmlWriter::WriteString(const Object& root, const HandleNames& names)
 {
     std::ostringstream out;
-    Write(root, out);
+    Write(root, out, names);
     return out.str();
 }
 
-Result XmlWriter::WriteFile(const Object& root, const std::string& path)
+Result XmlWriter::WriteFile(const Object& root, const std::string& path, const HandleNames& names)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out)
         return Result().AddError(kXmlError, 3,
                                  String("cannot open '") + String(path) + String("' for writing"));
-    Write(root, out);
+    Write(root, out, names);
     out.flush();
     if (!out)
         return Result().AddError(kXmlError, 3, String("cannot write '") + String(path) + String("'"));
