@@ -7,6 +7,7 @@
 #include "common/ValidationTables.h"
 #include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkPMIKinds.h"
+#include "support/MetadataTestSupport.h"
 #include "support/StructureBuilder.h"
 
 using namespace varnel60;
@@ -154,4 +155,23 @@ TEST(ValidationExport, AnnotationLengthsAreasAndCentroids)
     ASSERT_EQ(centroids.size(), 1u);
     EXPECT_NEAR(centroids[0].values[0], 100.0, 1e-9);
     annotation->unref();
+}
+
+TEST(ValidationExport, CountsOfAnotherVersionAreWarnedAboutOncePerNode)
+{
+    varnel_api::Configuration config;
+    metadata_test::CollectWarnings(config);
+    StructureBuilder b;
+    ProductRevisionView* top = b.Part("Top");
+    for (const char* version : {"7", "8", "9"})
+    {
+        ValidationPropertyGroup* group = Group(b.doc.get(), version);
+        Count(group, top, eValidationCountEnumNote, 1);
+        Count(group, top, eValidationCountEnumNote, 2);
+    }
+    Count(Group(b.doc.get(), "v2"), top, eValidationCountEnumNote, 3);
+    EXPECT_EQ(Exported(b, top), "7: 23=1 23=2");
+    EXPECT_EQ(metadata_test::Warnings(),
+              (std::vector<std::string>{"Validation counts of version \"8\" are left out: the node holds another version.",
+                                        "The validation version \"v2\" is no whole number."}));
 }
