@@ -2,6 +2,8 @@
 #include "reader/RYNReader.h"
 #include "ryntk/RynkReference.h"
 
+class RynkBrep;
+
 #include <unordered_set>
 
 namespace rynadapter
@@ -37,6 +39,36 @@ public:
                                                      varnel_api::Result& collected);
     // Every node below the assembly stands for itself by the representation.
     void RegisterSubtree(RynkHierarchy* assembly, bool clear, varnel60::Representation* representation);
+
+    // Part geometry. The B-rep: a "RynkBrep" reference in place of `main`, or (converted) its wires as a
+    // kernel wire body in `main`; `topologyMesh` says whether the part's faces want a topology mesh.
+    varnel_api::Result ConvertBrep(varnel_api::Result& out, RynkPart* part, varnel60::Representation*& main,
+                                   int& topologyMesh);
+    varnel_api::Result ConvertWire(varnel_api::Result& out, RynkBrep* brep, varnel60::Representation*& main,
+                                   RynkPart* part);
+    // One edge per curve over the parameters of its end points (3 doubles each, start then end, per curve);
+    // body 0 when the kernel makes none. The caller frees the two arrays.
+    static void MakeWireBody(int count, int curves[], double points[], int& body, int& edgeCount,
+                             int*& edgeCurveIndices, int*& edges, int& code);
+    // The parameter on a circle or ellipse where a line from its centre through the point meets it.
+    static int FindConicParameter(int curve, int curveClass, const double point[3], const double interval[2],
+                                  bool endPoint, double& t);
+    // "DOVBrep" in `main` with a compound representation per body. The bodies stored in the part name their
+    // index in it; the one body the reader made (ConvertDOVBody) has no place in the RYN file to name.
+    varnel_api::Result ConvertDOVBodies(varnel_api::Result& out, varnel_api::Array<int>& tags,
+                                        varnel60::Representation*& main);
+    varnel_api::Result ConvertDOVBody(varnel_api::Result& out, int tag, varnel60::Representation*& main);
+
+    // Level-of-detail representations of the decision tree, each appending what it makes.
+    varnel_api::Result ConvertWireframeStep(varnel_api::Result& out, RynkPart* part,
+                                            varnel_api::Array<varnel60::Representation*>& reps);
+    varnel_api::Result ConvertPrimitiveStep(varnel_api::Result& out, RynkPart* source,
+                                            varnel_api::Array<varnel60::Representation*>& reps);
+    varnel_api::Result ConvertPointSetStep(varnel_api::Result& out, RynkPart* source,
+                                           varnel60::Representation*& main);
+    // `topologyMesh` from the B-rep step, `meshBodies` the kernel bodies a topology mesh can be made of.
+    varnel_api::Result ConvertPolygonStep(varnel_api::Result& out, RynkPart* source, int topologyMesh,
+                                          int meshBodies, varnel_api::Array<varnel60::Representation*>& reps);
 
     // "adapters/RYN/import/IncludeRepresentations": FILE (node files for parts and sub-assemblies) wins
     // over PART (toolkit node references for parts).
