@@ -95,12 +95,7 @@ struct ByHand
 
 void ExpectSame(const Layout& a, const ByHand& b)
 {
-    ASSERT_EQ(a.breaks.Count(), b.breaks.Count());
-    for (std::size_t i = 0; i < a.breaks.Count(); ++i)
-        EXPECT_EQ(a.breaks[i], b.breaks[i]);
-    ASSERT_EQ(a.points.Count(), b.points.Count());
-    for (std::size_t i = 0; i < a.points.Count(); ++i)
-        EXPECT_FLOAT_EQ(a.points[i], b.points[i]) << i;
+    ExpectSameStrokes(a.breaks, a.points, b.breaks, b.points);
     EXPECT_FLOAT_EQ(a.pen, b.pen);
 }
 
