@@ -20,6 +20,7 @@
 
 class RynkCrosshatchPattern;
 class RynkEntity;
+class RynkPMIAnnotation;
 class RynkEntityStack;
 class RynkHierarchy;
 class RynkMaterial;
@@ -28,6 +29,7 @@ class RynkPart;
 class RynkPMIEntity;
 class RynkPMIReference;
 class RynkProperty;
+class RynkReference;
 class RynkReference;
 class RynkTexImage;
 class RynkTexImageDescription;
@@ -227,6 +229,17 @@ public:
                                         const varnel_api::Object* source = nullptr);
     static varnel_api::Result GetUnitsPerMetre(std::uint32_t units, double& factor);
 
+    // Validation values: the properties of an owner (null when it has none), the version match of a
+    // property with a node (which may set the node's version), and the three values of an annotation.
+    const PropertyArray* GetValidationProperties(varnel_api::Object* owner) const;
+    bool MatchValidationVersion(RynkHierarchy* node, varnel60::Property* property);
+    bool AddValidationLength(varnel_api::Object* annotation, varnel60::ValidationLength* property,
+                             RynkPMIAnnotation* target);
+    bool AddValidationArea(varnel_api::Object* annotation, varnel60::ValidationSurfaceArea* property,
+                           RynkPMIAnnotation* target);
+    bool AddValidationCentroid(varnel_api::Object* annotation, varnel60::ValidationCentroid* property,
+                               RynkPMIAnnotation* target);
+
     // General attributes: one onto an annotation, reference geometry or feature (others take none), and
     // the text of its unit appended to `out`.
     varnel_api::Result ConvertGeneralAttribute(int index, varnel60::GeneralAttribute* attribute, RynkEntity* entity);
@@ -300,6 +313,10 @@ private:
     varnel_api::Result ConvertStructureInUnits(varnel_api::Object* object, RynkHierarchy*& node);
     varnel_api::Result ConvertNode(varnel_api::Object* object, RynkHierarchy*& node);
     void ConvertOccurrenceOverrides(varnel60::ProductRevisionView* view, RynkHierarchy* node);
+    // Materials that apply below the node along the reference: of the colours, else of the materials.
+    void AddPathMaterials(const NodeAppearance& appearance, const varnel_api::Array<varnel60::Material*>& materials,
+                          varnel60::MaterialSpecification* specification, const RynkReference& reference,
+                          RynkHierarchy* node);
     varnel_api::Result ConvertNodeTransforms(varnel60::Instance* instance, varnel60::Occurrence* occurrence,
                                              bool ownTransform, RynkHierarchy* node);
     varnel_api::Result ConvertNodePMI(varnel60::ProductRevisionView* view, RynkUnitHierarchy* node);

@@ -106,7 +106,7 @@ std::unique_ptr<Document> MakeDocument()
     note->SetStandard(eAnn3DDimensionStandardTypeASME2009);
     Ann3DTextItem* item = note->AddText()->AddItem();
     item->SetContent(String("\u00d8 12 \u00b10.1"));
-    item->SetSymbol(eAnn3DTextSymbolPlusMinus);
+    item->SetSymbol(String("plusMinus"));
     NoteDisplay* display = new NoteDisplay(doc.get());
     display->SetDisplayType(String("flatToScreen"));
     display->SetTextHeight(0.0035);
@@ -317,4 +317,23 @@ TEST(Xml, RefusesBadInputNamingTheLine)
         std::string text = result.GetError(0).text.ToUTF8();
         EXPECT_EQ(0u, text.find(c.message)) << c.xml << "\n gave: " << text;
     }
+}
+
+TEST(Xml, NamedHandlesAreWrittenAndSkippedOnReading)
+{
+    Document document;
+    Representation* rep = document.AddRepresentation();
+    CompoundRep* compound = rep->AddCompoundRep();
+    compound->AddHandle(varnel_api::Handle::FromTag(7, String("DOV")));
+    compound->AddHandle(varnel_api::Handle::FromTag(9, String("DOV")));
+    compound->AddHandle(varnel_api::Handle::FromTag(3, String("Other")));
+    const auto names = [](const varnel_api::Handle& h)
+    { return h.GetType() == String("DOV") ? "b.dov#" + std::to_string(h.GetTag()) : std::string(); };
+    const std::string text = XmlWriter::WriteString(document, names);
+    EXPECT_NE(text.find("=\"DOV:b.dov#7 DOV:b.dov#9\""), std::string::npos) << text;
+    EXPECT_EQ(XmlWriter::WriteString(document).find("b.dov"), std::string::npos) << "no names, nothing written";
+    Result result;
+    std::unique_ptr<varnel_api::Object> back(XmlReader::ReadString(text, result));
+    ASSERT_TRUE(back) << (result.NumberOfErrors() ? result.GetError(0).text.ToUTF8() : "");
+    EXPECT_EQ(XmlWriter::WriteString(*back), XmlWriter::WriteString(document));
 }
