@@ -889,3 +889,8 @@ RynkHierarchy* RynkTextForm::make(std::istream& in, std::string& error)
 {
     return Maker().run(in, error);
 }
+
+std::string quotedText(const RynkString& text)
+{
+    return quoted(text);
+}

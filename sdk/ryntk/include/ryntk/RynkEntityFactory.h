@@ -7,6 +7,7 @@ class RynkAssembly;
 class RynkCADExporter;
 class RynkCADImporter;
 class RynkCrosshatchPattern;
+class RynkEntityList;
 class RynkEntityStack;
 class RynkHierarchy;
 class RynkInstance;
@@ -81,6 +82,8 @@ public:
     static RynkTexImageDescription* createTexImageDescription(const RynkString& location);
     static RynkCrosshatchPattern* createCrosshatchPattern(const RynkString& name);
     static RynkEntityStack* createEntityStack();
+    // An empty list with room for `reserve` entities.
+    static RynkEntityList* createEntityList(int reserve);
 
     static RynkTessParams* createTessParams(float a, float b, float c, float d, float e, float f, float g,
                                             int flag, const RynkString& label);
