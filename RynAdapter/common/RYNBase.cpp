@@ -41,10 +41,8 @@ void RYNBase::WarningF(int level, const char* format, ...)
 
 // Logging is off by default, so the error reaches the result with or without a log; only the
 // logging depends on it.
-varnel_api::Result RYNBase::ReportError(varnel_api::Result& collected, int id, ...)
+void RYNBase::Report(varnel_api::Result& collected, int severity, int id, va_list args)
 {
-    va_list args;
-    va_start(args, id);
     const char* format = nullptr;
     if (m_log)
     {
@@ -60,9 +58,38 @@ varnel_api::Result RYNBase::ReportError(varnel_api::Result& collected, int id, .
     char buffer[MessageLog::BufferSize] = "";
     if (format)
         std::vsnprintf(buffer, sizeof buffer, format, args);
+    if (severity)
+        collected.AddError(id, severity, varnel_api::String(buffer));
+    else
+        collected.Merge(varnel_api::Result(id, varnel_api::String(buffer)));
+}
+
+varnel_api::Result RYNBase::ReportError(varnel_api::Result& collected, int id, ...)
+{
+    va_list args;
+    va_start(args, id);
+    Report(collected, 0, id, args);
     va_end(args);
-    collected.Merge(varnel_api::Result(id, varnel_api::String(buffer)));
     return collected;
+}
+
+varnel_api::Result RYNBase::ReportErrorWithSeverity(varnel_api::Result& collected, int severity, int id, ...)
+{
+    va_list args;
+    va_start(args, id);
+    Report(collected, severity, id, args);
+    va_end(args);
+    return collected;
+}
+
+void RYNBase::LogError(int id, ...)
+{
+    if (!m_log)
+        return;
+    va_list args;
+    va_start(args, id);
+    m_log->Error(id, args);
+    va_end(args);
 }
 
 } // namespace rynadapter

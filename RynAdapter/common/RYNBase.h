@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdarg>
+
 #include "varnel/Result.h"
 
 namespace rynadapter
@@ -24,6 +26,15 @@ public:
     // Merges an error whose code is the catalogue id and whose text is the id's format filled with the
     // arguments into `collected`, logs it when there is a log, and returns a copy of `collected`.
     varnel_api::Result ReportError(varnel_api::Result& collected, int id, ...);
+    // The same with a severity: an error of severity 1 or 2 is recorded without stopping the conversion.
+    varnel_api::Result ReportErrorWithSeverity(varnel_api::Result& collected, int severity, int id, ...);
+    // Logs the catalogue message as ReportError does, for a failure the caller records in a milder form.
+    void LogError(int id, ...);
+
+private:
+    void Report(varnel_api::Result& collected, int severity, int id, va_list args);
+
+public:
 
 protected:
     ConfigOptionList* m_options;

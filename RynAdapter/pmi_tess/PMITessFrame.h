@@ -141,6 +141,13 @@ public:
     int StrokeUnicodeSpecial(char16_t c, float* pen, float height, float width,
                              varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float yOffset,
                              float scale, float originX, float originY);
+    // Symbols that no font holds ("under", "over", "between", "ohm", "statistical", letters in circles).
+    int StrokeSymbol(const varnel_api::String& name, float* pen, float height, float width,
+                     varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float yOffset,
+                     float scale);
+    // The built-in glyph of a symbol name; glyph -1 leaves the symbol to StrokeSymbol, under the name as
+    // rewritten here. An unknown name leaves font and glyph as they came.
+    static void LookupSymbolGlyph(varnel_api::String& name, int& font, int& glyph);
 
     // Upper and lower text at `scale` of the size, 1.7 and 0.3 reduced heights above the base line; the pen
     // ends past the longer one.
@@ -188,6 +195,9 @@ protected:
     double m_textColour[4] = {0.0, 0.0, 0.0, 0.0};
 
 private:
+    // The 21-point circle around a letter of a circled sign.
+    void StrokeLetterCircle(float pen, float height, float width, varnel_api::Array<int>& breaks,
+                            varnel_api::Array<float>& points, float yOffset, float scale);
     int StrokeFromFontFile(int codePage, char16_t c, int font, float* pen, float height, float width,
                            varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float yOffset,
                            float scale, float originX, float originY);

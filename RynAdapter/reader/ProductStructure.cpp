@@ -263,10 +263,15 @@ Result RYNReader::ConvertInstance(Result& out, RynkHierarchy* node, varnel60::In
             *instanceOut = *known;
         return out;
     }
+    // Placed in another context (other units or files), the node has a view of its own there and needs an
+    // instance of its own: one instance cannot hold two placements.
+    const bool firstInstance = !known;
+    if (known && (*known)->ResolvePartURI() && (*known)->ResolvePartURI() != view)
+        known = nullptr;
     varnel60::Instance* instance = known ? *known : new varnel60::Instance;
     if (!instance)
         return ReportError(out, 4, __FILE__, __LINE__);
-    if (!known && id != -1)
+    if (firstInstance && id != -1)
         NodeInstanceMap.Add(node, instance);
     out.Merge(instance->SetPartURI(view));
     if (out.Ok())
@@ -288,6 +293,13 @@ Result RYNReader::ConvertInstance(Result& out, RynkHierarchy* node, varnel60::In
         MakeApplicationRef(node, reference);
     if (reference)
         instance->AddApplicationRef(reference);
+    // A toolkit instance with a name of its own gives it to its instance.
+    if (instanceNode && !known)
+        if (RynkHierarchy* placed = static_cast<RynkInstance*>(node)->getInstancedNode())
+            if (NodeName(node) != NodeName(placed))
+                out.Merge(instance->SetName(NodeName(node)));
+    if (!out.Ok())
+        return out;
     SetPlacement(out, node, instance, true);
     if (!out.Ok())
         return out;

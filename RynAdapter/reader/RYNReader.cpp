@@ -140,6 +140,8 @@ RYNReader::RYNReader(ConfigOptionList* options, MessageLog* log)
 
 RYNReader::~RYNReader()
 {
+    for (auto& entry : TakenPlacements)
+        entry.second->unref();
     delete GDEInstancesByKey;
     delete SectionsByKey;
     delete GeometriesByKey;

@@ -326,6 +326,8 @@ public:
         TakenPMI = 2
     };
     varnel_api::Map<RynkHierarchy*, int> TakenFromNodes;
+    // The placement taken off a node (one reference each): a node placed again places with it.
+    varnel_api::Map<RynkHierarchy*, RynkTransform*> TakenPlacements;
     bool Taken(RynkHierarchy* node, int what) const;
     void Take(RynkHierarchy* node, int what);
 
@@ -337,6 +339,8 @@ public:
     varnel60::Unit* GetPoweredLengthUnit(const varnel_api::String& lengthName, int power);
     varnel60::Unit* GetMassUnit(const varnel_api::String& massName);
     varnel60::Unit* GetDensityUnit(const varnel_api::String& massName, const varnel_api::String& lengthName);
+    // Mass times length squared.
+    varnel60::Unit* GetInertiaUnit(const varnel_api::String& massName, const varnel_api::String& lengthName);
     // diag(f, f, f, 1) of the unit's factor; none for metres and unknown units.
     varnel_api::Result MakeUnitTransform(varnel_api::Result& out, RynkUnits units, varnel60::Transform** transform);
     // The unit inheritance pass, when the options ask for it.
@@ -412,9 +416,46 @@ public:
                                              varnel60::UserData*& properties, varnel60::UserData*& hidden);
     varnel_api::Result ConvertHiddenIdentifiers(varnel_api::Result& out, RynkHierarchy* node,
                                                 varnel60::UserData*& hidden);
+    // A new user value for the property (null for a kind the toolkit does not know), and its four kinds.
+    varnel_api::Result ConvertPropertyValue(varnel_api::Result& out, RynkProperty* property,
+                                            varnel60::UserValue*& value);
+    varnel_api::Result ConvertStringProperty(varnel_api::Result& out, RynkProperty* property,
+                                             varnel60::UserValue*& value);
+    varnel_api::Result ConvertIntProperty(varnel_api::Result& out, RynkProperty* property,
+                                          varnel60::UserValue*& value);
+    varnel_api::Result ConvertRealProperty(varnel_api::Result& out, RynkProperty* property,
+                                           varnel60::UserValue*& value);
+    varnel_api::Result ConvertDateTimeProperty(varnel_api::Result& out, RynkProperty* property,
+                                               varnel60::UserValue*& value);
+    // The properties user data and the hidden one, and adding a value to either, made on first need.
+    varnel60::UserData* MakeUserData(varnel_api::Result& out, bool hidden);
+    varnel_api::Result AddUserValue(varnel_api::Result& out, varnel60::UserData*& data, bool hidden,
+                                    varnel60::UserValue* value);
     bool IsSubNode(RynkHierarchy* node);
     varnel_api::Result ConvertNodeMaterials(varnel_api::Result& out, RynkHierarchy* node, varnel_api::Object* owner);
+    // Converts and attaches one material; 1 when a material became the owner's material reference.
+    int ConvertMaterial(RynkMaterial* material, RynkHierarchy* node, varnel_api::Object* owner,
+                        varnel_api::Result& collected);
+    varnel_api::Result ConvertMaterialToColour(varnel_api::Result& out, RynkMaterial* material,
+                                               varnel60::Colour*& colour);
+    varnel_api::Result ConvertMaterialToMaterial(varnel_api::Result& out, RynkMaterial* material,
+                                                 varnel60::Material*& made);
     varnel_api::Result ConvertMassProperties(varnel_api::Result& out, RynkHierarchy* node, varnel_api::Object* owner);
+    // Value properties without a parent, with one value and unit each (the centre: a position in metres).
+    static varnel60::MassProperty* MakeMassProperty(double value, varnel60::Unit* unit,
+                                                    const varnel60::ePropertyDeterminationEnum& determination);
+    static varnel60::SurfaceArea* MakeSurfaceArea(double value, varnel60::Unit* unit,
+                                                  const varnel60::ePropertyDeterminationEnum& determination);
+    static varnel60::Volume* MakeVolume(double value, varnel60::Unit* unit,
+                                        const varnel60::ePropertyDeterminationEnum& determination);
+    static varnel60::Density* MakeDensity(double value, varnel60::Unit* unit,
+                                          const varnel60::ePropertyDeterminationEnum& determination);
+    static varnel60::LengthProperty* MakeLengthProperty(double value, varnel60::Unit* unit,
+                                                        const varnel60::ePropertyDeterminationEnum& determination);
+    static varnel60::MaterialThickness*
+    MakeMaterialThickness(double value, varnel60::Unit* unit, const varnel60::ePropertyDeterminationEnum& determination);
+    static varnel60::CentreOfMass* MakeCentreOfMass(double x, double y, double z, int lengthUnits,
+                                                    const varnel60::ePropertyDeterminationEnum& determination);
     varnel_api::Result ConvertDefaultSortOrder(varnel_api::Result& out, RynkHierarchy* node,
                                                varnel60::StructureRevisionView* view);
     void AddPartBound(RynkHierarchy* part, varnel60::ProductRevisionView* view, double unitFactor);

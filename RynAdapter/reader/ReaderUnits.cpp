@@ -6,6 +6,7 @@
 #include "reader/RYNReader.h"
 #include "reader/Units.h"
 #include "ryntk/RynkAttrib.h"
+#include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkPMIEntity.h"
 #include "varnel60/Schema.h"
@@ -47,6 +48,11 @@ varnel60::Unit* RYNReader::GetMassUnit(const String& massName)
 varnel60::Unit* RYNReader::GetDensityUnit(const String& massName, const String& lengthName)
 {
     return DensityUnit(Document, UnitsByName, massName, lengthName);
+}
+
+varnel60::Unit* RYNReader::GetInertiaUnit(const String& massName, const String& lengthName)
+{
+    return InertiaUnit(Document, UnitsByName, massName, lengthName);
 }
 
 Result RYNReader::MakeUnitTransform(Result& out, RynkUnits units, varnel60::Transform** transform)
@@ -105,7 +111,17 @@ Result RYNReader::PrepareUnits(Result& out, RynkHierarchy* root)
 
 RynkTransform* RYNReader::GetAccumulatedTransform(RynkHierarchy* node)
 {
-    return AccumulatedTransform(node, Taken(node, TakenTransforms));
+    if (!Taken(node, TakenTransforms))
+        return AccumulatedTransform(node, false);
+    RynkTransform* transform = AccumulatedTransform(node, true);
+    if (RynkTransform* const* own = TakenPlacements.Find(node))
+    {
+        if (!transform)
+            transform = RynkEntityFactory::createTransform();
+        if (transform)
+            *transform *= **own;
+    }
+    return transform;
 }
 
 bool RYNReader::Taken(RynkHierarchy* node, int what) const
@@ -116,6 +132,9 @@ bool RYNReader::Taken(RynkHierarchy* node, int what) const
 
 void RYNReader::Take(RynkHierarchy* node, int what)
 {
+    if (what == TakenTransforms && !Taken(node, TakenTransforms))
+        if (RynkTransform* own = OwnPlacement(node))
+            TakenPlacements.Add(node, own);
     if (int* taken = TakenFromNodes.Find(node))
         *taken |= what;
     else

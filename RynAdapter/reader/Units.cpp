@@ -122,6 +122,14 @@ RynkTransform* AccumulatedTransform(RynkHierarchy* node, bool ownTaken)
     return transform;
 }
 
+RynkTransform* OwnPlacement(const RynkHierarchy* node)
+{
+    RynkTransform* transform = nullptr;
+    if (node)
+        MultiplyTransforms(node, transform);
+    return transform;
+}
+
 void AdjustUnitsByScale(RynkHierarchy* node, int& units, int mode, bool& nonUniform)
 {
     nonUniform = false;
@@ -386,14 +394,31 @@ varnel60::Unit* MassUnit(varnel60::Document* document, UnitsByName& units, const
                           [&](varnel60::Unit* unit) { AddMassComponents(unit, massName); });
 }
 
-varnel60::Unit* DensityUnit(varnel60::Document* document, UnitsByName& units, const String& massName,
-                            const String& lengthName)
+namespace
 {
-    return FindOrMakeUnit(document, units, massName + String("/") + lengthName + String("^3"),
+// A mass component and a length component of the power, entered under "<mass><separator><length>^<n>".
+varnel60::Unit* MassLengthUnit(varnel60::Document* document, UnitsByName& units, const String& massName,
+                               const char* separator, const String& lengthName, int power)
+{
+    return FindOrMakeUnit(document, units,
+                          massName + String(separator) + lengthName + String::Format("^%d", power < 0 ? -power : power),
                           [&](varnel60::Unit* unit)
                           {
                               AddMassComponents(unit, massName);
-                              AddLengthComponents(unit, lengthName, -3);
+                              AddLengthComponents(unit, lengthName, power);
                           });
+}
+} // namespace
+
+varnel60::Unit* DensityUnit(varnel60::Document* document, UnitsByName& units, const String& massName,
+                            const String& lengthName)
+{
+    return MassLengthUnit(document, units, massName, "/", lengthName, -3);
+}
+
+varnel60::Unit* InertiaUnit(varnel60::Document* document, UnitsByName& units, const String& massName,
+                            const String& lengthName)
+{
+    return MassLengthUnit(document, units, massName, " ", lengthName, 2);
 }
 } // namespace rynadapter

@@ -36,6 +36,8 @@ bool HasTransforms(const RynkHierarchy* node);
 // the last to the first; null for the root or a node placed by none. The caller holds the one reference.
 // With `ownTaken` the node's own transform attributes count as gone.
 RynkTransform* AccumulatedTransform(RynkHierarchy* node, bool ownTaken = false);
+// The product of the node's own transform attributes, or null when it has none.
+RynkTransform* OwnPlacement(const RynkHierarchy* node);
 
 // Mode 0 reads the scale of the node's placement as a conversion from its units into the assembly's, mode
 // 1 the other way; a uniform scale of 1000, 1/1000, 12, 1/12, 25.4 or 1/25.4 changes `units` between
@@ -67,6 +69,9 @@ varnel60::Unit* MassUnit(varnel60::Document* document,
                          varnel_api::Map<varnel_api::String, varnel60::Unit*>& units,
                          const varnel_api::String& massName);
 varnel60::Unit* DensityUnit(varnel60::Document* document,
+                            varnel_api::Map<varnel_api::String, varnel60::Unit*>& units,
+                            const varnel_api::String& massName, const varnel_api::String& lengthName);
+varnel60::Unit* InertiaUnit(varnel60::Document* document,
                             varnel_api::Map<varnel_api::String, varnel60::Unit*>& units,
                             const varnel_api::String& massName, const varnel_api::String& lengthName);
 } // namespace rynadapter

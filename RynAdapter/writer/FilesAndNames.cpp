@@ -25,6 +25,14 @@ String NameOr(Object* object, const char* fallback)
     return name.IsEmpty() ? String(fallback) : name;
 }
 
+// A view's name, empty when the view carries an empty one; the fallback only when it carries none.
+String ViewNameOr(Object* object, const char* fallback)
+{
+    if (object && object->Is(varnelClassPart) && ProductRevisionView::Cast(object)->HasName())
+        return ProductRevisionView::Cast(object)->GetName();
+    return NameOr(object, fallback);
+}
+
 // "_" + the option's text, nothing for an empty text, the fallback when the option is not defined.
 String Suffix(ConfigOptionList* options, const char* key, const String& fallback)
 {
@@ -112,11 +120,11 @@ String RYNWriter::GetObjectName(Object* object) const
     if (object->Is(varnelClassProductView))
         return NameOr(object, "ProductView");
     if (IsInstanceOrProductInstance(object))
-        return NameOr(GetInstancePart(Instance::Cast(object)), "Instance");
+        return ViewNameOr(GetInstancePart(Instance::Cast(object)), "Instance");
     if (object->Is(varnelClassOccurrence))
-        return NameOr(GetOccurrencePart(Occurrence::Cast(object)), "Occurrence");
+        return ViewNameOr(GetOccurrencePart(Occurrence::Cast(object)), "Occurrence");
     if (object->Is(varnelClassPart))
-        return NameOr(object, "Part");
+        return ViewNameOr(object, "Part");
     return String("Anonymous");
 }
 

@@ -451,6 +451,10 @@ Result RYNWriter::ConvertPart(Object* object, RynkHierarchy*& node)
     result.Merge(ApplyAppearance(appearance, node));
     if (result.Ok())
         result.Merge(AddUserDataProperties(object, node));
+    // The marks that give a part a file of its own come with its user data, after the node was made.
+    RynkString fileName;
+    if (result.Ok() && !node->getFileName(fileName) && NodeGetsOwnFile(node))
+        AddFileHeaderProperties(node, MakeNodeFileName(node, object));
     // TODO(kernel bodies): the part's place in a geometry-sharing group.
     return result;
 }
@@ -719,6 +723,9 @@ Result RYNWriter::MakeInstanceNode(Object* object, RynkHierarchy*& node)
         ownName = GetNodeName(occurrence);
     if (m_optionWords.nodeNaming == 10 && ownName.IsEmpty() && instance)
         ownName = GetNodeName(instance);
+    // An instance that carries a name of its own keeps it, whatever names the nodes.
+    if (ownName.IsEmpty() && instance && instance->HasName())
+        ownName = instance->GetName();
     const NodeAppearance appearance = NodeAppearance::Of(occurrence, instance, view);
 
     RynkString sharedName;

@@ -174,3 +174,55 @@ TEST(RoundTrip, ASecondRoundGivesTheSameDocument)
         EXPECT_EQ(imported[1].find("label=\"Sub.asm;0;2:\""), std::string::npos) << imported[1];
     }
 }
+
+TEST(RoundTrip, RynFilesKeepEmptyNamesInstanceNamesAndSharingAcrossPartFiles)
+{
+    TempDir dir;
+    WriteText(dir.file("model.txt"), "assembly \"Top\" file=\"top.ryn\"\n"
+                                     "  assembly \"A\" file=\"a.ryn\"\n"
+                                     "    part \"Shared\" @s\n"
+                                     "    part \"\"\n"
+                                     "  assembly \"B\" file=\"b.ryn\"\n"
+                                     "    child @s\n"
+                                     "    instance of=@s name=\"Own name\"\n");
+    ASSERT_EQ(Shell("'" + std::string(RYNTK_DUMP_PATH) + "' --make " + Quoted(dir.file("model.txt")) + " " +
+                    Quoted(dir.file("top.ryn")))
+                  .status,
+              0);
+    const std::string structure = "assembly \"Top\"\n"
+                                  "  assembly \"A\"\n"
+                                  "    part \"Shared\"\n"
+                                  "    part \"\"\n"
+                                  "  assembly \"B\"\n"
+                                  "    part \"Shared\" (again)\n"
+                                  "    instance \"Own name\"\n"
+                                  "      part \"Shared\" (again)\n";
+    Outcome first = Host("load " + Quoted(dir.file("top.ryn")));
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find(structure), std::string::npos) << first.output;
+
+    ASSERT_EQ(Host("import " + Quoted(dir.file("top.ryn")) + " " + Quoted(dir.file("top.xml"))).status, 0);
+    // The part shared by the two part files is one view.
+    const std::string xml = ReadText(dir.file("top.xml"));
+    EXPECT_EQ(xml.find("name=\"Shared\""), xml.rfind("name=\"Shared\"")) << xml;
+    EXPECT_NE(xml.find("name=\"Own name\""), std::string::npos) << xml;
+
+    ASSERT_EQ(mkdir(dir.file("out").c_str(), 0777), 0);
+    Outcome e = Host("export " + Quoted(dir.file("top.xml")) + " " + Quoted(dir.file("out/top.ryn")));
+    ASSERT_EQ(e.status, 0) << e.output;
+    Outcome back = Host("load " + Quoted(dir.file("out/top.ryn")));
+    ASSERT_EQ(back.status, 0) << back.output;
+    // One node for the shared part: placed as itself in A, by instances in B, the named one keeping its name.
+    EXPECT_NE(back.output.find("assembly \"Top\"\n"
+                               "  assembly \"A\"\n"
+                               "    part \"Shared\"\n"
+                               "    part \"\"\n"
+                               "  assembly \"B\"\n"
+                               "    instance \"Shared\"\n"
+                               "      part \"Shared\" (again)\n"
+                               "    instance \"Own name\"\n"
+                               "      part \"Shared\" (again)\n"
+                               "3 assemblies, 2 parts, 2 instances\n"),
+              std::string::npos)
+        << back.output;
+}

@@ -103,8 +103,8 @@ TEST(StrokeText, BulletsPerMilleAndTheCyrillicA)
     ExpectSamePoints(Stroke(frame, String(u"\u0410"), 9), Stroke(frame, String("A"), 1));
     // The per-mille sign (from code unit 0x89) has no built-in glyph and no font file here.
     EXPECT_EQ(Stroke(frame, String(u"\u0089")).points.Count(), 0u);
-    // 171 has no glyph in any built-in font.
-    EXPECT_EQ(Stroke(frame, String(u"\u00ab")).points.Count(), 0u);
+    // 171 has no glyph in any built-in font (a text draws it from points of its own).
+    EXPECT_EQ(Glyph(frame, 171 - 32, 1, 0, 1, 0, 0).points.Count(), 0u);
 }
 
 TEST(StrokeText, GlyphPointsArePlacedAtThePenScaledAboutTheCell)

@@ -117,10 +117,11 @@ TEST(ProductStructure, ThreeLevelsWithSharedPartsBecomeViewsAndInstances)
     ReadRun run(top);
     ASSERT_TRUE(run.result.Ok());
     ASSERT_NE(run.document, nullptr);
-    // A node placed twice keeps one instance; a place in other units converts the node again. A part
-    // without units takes its assembly's, not those of the sibling before it.
+    // A place in other units converts the node again, with an instance of its own placed in those units
+    // (Bolt at 10 is 10 mm in Top, 10 inches in Sub). A part without units takes its assembly's, not
+    // those of the sibling before it.
     const std::vector<std::string> expected = {
-        "Top asm millimeters [top] Sub@0.1 Bolt@0.254 Sub@0.2",
+        "Top asm millimeters [top] Sub@0.1 Bolt@0.01 Sub@0.2",
         "Sub asm inches [top/sub] Nut Bolt@0.254",
         "Nut solid millimeters [top/sub/nut|top/]",
         "Bolt solid inches []",
@@ -132,7 +133,7 @@ TEST(ProductStructure, ThreeLevelsWithSharedPartsBecomeViewsAndInstances)
     EXPECT_EQ(run.document->GetProductDef(0)->GetName(), String("Top"));
     ASSERT_EQ(graph->NumberOfRootRefs(), 1u);
     EXPECT_EQ(ViewName(varnel60::Instance::Cast(graph->ResolveRootRef(0))->ResolvePartURI()), String("Top"));
-    EXPECT_EQ(graph->NumberOfInstances(), 5u);
+    EXPECT_EQ(graph->NumberOfInstances(), 6u);
     // One unit transform per unit code: millimetres and inches.
     ASSERT_EQ(graph->NumberOfTransforms(), 2u);
     varnel_api::Array<double> m;

@@ -1,5 +1,6 @@
 #include <clocale>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "TestSupport.h"
 #include "ryntk/RynkString.h"
@@ -69,6 +70,28 @@ TEST(Entity, NodesAreNumberedPerName)
     }
     Ref<RynkPart> again(RynkEntityFactory::createPart("Washer", 0, 8)); // freed with its node
     EXPECT_TRUE(again);
+
+    // The lowest free number each time: past a taken one, and freed numbers again first.
+    Ref<RynkPart> pin3(RynkEntityFactory::createPart("Pin", 0, 3));
+    std::vector<RynkPart*> pins;
+    auto ids = [&pins](int count) {
+        std::vector<int> out;
+        for (int i = 0; i < count; ++i)
+        {
+            pins.push_back(RynkEntityFactory::createPart("Pin"));
+            int id = -1;
+            pins.back()->getId(id);
+            out.push_back(id);
+        }
+        return out;
+    };
+    EXPECT_EQ(ids(4), (std::vector<int>{0, 1, 2, 4}));
+    pins[2]->unref();
+    pins[1]->unref();
+    pins.erase(pins.begin() + 1, pins.begin() + 3);
+    EXPECT_EQ(ids(3), (std::vector<int>{1, 2, 5}));
+    for (RynkPart* pin : pins)
+        pin->unref();
 }
 
 TEST(Entity, ReferencesParentsAndAttributes)

@@ -112,6 +112,13 @@ TEST(HostileFile, DamagedFilesAreRefusedWithAReason)
     badProperty.u32(0);
     badProperty.str(RynkString("k"));
     badProperty.u8(9);
+    auto sharedKey = [](std::uint32_t node, std::uint32_t key)
+    {
+        Writer w;
+        w.u32(node);
+        w.u32(key);
+        return w.bytes();
+    };
     Writer hugeString;
     hugeString.u32(0);
     hugeString.u32(0x7FFFFFFF);
@@ -149,13 +156,22 @@ TEST(HostileFile, DamagedFilesAreRefusedWithAReason)
         {"children on a part", image(payloadOf({Node(), partWithChild})), "no assembly"},
         {"parent that does not list the node", image(payloadOf({Node(), stray})), "does not list"},
         {"nesting deeper than the limit", image(payloadOf(deep)), "deeper"},
-        {"property of an unknown kind",
-         image(goodPayload() + record(rynk_format::RecordProperty, badProperty.bytes())), "unknown kind"},
+        {"property of an unknown kind without its flag words",
+         image(goodPayload() + record(rynk_format::RecordProperty, badProperty.bytes())), "damaged"},
         {"string longer than its record",
          image(goodPayload() + record(rynk_format::RecordProperty, hugeString.bytes())), "damaged"},
         {"part file above the directory", withPartFile("../x.ryn"), "beside"},
         {"part file by absolute path", withPartFile("/etc/passwd"), "beside"},
         {"missing part file", withPartFile("gone.ryn"), "cannot open"},
+        {"shared key on the root", image(goodPayload() + record(RecordSharedNode, sharedKey(0, 1))), "out of place"},
+        {"shared key zero", image(goodPayload() + record(RecordSharedNode, sharedKey(1, 0))), "out of place"},
+        {"second shared key",
+         image(goodPayload() + record(RecordSharedNode, sharedKey(1, 3)) + record(RecordSharedNode, sharedKey(1, 4))),
+         "out of place"},
+        {"shared key of a node beyond the nodes", image(goodPayload() + record(RecordSharedNode, sharedKey(7, 1))),
+         "beyond the nodes"},
+        {"shared record cut short", image(goodPayload() + record(RecordSharedNode, std::string(5, '\1'))),
+         "shared node record is damaged"},
     };
     for (const Case& c : cases)
     {
@@ -351,5 +367,68 @@ TEST(HostileFile, DamagedGeometryRecordsAreRefused)
     {
         GK_ENTITY_is(t, &live);
         EXPECT_FALSE(live) << t;
+    }
+}
+
+TEST(HostileFile, DamagedMetadataRecordsAreRefused)
+{
+    auto layer = [](std::uint32_t count, std::uint32_t member)
+    {
+        Writer w;
+        w.i32(3);
+        w.u32(count);
+        w.u32(member);
+        return record(RecordLayer, w.bytes());
+    };
+    auto filter = [](std::uint32_t owner, std::uint32_t count)
+    {
+        Writer w;
+        w.u32(owner);
+        w.str(RynkString("f"));
+        w.u8(1);
+        w.u32(count);
+        w.i32(3);
+        return record(RecordLayerFilter, w.bytes());
+    };
+    auto mass = [](std::uint8_t asserted, std::uint16_t present, int doubles)
+    {
+        Writer w;
+        w.u32(1);
+        w.u8(asserted);
+        w.u16(present);
+        for (int i = 0; i < doubles; ++i)
+            w.f64(1.5);
+        return record(RecordMassProperties, w.bytes());
+    };
+    Writer unknownKind;
+    unknownKind.u32(0);
+    unknownKind.str(RynkString("later"));
+    unknownKind.u8(9);
+    unknownKind.u32(0xABCDEF);
+    for (int i = 0; i < 4; ++i)
+        unknownKind.i32(1);
+    EXPECT_EQ(refusal(image(goodPayload() + layer(1, 1) + filter(0, 1) +
+                            mass(1, 0x13, 5) +
+                            record(rynk_format::RecordProperty, unknownKind.bytes()))),
+              "read");
+    struct Case
+    {
+        const char* name;
+        std::string records;
+        const char* reason;
+    } cases[] = {
+        {"layer member out of range", layer(1, 7), "beyond the nodes"},
+        {"layer longer than its record", layer(0x10000000, 0), "longer than"},
+        {"filter of a node out of range", filter(5, 1), "beyond the nodes"},
+        {"filter longer than its record", filter(0, 0x10000000), "longer than"},
+        {"mass of a third kind", mass(2, 1, 1), "damaged"},
+        {"mass of an unknown value", mass(0, 0x100, 1), "damaged"},
+        {"mass values cut short", mass(0, 0x10, 2), "damaged"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string reason = refusal(::image(goodPayload() + c.records));
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
     }
 }

@@ -247,3 +247,28 @@ TEST_F(ImporterExporterStarted, TheWriterRefusesWhatTheReaderWouldRefuseForDepth
     EXPECT_NE(exporter->lastError().toUtf8().find("nested deeper than 1000 levels"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.file("deep.ryn")));
 }
+
+TEST_F(ImporterExporterStarted, ANodeStoredInTwoPartFilesIsOneNodeAgainOnReading)
+{
+    TempDir dir;
+    Ref<RynkAssembly> root(RynkEntityFactory::createAssembly("Top"));
+    root->setFileName("top.ryn");
+    RynkAssembly* a = adopt(root.get(), RynkEntityFactory::createAssembly("A"));
+    a->setFileName("a.ryn");
+    RynkAssembly* b = adopt(root.get(), RynkEntityFactory::createAssembly("B"));
+    b->setFileName("b.ryn");
+    // A sub-assembly without a file of its own, with a part below it, in both files.
+    RynkAssembly* shared = adopt(a, RynkEntityFactory::createAssembly("Shared"));
+    adopt(shared, RynkEntityFactory::createPart("Leaf"));
+    b->addChild(shared);
+    adopt(b, RynkEntityFactory::createInstance(shared));
+
+    Ref<RynkCADExporter> exporter(RynkEntityFactory::createCADExporter());
+    exporter->setOutputDirectory(RynkString(dir.path().c_str()));
+    ASSERT_TRUE(exporter->exportHierarchy(root.get())) << exporter->lastError().toUtf8();
+    Ref<RynkCADImporter> importer(RynkEntityFactory::createCADImporter());
+    Ref<RynkHierarchy> loaded(importer->importFile(RynkString(dir.file("top.ryn").c_str())));
+    ASSERT_TRUE(loaded) << importer->lastError().toUtf8();
+    // The comparison holds sharing too: the node reached through A and B is one node.
+    EXPECT_EQ(compareHierarchies(root.get(), loaded.get()), "");
+}

@@ -106,7 +106,7 @@ TEST(PMIEntities, TravelThroughFilesInTheirOrderAmongTransforms)
     EXPECT_EQ(attribKinds(bolt), "C") << "the part file keeps its own entities";
 }
 
-TEST(RynFiles, ACopyOfANodeFromAnotherFileHasTheAssemblyThatListsItAsParent)
+TEST(RynFiles, ANodeInTwoFilesIsOneNodeWithTheParentItHasInMemory)
 {
     TempDir dir;
     Ref<RynkAssembly> top(RynkEntityFactory::createAssembly("Top"));
@@ -118,19 +118,18 @@ TEST(RynFiles, ACopyOfANodeFromAnotherFileHasTheAssemblyThatListsItAsParent)
     ASSERT_TRUE(RynkFile::write(top.get(), dir.path(), "top.ryn", {}, error)) << error;
     Ref<RynkHierarchy> back(RynkFile::read(dir.file("top.ryn"), error));
     ASSERT_TRUE(back) << error;
-    RynkHierarchy* copy = nullptr;
-    back->getChild(1, copy);
-    EXPECT_EQ(copy->getParent(), back.get());
-    EXPECT_EQ(back->getParent(), nullptr);
-    // Each copy knows the file it was read from.
+    RynkHierarchy* inTop = nullptr;
     RynkHierarchy* subBack = nullptr;
     RynkHierarchy* inSub = nullptr;
+    back->getChild(1, inTop);
     back->getChild(0, subBack);
     subBack->getChild(0, inSub);
+    EXPECT_EQ(inTop, inSub);
+    EXPECT_EQ(inTop->getParent(), subBack);
+    EXPECT_EQ(back->getParent(), nullptr);
+    // The node comes from the first file that holds it.
     RynkString location;
-    ASSERT_EQ(static_cast<RynkPart*>(copy)->getFileLocation(location), 1);
-    EXPECT_EQ(location.toUtf8(), dir.file("top.ryn"));
-    ASSERT_EQ(static_cast<RynkPart*>(inSub)->getFileLocation(location), 1);
+    ASSERT_EQ(static_cast<RynkPart*>(inTop)->getFileLocation(location), 1);
     EXPECT_EQ(location.toUtf8(), dir.file("sub.ryn"));
     EXPECT_EQ(static_cast<RynkPart*>(bolt)->getFileLocation(location), 0) << "made in memory";
 }

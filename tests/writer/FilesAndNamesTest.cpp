@@ -231,3 +231,36 @@ TEST(FilesAndNames, NodeNamesByMethod)
         EXPECT_EQ(Utf8(f.writer->GetNodeName(nullptr)), "");
     }
 }
+
+TEST(FilesAndNames, APartMarkedByItsUserDataGetsAFileOfItsOwn)
+{
+    // The import gives each part it read from a file of its own the file name as user data.
+    struct Case
+    {
+        const char* format;
+        const char* mark;
+        bool own;
+    } cases[] = {{"USE_FILE_ATTR", "RynFileName", true},
+                 {"USE_FILE_ATTR", "Other", false},
+                 {"PER_ASSEMBLY", "ForceFileCreation", false},
+                 {"MONOLITHIC", "RynFileName", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.format) + " " + c.mark);
+        StructureBuilder b;
+        ProductRevisionView* top = b.Part("Top");
+        ProductRevisionView* wheel = b.Part("Wheel");
+        b.Place(top, wheel, 0, 0, 0);
+        b.Root(top);
+        AddUserValue(wheel, c.mark, c.mark, "top/wheel");
+        WriterFixture f({{"adapters/RYN/export/FileFormat", c.format}});
+        RynkUnitHierarchy* root = nullptr;
+        ASSERT_TRUE(f.writer->Export(b.doc.get(), root).Ok());
+        RynkHierarchy* part = nullptr;
+        ASSERT_TRUE(root->getChild(0, part));
+        RynkString name;
+        EXPECT_EQ(part->getFileName(name) == 1, c.own);
+        EXPECT_EQ(name.toUtf8(), c.own ? "Wheel.ryn" : "");
+        root->unref();
+    }
+}

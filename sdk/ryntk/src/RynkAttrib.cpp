@@ -73,7 +73,9 @@ int RynkProperty::getInternal(RynkDateTime& value) const
 int RynkProperty::getInternal(short& year, short& month, short& day, short& hour, short& minute,
                               short& second, int& utc) const
 {
-    if (m_kind != DateTime)
+    const RynkDateTime& d = m_dateTime;
+    if (m_kind != DateTime || d.month < 0 || d.month > 11 || d.day < 1 || d.day > 31 || d.hour < 0 ||
+        d.hour > 23 || d.minute < 0 || d.minute > 59 || d.second < 0 || d.second > 60)
         return 0;
     year = m_dateTime.year;
     month = m_dateTime.month;

@@ -19,26 +19,31 @@ namespace
 int g_initCount = 0;
 long g_deletedBlocks = 0;
 
-std::map<std::u16string, std::set<int>>& numbers()
+// The numbers living nodes of a name hold, and a number below which all are taken.
+struct NameNumbers
 {
-    static auto* taken = new std::map<std::u16string, std::set<int>>;
+    std::set<int> taken;
+    int allTakenBelow = 0;
+};
+
+std::map<std::u16string, NameNumbers>& numbers()
+{
+    static auto* taken = new std::map<std::u16string, NameNumbers>;
     return *taken;
 }
 } // namespace
 
 bool rynk_numbering::take(const std::u16string& name, int& number)
 {
-    std::set<int>& taken = numbers()[name];
+    NameNumbers& entry = numbers()[name];
     if (number >= 0)
-        return taken.insert(number).second;
-    int free = 0;
-    for (int used : taken)
-    {
-        if (used != free)
-            break;
+        return entry.taken.insert(number).second;
+    // The search starts where the last one ended: many nodes of one name stay linear.
+    int free = entry.allTakenBelow;
+    for (auto it = entry.taken.lower_bound(free); it != entry.taken.end() && *it == free; ++it)
         ++free;
-    }
-    taken.insert(free);
+    entry.taken.insert(free);
+    entry.allTakenBelow = free + 1;
     number = free;
     return true;
 }
@@ -48,8 +53,10 @@ void rynk_numbering::release(const std::u16string& name, int number)
     auto it = numbers().find(name);
     if (it == numbers().end())
         return;
-    it->second.erase(number);
-    if (it->second.empty())
+    it->second.taken.erase(number);
+    if (number < it->second.allTakenBelow)
+        it->second.allTakenBelow = number;
+    if (it->second.taken.empty())
         numbers().erase(it);
 }
 

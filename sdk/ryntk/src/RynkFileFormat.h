@@ -23,8 +23,13 @@ enum Record : std::uint16_t
     RecordChildren = 5,
     RecordCrosshatchPattern = 6,
     RecordMaterial = 7,
-    RecordTexImage = 8
+    RecordTexImage = 8,
+    RecordLayer = 50,
+    RecordLayerFilter = 51,
+    RecordMassProperties = 52
 };
+// A node stored in several files: its key, the same in each file.
+constexpr Record RecordSharedNode = static_cast<Record>(85);
 constexpr std::size_t recordHeaderSize = 6;
 
 // Node storage.

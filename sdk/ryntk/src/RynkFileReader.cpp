@@ -17,6 +17,7 @@
 #include "RynkRegularFile.h"
 #include "ryntk/RynkFile.h"
 #include "ryntk/RynkEntityFactory.h"
+#include "ryntk/RynkLayerManager.h"
 #include "ryntk/RynkMaterial.h"
 #include "gelmorite/gk.h"
 
@@ -59,6 +60,19 @@ public:
     {
         for (auto& entry : m_loaded)
             entry.second.root->unref();
+        for (auto& entry : m_shared)
+            entry.second.root->unref();
+    }
+    // A node stored in several files, by its key: the first file read that holds it gives it.
+    const LoadedFile* shared(std::uint32_t key) const
+    {
+        auto found = m_shared.find(key);
+        return found == m_shared.end() ? nullptr : &found->second;
+    }
+    void share(std::uint32_t key, RynkHierarchy* node, int height)
+    {
+        if (m_shared.emplace(key, LoadedFile{node, height}).second)
+            node->ref();
     }
     // The node of a part file, read on first use; null with a reason on failure.
     RynkHierarchy* partFile(const std::string& name, int& height, std::string& error);
@@ -72,6 +86,7 @@ private:
     std::string m_directory;
     std::map<std::string, LoadedFile> m_loaded;
     std::set<std::string> m_reading;
+    std::map<std::uint32_t, LoadedFile> m_shared;
 };
 
 bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& error)
@@ -115,6 +130,8 @@ public:
                 node->unref();
         for (RynkCrosshatchPattern* pattern : m_patterns)
             pattern->unref();
+        for (RynkHierarchy* copy : m_replaced)
+            copy->unref();
     }
 
     RynkHierarchy* run(const unsigned char* data, std::size_t size, int& height, std::string& error);
@@ -128,6 +145,8 @@ private:
         std::int32_t placed = -1;
         int height = 0; // of an external node: its part file's
         std::vector<std::uint32_t> children;
+        std::uint32_t sharedKey = 0; // of a node stored in other files too
+        bool replaced = false;       // by the node of that key read from another file
     };
 
     bool fail(const std::string& reason)
@@ -146,6 +165,12 @@ private:
     bool patternRecord(Reader& r);
     bool materialRecord(Reader& r);
     bool texImageRecord(Reader& r);
+    bool sharedNodeRecord(Reader& r);
+    // Copies of nodes read from other files already become those nodes.
+    bool takeSharedNodes();
+    bool layerRecord(Reader& r);
+    bool layerFilterRecord(Reader& r);
+    bool massRecord(Reader& r);
     // Records 30 to 32 of a part stored here.
     bool partRecord(std::uint16_t type, Reader& r);
     // The kernel bodies of the file's parts, once the file passed; none are left when one cannot be had.
@@ -164,9 +189,27 @@ private:
     std::vector<RynkHierarchy*> m_nodes;
     std::vector<NodeInfo> m_info;
     std::vector<RynkCrosshatchPattern*> m_patterns;
+    std::vector<int> m_heights;
+    // Copies replaced by the nodes of other files: kept until the file is done, since what was read into
+    // them may still be completed.
+    std::vector<RynkHierarchy*> m_replaced;
     std::map<RynkPart*, std::string> m_bodyTexts;
     // Links of references to nodes of this file, completed once the file passed.
     std::vector<PendingLink> m_pending;
+    struct PendingLayer
+    {
+        std::int32_t id;
+        std::vector<std::uint32_t> members;
+    };
+    std::vector<PendingLayer> m_layers;
+    struct PendingFilter
+    {
+        std::uint32_t owner;
+        RynkString name;
+        bool active;
+        std::vector<int> layers;
+    };
+    std::vector<PendingFilter> m_filters;
 };
 
 bool FileDecoder::unpack(const unsigned char* data, std::size_t size, std::vector<unsigned char>& payload)
@@ -222,7 +265,7 @@ RynkHierarchy* FileDecoder::run(const unsigned char* data, std::size_t size, int
         ok = fail("the file holds " + std::to_string(m_nodes.size()) + " of its " + std::to_string(m_count) +
                   " nodes");
     if (ok)
-        ok = checkGraph(height);
+        ok = takeSharedNodes() && checkGraph(height);
     if (ok)
         ok = receiveBodies();
     if (!ok)
@@ -231,6 +274,9 @@ RynkHierarchy* FileDecoder::run(const unsigned char* data, std::size_t size, int
         return nullptr;
     }
     link();
+    for (std::size_t i = 0; i < m_nodes.size(); ++i)
+        if (m_info[i].sharedKey && !m_info[i].replaced)
+            m_session.share(m_info[i].sharedKey, m_nodes[i], m_heights[i]);
     RynkHierarchy* root = m_nodes[0];
     root->ref();
     return root;
@@ -266,6 +312,14 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
         return materialRecord(r);
     case RecordTexImage:
         return texImageRecord(r);
+    case RecordSharedNode:
+        return sharedNodeRecord(r);
+    case RecordLayer:
+        return layerRecord(r);
+    case RecordLayerFilter:
+        return layerFilterRecord(r);
+    case RecordMassProperties:
+        return massRecord(r);
     case RecordBrep:
     case RecordPartBox:
     case RecordKernelBodies:
@@ -421,7 +475,13 @@ bool FileDecoder::propertyRecord(Reader& r)
         when.utc = r.u8();
         break;
     default:
-        return fail("property \"" + key.toUtf8() + "\" has the unknown kind " + std::to_string(kind));
+    {
+        // A later kind: its value is whatever lies before the four integers that end the record.
+        const unsigned char* value = nullptr;
+        if (r.left() < 16 || !r.take(r.left() - 16, value))
+            return fail("a property record is damaged");
+        break;
+    }
     }
     std::int32_t flags = r.i32();
     std::int32_t first = r.i32();
@@ -436,8 +496,10 @@ bool FileDecoder::propertyRecord(Reader& r)
         property->setValue(static_cast<int>(integer));
     else if (kind == RynkProperty::Real)
         property->setValue(real);
-    else
+    else if (kind == RynkProperty::DateTime)
         property->setValue(when);
+    else
+        property->setValuelessKind(kind);
     property->setFlags(flags);
     property->setInheritance(inheritance);
     node->addProperty(property);
@@ -632,6 +694,66 @@ bool FileDecoder::materialRecord(Reader& r)
     return true;
 }
 
+bool FileDecoder::layerRecord(Reader& r)
+{
+    PendingLayer layer;
+    layer.id = r.i32();
+    std::uint32_t count = r.u32();
+    if (!r.ok() || count > r.left() / 4)
+        return fail("a layer record is longer than its data");
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        std::uint32_t member = r.u32();
+        RynkHierarchy* node = nullptr;
+        if (!ownNode(member, node))
+            return false;
+        layer.members.push_back(member);
+    }
+    m_layers.push_back(std::move(layer));
+    return true;
+}
+
+bool FileDecoder::layerFilterRecord(Reader& r)
+{
+    PendingFilter filter;
+    filter.owner = r.u32();
+    RynkHierarchy* node = nullptr;
+    if (!ownNode(filter.owner, node))
+        return false;
+    filter.name = r.str();
+    filter.active = r.u8() != 0;
+    std::uint32_t count = r.u32();
+    if (!r.ok() || count > r.left() / 4)
+        return fail("a layer filter record is longer than its data");
+    for (std::uint32_t i = 0; i < count; ++i)
+        filter.layers.push_back(r.i32());
+    m_filters.push_back(std::move(filter));
+    return true;
+}
+
+bool FileDecoder::massRecord(Reader& r)
+{
+    RynkHierarchy* node = nullptr;
+    if (!ownNode(r.u32(), node))
+        return false;
+    std::uint8_t asserted = r.u8();
+    std::uint16_t present = r.u16();
+    if (!r.ok() || asserted > 1 || present >> RynkMassProperties::ValueCount)
+        return fail("a mass property record is damaged");
+    for (int v = 0; v < RynkMassProperties::ValueCount; ++v)
+    {
+        if (!(present & (1u << v)))
+            continue;
+        double values[6];
+        for (int i = 0; i < RynkMassProperties::width(v); ++i)
+            values[i] = r.f64();
+        if (!r.ok())
+            return fail("a mass property record is damaged");
+        node->setMassValue(v, asserted, values);
+    }
+    return true;
+}
+
 bool FileDecoder::texImageRecord(Reader& r)
 {
     RynkHierarchy* node = nullptr;
@@ -701,6 +823,39 @@ bool FileDecoder::texImageRecord(Reader& r)
     return true;
 }
 
+bool FileDecoder::sharedNodeRecord(Reader& r)
+{
+    const std::uint32_t index = r.u32();
+    const std::uint32_t key = r.u32();
+    RynkHierarchy* node = nullptr;
+    if (!r.ok())
+        return fail("a shared node record is damaged");
+    if (!ownNode(index, node))
+        return false;
+    if (index == 0 || key == 0 || m_info[index].sharedKey != 0)
+        return fail("node " + std::to_string(index) + " has a shared key out of place");
+    m_info[index].sharedKey = key;
+    return true;
+}
+
+bool FileDecoder::takeSharedNodes()
+{
+    for (std::size_t i = 0; i < m_nodes.size(); ++i)
+    {
+        const LoadedFile* known = m_info[i].sharedKey ? m_session.shared(m_info[i].sharedKey) : nullptr;
+        if (!known)
+            continue;
+        if (known->root->typeID() != m_info[i].kind)
+            return fail("node " + std::to_string(i) + " shares its key with a node of another kind");
+        known->root->ref();
+        m_replaced.push_back(m_nodes[i]);
+        m_nodes[i] = known->root;
+        m_info[i].replaced = true;
+        m_info[i].height = known->height;
+    }
+    return true;
+}
+
 bool FileDecoder::checkGraph(int& height)
 {
     const std::size_t n = m_nodes.size();
@@ -711,7 +866,8 @@ bool FileDecoder::checkGraph(int& height)
         Done
     };
     std::vector<std::uint8_t> mark(n, Unseen);
-    std::vector<int> heights(n, 0);
+    std::vector<int>& heights = m_heights;
+    heights.assign(n, 0);
     struct Frame
     {
         std::uint32_t node;
@@ -737,7 +893,7 @@ bool FileDecoder::checkGraph(int& height)
             std::uint32_t node = top.node;
             if (top.next == edgeCount(node))
             {
-                int h = m_info[node].external ? m_info[node].height : 1;
+                int h = m_info[node].external || m_info[node].replaced ? m_info[node].height : 1;
                 for (std::size_t e = 0; e < edgeCount(node); ++e)
                     h = std::max(h, heights[edge(node, e)] + 1);
                 if (h > maxDepth)
@@ -772,8 +928,11 @@ bool FileDecoder::checkGraph(int& height)
 
 void FileDecoder::link()
 {
+    // A node taken from another file keeps the links it has there.
     for (std::size_t i = 0; i < m_nodes.size(); ++i)
     {
+        if (m_info[i].replaced)
+            continue;
         for (std::uint32_t child : m_info[i].children)
             RynkNodeAccess::appendChild(m_nodes[i], m_nodes[child]);
         if (m_info[i].placed >= 0)
@@ -782,7 +941,7 @@ void FileDecoder::link()
     for (std::size_t i = 0; i < m_nodes.size(); ++i)
     {
         RynkHierarchy* node = m_nodes[i];
-        if (m_info[i].parent >= 0)
+        if (m_info[i].parent >= 0 && !m_info[i].replaced)
         {
             if (!node->getParent())
                 RynkNodeAccess::setParent(node, m_nodes[m_info[i].parent]);
@@ -801,6 +960,16 @@ void FileDecoder::link()
         link.setNode(m_nodes[p.node]);
         p.reference->setLink(p.link, link);
     }
+    // Layers and filters belong to this file's hierarchy and go with its root.
+    RynkLayerManager* layers = RynkEntityFactory::getLayerManager();
+    for (const PendingLayer& pending : m_layers)
+    {
+        RynkLayer* layer = layers->layer(m_nodes[0], pending.id);
+        for (std::uint32_t member : pending.members)
+            layers->addMember(layer, m_nodes[member]);
+    }
+    for (const PendingFilter& pending : m_filters)
+        layers->addFilter(m_nodes[0], m_nodes[pending.owner], pending.name, pending.layers, pending.active);
 }
 
 RynkHierarchy* Session::decode(const unsigned char* data, std::size_t size, const std::string& path, int& height,

@@ -15,7 +15,9 @@
 #include "RynkLevelRecords.h"
 #include "RynkNodeAccess.h"
 #include "RynkPMIRecords.h"
+#include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkFile.h"
+#include "ryntk/RynkLayerManager.h"
 #include "ryntk/RynkMaterial.h"
 
 using namespace rynk_format;
@@ -98,6 +100,8 @@ struct FilePlan
     std::unordered_map<const RynkHierarchy*, std::uint32_t> index;
     // Nodes held here only as references to their own files.
     std::unordered_map<const RynkHierarchy*, bool> external;
+    // Nodes stored in this file and in others too, by the key that makes them one node again on reading.
+    std::unordered_map<const RynkHierarchy*, std::uint32_t> shared;
 };
 
 class Planner
@@ -108,10 +112,11 @@ public:
     bool plan(RynkHierarchy* root, const std::string& fileName, std::string& error)
     {
         m_byName[fileName] = root;
-        m_files.push_back({root, fileName, {}, {}, {}});
+        m_files.push_back({root, fileName, {}, {}, {}, {}});
         for (std::size_t f = 0; f < m_files.size(); ++f)
             if (!collect(f, error))
                 return false;
+        keyShared();
         return true;
     }
     std::vector<FilePlan>& files() { return m_files; }
@@ -155,7 +160,7 @@ private:
                 if (known == m_byName.end())
                 {
                     m_byName[name] = node;
-                    m_files.push_back({node, name, {}, {}, {}});
+                    m_files.push_back({node, name, {}, {}, {}, {}});
                 }
                 continue;
             }
@@ -165,6 +170,24 @@ private:
                 stack.push_back(*it);
         }
         return true;
+    }
+
+    // A node without a file of its own that several files reach is stored in each; the copies carry one key.
+    void keyShared()
+    {
+        std::unordered_map<const RynkHierarchy*, int> files;
+        for (const FilePlan& file : m_files)
+            for (const RynkHierarchy* node : file.nodes)
+                if (node != file.root && !file.external.count(node))
+                    ++files[node];
+        std::unordered_map<const RynkHierarchy*, std::uint32_t> keys;
+        for (FilePlan& file : m_files)
+            for (const RynkHierarchy* node : file.nodes)
+                if (node != file.root && !file.external.count(node) && files[node] > 1)
+                {
+                    auto key = keys.emplace(node, static_cast<std::uint32_t>(keys.size() + 1)).first;
+                    file.shared[node] = key->second;
+                }
     }
 
     bool m_monolithic;
@@ -272,6 +295,82 @@ void writeMaterial(Writer& w, PatternIndex& patterns, std::uint32_t node, const 
     writeMaterialFields(w, m, patternIndex);
     writeReference(w, m->getReference(), index);
     w.end();
+}
+
+void writeMassProperties(Writer& w, std::uint32_t node, const RynkMassProperties& mass)
+{
+    for (int asserted = 0; asserted < 2; ++asserted)
+    {
+        if (!mass.present[asserted])
+            continue;
+        w.begin(RecordMassProperties);
+        w.u32(node);
+        w.u8(static_cast<std::uint8_t>(asserted));
+        w.u16(static_cast<std::uint16_t>(mass.present[asserted]));
+        for (int v = 0; v < RynkMassProperties::ValueCount; ++v)
+            if (mass.present[asserted] & (1u << v))
+                for (int i = 0; i < RynkMassProperties::width(v); ++i)
+                    w.f64(mass.values[asserted][RynkMassProperties::offset(v) + i]);
+        w.end();
+    }
+}
+
+// The layers and filters of the nodes stored in this file.
+void writeLayers(Writer& w, const FilePlan& file)
+{
+    RynkLayerManager* manager = RynkEntityFactory::getLayerManager();
+    auto stored = [&file](const RynkHierarchy* node) -> const std::uint32_t*
+    {
+        auto at = file.index.find(node);
+        return at == file.index.end() || file.external.count(node) ? nullptr : &at->second;
+    };
+    std::unordered_map<const RynkLayer*, std::vector<std::uint32_t>> membersOf;
+    for (const RynkHierarchy* node : file.nodes)
+        if (const std::uint32_t* index = stored(node))
+            for (const RynkLayer* layer : manager->memberships(node))
+                membersOf[layer].push_back(*index);
+    int count = 0;
+    manager->numLayers(count);
+    for (int l = 0; l < count && !membersOf.empty(); ++l)
+    {
+        RynkLayer* layer = manager->getLayer(l);
+        auto found = membersOf.find(layer);
+        if (found == membersOf.end())
+            continue;
+        const std::vector<std::uint32_t>& members = found->second;
+        int id = 0;
+        layer->getId(id);
+        w.begin(RecordLayer);
+        w.i32(id);
+        w.u32(static_cast<std::uint32_t>(members.size()));
+        for (std::uint32_t m : members)
+            w.u32(m);
+        w.end();
+    }
+    manager->numLayerFilters(count);
+    for (int f = 0; f < count; ++f)
+    {
+        RynkLayerFilter* filter = manager->getLayerFilter(f);
+        const std::uint32_t* owner = filter ? stored(filter->getOwner()) : nullptr;
+        if (!owner)
+            continue;
+        w.begin(RecordLayerFilter);
+        w.u32(*owner);
+        RynkString name;
+        filter->getName(name);
+        w.str(name);
+        w.u8(filter->isActive() ? 1 : 0);
+        int layers = 0;
+        filter->numLayers(layers);
+        w.u32(static_cast<std::uint32_t>(layers));
+        for (int i = 0; i < layers; ++i)
+        {
+            int number = 0;
+            filter->getLayer(i, number);
+            w.i32(number);
+        }
+        w.end();
+    }
 }
 
 void writeTexImage(Writer& w, std::uint32_t node, const RynkTexImage* t)
@@ -400,6 +499,8 @@ void writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uin
     };
     for (RynkProperty* p : RynkNodeAccess::properties(node))
         writeProperty(w, i, p);
+    if (const RynkMassProperties* mass = node->massProperties())
+        writeMassProperties(w, i, *mass);
     for (RynkAttrib* a : RynkNodeAccess::attribs(node))
     {
         if (a->isOfSubType(RynkTypeId::PMIEntity))
@@ -473,6 +574,17 @@ bool encode(const FilePlan& file, bool singlePrecision, std::string& payload, st
             w.u32(file.index.at(child));
         w.end();
     }
+    for (std::uint32_t i = 0; i < file.nodes.size(); ++i)
+    {
+        auto key = file.shared.find(file.nodes[i]);
+        if (key == file.shared.end())
+            continue;
+        w.begin(RecordSharedNode);
+        w.u32(i);
+        w.u32(key->second);
+        w.end();
+    }
+    writeLayers(w, file);
     payload = w.bytes();
     return true;
 }

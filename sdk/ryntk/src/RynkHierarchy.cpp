@@ -61,6 +61,43 @@ int RynkHierarchy::getFileName(RynkString& name) const
     return 1;
 }
 
+int RynkHierarchy::getMassValue(int value, int asserted, double* out) const
+{
+    if (!m_mass || value < 0 || value >= RynkMassProperties::ValueCount || (asserted != 0 && asserted != 1) ||
+        !(m_mass->present[asserted] & (1u << value)))
+        return 0;
+    const double* from = m_mass->values[asserted] + RynkMassProperties::offset(value);
+    std::copy(from, from + RynkMassProperties::width(value), out);
+    return 1;
+}
+
+void RynkHierarchy::setMassValue(int value, int asserted, const double* in)
+{
+    if (value < 0 || value >= RynkMassProperties::ValueCount || (asserted != 0 && asserted != 1))
+        return;
+    if (!m_mass)
+        m_mass = std::make_unique<RynkMassProperties>();
+    m_mass->present[asserted] |= 1u << value;
+    std::copy(in, in + RynkMassProperties::width(value), m_mass->values[asserted] + RynkMassProperties::offset(value));
+}
+
+int RynkHierarchy::getCentreOfMass(int asserted, double& x, double& y, double& z) const
+{
+    double v[3];
+    if (!getMassValue(RynkMassProperties::CentreOfMass, asserted, v))
+        return 0;
+    x = v[0];
+    y = v[1];
+    z = v[2];
+    return 1;
+}
+
+void RynkHierarchy::setCentreOfMass(double x, double y, double z, int asserted)
+{
+    const double v[3] = {x, y, z};
+    setMassValue(RynkMassProperties::CentreOfMass, asserted, v);
+}
+
 int RynkHierarchy::getUnits(int&) const
 {
     return 0;

@@ -13,6 +13,8 @@
 #include "RynkNodeAccess.h"
 #include "RynkTextFormGeometry.h"
 #include "ryntk/RynkEntityFactory.h"
+#include "ryntk/RynkLayerManager.h"
+#include "ryntk/RynkMaterial.h"
 #include "ryntk/RynkPMIEntity.h"
 
 namespace
@@ -89,6 +91,19 @@ private:
                 if (seen.insert(c).second)
                     stack.push_back(c);
             }
+            for (RynkAttrib* a : RynkNodeAccess::attribs(n))
+                if (a->isOfType(RynkTypeId::Material))
+                {
+                    const RynkReference& reference = static_cast<RynkMaterial*>(a)->getReference();
+                    int links = 0;
+                    reference.numLinks(links);
+                    for (int l = 0; l < links; ++l)
+                    {
+                        RynkReferenceLink link;
+                        if (reference.getLink(l, link) && link.getNode())
+                            m_placedNodes.insert(link.getNode());
+                    }
+                }
         }
     }
 
@@ -180,11 +195,31 @@ private:
             m_out << indent << "pmidata\n";
         for (RynkProperty* p : RynkNodeAccess::properties(n))
             property(p, indent);
+        if (const RynkMassProperties* mass = n->massProperties())
+            massProperties(*mass, indent);
+        RynkLayerManager* layers = RynkEntityFactory::getLayerManager();
+        for (RynkLayer* layer : layers->layersOf(n))
+        {
+            int id = 0;
+            layer->getId(id);
+            m_out << indent << "layer " << id << '\n';
+        }
+        int filters = 0;
+        layers->numLayerFilters(filters);
+        for (int f = 0; f < filters; ++f)
+            if (RynkLayerFilter* filter = layers->getLayerFilter(f))
+                if (filter->getOwner() == n)
+                    layerFilter(*filter, indent);
         for (RynkAttrib* a : RynkNodeAccess::attribs(n))
         {
             if (a->isOfSubType(RynkTypeId::PMIEntity))
             {
                 pmi(static_cast<RynkPMIGenericEntity*>(a), indent);
+                continue;
+            }
+            if (a->isOfType(RynkTypeId::Material))
+            {
+                material(static_cast<RynkMaterial*>(a), indent);
                 continue;
             }
             if (!a->isOfType(RynkTypeId::Transform))
@@ -198,6 +233,87 @@ private:
             m_out << '\n';
         }
         printGeometry(n, m_out, indent);
+    }
+
+    void massProperties(const RynkMassProperties& mass, const std::string& indent)
+    {
+        static const char* const names[] = {"mass",      "area",      "volume",  "density",
+                                            "centre",    "thickness", "inertia", "modulus"};
+        for (int asserted = 0; asserted < 2; ++asserted)
+        {
+            if (!mass.present[asserted])
+                continue;
+            m_out << indent << "massprops " << (asserted ? "asserted" : "computed");
+            for (int v = 0; v < RynkMassProperties::ValueCount; ++v)
+            {
+                if (!(mass.present[asserted] & (1u << v)))
+                    continue;
+                m_out << ' ' << names[v] << '=';
+                for (int i = 0; i < RynkMassProperties::width(v); ++i)
+                    m_out << (i ? "," : "") << number(mass.values[asserted][RynkMassProperties::offset(v) + i], 17);
+            }
+            m_out << '\n';
+        }
+    }
+
+    void layerFilter(const RynkLayerFilter& filter, const std::string& indent)
+    {
+        RynkString name;
+        filter.getName(name);
+        m_out << indent << "layerfilter " << quoted(name);
+        int count = 0;
+        filter.numLayers(count);
+        for (int i = 0; i < count; ++i)
+        {
+            int number = 0;
+            filter.getLayer(i, number);
+            m_out << (i ? "," : " layers=") << number;
+        }
+        if (filter.isActive())
+            m_out << " active";
+        m_out << '\n';
+    }
+
+    void material(RynkMaterial* m, const std::string& indent)
+    {
+        static const char* const channels[] = {"ambient", "diffuse", "specular", "emission"};
+        RynkString name;
+        m->getName(name);
+        m_out << indent << "material " << quoted(name);
+        int inheritance = 0;
+        m->getInheritance(inheritance);
+        if (inheritance)
+            m_out << " inherit=" << inheritance;
+        for (int c = 0; c < RynkMaterial::channelCount; ++c)
+        {
+            m_out << ' ' << channels[c] << '=';
+            for (int i = 0; i < 4; ++i)
+                m_out << (i ? "," : "") << number(m->channel(c)[i], 9);
+            if (m->channelInheritance(c))
+                m_out << ',' << m->channelInheritance(c);
+        }
+        int alpha = 0;
+        m->getDiffuseAlphaInheritance(alpha);
+        if (alpha)
+            m_out << " alphainherit=" << alpha;
+        float shininess = 0.0f;
+        m->getShininess(shininess);
+        if (shininess != 0.0f)
+            m_out << " shininess=" << number(shininess, 9);
+        const RynkReference& reference = m->getReference();
+        int links = 0;
+        reference.numLinks(links);
+        for (int l = 0; l < links; ++l)
+        {
+            RynkReferenceLink link;
+            reference.getLink(l, link);
+            m_out << (l ? "," : " ref=") << (link.getNode() ? label(link.getNode()) : std::string("@none"));
+        }
+        RynkString path;
+        reference.getPath(path);
+        if (!path.isEmpty())
+            m_out << " path=" << quoted(path);
+        m_out << '\n';
     }
 
     void pmi(RynkPMIGenericEntity* e, const std::string& indent)
@@ -262,6 +378,12 @@ private:
         {
             p->getValueText(text);
             m_out << " datetime " << text.toUtf8();
+        }
+        else
+        {
+            int kind = 0;
+            p->getSubType(kind);
+            m_out << ' ' << kind;
         }
         int flags = 0, first = 0, second = 0, inheritance = 0;
         p->getFlags(flags);
@@ -469,6 +591,23 @@ private:
             return pmiLine(parent, t, error);
         else if (word == "pmiattr")
             return pmiAttrLine(parent, t, error);
+        else if (word == "material")
+            return materialLine(parent, t, error);
+        else if (word == "massprops")
+            return massLine(parent, t, error);
+        else if (word == "layer")
+        {
+            int id = 0;
+            if (t.size() != 2 || !toInt(t[1].utf8(), id))
+                error = "layer needs a layer id";
+            else
+            {
+                m_memberships.push_back({parent, id});
+                return true;
+            }
+        }
+        else if (word == "layerfilter")
+            return layerFilterLine(parent, t, error);
         else if (isGeometryStatement(word))
         {
             std::vector<std::string> args;
@@ -632,18 +771,24 @@ private:
 
     bool propertyLine(RynkHierarchy* node, const std::vector<Token>& t, std::string& error)
     {
-        if (t.size() < 4)
+        // A kind number of no known kind takes no value.
+        int valueless = 0;
+        const bool numbered = t.size() >= 3 && toInt(t[2].utf8(), valueless) && valueless > RynkProperty::DateTime &&
+                              valueless < 256;
+        if (t.size() < (numbered ? 3u : 4u))
         {
             error = "property needs a key, a kind and a value";
             return false;
         }
         RynkString key(t[1].units);
-        std::string kind = t[2].utf8(), value = t[3].utf8();
+        std::string kind = t[2].utf8(), value = numbered ? std::string() : t[3].utf8();
         auto* property = new RynkProperty(key, 0, 0);
         bool ok = true;
         int integer = 0;
         double real = 0.0;
-        if (kind == "string")
+        if (numbered)
+            property->setValuelessKind(valueless);
+        else if (kind == "string")
             property->setValue(RynkString(t[3].units));
         else if (kind == "int" && (ok = toInt(value, integer)))
             property->setValue(integer);
@@ -663,7 +808,7 @@ private:
         else if (ok)
             ok = false;
         int flags = 0, first = 0, second = 0, inheritance = 0;
-        for (std::size_t i = 4; ok && i < t.size(); ++i)
+        for (std::size_t i = numbered ? 3 : 4; ok && i < t.size(); ++i)
         {
             std::string field = t[i].utf8();
             std::size_t eq = t[i].equals;
@@ -691,6 +836,8 @@ private:
             made->setValue(f);
         else if (property->getInternal(when))
             made->setValue(when);
+        else
+            made->setValuelessKind(valueless);
         property->unref();
         made->setFlags(flags);
         made->setInheritance(inheritance);
@@ -775,6 +922,175 @@ private:
         }
         static_cast<RynkPMIGenericEntity*>(attribs.back())
             ->addAttrProperty(RynkString(t[1].units), RynkString(t[2].units), type);
+        return true;
+    }
+
+    // Field name and value of a key=value token; false for a bare word.
+    static bool field(const Token& token, std::string& key, std::u16string& value)
+    {
+        if (token.equals == std::u16string::npos)
+            return false;
+        key = RynkString::toUtf8(token.units.substr(0, token.equals));
+        value = token.units.substr(token.equals + 1);
+        return true;
+    }
+
+    static bool toDoubles(const std::string& text, std::vector<double>& out)
+    {
+        out.clear();
+        std::size_t start = 0;
+        while (true)
+        {
+            std::size_t comma = text.find(',', start);
+            double v = 0.0;
+            if (!toDouble(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), v))
+                return false;
+            out.push_back(v);
+            if (comma == std::string::npos)
+                return true;
+            start = comma + 1;
+        }
+    }
+
+    bool materialLine(RynkHierarchy* node, const std::vector<Token>& t, std::string& error)
+    {
+        static const char* const channels[] = {"ambient", "diffuse", "specular", "emission"};
+        if (t.size() < 2 || t[1].equals != std::u16string::npos)
+        {
+            error = "material needs a name";
+            return false;
+        }
+        int inheritance = 0;
+        std::vector<std::pair<std::string, std::u16string>> fields;
+        for (std::size_t i = 2; i < t.size(); ++i)
+        {
+            std::string key;
+            std::u16string value;
+            if (!field(t[i], key, value))
+            {
+                error = "bad material field \"" + t[i].utf8() + "\"";
+                return false;
+            }
+            if (key == "inherit" && !toInt(RynkString::toUtf8(value), inheritance))
+            {
+                error = "bad material inheritance";
+                return false;
+            }
+            fields.emplace_back(key, value);
+        }
+        RynkMaterial* material = RynkEntityFactory::createMaterial(inheritance);
+        material->setName(RynkString(t[1].units));
+        node->addAttrib(material);
+        material->unref();
+        PendingReference reference{material, {}, {}};
+        for (const auto& f : fields)
+        {
+            const std::string value = RynkString::toUtf8(f.second);
+            std::vector<double> numbers;
+            int channel = -1;
+            for (int c = 0; c < RynkMaterial::channelCount; ++c)
+                if (f.first == channels[c])
+                    channel = c;
+            int number = 0;
+            bool ok = true;
+            if (channel >= 0)
+            {
+                ok = toDoubles(value, numbers) && (numbers.size() == 4 || numbers.size() == 5);
+                if (ok)
+                {
+                    const float rgba[4] = {static_cast<float>(numbers[0]), static_cast<float>(numbers[1]),
+                                           static_cast<float>(numbers[2]), static_cast<float>(numbers[3])};
+                    material->setChannel(channel, rgba, numbers.size() == 5 ? static_cast<int>(numbers[4]) : 0);
+                }
+            }
+            else if (f.first == "alphainherit" && (ok = toInt(value, number)))
+                material->setDiffuseAlphaInheritance(number);
+            else if (f.first == "shininess" && (ok = toDoubles(value, numbers) && numbers.size() == 1))
+                material->setShininess(static_cast<float>(numbers[0]));
+            else if (f.first == "ref")
+            {
+                std::size_t start = 0;
+                while (true)
+                {
+                    std::size_t comma = value.find(',', start);
+                    reference.labels.push_back(value.substr(start, comma == std::string::npos ? comma : comma - start));
+                    if (comma == std::string::npos)
+                        break;
+                    start = comma + 1;
+                }
+            }
+            else if (f.first == "path")
+                reference.path = RynkString(f.second);
+            else if (f.first != "inherit")
+                ok = false;
+            if (!ok)
+            {
+                error = "bad material field \"" + f.first + "\"";
+                return false;
+            }
+        }
+        reference.line = m_line;
+        m_references.push_back(std::move(reference));
+        return true;
+    }
+
+    bool massLine(RynkHierarchy* node, const std::vector<Token>& t, std::string& error)
+    {
+        static const char* const names[] = {"mass",      "area",      "volume",  "density",
+                                            "centre",    "thickness", "inertia", "modulus"};
+        const std::string kind = t.size() > 1 ? t[1].utf8() : std::string();
+        if (kind != "computed" && kind != "asserted")
+        {
+            error = "massprops needs computed or asserted";
+            return false;
+        }
+        const int asserted = kind == "asserted" ? 1 : 0;
+        for (std::size_t i = 2; i < t.size(); ++i)
+        {
+            std::string key;
+            std::u16string value;
+            std::vector<double> numbers;
+            int which = -1;
+            if (field(t[i], key, value))
+                for (int v = 0; v < RynkMassProperties::ValueCount; ++v)
+                    if (key == names[v])
+                        which = v;
+            if (which < 0 || !toDoubles(RynkString::toUtf8(value), numbers) ||
+                static_cast<int>(numbers.size()) != RynkMassProperties::width(which))
+            {
+                error = "bad massprops field \"" + t[i].utf8() + "\"";
+                return false;
+            }
+            node->setMassValue(which, asserted, numbers.data());
+        }
+        return true;
+    }
+
+    bool layerFilterLine(RynkHierarchy* node, const std::vector<Token>& t, std::string& error)
+    {
+        if (t.size() < 2 || t[1].equals != std::u16string::npos)
+        {
+            error = "layerfilter needs a name";
+            return false;
+        }
+        PendingFilter filter{node, RynkString(t[1].units), {}, false};
+        for (std::size_t i = 2; i < t.size(); ++i)
+        {
+            std::string key;
+            std::u16string value;
+            std::vector<double> numbers;
+            if (t[i].utf8() == "active")
+                filter.active = true;
+            else if (field(t[i], key, value) && key == "layers" && toDoubles(RynkString::toUtf8(value), numbers))
+                for (double n : numbers)
+                    filter.layers.push_back(static_cast<int>(n));
+            else
+            {
+                error = "bad layerfilter field \"" + t[i].utf8() + "\"";
+                return false;
+            }
+        }
+        m_filters.push_back(std::move(filter));
         return true;
     }
 
@@ -873,8 +1189,46 @@ private:
                 return;
             }
         }
+        for (const PendingReference& pending : m_references)
+        {
+            RynkReference reference;
+            for (const std::string& label : pending.labels)
+            {
+                auto it = m_labels.find(label);
+                if (it == m_labels.end() && label != "@none")
+                {
+                    error = "line " + std::to_string(pending.line) + ": unknown label " + label;
+                    return;
+                }
+                reference.addLink(RynkReferenceLink(it == m_labels.end() ? nullptr : it->second));
+            }
+            reference.setPath(pending.path);
+            pending.material->setReference(reference);
+        }
+        RynkLayerManager* layers = RynkEntityFactory::getLayerManager();
+        for (const auto& membership : m_memberships)
+            layers->addMember(layers->layer(m_root, membership.second), membership.first);
+        for (const PendingFilter& filter : m_filters)
+            layers->addFilter(m_root, filter.owner, filter.name, filter.layers, filter.active);
     }
 
+    struct PendingReference
+    {
+        RynkMaterial* material; // held by its node
+        std::vector<std::string> labels;
+        RynkString path;
+        int line = 0;
+    };
+    struct PendingFilter
+    {
+        RynkHierarchy* owner;
+        RynkString name;
+        std::vector<int> layers;
+        bool active;
+    };
+    std::vector<PendingReference> m_references;
+    std::vector<std::pair<RynkHierarchy*, int>> m_memberships;
+    std::vector<PendingFilter> m_filters;
     int m_line = 0;
     RynkHierarchy* m_root = nullptr;
     std::vector<RynkHierarchy*> m_nodes;

@@ -70,6 +70,7 @@ public:
     int getInternal(int& value) const;
     int getInternal(float& value) const;
     int getInternal(RynkDateTime& value) const;
+    // The date-time's fields; 0 as well when they name no time of a day (a month outside 0 to 11, ...).
     int getInternal(short& year, short& month, short& day, short& hour, short& minute, short& second,
                     int& utc) const;
     // The value as text: the string, "%d", "%g", or "YYYY-MM-DDThh:mm:ss" (month counted from 1) with "Z"
@@ -102,6 +103,8 @@ public:
     void setValue(int value);
     void setValue(float value);
     void setValue(const RynkDateTime& value);
+    // A kind of no value the toolkit knows (a later version's): every value getter fails.
+    void setValuelessKind(int kind) { m_kind = kind; }
 
     // Made as a string property with an empty value.
     RynkProperty(const RynkString& key, int first, int second);

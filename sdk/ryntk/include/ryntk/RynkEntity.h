@@ -21,6 +21,10 @@ public:                                                                         
         return Id;                                                                                           \
     }
 
+class RynkEntity;
+// Tells the toolkit's registries (the layer manager) that an entity is being freed.
+void rynkEntityReleased(const RynkEntity* entity);
+
 class RynkEntity
 {
 public:
@@ -47,7 +51,10 @@ public:
     void unref()
     {
         if (--m_refs == 0)
+        {
+            rynkEntityReleased(this);
             delete this;
+        }
     }
     int refCount() const { return m_refs; }
 

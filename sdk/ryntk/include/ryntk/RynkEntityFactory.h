@@ -11,6 +11,7 @@ class RynkEntityList;
 class RynkEntityStack;
 class RynkHierarchy;
 class RynkInstance;
+class RynkLayerManager;
 class RynkMaterial;
 class RynkPart;
 class RynkPMIEntity;
@@ -84,6 +85,9 @@ public:
     static RynkEntityStack* createEntityStack();
     // An empty list with room for `reserve` entities.
     static RynkEntityList* createEntityList(int reserve);
+
+    // The process-wide layers and layer filters (never null).
+    static RynkLayerManager* getLayerManager();
 
     static RynkTessParams* createTessParams(float a, float b, float c, float d, float e, float f, float g,
                                             int flag, const RynkString& label);

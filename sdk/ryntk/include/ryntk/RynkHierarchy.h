@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "ryntk/RynkAttrib.h"
@@ -7,6 +8,37 @@
 #include "ryntk/RynkShape.h"
 #include "ryntk/RynkString.h"
 #include "ryntk/RynkTypes.h"
+
+// A node's physical properties, computed by its source (asserted 0) or declared (asserted 1); each value is
+// present or not.
+struct RynkMassProperties
+{
+    enum Value
+    {
+        Mass,
+        SurfaceArea,
+        Volume,
+        Density,
+        CentreOfMass,
+        MaterialThickness,
+        Inertia,
+        ModulusOfElasticity,
+        ValueCount
+    };
+    // Doubles per value: three for the centre, six for the inertia, one for the others.
+    static int width(int value) { return value == CentreOfMass ? 3 : value == Inertia ? 6 : 1; }
+    static int offset(int value)
+    {
+        int at = 0;
+        for (int v = 0; v < value; ++v)
+            at += width(v);
+        return at;
+    }
+    static constexpr int doubleCount = 15;
+
+    unsigned present[2] = {0, 0};
+    double values[2][doubleCount] = {};
+};
 
 // A node of the product structure. Getters return 1 on success and leave their out values untouched
 // otherwise. A node holds a reference on each child, property and attribute it carries; the parent is
@@ -82,6 +114,52 @@ public:
         m_sortDirection = direction;
     }
 
+    // Mass properties (RynkMassProperties::Value); the getters answer 1 when the value is present.
+    int getMassValue(int value, int asserted, double* out) const;
+    void setMassValue(int value, int asserted, const double* in);
+    int getMass(int asserted, double& v) const { return getMassValue(RynkMassProperties::Mass, asserted, &v); }
+    int getSurfaceArea(int asserted, double& v) const
+    {
+        return getMassValue(RynkMassProperties::SurfaceArea, asserted, &v);
+    }
+    int getVolume(int asserted, double& v) const { return getMassValue(RynkMassProperties::Volume, asserted, &v); }
+    int getDensity(int asserted, double& v) const
+    {
+        return getMassValue(RynkMassProperties::Density, asserted, &v);
+    }
+    int getCentreOfMass(int asserted, double& x, double& y, double& z) const;
+    int getMaterialThickness(int asserted, double& v) const
+    {
+        return getMassValue(RynkMassProperties::MaterialThickness, asserted, &v);
+    }
+    int getInertia(int asserted, double values[6]) const
+    {
+        return getMassValue(RynkMassProperties::Inertia, asserted, values);
+    }
+    int getModulusOfElasticity(int asserted, double& v) const
+    {
+        return getMassValue(RynkMassProperties::ModulusOfElasticity, asserted, &v);
+    }
+    void setMass(double v, int asserted) { setMassValue(RynkMassProperties::Mass, asserted, &v); }
+    void setSurfaceArea(double v, int asserted) { setMassValue(RynkMassProperties::SurfaceArea, asserted, &v); }
+    void setVolume(double v, int asserted) { setMassValue(RynkMassProperties::Volume, asserted, &v); }
+    void setDensity(double v, int asserted) { setMassValue(RynkMassProperties::Density, asserted, &v); }
+    void setCentreOfMass(double x, double y, double z, int asserted);
+    void setMaterialThickness(double v, int asserted)
+    {
+        setMassValue(RynkMassProperties::MaterialThickness, asserted, &v);
+    }
+    void setInertia(const double values[6], int asserted)
+    {
+        setMassValue(RynkMassProperties::Inertia, asserted, values);
+    }
+    void setModulusOfElasticity(double v, int asserted)
+    {
+        setMassValue(RynkMassProperties::ModulusOfElasticity, asserted, &v);
+    }
+    // Null when the node has no mass property at all.
+    const RynkMassProperties* massProperties() const { return m_mass.get(); }
+
 protected:
     RynkHierarchy() = default;
     ~RynkHierarchy() override;
@@ -101,6 +179,8 @@ private:
     RynkString m_hidden[hiddenIdentifierCount];
     RynkString m_appName, m_appLabel;
     int m_sortKind = 0, m_sortDirection = 0;
+    // Made with the first mass property.
+    std::unique_ptr<RynkMassProperties> m_mass;
     // Set when the factory numbered the node: the name and number it holds in the numbering.
     bool m_numbered = false;
     std::u16string m_numberName;

@@ -24,6 +24,10 @@
 #ifndef FIELD
 #define FIELD(C, N, K)
 #endif
+// A field whose getter answers V while it is unset.
+#ifndef DEFAULT_FIELD
+#define DEFAULT_FIELD(C, N, K, V) FIELD(C, N, K)
+#endif
 #ifndef ENUM_FIELD
 #define ENUM_FIELD(C, N, E)
 #endif

@@ -6,6 +6,7 @@
 #undef CLASS2
 #undef CLASS3
 #undef FIELD
+#undef DEFAULT_FIELD
 #undef ENUM_FIELD
 #undef CHILD
 #undef LIST
