@@ -287,16 +287,32 @@ Result RYNReaderInternal::AddPartRepresentations(Result& out, RynkHierarchy* par
                                                  Array<varnel60::Representation*>& representations)
 {
     ConvertPartRepresentations(out, static_cast<RynkPart*>(part), representations);
-    for (std::size_t i = 0; i < representations.Count() && out.Ok(); ++i)
-        out.Merge(view->AddRepresentation(representations[i]));
+    // What was made before a failed step stays with the view.
+    for (std::size_t i = 0; i < representations.Count(); ++i)
+    {
+        Result added = view->AddRepresentation(representations[i]);
+        if (!added.Ok())
+            delete representations[i];
+        out.Merge(added);
+    }
     return out;
 }
 
 Result RYNReaderInternal::MergeSubNodePart(Result& out, RynkHierarchy* child,
                                            varnel60::ProductRevisionView* view)
 {
+    // The part's representations come under its own name and units.
+    UnitScope units(*this);
+    const String assemblyName = CurrentNodeName;
+    RynkString name;
+    CurrentNodeName = String();
+    if (child->getName(name) == 1)
+        ToVARNELString(name, CurrentNodeName);
+    ApplyNodeUnits(out, child);
     Array<varnel60::Representation*> representations;
-    AddPartRepresentations(out, child, view, representations);
+    if (out.Ok())
+        AddPartRepresentations(out, child, view, representations);
+    CurrentNodeName = assemblyName;
     if (!out.Ok())
         return out;
     varnel60::Representation* first = representations.IsEmpty() ? nullptr : representations[0];

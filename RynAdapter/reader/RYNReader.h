@@ -15,6 +15,7 @@
 #include <tuple>
 #include <unordered_set>
 
+struct gk_bcurve_sf_s;
 class RynkCrosshatchPattern;
 class RynkHierarchy;
 class RynkInstance;
@@ -28,6 +29,7 @@ class RynkPMIModelView;
 class RynkProperty;
 class RynkTransform;
 class RynkUnitHierarchy;
+class RynkWire;
 
 namespace rynadapter
 {
@@ -326,7 +328,7 @@ public:
         TakenPMI = 2
     };
     varnel_api::Map<RynkHierarchy*, int> TakenFromNodes;
-    // The placement taken off a node (one reference each): a node placed again places with it.
+    // The placement removed from a node (one reference each): a node placed again places with it.
     varnel_api::Map<RynkHierarchy*, RynkTransform*> TakenPlacements;
     bool Taken(RynkHierarchy* node, int what) const;
     void Take(RynkHierarchy* node, int what);
@@ -458,7 +460,14 @@ public:
                                                     const varnel60::ePropertyDeterminationEnum& determination);
     varnel_api::Result ConvertDefaultSortOrder(varnel_api::Result& out, RynkHierarchy* node,
                                                varnel60::StructureRevisionView* view);
+    // The first of the part's box, its B-rep's box and the box of its kernel bodies (in metres, divided by
+    // the unit factor) becomes the view's bound.
     void AddPartBound(RynkHierarchy* part, varnel60::ProductRevisionView* view, double unitFactor);
+    // The wire's spline as a kernel B-curve in metres; `curve` is 0 when no usable curve was made. Only a
+    // failed allocation of the knot arrays is an error.
+    varnel_api::Result CreateKernelBCurve(RynkWire* wire, int& curve);
+    // Inner knots within 1e-5 of an end knot go, where the curve allows it.
+    static void RemoveClampedEndKnots(const gk_bcurve_sf_s& form, int curve);
     varnel_api::Result ConvertNodeFeatures(varnel_api::Result& out, RynkHierarchy* node,
                                            varnel60::ProductRevisionView* view);
 };

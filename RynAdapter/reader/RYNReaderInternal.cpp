@@ -26,11 +26,4 @@ RYNReaderInternal::RYNReaderInternal(ConfigOptionList* options, MessageLog* log)
             PartRepresentations = 1;
 }
 
-// Part geometry is not converted yet: parts get no representations of their own.
-Result RYNReaderInternal::ConvertPartRepresentations(Result& out, RynkPart*,
-                                                     varnel_api::Array<varnel60::Representation*>&)
-{
-    return out;
-}
-
 } // namespace rynadapter

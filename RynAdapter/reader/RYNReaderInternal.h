@@ -3,6 +3,8 @@
 #include "ryntk/RynkReference.h"
 #include "ryntk/RynkShape.h"
 
+class RynkBrep;
+
 #include <unordered_set>
 
 namespace rynadapter
@@ -39,6 +41,36 @@ public:
     // Every node below the assembly stands for itself by the representation.
     void RegisterSubtree(RynkHierarchy* assembly, bool clear, varnel60::Representation* representation);
 
+    // Part geometry. The B-rep: a "RynkBrep" reference in place of `main`, or (converted) its wires as a
+    // kernel wire body in `main`; `topologyMesh` says whether the part's faces want a topology mesh.
+    varnel_api::Result ConvertBrep(varnel_api::Result& out, RynkPart* part, varnel60::Representation*& main,
+                                   int& topologyMesh);
+    varnel_api::Result ConvertWire(varnel_api::Result& out, RynkBrep* brep, varnel60::Representation*& main,
+                                   RynkPart* part);
+    // One edge per curve over the parameters of its end points (3 doubles each, start then end, per curve);
+    // body 0 when the kernel makes none. The caller frees the two arrays.
+    static void MakeWireBody(int count, int curves[], double points[], int& body, int& edgeCount,
+                             int*& edgeCurveIndices, int*& edges, int& code);
+    // The parameter on a circle or ellipse where a line from its centre through the point meets it.
+    static int FindConicParameter(int curve, int curveClass, const double point[3], const double interval[2],
+                                  bool endPoint, double& t);
+    // "DOVBrep" in `main` with a compound representation per body. The bodies stored in the part name their
+    // index in it; the one body the reader made (ConvertDOVBody) has no place in the RYN file to name.
+    varnel_api::Result ConvertDOVBodies(varnel_api::Result& out, varnel_api::Array<int>& tags,
+                                        varnel60::Representation*& main);
+    varnel_api::Result ConvertDOVBody(varnel_api::Result& out, int tag, varnel60::Representation*& main);
+
+    // Level-of-detail representations of the decision tree, each appending what it makes.
+    varnel_api::Result ConvertWireframeStep(varnel_api::Result& out, RynkPart* part,
+                                            varnel_api::Array<varnel60::Representation*>& reps);
+    varnel_api::Result ConvertPrimitiveStep(varnel_api::Result& out, RynkPart* source,
+                                            varnel_api::Array<varnel60::Representation*>& reps);
+    varnel_api::Result ConvertPointSetStep(varnel_api::Result& out, RynkPart* source,
+                                           varnel60::Representation*& main);
+    // `topologyMesh` from the B-rep step, `meshBodies` the kernel bodies a topology mesh can be made of.
+    varnel_api::Result ConvertPolygonStep(varnel_api::Result& out, RynkPart* source, int topologyMesh,
+                                          int meshBodies, varnel_api::Array<varnel60::Representation*>& reps);
+
     // Levels of detail. Shapes and primitive sets come with the index they have in their level of the file
     // (`indices`); a shape of a topology mesh, which the file does not hold, has -1 and gets no location
     // reference. Each conversion makes its representation only when something goes into it.
@@ -56,6 +88,11 @@ public:
     // cannot be made.
     varnel_api::Result GenerateTopomesh(varnel_api::Result& out, RynkPart* part, RynkEntityList*& mesh,
                                         int level);
+    // The point sets of level 0 (at their indices) as kernel point bodies in `main`.
+    varnel_api::Result ConvertPointSets(varnel_api::Result& out, varnel_api::Array<RynkShape*>& shapes,
+                                        const varnel_api::Array<int>& indices, varnel60::Representation*& main);
+    varnel_api::Result ConvertPointSet(varnel_api::Result& out, RynkShape* shape, int count,
+                                       varnel60::Representation*& main, int shapeIndex);
     // A kernel point body of the shape's vertices: the first makes the body, the others join it. Points
     // with a coordinate that is not finite are left out with an error; body 0 when no point is left.
     varnel_api::Result MakePointBody(varnel_api::Result& out, RynkShape* shape, int count, int shapeIndex,

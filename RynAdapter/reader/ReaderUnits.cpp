@@ -111,7 +111,8 @@ Result RYNReader::PrepareUnits(Result& out, RynkHierarchy* root)
 
 RynkTransform* RYNReader::GetAccumulatedTransform(RynkHierarchy* node)
 {
-    if (!Taken(node, TakenTransforms))
+    // A node placed again places with what was taken off it: still on the node unless this Read removed it.
+    if (!Taken(node, TakenTransforms) || !OwnHierarchy)
         return AccumulatedTransform(node, false);
     RynkTransform* transform = AccumulatedTransform(node, true);
     if (RynkTransform* const* own = TakenPlacements.Find(node))
@@ -132,7 +133,7 @@ bool RYNReader::Taken(RynkHierarchy* node, int what) const
 
 void RYNReader::Take(RynkHierarchy* node, int what)
 {
-    if (what == TakenTransforms && !Taken(node, TakenTransforms))
+    if (what == TakenTransforms && OwnHierarchy && !Taken(node, TakenTransforms))
         if (RynkTransform* own = OwnPlacement(node))
             TakenPlacements.Add(node, own);
     if (int* taken = TakenFromNodes.Find(node))

@@ -17,6 +17,9 @@ using varnel_api::String;
 namespace
 {
 constexpr int kCadProperties = 49;
+// Kinds under which warnings about properties are reported (value types count from 0).
+constexpr int kUnitMismatch = -3;
+constexpr int kLeftOut = -4;
 
 struct UnitName
 {
@@ -52,6 +55,66 @@ int ExponentOf(UnitComponent* component)
 std::size_t ComponentCount(Unit* unit)
 {
     return unit->NumberOfMetres() + unit->NumberOfKilograms() + unit->NumberOfGeneralUnits();
+}
+
+// The value and unit of a property that holds one value with a unit.
+bool ValueOf(Property* property, double& value, Unit*& unit)
+{
+    ValueWithUnit* held = nullptr;
+    if (property->Is(varnelClassMassProperty))
+        held = MassProperty::Cast(property)->GetValueWithUnit();
+    else if (property->Is(varnelClassVolume))
+        held = Volume::Cast(property)->GetValueWithUnit();
+    else if (property->Is(varnelClassSurfaceArea))
+        held = SurfaceArea::Cast(property)->GetValueWithUnit();
+    else if (property->Is(varnelClassDensity))
+        held = Density::Cast(property)->GetValueWithUnit();
+    else if (property->Is(varnelClassMaterialThickness))
+        held = MaterialThickness::Cast(property)->GetValueWithUnit();
+    else if (property->Is(varnelClassModulusOfElasticity))
+        held = ModulusOfElasticity::Cast(property)->GetValueWithUnit();
+    if (!held)
+        return false;
+    value = held->GetValue();
+    Object* target = held->HasUnitURI() ? held->ResolveUnitURI() : nullptr;
+    unit = target && target->Is(varnelClassUnit) ? Unit::Cast(target) : nullptr;
+    return true;
+}
+
+// Whether the unit is mass^massPower length^lengthPower in the node's mass and length units; a code of
+// 0 (not known) agrees with any unit of that kind.
+bool UnitAgrees(Unit* unit, int massCode, int massPower, int lengthCode, int lengthPower)
+{
+    int mass = 0, length = 0, massExponent = 0, lengthExponent = 0;
+    for (Kilogram* kilogram : unit->GetKilograms())
+    {
+        mass = 4;
+        massExponent += ExponentOf(kilogram);
+    }
+    for (Metre* metre : unit->GetMetres())
+    {
+        length = CodeOf(PrefixText(metre) + String("meters"), kLengthUnits);
+        lengthExponent += ExponentOf(metre);
+    }
+    for (GeneralUnitComponent* general : unit->GetGeneralUnits())
+    {
+        const String name = PrefixText(general) + general->GetName();
+        if (const int code = CodeOf(name, kMassUnits))
+        {
+            mass = code;
+            massExponent += ExponentOf(general);
+        }
+        else if (const int code = CodeOf(name, kLengthUnits))
+        {
+            length = code;
+            lengthExponent += ExponentOf(general);
+        }
+        else
+            return false;
+    }
+    return massExponent == massPower && lengthExponent == lengthPower &&
+           (massPower == 0 || massCode == 0 || mass == massCode) &&
+           (lengthPower == 0 || lengthCode == 0 || length == lengthCode);
 }
 } // namespace
 
@@ -101,11 +164,101 @@ Result RYNWriter::ConvertPropertyGroups(ProductRevisionView* view, RynkUnitHiera
                                    order->GetAscending() ? 1 : 2);
             continue;
         }
-        if (!RynkEnvironment::testOption(kCadProperties, 1))
-            continue;
-        // TODO(user data): mass properties once the toolkit's nodes carry them.
     }
+    if (RynkEnvironment::testOption(kCadProperties, 1))
+        ConvertMassProperties(properties, node, result);
     return result;
+}
+
+// After the length units, which the checks of the values' units read.
+void RYNWriter::ConvertMassProperties(const Array<Property*>& properties, RynkUnitHierarchy* node,
+                                      Result& result)
+{
+    int lengthCode = 0, massCode = 0;
+    node->getUnits(lengthCode);
+    bool massUnitSet = false;
+    auto check = [&](Property* property, Unit* unit, int massPower, int lengthPower)
+    {
+        if (!unit || UnitAgrees(unit, massPower ? massCode : 0, massPower, lengthCode, lengthPower))
+            return;
+        const String kind = property->GetClassName();
+        WarnOnce(result, kind, kUnitMismatch,
+                 String(("The unit of " + kind.ToUTF8() +
+                         " differs from the node's units; the value is written as stored")
+                            .c_str()));
+    };
+    auto takeMassUnit = [&](Unit* unit, bool (*test)(Unit*))
+    {
+        if (massUnitSet || !unit || !test(unit))
+            return;
+        int code = 0;
+        GetMassUnitCode(unit, code);
+        if (code == 0)
+            return;
+        node->setMassUnits(code);
+        massCode = code;
+        massUnitSet = true;
+    };
+    for (Property* property : properties)
+    {
+        const int asserted = property->GetDetermination() == ePropertyDeterminationEnumAsserted ? 1 : 0;
+        double value = 0.0;
+        Unit* unit = nullptr;
+        const bool hasValue = ValueOf(property, value, unit);
+        if (property->Is(varnelClassMassProperty) && hasValue)
+        {
+            node->setMass(value, asserted);
+            takeMassUnit(unit, IsMassUnit);
+            check(property, unit, 1, 0);
+        }
+        else if (property->Is(varnelClassVolume) && hasValue)
+        {
+            node->setVolume(value, asserted);
+            check(property, unit, 0, 3);
+        }
+        else if (property->Is(varnelClassSurfaceArea) && hasValue)
+        {
+            node->setSurfaceArea(value, asserted);
+            check(property, unit, 0, 2);
+        }
+        else if (property->Is(varnelClassDensity) && hasValue)
+        {
+            node->setDensity(value, asserted);
+            takeMassUnit(unit, IsDensityUnit);
+            check(property, unit, 1, -3);
+        }
+        else if (property->Is(varnelClassCentreOfMass))
+        {
+            // Stored in metres; the node's lengths are in its own units.
+            double factor = 1.0;
+            if (lengthCode != 0)
+                GetUnitsPerMetre(static_cast<std::uint32_t>(lengthCode), factor);
+            const varnel_api::Vector centre = CentreOfMass::Cast(property)->GetValue();
+            node->setCentreOfMass(centre[0] * factor, centre[1] * factor, centre[2] * factor, asserted);
+        }
+        else if (asserted)
+            continue;
+        else if (property->Is(varnelClassMaterialThickness) && hasValue)
+        {
+            node->setMaterialThickness(value, 0);
+            check(property, unit, 0, 1);
+        }
+        else if (property->Is(varnelClassInertia))
+        {
+            auto* inertia = Inertia::Cast(property);
+            const Array<double> values = inertia->GetValues();
+            if (!inertia->HasUnitURI() || values.Count() != 6)
+            {
+                WarnOnce(result, String("Inertia"), kLeftOut,
+                         String("An Inertia without a unit or six values is left out"));
+                continue;
+            }
+            const double ordered[6] = {values[0], values[3], values[5], values[1], values[2], values[4]};
+            node->setInertia(ordered, 0);
+        }
+        else if (property->Is(varnelClassModulusOfElasticity) && hasValue)
+            node->setModulusOfElasticity(value, 0);
+    }
 }
 
 void RYNWriter::GetLengthUnitCode(Unit* unit, int& code)

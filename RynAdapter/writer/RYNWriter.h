@@ -391,6 +391,8 @@ private:
     bool ReadLocationText(const varnel_api::String& text, varnel_api::Object* root, RynkPMIReference& out,
                           RynkUnitHierarchy*& target);
 
+    void ConvertMassProperties(const varnel_api::Array<varnel60::Property*>& properties,
+                               RynkUnitHierarchy* node, varnel_api::Result& result);
     // `inherited`: the user data of the part or instance the object stands for, after its own.
     varnel_api::Result ConvertUserDataOf(varnel_api::Object* object,
                                          varnel_api::Array<RynkProperty*>*& properties, RynkHierarchy* node,

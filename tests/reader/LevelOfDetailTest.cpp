@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkShape.h"
+#include "ryntk/RynkTextForm.h"
 #include "varnel60/Schema.h"
 
 using namespace rynadapter;
@@ -296,4 +298,127 @@ TEST(LevelOfDetail, TopologyMeshesComeFromTheBrepOnlyWhenAsked)
         }
     }
     part->unref();
+}
+
+namespace
+{
+RynkPart* MakePart(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string error;
+    RynkHierarchy* made = RynkTextForm::make(in, error);
+    EXPECT_TRUE(made) << error;
+    return static_cast<RynkPart*>(made);
+}
+
+// The part's representations as "name[compound name@lod/index ...]", in order; the ring checked.
+std::vector<std::string> Representations(Reader& r, RynkPart* part, Result& out)
+{
+    r.reader->SourceNodeMap.Add(part, part);
+    Array<varnel60::Representation*> reps;
+    r.reader->ConvertPartRepresentations(out, part, reps);
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < reps.Count(); ++i)
+    {
+        std::string line = reps[i]->GetName().ToUTF8() + "[";
+        for (std::size_t k = 0; k < reps[i]->NumberOfCompoundReps(); ++k)
+        {
+            varnel60::CompoundRep* compound = reps[i]->GetCompoundRep(k);
+            const std::string location = Location(compound);
+            const std::size_t index = location.find("/index[@index='");
+            line += (k ? " " : "") + compound->GetName().ToUTF8() +
+                    (index == std::string::npos ? "" : "@" + location.substr(index + 15, location.find('\'', index + 15) - index - 15));
+        }
+        lines.push_back(line + "]");
+        if (reps.Count() > 1)
+        {
+            EXPECT_EQ(reps[i]->ResolveEquivalentRef(), reps[(i + 1) % reps.Count()]) << line;
+        }
+    }
+    for (varnel60::Representation* rep : reps)
+        delete rep;
+    return lines;
+}
+
+const char* const kPart = R"(part "P"
+  wireframe 0,0,0,1,0,0
+  primset box 1,2,3
+  primset triprism level=1
+  shape tristrip 0,0,0,1,0,0,0,1,0
+  shape point 1,2,3 4,5,6
+  shape linestrip level=1 0,0,0,1,1,1
+)";
+} // namespace
+
+TEST(LevelOfDetail, PartRepresentationsComeInTheirOrder)
+{
+    gk_session_start_o_t options{};
+    options.version = 1;
+    GK_SESSION_start(&options);
+    struct Case
+    {
+        const char* convert;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"NONE",
+         {"RynkWrep[]", "RynkPrim - LOD 0[@0]", "RynkPrim - LOD 1[@0]",
+          "RynkShape - LOD 0[RynkTriStripSet@0 RynkPointSet@1]", "RynkShape - LOD 1[RynkLineStripSet@0]"}},
+        // The point set of level 0 becomes a body of "DOVBrep", which comes before the shape levels.
+        {"POINTSET",
+         {"RynkWrep[]", "RynkPrim - LOD 0[@0]", "RynkPrim - LOD 1[@0]", "DOVBrep[]",
+          "RynkShape - LOD 0[RynkTriStripSet@0]", "RynkShape - LOD 1[RynkLineStripSet@0]"}},
+        {"ALL",
+         {"RynkWrep[]", "RynkPrim - LOD 0[@0]", "RynkPrim - LOD 1[@0]", "DOVBrep[]",
+          "RynkShape - LOD 0[RynkTriStripSet@0]", "RynkShape - LOD 1[RynkLineStripSet@0]"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.convert);
+        Reader r({{"adapters/RYN/import/ConvertRepresentations", c.convert}});
+        RynkPart* part = MakePart(kPart);
+        Result out;
+        EXPECT_EQ(Representations(r, part, out), c.expected);
+        EXPECT_TRUE(out.Ok());
+        part->unref();
+    }
+}
+
+TEST(LevelOfDetail, TopologyMeshesStandForTheTriStripSetsOfOldData)
+{
+    gk_session_start_o_t options{};
+    options.version = 1;
+    GK_SESSION_start(&options);
+    const std::string shapes = "  shape tristrip 0,0,0,1,0,0,0,1,0\n  shape point 1,2,3\n";
+    const std::string brep = "  brep box=0,0,0,1,1,1\n  region\n  shell 1\n";
+    const std::string kept = "RynkShape - LOD 0[RynkTriStripSet@0 RynkPointSet@1]";
+    const std::string meshed = "RynkShape - LOD 0[RynkTriStripSet RynkPointSet@1]";
+    struct Case
+    {
+        const char* name;
+        std::string part;
+        const char* convert;
+        std::string expected; // the last representation
+    } cases[] = {
+        {"current data, B-rep asks nothing", "part \"P\"\n  version 9,0\n" + brep + shapes, "NONE", kept},
+        {"earlier data with a B-rep", "part \"P\"\n  version 8,0\n" + brep + shapes, "NONE", meshed},
+        {"second number below 0", "part \"P\"\n  version 9,-1\n" + brep + shapes, "NONE", meshed},
+        {"current data, converted B-rep with faces", "part \"P\"\n" + brep + shapes, "BREP", meshed},
+        {"earlier data without B-rep or bodies", "part \"P\"\n  version 8,0\n" + shapes, "NONE", kept},
+        {"earlier data with a solid body", "part \"P\"\n  version 8,0\n  body box 0,0,0,1,1,1\n" + shapes,
+         "NONE", meshed},
+        // Without a box the B-rep gives no mesh: the level keeps its shapes.
+        {"earlier data, B-rep without a box", "part \"P\"\n  version 8,0\n  region\n  shell 1\n" + shapes, "NONE",
+         kept},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Reader r({{"adapters/RYN/import/GenerateTopomesh", "TRUE"}, {"adapters/RYN/import/ConvertRepresentations", c.convert}});
+        RynkPart* part = MakePart(c.part.c_str());
+        Result out;
+        const std::vector<std::string> reps = Representations(r, part, out);
+        ASSERT_FALSE(reps.empty());
+        EXPECT_EQ(reps.back(), c.expected);
+        part->unref();
+    }
 }

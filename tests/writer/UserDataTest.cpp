@@ -5,6 +5,7 @@
 
 #include "WriterSupport.h"
 #include "ryntk/RynkEntityFactory.h"
+#include "ryntk/RynkEnvironment.h"
 #include "ryntk/RynkHierarchy.h"
 #include "support/StructureBuilder.h"
 
@@ -373,4 +374,100 @@ TEST(UserData, ARepeatedTitleIsReportedOnceWhereTheReaderWouldDropIt)
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("'Note' is repeated"), std::string::npos) << warnings[0];
     node->unref();
+}
+
+namespace
+{
+template <typename P> P* AddValueProperty(PropertyGroup* group, double value, Unit* unit, bool asserted = false)
+{
+    auto* property = new P();
+    property->SetDetermination(asserted ? ePropertyDeterminationEnumAsserted : ePropertyDeterminationEnumUnknown);
+    ValueWithUnit* v = property->AddValueWithUnit();
+    v->SetValue(value);
+    if (unit)
+        v->SetUnitURI(unit);
+    group->AddProperty(property);
+    return property;
+}
+
+Unit* PoweredMetres(StructureBuilder& b, const char* prefix, int exponent)
+{
+    Unit* unit = b.doc->AddUnit();
+    Metre* metre = unit->AddMetre();
+    if (*prefix)
+        metre->SetPrefix(String(prefix));
+    metre->SetExponent(exponent);
+    return unit;
+}
+} // namespace
+
+TEST(PropertyGroups, MassPropertiesAsStoredWithTheCentreInTheNodesUnits)
+{
+    StructureBuilder b;
+    ProductRevisionView* part = b.Part("Bolt", b.LengthUnit("milli"));
+    PropertyGroup* group = part->GetPropertyGroup();
+    Unit* kilograms = b.doc->AddUnit();
+    kilograms->AddKilogram();
+    Unit* grams = b.doc->AddUnit();
+    grams->AddGeneralUnit()->SetName(String("grams"));
+    AddValueProperty<MassProperty>(group, 0.25, kilograms);
+    AddValueProperty<MassProperty>(group, 300, grams, true);
+    AddValueProperty<Volume>(group, 31000, PoweredMetres(b, "milli", 3));
+    AddValueProperty<SurfaceArea>(group, 0.0092, PoweredMetres(b, "", 2));
+    auto* centre = new CentreOfMass();
+    centre->SetValue(varnel_api::Vector(0.01, 0.02, 0.005));
+    group->AddProperty(centre);
+    AddValueProperty<MaterialThickness>(group, 2, PoweredMetres(b, "milli", 1));
+    AddValueProperty<MaterialThickness>(group, 7, PoweredMetres(b, "milli", 1), true);
+    auto* inertia = new Inertia();
+    inertia->SetValues(varnel_api::Array<double>{1, 2, 3, 4, 5, 6});
+    inertia->SetUnitURI(kilograms);
+    group->AddProperty(inertia);
+    auto* bare = new Inertia();
+    bare->SetValues(varnel_api::Array<double>{1, 2, 3});
+    group->AddProperty(bare);
+
+    WriterFixture f;
+    RynkPart* node = RynkEntityFactory::createPart("Bolt");
+    Result result = f.writer->ConvertPropertyGroups(part, node);
+    EXPECT_TRUE(result.Ok());
+    double value = 0, x = 0, y = 0, z = 0, inertiaValues[6] = {};
+    int massUnits = 0;
+    node->getMassUnits(massUnits);
+    EXPECT_EQ(massUnits, 4);
+    ASSERT_TRUE(node->getMass(0, value));
+    EXPECT_EQ(value, 0.25);
+    ASSERT_TRUE(node->getMass(1, value));
+    EXPECT_EQ(value, 300);
+    ASSERT_TRUE(node->getVolume(0, value));
+    EXPECT_EQ(value, 31000);
+    ASSERT_TRUE(node->getSurfaceArea(0, value));
+    EXPECT_EQ(value, 0.0092);
+    ASSERT_TRUE(node->getCentreOfMass(0, x, y, z));
+    EXPECT_DOUBLE_EQ(x, 10);
+    EXPECT_DOUBLE_EQ(y, 20);
+    EXPECT_DOUBLE_EQ(z, 5);
+    ASSERT_TRUE(node->getMaterialThickness(0, value));
+    EXPECT_EQ(value, 2);
+    EXPECT_FALSE(node->getMaterialThickness(1, value)) << "only computed thickness is exported";
+    ASSERT_TRUE(node->getInertia(0, inertiaValues));
+    EXPECT_EQ(std::vector<double>(inertiaValues, inertiaValues + 6), (std::vector<double>{1, 4, 6, 2, 3, 5}));
+    // The asserted grams and the area in square metres disagree with the node's units; the bare inertia is
+    // left out.
+    std::vector<std::string> warnings;
+    for (const varnel_api::Error& e : result.Errors())
+        warnings.push_back(e.text.ToUTF8());
+    ASSERT_EQ(warnings.size(), 3u);
+    EXPECT_NE(warnings[0].find("MassProperty"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("SurfaceArea"), std::string::npos) << warnings[1];
+    EXPECT_NE(warnings[2].find("Inertia"), std::string::npos) << warnings[2];
+    node->unref();
+
+    // Without the toolkit's CAD properties nothing of it is written.
+    RynkEnvironment::setOption(49, 0);
+    RynkPart* plain = RynkEntityFactory::createPart("Bolt");
+    EXPECT_TRUE(f.writer->ConvertPropertyGroups(part, plain).Ok());
+    EXPECT_FALSE(plain->getMass(0, value));
+    RynkEnvironment::reset();
+    plain->unref();
 }

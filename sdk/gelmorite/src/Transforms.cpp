@@ -56,6 +56,24 @@ extern "C"
         *transformed = out;
         return GK_OK;
     }
+
+    gk_logical_t GK_VECTOR_is_zero(gk_vector_t vector)
+    {
+        const double length = std::sqrt(vector.coord[0] * vector.coord[0] + vector.coord[1] * vector.coord[1] +
+                                        vector.coord[2] * vector.coord[2]);
+        return std::isfinite(length) && length >= 1.0e-8 ? 0 : 1;
+    }
+
+    gk_code_t GK_VECTOR_normalise(gk_vector_t vector, gk_vector_t* unit)
+    {
+        if (!unit || GK_VECTOR_is_zero(vector))
+            return Fail("GK_VECTOR_normalise", GK_ERR_bad_argument, "a vector with a direction expected");
+        const double length = std::sqrt(vector.coord[0] * vector.coord[0] + vector.coord[1] * vector.coord[1] +
+                                        vector.coord[2] * vector.coord[2]);
+        for (int i = 0; i < 3; ++i)
+            unit->coord[i] = vector.coord[i] / length;
+        return GK_OK;
+    }
 }
 
 } // namespace gelmorite

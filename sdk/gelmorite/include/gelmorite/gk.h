@@ -312,6 +312,10 @@ gk_code_t GK_VERTEX_ask_point(gk_tag_t vertex, gk_tag_t* point);
 gk_code_t GK_TRANSF_create(const gk_transf_sf_t* transf_sf, gk_tag_t* transf);
 gk_code_t GK_TRANSF_ask(gk_tag_t transf, gk_transf_sf_t* transf_sf);
 gk_code_t GK_VECTOR_transform(gk_vector_t vector, gk_tag_t transf, gk_vector_t* transformed);
+/* True when the vector is shorter than the session precision (or not finite). */
+gk_logical_t GK_VECTOR_is_zero(gk_vector_t vector);
+/* The unit vector of that direction; GK_ERR_bad_argument for a zero vector. */
+gk_code_t GK_VECTOR_normalise(gk_vector_t vector, gk_vector_t* unit);
 
 /* ---- Attribute definitions --------------------------------------------------------------------- */
 /* The definition of that name, or 0 in *attdef when there is none. */
