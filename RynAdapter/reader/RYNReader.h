@@ -17,6 +17,7 @@
 
 struct gk_bcurve_sf_s;
 class RynkCrosshatchPattern;
+class RynkFeature;
 class RynkHierarchy;
 class RynkInstance;
 class RynkMaterial;
@@ -434,6 +435,13 @@ public:
     varnel_api::Result AddUserValue(varnel_api::Result& out, varnel60::UserData*& data, bool hidden,
                                     varnel60::UserValue* value);
     bool IsSubNode(RynkHierarchy* node);
+    // The general attribute `index` of an annotation, reference geometry, feature or model view, as a
+    // child of the owner; nothing for an entity of another class or an attribute without a name.
+    void ConvertGeneralAttribute(RynkEntity* entity, int index, varnel_api::Object* owner);
+    // The "id=%d" application reference of a converted PMI entity (once per kind and id), or its "RynId"
+    // user data; and that of a converted feature.
+    void AddPMIIdentifier(varnel_api::Object* owner, RynkPMIEntity* entity);
+    void AddFeatureIdentifier(varnel_api::Object* owner, RynkFeature* feature);
     varnel_api::Result ConvertNodeMaterials(varnel_api::Result& out, RynkHierarchy* node, varnel_api::Object* owner);
     // Converts and attaches one material; 1 when a material became the owner's material reference.
     int ConvertMaterial(RynkMaterial* material, RynkHierarchy* node, varnel_api::Object* owner,

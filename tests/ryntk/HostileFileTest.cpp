@@ -400,6 +400,26 @@ TEST(HostileFile, DamagedMetadataRecordsAreRefused)
             w.f64(1.5);
         return record(RecordMassProperties, w.bytes());
     };
+    auto bare = [](std::uint8_t kind, std::uint32_t attributes, std::uint32_t items)
+    {
+        Writer w;
+        w.u32(0);
+        w.u8(kind);
+        w.i32(4);
+        w.str(RynkString("e"));
+        w.u32(attributes);
+        if (attributes == 1)
+        {
+            for (int i = 0; i < 4; ++i)
+                w.str(RynkString("t"));
+            for (int i = 0; i < 3; ++i)
+                w.i32(0);
+            w.u32(items);
+            for (std::uint32_t v = 0; v < items && v < 2; ++v)
+                w.str(RynkString("i"));
+        }
+        return record(static_cast<Record>(53), w.bytes());
+    };
     Writer unknownKind;
     unknownKind.u32(0);
     unknownKind.str(RynkString("later"));
@@ -407,7 +427,7 @@ TEST(HostileFile, DamagedMetadataRecordsAreRefused)
     unknownKind.u32(0xABCDEF);
     for (int i = 0; i < 4; ++i)
         unknownKind.i32(1);
-    EXPECT_EQ(refusal(image(goodPayload() + layer(1, 1) + filter(0, 1) +
+    EXPECT_EQ(refusal(image(goodPayload() + layer(1, 1) + filter(0, 1) + bare(3, 1, 2) + bare(4, 0, 0) +
                             mass(1, 0x13, 5) +
                             record(rynk_format::RecordProperty, unknownKind.bytes()))),
               "read");
@@ -422,6 +442,10 @@ TEST(HostileFile, DamagedMetadataRecordsAreRefused)
         {"filter of a node out of range", filter(5, 1), "beyond the nodes"},
         {"filter longer than its record", filter(0, 0x10000000), "longer than"},
         {"mass of a third kind", mass(2, 1, 1), "damaged"},
+        {"PMI kind unknown", bare(9, 0, 0), "unknown kind"},
+        {"general attributes on a kind without them", bare(4, 1, 0), "unknown kind"},
+        {"more attributes than the record", bare(3, 0x10000000, 0), "damaged"},
+        {"more list values than the record", bare(3, 1, 0x10000000), "damaged"},
         {"mass of an unknown value", mass(0, 0x100, 1), "damaged"},
         {"mass values cut short", mass(0, 0x10, 2), "damaged"},
     };

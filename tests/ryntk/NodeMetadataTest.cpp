@@ -19,6 +19,12 @@ const char* const description = R"(assembly "Top" id=1 units=2 mass=3 file="top.
   layer 4
   layerfilter "Visible" layers=4,7 active
   layerfilter "None"
+  entity modelview id=7 name="Front"
+  genattr "Mass" "2.5" unit="kilograms" category="Phys" measure=3 type=2 editable=1 item="a" item="b"
+  entity annotation id=8
+  genattr "Note" ""
+  entity designgroup id=10
+  entity feature id=9
   material "Red" inherit=3 ambient=1,0,0,1 diffuse=0.5,0.25,0,0.75,2 specular=0,0,0,1 emission=0,0,0,1 alphainherit=3 ref=@inner,@bolt path="a/b"
   assembly "Sub" id=2
     instance of=@b id=3 @inner

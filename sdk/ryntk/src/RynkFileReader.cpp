@@ -13,6 +13,7 @@
 #include "RynkGeometryRecords.h"
 #include "RynkLevelRecords.h"
 #include "RynkNodeAccess.h"
+#include "RynkPMIKinds.h"
 #include "RynkPMIRecords.h"
 #include "RynkRegularFile.h"
 #include "ryntk/RynkFile.h"
@@ -314,6 +315,19 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
         return texImageRecord(r);
     case RecordSharedNode:
         return sharedNodeRecord(r);
+    case RecordBareEntity:
+    {
+        RynkHierarchy* node = nullptr;
+        if (!ownNode(r.u32(), node))
+            return false;
+        std::string reason;
+        RynkAttrib* entity = readBareEntity(r, reason);
+        if (!entity)
+            return fail(reason);
+        node->addAttrib(entity);
+        entity->unref();
+        return true;
+    }
     case RecordLayer:
         return layerRecord(r);
     case RecordLayerFilter:

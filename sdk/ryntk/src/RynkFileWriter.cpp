@@ -14,6 +14,7 @@
 #include "RynkGeometryRecords.h"
 #include "RynkLevelRecords.h"
 #include "RynkNodeAccess.h"
+#include "RynkPMIKinds.h"
 #include "RynkPMIRecords.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkFile.h"
@@ -503,6 +504,11 @@ void writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uin
         writeMassProperties(w, i, *mass);
     for (RynkAttrib* a : RynkNodeAccess::attribs(node))
     {
+        if (rynkBareKind(a))
+        {
+            writeBareEntity(w, i, a);
+            continue;
+        }
         if (a->isOfSubType(RynkTypeId::PMIEntity))
         {
             writePMIEntity(w, i, static_cast<const RynkPMIEntity*>(a), index);

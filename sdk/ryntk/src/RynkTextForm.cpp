@@ -15,6 +15,7 @@
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkLayerManager.h"
 #include "ryntk/RynkMaterial.h"
+#include "ryntk/RynkPMIKinds.h"
 #include "ryntk/RynkPMIEntity.h"
 
 namespace
@@ -57,6 +58,9 @@ std::string number(double v, int digits)
     s << v;
     return s.str();
 }
+
+// The bare PMI kinds and features by their number (rynkBareKind).
+const char* const kBareKinds[] = {"", "annotation", "refgeom", "modelview", "designgroup", "viewset", "feature"};
 
 class Dumper
 {
@@ -212,6 +216,11 @@ private:
                     layerFilter(*filter, indent);
         for (RynkAttrib* a : RynkNodeAccess::attribs(n))
         {
+            if (rynkBareKind(a))
+            {
+                bareEntity(a, indent);
+                continue;
+            }
             if (a->isOfSubType(RynkTypeId::PMIEntity))
             {
                 pmi(static_cast<RynkPMIGenericEntity*>(a), indent);
@@ -233,6 +242,46 @@ private:
             m_out << '\n';
         }
         printGeometry(n, m_out, indent);
+    }
+
+    void bareEntity(RynkAttrib* a, const std::string& indent)
+    {
+        const int kind = rynkBareKind(a);
+        m_out << indent << "entity " << kBareKinds[kind];
+        int id = -1;
+        if (kind == 6)
+            static_cast<RynkFeature*>(a)->getId(id);
+        else
+            static_cast<RynkPMIEntity*>(a)->getId(id);
+        if (id != -1)
+            m_out << " id=" << id;
+        RynkString name;
+        if (a->getName(name) && !name.isEmpty())
+            m_out << " name=" << quoted(name);
+        m_out << '\n';
+        RynkGeneralAttributes* attributes = rynkGeneralAttributes(a);
+        int count = 0;
+        if (attributes)
+            attributes->numGeneralAttributes(count);
+        for (int i = 0; i < count; ++i)
+        {
+            RynkString text, value, category, unit;
+            int measure = -1, type = 6, editable = 0, values = 0;
+            attributes->getGeneralAttribute(i, text, value, category, unit, measure, type, editable);
+            m_out << indent << "genattr " << quoted(text) << ' ' << quoted(value);
+            if (!unit.isEmpty())
+                m_out << " unit=" << quoted(unit);
+            if (!category.isEmpty())
+                m_out << " category=" << quoted(category);
+            m_out << " measure=" << measure << " type=" << type << " editable=" << editable;
+            attributes->numGeneralAttributeListValues(i, values);
+            for (int v = 0; v < values; ++v)
+            {
+                attributes->getGeneralAttributeListValue(i, v, text);
+                m_out << " item=" << quoted(text);
+            }
+            m_out << '\n';
+        }
     }
 
     void massProperties(const RynkMassProperties& mass, const std::string& indent)
@@ -595,6 +644,10 @@ private:
             return materialLine(parent, t, error);
         else if (word == "massprops")
             return massLine(parent, t, error);
+        else if (word == "entity")
+            return entityLine(parent, t, error);
+        else if (word == "genattr")
+            return generalAttributeLine(parent, t, error);
         else if (word == "layer")
         {
             int id = 0;
@@ -1031,6 +1084,82 @@ private:
         }
         reference.line = m_line;
         m_references.push_back(std::move(reference));
+        return true;
+    }
+
+    bool entityLine(RynkHierarchy* node, const std::vector<Token>& t, std::string& error)
+    {
+        int kind = 0;
+        for (int k = 1; k < 7 && t.size() > 1; ++k)
+            if (t[1].utf8() == kBareKinds[k])
+                kind = k;
+        RynkAttrib* entity = rynkMakeBareKind(kind);
+        if (!entity)
+        {
+            error = "entity needs a kind: annotation, refgeom, modelview, designgroup, viewset or feature";
+            return false;
+        }
+        node->addAttrib(entity);
+        entity->unref();
+        for (std::size_t i = 2; i < t.size(); ++i)
+        {
+            std::string key;
+            std::u16string value;
+            int id = 0;
+            if (field(t[i], key, value) && key == "name")
+                entity->setName(RynkString(value));
+            else if (key == "id" && toInt(RynkString::toUtf8(value), id))
+            {
+                if (kind == 6)
+                    static_cast<RynkFeature*>(entity)->setId(id);
+                else
+                    static_cast<RynkPMIEntity*>(entity)->setId(id);
+            }
+            else
+            {
+                error = "bad entity field \"" + t[i].utf8() + "\"";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // A general attribute of the node's last entity.
+    bool generalAttributeLine(RynkHierarchy* node, const std::vector<Token>& t, std::string& error)
+    {
+        const auto& attribs = RynkNodeAccess::attribs(node);
+        RynkGeneralAttributes* attributes = attribs.empty() ? nullptr : rynkGeneralAttributes(attribs.back());
+        if (!attributes || t.size() < 3)
+        {
+            error = "genattr needs a name and a value, after an entity line of a kind that has them";
+            return false;
+        }
+        RynkString unit, category;
+        int measure = -1, type = 6, editable = 0;
+        std::vector<RynkString> items;
+        for (std::size_t i = 3; i < t.size(); ++i)
+        {
+            std::string key;
+            std::u16string value;
+            const bool ok = field(t[i], key, value) &&
+                            ((key == "unit" && (unit = RynkString(value), true)) ||
+                             (key == "category" && (category = RynkString(value), true)) ||
+                             (key == "item" && (items.push_back(RynkString(value)), true)) ||
+                             (key == "measure" && toInt(RynkString::toUtf8(value), measure)) ||
+                             (key == "type" && toInt(RynkString::toUtf8(value), type)) ||
+                             (key == "editable" && toInt(RynkString::toUtf8(value), editable)));
+            if (!ok)
+            {
+                error = "bad genattr field \"" + t[i].utf8() + "\"";
+                return false;
+            }
+        }
+        int index = 0;
+        attributes->numGeneralAttributes(index);
+        attributes->addGeneralAttribute(RynkString(t[1].units), RynkString(t[2].units), unit, category, measure,
+                                        type, editable);
+        for (const RynkString& item : items)
+            attributes->addGeneralAttributeListValue(index, item);
         return true;
     }
 

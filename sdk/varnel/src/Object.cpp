@@ -728,22 +728,52 @@ const Array<Object*>* Object::ChildList(const FieldInfo* field) const
     return nullptr;
 }
 
+void Object::IndexChild(Object* child, const FieldInfo* field)
+{
+    if (auto* list = const_cast<Array<Object*>*>(ChildList(field)))
+        list->Append(child);
+    else
+        m_byField.Append(FieldChildren{field, Array<Object*>{child}});
+}
+
 Array<Object*> Object::ChildrenOf(const FieldInfo& field) const
 {
-    const Array<Object*>* list = ChildList(&field);
-    return list ? *list : Array<Object*>();
+    if (!m_byField.IsEmpty())
+    {
+        const Array<Object*>* list = ChildList(&field);
+        return list ? *list : Array<Object*>();
+    }
+    Array<Object*> out;
+    for (Object* child : m_children)
+        if (child->m_ownerField == &field)
+            out.Append(child);
+    return out;
 }
 
 Object* Object::ChildOf(const FieldInfo& field, std::size_t i) const
 {
-    const Array<Object*>* list = ChildList(&field);
-    return list && i < list->Count() ? (*list)[i] : nullptr;
+    if (!m_byField.IsEmpty())
+    {
+        const Array<Object*>* list = ChildList(&field);
+        return list && i < list->Count() ? (*list)[i] : nullptr;
+    }
+    for (Object* child : m_children)
+        if (child->m_ownerField == &field && i-- == 0)
+            return child;
+    return nullptr;
 }
 
 std::size_t Object::NumberOfChildren(const FieldInfo& field) const
 {
-    const Array<Object*>* list = ChildList(&field);
-    return list ? list->Count() : 0;
+    if (!m_byField.IsEmpty())
+    {
+        const Array<Object*>* list = ChildList(&field);
+        return list ? list->Count() : 0;
+    }
+    std::size_t count = 0;
+    for (const Object* child : m_children)
+        count += child->m_ownerField == &field;
+    return count;
 }
 
 Result Object::Attach(Object* child, const FieldInfo* field)
@@ -784,12 +814,13 @@ Result Object::Place(Object* child, const FieldInfo* field)
     if (field && field->kind == FieldKind::Child)
         delete ChildOf(*field);
     m_children.Append(child);
-    if (auto* list = const_cast<Array<Object*>*>(ChildList(field)))
-        list->Append(child);
-    else
-        m_byField.Append(FieldChildren{field, Array<Object*>{child}});
     child->m_owner = this;
     child->m_ownerField = field;
+    if (!m_byField.IsEmpty())
+        IndexChild(child, field);
+    else if (m_children.Count() > kIndexedChildren)
+        for (Object* held : m_children)
+            IndexChild(held, held->m_ownerField);
     return Result();
 }
 

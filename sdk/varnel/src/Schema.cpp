@@ -96,6 +96,8 @@ struct ClassEntry
     Array<const FieldInfo*> own;
     Array<const FieldInfo*> all;
     std::map<std::u16string, const FieldInfo*> byXmlName;
+    // The same by the UTF-8 text, as a parser hands names over.
+    std::unordered_map<std::string, const FieldInfo*> byUtf8Name;
     FieldKind content = FieldKind::None;
 };
 
@@ -129,6 +131,7 @@ struct Registry
     std::vector<ClassEntry> classes;
     std::unordered_map<const varnel_api::ClassInfo*, std::size_t> index;
     std::map<std::u16string, std::size_t> byName;
+    std::unordered_map<std::string, std::size_t> byUtf8Name;
     std::unordered_map<int, std::size_t> byId;
     std::unordered_map<const FieldInfo*, String> xmlNames;
 
@@ -138,8 +141,9 @@ struct Registry
     {
         index[&c] = classes.size();
         byName[String(c.name).Str()] = classes.size();
+        byUtf8Name[c.name] = classes.size();
         byId[c.id] = classes.size();
-        classes.push_back(ClassEntry{&c, {}, {}, {}, FieldKind::None});
+        classes.push_back(ClassEntry{&c, {}, {}, {}, {}, FieldKind::None});
     }
 
     void AddField(const FieldInfo& f)
@@ -162,6 +166,7 @@ struct Registry
         {
             e.all.Append(f);
             e.byXmlName.emplace(xmlNames[f].Str(), f);
+            e.byUtf8Name.emplace(xmlNames[f].ToUTF8(), f);
         }
     }
 
@@ -206,6 +211,13 @@ const ClassInfo* Schema::FindClass(const String& name)
     return it == r.byName.end() ? nullptr : r.classes[it->second].info;
 }
 
+const ClassInfo* Schema::FindClass(const char* name)
+{
+    Registry& r = TheRegistry();
+    auto it = name ? r.byUtf8Name.find(name) : r.byUtf8Name.end();
+    return it == r.byUtf8Name.end() ? nullptr : r.classes[it->second].info;
+}
+
 const ClassInfo* Schema::FindClass(int id)
 {
     Registry& r = TheRegistry();
@@ -222,6 +234,13 @@ const FieldInfo* Schema::FindField(const ClassInfo& cls, const String& xmlName)
     const ClassEntry& e = TheRegistry().Entry(cls);
     auto it = e.byXmlName.find(xmlName.Str());
     return it == e.byXmlName.end() ? nullptr : it->second;
+}
+
+const FieldInfo* Schema::FindField(const ClassInfo& cls, const char* xmlName)
+{
+    const ClassEntry& e = TheRegistry().Entry(cls);
+    auto it = xmlName ? e.byUtf8Name.find(xmlName) : e.byUtf8Name.end();
+    return it == e.byUtf8Name.end() ? nullptr : it->second;
 }
 
 FieldKind Schema::ContentKind(const ClassInfo& cls) { return TheRegistry().Entry(cls).content; }

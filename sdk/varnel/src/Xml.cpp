@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -208,7 +209,8 @@ struct ParseState
     XML_Parser parser = nullptr;
     std::unique_ptr<Object> root;
     std::vector<Frame> stack;
-    std::unordered_map<std::u16string, Object*> ids;
+    // Keyed by the id each object holds, which stays where it is while the object lives.
+    std::unordered_map<std::u16string_view, Object*> ids;
     std::vector<PendingLinks> links;
     String error;
     bool failed = false;
@@ -260,17 +262,16 @@ String Quoted(const char* text)
 // Reads one attribute into the new object; false after a failure.
 bool ReadAttribute(ParseState& s, Object* object, const char* name, const char* text)
 {
-    String attribute(name);
     String value = String::FromUTF8(text, std::strlen(text));
-    if (attribute == String("id"))
+    if (std::strcmp(name, "id") == 0)
     {
         if (!object->SetId(value))
             return s.Fail(String("bad id ") + Quoted(text)), false;
-        if (!s.ids.emplace(value.Str(), object).second)
+        if (!s.ids.emplace(object->GetId().Str(), object).second)
             return s.Fail(String("repeated id ") + Quoted(text)), false;
         return true;
     }
-    const FieldInfo* field = Schema::FindField(object->GetClass(), attribute);
+    const FieldInfo* field = Schema::FindField(object->GetClass(), name);
     if (!field || !IsWritten(field->kind))
         return s.Fail(String("unknown attribute ") + Quoted(name) + String(" on ") +
                       Quoted(object->GetClass().name)),
@@ -290,7 +291,7 @@ void OnStart(void* data, const XML_Char* name, const XML_Char** attributes)
     ParseState& s = *static_cast<ParseState*>(data);
     if (s.failed)
         return;
-    const ClassInfo* cls = Schema::FindClass(String(name));
+    const ClassInfo* cls = Schema::FindClass(name);
     if (!cls || !cls->create)
         return s.Fail(String("unknown element ") + Quoted(name));
     Object* parent = nullptr;
@@ -440,6 +441,8 @@ Object* XmlReader::ReadString(const std::string& text, Result& result)
         result.AddError(kXmlError, 3, String("out of memory"));
         return nullptr;
     }
+    // About one object per 64 bytes of a document: the id table grows without rehashing much.
+    s.ids.reserve(text.size() / 64);
     XML_SetUserData(s.parser, &s);
     XML_SetElementHandler(s.parser, OnStart, OnEnd);
     XML_SetCharacterDataHandler(s.parser, OnText);

@@ -121,12 +121,15 @@ private:
 namespace Schema
 {
 const ClassInfo* FindClass(const String& name);
+// By the UTF-8 name, as an XML parser gives it.
+const ClassInfo* FindClass(const char* name);
 const ClassInfo* FindClass(int id);
 // Every field of the class, those of its bases first, each base once.
 const Array<const FieldInfo*>& Fields(const ClassInfo& cls);
 // The attribute name of a field in XML.
 const String& XmlName(const FieldInfo& field);
 const FieldInfo* FindField(const ClassInfo& cls, const String& xmlName);
+const FieldInfo* FindField(const ClassInfo& cls, const char* xmlName);
 // Inheritance steps from `cls` up to `base`, or -1 when it is not one of its bases.
 int Distance(const ClassInfo& cls, const ClassInfo& base);
 // The child field of `parent` that takes a child of class `child` by default: the one whose class is
@@ -257,15 +260,18 @@ private:
     Object* m_owner = nullptr;
     const FieldInfo* m_ownerField = nullptr;
     Array<Object*> m_children;
-    // The children again, by the field that holds them (in element order): the i-th child of a field is
-    // found without walking the others.
+    // Once an object has many children, they are kept again by the field that holds them (in element
+    // order), so that the i-th child of a field is found without walking the others. A few children are
+    // walked: most objects have a few, and the index would cost them more memory than they hold.
     struct FieldChildren
     {
         const FieldInfo* field;
         Array<Object*> children;
     };
+    static constexpr std::size_t kIndexedChildren = 16;
     Array<FieldChildren> m_byField;
     const Array<Object*>* ChildList(const FieldInfo* field) const;
+    void IndexChild(Object* child, const FieldInfo* field);
     struct Slot
     {
         const FieldInfo* field;

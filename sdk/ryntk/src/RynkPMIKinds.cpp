@@ -1,0 +1,226 @@
+#include "RynkPMIKinds.h"
+
+#include "ryntk/RynkTypes.h"
+
+#define RYNK_DEFINE_BARE_PMI_KIND(Class, ...) Class::~Class() = default;
+RYNK_BARE_PMI_KINDS(RYNK_DEFINE_BARE_PMI_KIND)
+#undef RYNK_DEFINE_BARE_PMI_KIND
+RynkFeature::~RynkFeature() = default;
+
+int RynkGeneralAttributes::getGeneralAttribute(int index, RynkString& name, RynkString& value,
+                                               RynkString& category, RynkString& unit, int& measure, int& type,
+                                               int& editable) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_attributes.size())
+        return 0;
+    const Attribute& a = m_attributes[static_cast<std::size_t>(index)];
+    name = a.name;
+    value = a.value;
+    category = a.category;
+    unit = a.unit;
+    measure = a.measure;
+    type = a.type;
+    editable = a.editable;
+    return 1;
+}
+
+int RynkGeneralAttributes::numGeneralAttributeListValues(int index, int& count) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_attributes.size())
+        return 0;
+    count = static_cast<int>(m_attributes[static_cast<std::size_t>(index)].list.size());
+    return 1;
+}
+
+int RynkGeneralAttributes::getGeneralAttributeListValue(int index, int listIndex, RynkString& value) const
+{
+    int count = 0;
+    if (!numGeneralAttributeListValues(index, count) || listIndex < 0 || listIndex >= count)
+        return 0;
+    value = m_attributes[static_cast<std::size_t>(index)].list[static_cast<std::size_t>(listIndex)];
+    return 1;
+}
+
+int RynkGeneralAttributes::addGeneralAttribute(const RynkString& name, const RynkString& value,
+                                               const RynkString& unit, const RynkString& category, int measure,
+                                               int type, int editable)
+{
+    m_attributes.push_back({name, value, unit, category, measure, type, editable, {}});
+    return 1;
+}
+
+int RynkGeneralAttributes::addGeneralAttributeListValue(int index, const RynkString& value)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_attributes.size())
+        return 0;
+    m_attributes[static_cast<std::size_t>(index)].list.push_back(value);
+    return 1;
+}
+
+int rynkBareKind(const RynkAttrib* attrib)
+{
+    if (!attrib)
+        return 0;
+    if (attrib->isOfSubType(RynkTypeId::PMIAnnotation))
+        return 1;
+    if (attrib->isOfSubType(RynkTypeId::PMIReferenceGeometry))
+        return 2;
+    if (attrib->isOfType(RynkTypeId::PMIModelView))
+        return 3;
+    if (attrib->isOfType(RynkTypeId::PMIDesignGroup))
+        return 4;
+    if (attrib->isOfType(RynkTypeId::PMIViewSet))
+        return 5;
+    if (attrib->isOfSubType(RynkTypeId::Feature))
+        return 6;
+    return 0;
+}
+
+RynkAttrib* rynkMakeBareKind(int kind)
+{
+    switch (kind)
+    {
+    case 1:
+        return new RynkPMIAnnotation;
+    case 2:
+        return new RynkPMIReferenceGeometry;
+    case 3:
+        return new RynkPMIModelView;
+    case 4:
+        return new RynkPMIDesignGroup;
+    case 5:
+        return new RynkPMIViewSet;
+    case 6:
+        return new RynkFeature;
+    default:
+        return nullptr;
+    }
+}
+
+RynkGeneralAttributes* rynkGeneralAttributes(RynkAttrib* attrib)
+{
+    switch (rynkBareKind(attrib))
+    {
+    case 1:
+        return static_cast<RynkPMIAnnotation*>(attrib);
+    case 2:
+        return static_cast<RynkPMIReferenceGeometry*>(attrib);
+    case 3:
+        return static_cast<RynkPMIModelView*>(attrib);
+    case 6:
+        return static_cast<RynkFeature*>(attrib);
+    default:
+        return nullptr;
+    }
+}
+
+namespace
+{
+int entityId(const RynkAttrib* entity)
+{
+    int id = -1;
+    if (rynkBareKind(entity) == 6)
+        static_cast<const RynkFeature*>(entity)->getId(id);
+    else
+        static_cast<const RynkPMIEntity*>(entity)->getId(id);
+    return id;
+}
+
+void setEntityId(RynkAttrib* entity, int id)
+{
+    if (rynkBareKind(entity) == 6)
+        static_cast<RynkFeature*>(entity)->setId(id);
+    else
+        static_cast<RynkPMIEntity*>(entity)->setId(id);
+}
+} // namespace
+
+namespace rynk_format
+{
+void writeBareEntity(Writer& w, std::uint32_t node, const RynkAttrib* entity)
+{
+    w.begin(static_cast<Record>(RecordBareEntity));
+    w.u32(node);
+    w.u8(static_cast<std::uint8_t>(rynkBareKind(entity)));
+    w.i32(entityId(entity));
+    RynkString text;
+    entity->getName(text);
+    w.str(text);
+    const RynkGeneralAttributes* attributes = rynkGeneralAttributes(const_cast<RynkAttrib*>(entity));
+    int count = 0;
+    if (attributes)
+        attributes->numGeneralAttributes(count);
+    w.u32(static_cast<std::uint32_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        RynkString name, value, category, unit;
+        int measure = -1, type = 6, editable = 0, values = 0;
+        attributes->getGeneralAttribute(i, name, value, category, unit, measure, type, editable);
+        for (const RynkString* s : {&name, &value, &unit, &category})
+            w.str(*s);
+        w.i32(measure);
+        w.i32(type);
+        w.i32(editable);
+        attributes->numGeneralAttributeListValues(i, values);
+        w.u32(static_cast<std::uint32_t>(values));
+        for (int v = 0; v < values; ++v)
+        {
+            attributes->getGeneralAttributeListValue(i, v, text);
+            w.str(text);
+        }
+    }
+    w.end();
+}
+
+RynkAttrib* readBareEntity(Reader& r, std::string& error)
+{
+    const int kind = r.u8();
+    const std::int32_t id = r.i32();
+    RynkString name = r.str();
+    const std::uint32_t count = r.u32();
+    // Four empty texts, three integers and a list count: the smallest an attribute can be.
+    constexpr std::size_t minAttribute = 4 * 4 + 3 * 4 + 4;
+    if (!r.ok() || count > r.left() / minAttribute)
+    {
+        error = "a PMI kind or feature record is damaged";
+        return nullptr;
+    }
+    RynkAttrib* entity = rynkMakeBareKind(kind);
+    RynkGeneralAttributes* attributes = rynkGeneralAttributes(entity);
+    if (!entity || (count && !attributes))
+    {
+        if (entity)
+            entity->unref();
+        error = "a PMI kind or feature record names the unknown kind " + std::to_string(kind);
+        return nullptr;
+    }
+    setEntityId(entity, id);
+    entity->setName(name);
+    bool ok = true;
+    for (std::uint32_t i = 0; i < count && ok; ++i)
+    {
+        RynkString texts[4];
+        for (RynkString& s : texts)
+            s = r.str();
+        const std::int32_t measure = r.i32();
+        const std::int32_t type = r.i32();
+        const std::int32_t editable = r.i32();
+        const std::uint32_t values = r.u32();
+        if (!r.ok() || values > r.left() / 4)
+        {
+            ok = false;
+            break;
+        }
+        attributes->addGeneralAttribute(texts[0], texts[1], texts[2], texts[3], measure, type, editable);
+        for (std::uint32_t v = 0; v < values && r.ok(); ++v)
+            attributes->addGeneralAttributeListValue(static_cast<int>(i), r.str());
+    }
+    if (!ok || !r.ok())
+    {
+        entity->unref();
+        error = "a PMI kind or feature record is damaged";
+        return nullptr;
+    }
+    return entity;
+}
+} // namespace rynk_format

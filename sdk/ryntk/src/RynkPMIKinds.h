@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "RynkFileFormat.h"
+#include "ryntk/RynkPMIKinds.h"
+
+// File record 53 (FORMAT.md) of the bare PMI kinds and features.
+namespace rynk_format
+{
+constexpr std::uint16_t RecordBareEntity = 53;
+
+void writeBareEntity(Writer& w, std::uint32_t node, const RynkAttrib* entity);
+// The body after the node index: a new entity (one reference, the caller's), or null with a reason.
+RynkAttrib* readBareEntity(Reader& r, std::string& error);
+} // namespace rynk_format
