@@ -16,20 +16,12 @@ constexpr int kMeasureCount = 84;
 constexpr int kDataTypeCount = 12;
 const String kMeters("meters");
 
-// The entity's general attributes by the class tests of the toolkit, in their order.
+// The general attributes of an annotation, reference geometry, feature or model view.
 const RynkGeneralAttributes* GeneralAttributesOf(RynkEntity* entity)
 {
-    if (!entity)
+    if (!entity || !entity->isOfSubType(RynkAttrib::classTypeID))
         return nullptr;
-    if (entity->isOfSubType(RynkPMIAnnotation::classTypeID))
-        return static_cast<RynkPMIAnnotation*>(entity);
-    if (entity->isOfSubType(RynkPMIReferenceGeometry::classTypeID))
-        return static_cast<RynkPMIReferenceGeometry*>(entity);
-    if (entity->isOfSubType(RynkFeature::classTypeID))
-        return static_cast<RynkFeature*>(entity);
-    if (entity->isOfType(RynkPMIModelView::classTypeID))
-        return static_cast<RynkPMIModelView*>(entity);
-    return nullptr;
+    return rynkGeneralAttributes(static_cast<RynkAttrib*>(entity));
 }
 
 String Host(const RynkString& text)

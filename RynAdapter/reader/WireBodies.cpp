@@ -293,10 +293,20 @@ Result RYNReaderInternal::ConvertWire(Result& out, RynkBrep* brep, varnel60::Rep
             }
             keep(i, curve, start * f, end * f);
         }
-        // Wires without a curve go from the B-rep only when this Read loaded it.
-        if (OwnHierarchy)
-            for (auto it = failed.rbegin(); it != failed.rend(); ++it)
-                brep->removeEntity(RynkTypeId::Wire, *it);
+        // Wires without a curve go from the B-rep only when this Read loaded it, and only once the edges
+        // took what they need of the wires (removing shifts the wires' indices).
+        struct RemoveFailed
+        {
+            RynkBrep* brep;
+            const std::vector<int>& failed;
+            bool own;
+            ~RemoveFailed()
+            {
+                if (own)
+                    for (auto it = failed.rbegin(); it != failed.rend(); ++it)
+                        brep->removeEntity(RynkTypeId::Wire, *it);
+            }
+        } removeFailed{brep, failed, OwnHierarchy != 0};
         if (curves.empty())
             return out;
 

@@ -19,6 +19,7 @@
 #include "writer/FileNameRegistry.h"
 
 class RynkCrosshatchPattern;
+class RynkEntity;
 class RynkEntityStack;
 class RynkHierarchy;
 class RynkMaterial;
@@ -226,6 +227,11 @@ public:
                                         const varnel_api::Object* source = nullptr);
     static varnel_api::Result GetUnitsPerMetre(std::uint32_t units, double& factor);
 
+    // General attributes: one onto an annotation, reference geometry or feature (others take none), and
+    // the text of its unit appended to `out`.
+    varnel_api::Result ConvertGeneralAttribute(int index, varnel60::GeneralAttribute* attribute, RynkEntity* entity);
+    static void ConvertGeneralAttributeUnit(varnel60::Unit* unit, varnel_api::String& out);
+
     // State the walk and the conversions keep.
     const ExportOptionWords& GetOptionWords() const { return m_optionWords; }
     std::uint32_t GetUnitsOption() const { return m_unitsOption; }
@@ -386,6 +392,7 @@ private:
     RynkHierarchy* FindExistingPartNode(const varnel_api::Array<varnel60::Representation*>& reps);
     varnel_api::Result CollectValidationProperties();
 
+
     // The location text of a locator that names no document object: its part, type and id steps; ids
     // are looked up from the root of the locator's document.
     bool ReadLocationText(const varnel_api::String& text, varnel_api::Object* root, RynkPMIReference& out,
@@ -468,5 +475,9 @@ private:
     varnel_api::Array<varnel60::ProductRevisionView*> m_subViews;
     varnel_api::Array<RynkHierarchy*> m_heldNodes;
 };
+
+// The host's measure and value type as toolkit codes (-1 and 6 for values without one).
+void ToRynkMeasureEnum(const varnel60::eMeasureEnum& measure, int& code);
+void ToRynkDataType(const varnel60::eUserValueDataType& type, int& code);
 
 } // namespace rynadapter

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,11 +13,15 @@
 #include "config/OptionSchema.h"
 #include "gelmorite/gk.h"
 #include "gelmorite/gk_test.h"
+#include "plugin/RYN.h"
 #include "reader/RYNReaderInternal.h"
 #include "ryntk/RynkBrep.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkHierarchy.h"
+#include "ryntk/RynkFile.h"
 #include "ryntk/RynkMaterial.h"
+#include "ryntk/RynkTextForm.h"
+#include "support/HostRequest.h"
 
 using namespace rynadapter;
 using varnel_api::Array;
@@ -289,7 +295,8 @@ TEST_F(PartGeometry, EdgesTakeTheAttributesOfTheWireTheyWereMadeFrom)
     auto* brep = new RynkBrep;
     part->setBrep(brep);
     brep->unref();
-    AddWire(brep, Circle(false), 4); // no centre: left out
+    AddWire(brep, Line(3, 3, 3, 3, 3, 3), 7); // no length: removed on an own hierarchy
+    AddWire(brep, Circle(false), 4);          // no centre: left out
     RynkWire* red = AddWire(brep, Line(0, 0, 0, 2, 0, 0), 5);
     auto* material = new RynkMaterial(0);
     material->setDiffuse(1, 0, 0, 1, 0);
@@ -297,14 +304,13 @@ TEST_F(PartGeometry, EdgesTakeTheAttributesOfTheWireTheyWereMadeFrom)
     material->unref();
     red->setLineStyle(1, 1, 0.25f);
     AddWire(brep, Line(2, 0, 0, 2, 2, 0), 6); // no material anywhere: grey
-    AddWire(brep, Line(3, 3, 3, 3, 3, 3), 7);  // no length: removed on an own hierarchy
     reader.OwnHierarchy = 1;
 
     Result out;
     const Array<varnel60::Representation*> reps = Convert(reader, part.p, out);
     EXPECT_TRUE(out.Ok());
     ASSERT_EQ(out.NumberOfErrors(), 2u);
-    EXPECT_NE(out.GetError(0).text.ToUTF8().find("(id 4) of part \"P\""), std::string::npos);
+    EXPECT_NE(out.GetError(1).text.ToUTF8().find("(id 4) of part \"P\""), std::string::npos);
     EXPECT_EQ(out.GetError(1).severity, 2);
     EXPECT_EQ(brep->numEntities(RynkTypeId::Wire), 3);
     ASSERT_EQ(Names(reps), "DOVBrep/1");
@@ -441,4 +447,40 @@ TEST_F(PartGeometry, TheBoundComesFromTheFirstSourceThatHasOne)
     Held<RynkPart> bare(RynkEntityFactory::createPart(RynkString("Bare")));
     reader.AddPartBound(bare.p, &none, 1.0);
     EXPECT_EQ(none.NumberOfBounds(), 0u);
+}
+
+TEST_F(PartGeometry, AReleaseOfTheDocumentsHandlesLeavesNothingKeptAlive)
+{
+    char pattern[] = "/tmp/ryn-geometry-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    std::istringstream in("assembly \"A\"\n  part \"P\"\n    wire id=1 line start=0,0,0 end=1,0,0\n  part \"Q\"\n"
+                          "    wire id=2 line start=0,0,0 end=0,1,0\n");
+    std::string error;
+    RynkHierarchy* made = RynkTextForm::make(in, error);
+    ASSERT_NE(made, nullptr) << error;
+    ASSERT_TRUE(RynkFile::write(made, dir, "a.ryn", RynkFile::WriteOptions(), error)) << error;
+    made->unref();
+
+    varnel_adapter::RYN adapter;
+    adapter.SetLocation(String(dir + "/a.ryn"));
+    HostRequest read(varnel_adapter::OperationRead);
+    adapter.Process(&read.data);
+    ASSERT_TRUE(read.result.Ok());
+    ASSERT_EQ(read.handles.Count(), 1u);
+    varnel_api::Object* document = varnel_api::HandleObject(read.handles[0]);
+    ASSERT_NE(document, nullptr);
+    const Array<varnel_api::Handle> held = varnel_api::CollectRunTimeHandles(*document);
+    int breps = 0;
+    for (const varnel_api::Handle& h : held)
+        breps += h.GetType() == String("RynkBrep");
+    EXPECT_EQ(breps, 2);
+    EXPECT_FALSE(EntityKeepAliveList.IsEmpty());
+    delete document;
+    HostRequest release(varnel_adapter::OperationRelease);
+    for (const varnel_api::Handle& h : held)
+        release.handles.Append(h);
+    adapter.Process(&release.data);
+    EXPECT_TRUE(EntityKeepAliveList.IsEmpty());
+    std::system(("rm -rf '" + dir + "'").c_str());
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DovFile.h"
 #include "Summary.h"
 #include "varnel/Host.h"
 #include "varnel/Xml.h"
@@ -25,7 +26,7 @@ const char* kUsage =
     "  describe                    plug-ins found: name, type, and each property as KEY=VALUE\n"
     "  request CODE                one raw request with that operation code and the configuration\n"
     "  load FILE.ryn               Load, print a summary of the hierarchy, Release\n"
-    "  import FILE.ryn OUT.xml     Read, write the document as XML\n"
+    "  import FILE.ryn OUT.xml     Read, write the document as XML (kernel bodies into OUT.dov)\n"
     "  export IN.xml OUT.ryn       Write\n"
     "  resolve FILE.ryn REF...     Load, Resolve each reference, print what was found, Release\n";
 
@@ -248,8 +249,19 @@ int main(int argc, char** argv)
                 document = object;
         if (document)
         {
+            // Kernel bodies go into a transmit file beside the XML, which names them.
+            const std::string& xml = words[2];
+            const bool dotXml = xml.size() > 4 && xml.compare(xml.size() - 4, 4, ".xml") == 0;
+            DovFile bodies;
+            std::string bodiesError;
+            if (!bodies.Transmit(*document, (dotXml ? xml.substr(0, xml.size() - 4) : xml) + ".dov", bodiesError))
+            {
+                std::fprintf(stderr, "varnel-host: %s\n", bodiesError.c_str());
+                status = 1;
+            }
             // The document is the host's once handed over; what it holds of the RYN file goes back.
-            Result written = XmlWriter::WriteFile(*document, words[2]);
+            Result written =
+                XmlWriter::WriteFile(*document, xml, [&bodies](const Handle& h) { return bodies.Name(h); });
             if (Report(written) != 0)
                 status = 1;
             const Array<Handle> held = varnel_api::CollectRunTimeHandles(*document);

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
-#include <string_view>
-#include <unordered_map>
+#include <string>
 #include <vector>
 
 namespace varnel_api
@@ -121,9 +121,29 @@ void NoteSingleField(std::vector<const FieldInfo*>& taken, const Object& sibling
         taken.push_back(held);
 }
 
+void WriteHandleNames(std::ostream& out, const Object& o, const FieldInfo& field,
+                      const XmlWriter::HandleNames& names)
+{
+    const FieldValue* value = o.FindValue(field);
+    if (!value)
+        return;
+    std::string text;
+    for (const Handle& h : std::get<Array<Handle>>(*value))
+    {
+        const std::string name = names(h);
+        if (!name.empty())
+            text += (text.empty() ? "" : " ") + h.GetType().ToUTF8() + ":" + name;
+    }
+    if (text.empty())
+        return;
+    out << ' ' << Schema::XmlName(field).ToUTF8() << "=\"";
+    Escape(out, text, true);
+    out << '"';
+}
+
 // `implied` is the role a reader would give the object, for an object with an owner.
 void WriteObject(std::ostream& out, const Object& o, int depth, bool indented, bool owned,
-                 const FieldInfo* implied)
+                 const FieldInfo* implied, const XmlWriter::HandleNames& names)
 {
     const std::size_t indent = static_cast<std::size_t>(depth) * 2;
     if (indented)
@@ -140,6 +160,8 @@ void WriteObject(std::ostream& out, const Object& o, int depth, bool indented, b
     }
     for (const FieldInfo* field : Schema::Fields(o.GetClass()))
     {
+        if (field->kind == FieldKind::Handles && names)
+            WriteHandleNames(out, o, *field, names);
         if (!IsWritten(field->kind))
             continue;
         const FieldValue* value = o.FindValue(*field);
@@ -173,7 +195,8 @@ void WriteObject(std::ostream& out, const Object& o, int depth, bool indented, b
         std::vector<const FieldInfo*> taken;
         for (const Object* child : o.GetElements())
         {
-            WriteObject(out, *child, depth + 1, !(first && hasContent), true, ImpliedField(o, *child, taken));
+            WriteObject(out, *child, depth + 1, !(first && hasContent), true, ImpliedField(o, *child, taken),
+                        names);
             first = false;
             NoteSingleField(taken, *child);
         }
@@ -181,6 +204,69 @@ void WriteObject(std::ostream& out, const Object& o, int depth, bool indented, b
     }
     out << "</" << o.GetClass().name << ">\n";
 }
+
+// The objects read, by id: open addressing on the id's hash, so that a look-up touches one slot and, on a
+// matching hash, the object. The objects' own ids are the keys.
+class IdTable
+{
+public:
+    void Reserve(std::size_t count)
+    {
+        while (m_slots.size() < 2 * count)
+            Grow();
+    }
+
+    // False when an object already has that id.
+    bool Insert(Object* object)
+    {
+        if (2 * (m_count + 1) > m_slots.size())
+            Grow();
+        const std::u16string& id = object->GetId().Str();
+        const std::size_t hash = std::hash<std::u16string>{}(id);
+        std::size_t i = hash & (m_slots.size() - 1);
+        for (; m_slots[i].object; i = (i + 1) & (m_slots.size() - 1))
+            if (m_slots[i].hash == hash && m_slots[i].object->GetId().Str() == id)
+                return false;
+        m_slots[i] = Slot{hash, object};
+        ++m_count;
+        return true;
+    }
+
+    Object* Find(const std::u16string& id) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const std::size_t hash = std::hash<std::u16string>{}(id);
+        for (std::size_t i = hash & (m_slots.size() - 1); m_slots[i].object; i = (i + 1) & (m_slots.size() - 1))
+            if (m_slots[i].hash == hash && m_slots[i].object->GetId().Str() == id)
+                return m_slots[i].object;
+        return nullptr;
+    }
+
+private:
+    struct Slot
+    {
+        std::size_t hash;
+        Object* object;
+    };
+
+    void Grow()
+    {
+        std::vector<Slot> old(std::max<std::size_t>(64, 2 * m_slots.size()));
+        old.swap(m_slots);
+        for (const Slot& slot : old)
+            if (slot.object)
+            {
+                std::size_t i = slot.hash & (m_slots.size() - 1);
+                while (m_slots[i].object)
+                    i = (i + 1) & (m_slots.size() - 1);
+                m_slots[i] = slot;
+            }
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
+};
 
 struct PendingLinks
 {
@@ -209,8 +295,7 @@ struct ParseState
     XML_Parser parser = nullptr;
     std::unique_ptr<Object> root;
     std::vector<Frame> stack;
-    // Keyed by the id each object holds, which stays where it is while the object lives.
-    std::unordered_map<std::u16string_view, Object*> ids;
+    IdTable ids;
     std::vector<PendingLinks> links;
     String error;
     bool failed = false;
@@ -267,11 +352,13 @@ bool ReadAttribute(ParseState& s, Object* object, const char* name, const char* 
     {
         if (!object->SetId(value))
             return s.Fail(String("bad id ") + Quoted(text)), false;
-        if (!s.ids.emplace(object->GetId().Str(), object).second)
+        if (!s.ids.Insert(object))
             return s.Fail(String("repeated id ") + Quoted(text)), false;
         return true;
     }
     const FieldInfo* field = Schema::FindField(object->GetClass(), name);
+    if (field && field->kind == FieldKind::Handles)
+        return true;
     if (!field || !IsWritten(field->kind))
         return s.Fail(String("unknown attribute ") + Quoted(name) + String(" on ") +
                       Quoted(object->GetClass().name)),
@@ -375,28 +462,28 @@ bool BindLinks(ParseState& s)
 {
     for (const PendingLinks& p : s.links)
     {
-        Array<Link> links = std::get<Array<Link>>(*p.object->FindValue(*p.field));
+        // Bound where they are stored: a long list is not copied.
+        Array<Link>& links = std::get<Array<Link>>(const_cast<FieldValue&>(*p.object->FindValue(*p.field)));
         for (Link& link : links)
         {
             if (link.id.IsEmpty())
                 continue;
-            auto it = s.ids.find(link.id.Str());
-            if (it == s.ids.end())
+            Object* target = s.ids.Find(link.id.Str());
+            if (!target)
             {
                 s.error =
                     String::Format("line %ld: dangling reference '#%s' in '%s'", p.line,
                                    link.id.ToUTF8().c_str(), Schema::XmlName(*p.field).ToUTF8().c_str());
                 return false;
             }
-            link = Object::LinkTo(it->second);
+            link = Object::LinkTo(target);
         }
-        p.object->StoreValue(*p.field, links);
     }
     return true;
 }
 } // namespace
 
-void XmlWriter::Write(const Object& root, std::ostream& out)
+void XmlWriter::Write(const Object& root, std::ostream& out, const HandleNames& names)
 {
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     // A subtree written alone carries the role it has under its owner.
@@ -409,23 +496,23 @@ void XmlWriter::Write(const Object& root, std::ostream& out)
                 break;
             NoteSingleField(taken, *sibling);
         }
-    WriteObject(out, root, 0, true, owner != nullptr, owner ? ImpliedField(*owner, root, taken) : nullptr);
+    WriteObject(out, root, 0, true, owner != nullptr, owner ? ImpliedField(*owner, root, taken) : nullptr, names);
 }
 
-std::string XmlWriter::WriteString(const Object& root)
+std::string XmlWriter::WriteString(const Object& root, const HandleNames& names)
 {
     std::ostringstream out;
-    Write(root, out);
+    Write(root, out, names);
     return out.str();
 }
 
-Result XmlWriter::WriteFile(const Object& root, const std::string& path)
+Result XmlWriter::WriteFile(const Object& root, const std::string& path, const HandleNames& names)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out)
         return Result().AddError(kXmlError, 3,
                                  String("cannot open '") + String(path) + String("' for writing"));
-    Write(root, out);
+    Write(root, out, names);
     out.flush();
     if (!out)
         return Result().AddError(kXmlError, 3, String("cannot write '") + String(path) + String("'"));
@@ -442,7 +529,7 @@ Object* XmlReader::ReadString(const std::string& text, Result& result)
         return nullptr;
     }
     // About one object per 64 bytes of a document: the id table grows without rehashing much.
-    s.ids.reserve(text.size() / 64);
+    s.ids.Reserve(text.size() / 64);
     XML_SetUserData(s.parser, &s);
     XML_SetElementHandler(s.parser, OnStart, OnEnd);
     XML_SetCharacterDataHandler(s.parser, OnText);

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -9,15 +10,20 @@ namespace varnel_api
 
 // Documents as XML: one element per object (its class name), its id and set fields as attributes,
 // references as "#id", content as text, children nested in order. The same tree gives the same bytes.
+//
+// Run-time handles have no XML form of their own. A host that keeps what they stand for elsewhere (kernel
+// bodies in a transmit file) names them: each handle of an object with a name is written, as
+// "TYPE:NAME", into the attribute of its field, names separated by a blank.
 class XmlWriter
 {
 public:
-    static void Write(const Object& root, std::ostream& out);
-    static std::string WriteString(const Object& root);
-    static Result WriteFile(const Object& root, const std::string& path);
+    using HandleNames = std::function<std::string(const Handle&)>; // empty: the handle is not written
+    static void Write(const Object& root, std::ostream& out, const HandleNames& names = {});
+    static std::string WriteString(const Object& root, const HandleNames& names = {});
+    static Result WriteFile(const Object& root, const std::string& path, const HandleNames& names = {});
 };
 
-// Reads what the writer writes. Anything else (not well-formed, unknown element or attribute, a value
+// Reads what the writer writes; named handles are skipped (what they name is the host's). Anything else (not well-formed, unknown element or attribute, a value
 // that does not parse, a reference to an id that is not in the document, a repeated id) is refused with
 // an error that names the line. The caller owns the returned root; null on failure.
 class XmlReader
