@@ -66,8 +66,51 @@ public:
     // One "Text_Stroking" construction geometry of the display with one polyline per stroke.
     void WriteStrokeGeometry(const varnel_api::Array<int>& breaks, const varnel_api::Array<float>& points,
                              const varnel_api::Array<float>& z);
-    // Splices the terminators into the display's leaders.
+    // Splices the terminators into the display's leaders in place of their first points (in leader mode
+    // 2 also of their last ones).
     void DrawTerminators();
+
+    // ---- Leaders. Boxes are left, right, top, bottom in the leaders' x and y.
+    // Fits the display's first leader to the box.
+    void ClipLeadersToFrame(float left, float right, float top, float bottom);
+    // Deletes the curve of a leader that starts inside the box, cuts one where it first meets the box,
+    // lengthens one that stops short of it along its last segment.
+    void FitLeaderToBox(varnel60::Ann3DLeader* leader, float left, float right, float top, float bottom);
+    // Leaders in the plane z = 0 that meet the box are fitted to the clip box (left, right, clipTop,
+    // clipBottom); one that runs through it is split into two that each end at it.
+    void RerouteLeaders(float left, float right, float top, float bottom, float clipTop, float clipBottom);
+    // The target gets the source's curve reversed and its attributes but "id" ("arrowType" only in leader
+    // mode 2). False, nothing copied, for a curve whose dimension is neither 2 nor 3.
+    bool CopyLeaderReversed(const varnel60::Ann3DLeader* source, varnel60::Ann3DLeader* target);
+
+    // ---- Terminators: x, y, z triples appended to `out`. u runs along the leader from the tip, v across it
+    // (a quarter turn anticlockwise), both of the terminator's size.
+    // The figure the arrow type asks for, at the tip, oriented towards the neighbour point (away from it
+    // for sign -1).
+    static void DrawTerminator(const varnel60::eAnn3DArrow& arrow, double length, double halfAngle, int sign,
+                               const double* tip, const double* neighbour, varnel_api::Array<double>& out);
+    static void StrokeBoxTerminator(varnel60::eAnn3DArrow arrow, const double* tip, const varnel_api::Vector& u,
+                                    const varnel_api::Vector& v, varnel_api::Array<double>& out);
+    static void StrokeCircleTerminator(varnel60::eAnn3DArrow arrow, const double* tip,
+                                       const varnel_api::Vector& u, const varnel_api::Vector& v,
+                                       varnel_api::Array<double>& out);
+    static void StrokePlusTerminator(const double* tip, const varnel_api::Vector& u, const varnel_api::Vector& v,
+                                     varnel_api::Array<double>& out);
+    static void StrokeCrossTerminator(const double* tip, const varnel_api::Vector& u,
+                                      const varnel_api::Vector& v, varnel_api::Array<double>& out);
+    static void StrokeXTerminator(const double* tip, const varnel_api::Vector& u, const varnel_api::Vector& v,
+                                  varnel_api::Array<double>& out);
+    static void StrokeIntegralTerminator(const double* tip, const varnel_api::Vector& u,
+                                         const varnel_api::Vector& v, varnel_api::Array<double>& out);
+    // Nothing for a half angle of 1.57079632679485 or more.
+    static void StrokeDatumTerminator(varnel60::eAnn3DArrow arrow, double halfAngle, const double* tip,
+                                      const varnel_api::Vector& u, const varnel_api::Vector& v,
+                                      varnel_api::Array<double>& out);
+    // Nothing for a half angle of 1.57079632679485 or more; the tip moves on to the second head of a
+    // double arrow.
+    static void StrokeArrowheadTerminator(varnel60::eAnn3DArrow arrow, double halfAngle, double* tip,
+                                          const varnel_api::Vector& u, const varnel_api::Vector& v,
+                                          varnel_api::Array<double>& out);
 
     // ---- Process-wide settings (kept across requests)
     static void SetUseOriginAnchor(int on);

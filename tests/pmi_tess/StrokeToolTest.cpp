@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -175,6 +176,34 @@ TEST(StrokeTool, TessellatesTheAnnotationInstancesOfADocument)
     std::fclose(f);
     std::remove(path.c_str());
     std::remove(svg.c_str());
+}
+
+// The committed document of one leader per arrow type: each leader's terminator points, then its far end.
+TEST(StrokeTool, EachArrowTypeEndsItsLeaderInItsFigure)
+{
+    const auto lines = RunTool("document " RYN_SOURCE_DIR "/examples/pmi-strokes/leaders.xml");
+    const std::size_t counts[] = {4, 4, 43, 4, 5, 9, 9, 11, 87, 7, 6, 45, 26, 26, 50, 30, 26, 50, 4, 42, 3, 6, 4, 34};
+    ASSERT_EQ(lines.size(), 24u);
+    for (std::size_t k = 0; k < 24; ++k)
+    {
+        const double x = 0.02 * (k % 4), y = -0.008 * (k / 4);
+        ASSERT_EQ(lines[k].size(), 3 * (counts[k] + 1)) << "leader " << k;
+        EXPECT_NEAR(lines[k][3 * counts[k]], x + 0.012, 1e-6);
+        EXPECT_NEAR(lines[k][3 * counts[k] + 1], y, 1e-6);
+    }
+    // Open, L = 0.004 and h = 15 degrees: barb ends P + a / cos h +- b tan h.
+    const double a = 0.004 / std::cos(0.26179938779914164), b = 0.004 * std::tan(0.26179938779914164);
+    ExpectPolylines({lines[0]}, {{a, b, 0, 0, 0, 0, a, -b, 0, 0, 0, 0, 0.012, 0, 0}});
+    // Box, at (0.02, -0.016): a square of side L about the tip, ending at the tip.
+    ExpectPolylines({lines[9]}, {{0.022, -0.016, 0, 0.022, -0.014, 0, 0.018, -0.014, 0, 0.018, -0.018, 0,
+                                  0.022, -0.018, 0, 0.022, -0.016, 0, 0.02, -0.016, 0, 0.032, -0.016, 0}});
+    // Datum, at (0.04, -0.032): apex L along the leader, base corners L tan h across the tip.
+    ExpectPolylines({lines[18]}, {{0.044, -0.032, 0, 0.04, -0.032 + b, 0, 0.04, -0.032 - b, 0, 0.044, -0.032, 0,
+                                   0.052, -0.032, 0}});
+    // Dot, at (0.0, -0.032): a circle of radius 0.002 from its point towards the leader.
+    EXPECT_NEAR(lines[16][0], 0.002, 1e-6);
+    EXPECT_NEAR(lines[16][3 * 6], 0.0, 1e-6);
+    EXPECT_NEAR(lines[16][3 * 6 + 1], -0.030, 1e-6);
 }
 
 TEST(StrokeTool, RefusesWhatItCannotUse)

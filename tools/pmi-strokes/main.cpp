@@ -1,7 +1,8 @@
 // pmi-strokes: the stroke polylines of a text or of a document's annotations, as SVG and as a list.
 //
 //   pmi-strokes [OPTIONS] text TEXT          strokes TEXT (UTF-8) as the PMI import re-strokes visual text
-//   pmi-strokes [OPTIONS] document IN.xml    tessellates every annotation instance of the document
+//   pmi-strokes [OPTIONS] document IN.xml    tessellates every annotation instance of the document: its
+//                                            strokes, then its display's leaders
 // Options: --svg FILE, --list FILE (default: standard output), --font N, --height H, --aspect A,
 //          --origin X Y, --fonts-path DIR, --use-origin-anchor.
 // The list has one line per polyline: its points as x,y (or x,y,z) separated by blanks, six decimals.
@@ -132,6 +133,12 @@ std::vector<Polyline> StrokeText(const Options& o)
     return out;
 }
 
+Polyline ToPolyline(const varnel60::PolyLine& line)
+{
+    varnel_api::Array<double> values = line.GetPoints();
+    return {line.GetDimension() == 2 ? 2 : 3, {values.begin(), values.end()}};
+}
+
 bool TessellateDocument(const Options& o, std::vector<Polyline>& out)
 {
     varnel_api::Result result;
@@ -158,10 +165,14 @@ bool TessellateDocument(const Options& o, std::vector<Polyline>& out)
                 continue;
             for (std::size_t c = 0; c < geometry->NumberOfCurves(); ++c)
                 if (auto* line = varnel60::PolyLine::Cast(geometry->GetCurve(c)))
-                {
-                    varnel_api::Array<double> values = line->GetPoints();
-                    out.push_back({line->GetDimension() == 3 ? 3 : 2, {values.begin(), values.end()}});
-                }
+                    out.push_back(ToPolyline(*line));
+        }
+        // The leaders as fitted, with their terminators.
+        for (std::size_t l = 0; l < display->NumberOfLeaders(); ++l)
+        {
+            const varnel60::Ann3DLeader* leader = display->GetLeader(l);
+            if (const varnel60::PolyLine* line = leader ? leader->GetCurve() : nullptr)
+                out.push_back(ToPolyline(*line));
         }
     }
     delete root;

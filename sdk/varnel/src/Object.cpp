@@ -303,9 +303,8 @@ bool Schema::ParseValue(FieldKind kind, const EnumInfo* enumInfo, const String& 
 }
 
 Object::Object(const ClassInfo& cls, Object* owner)
-    : m_class(&cls), m_id(String::Format("id%ld", g_nextId++)), m_anchor(std::make_shared<Link::Anchor>())
+    : m_class(&cls), m_id(String::Format("id%ld", g_nextId++))
 {
-    m_anchor->object = this;
     if (owner)
         owner->Attach(this, nullptr);
 }
@@ -313,7 +312,8 @@ Object::Object(const ClassInfo& cls, Object* owner)
 Object::~Object()
 {
     Detach();
-    m_anchor->object = nullptr;
+    if (m_anchor)
+        m_anchor->object = nullptr;
     Array<Object*> children;
     std::swap(children, m_children);
     m_byField.Free();
@@ -841,12 +841,22 @@ Result Object::DeleteChild(const FieldInfo& field, std::size_t i)
     return Result();
 }
 
+const std::shared_ptr<Link::Anchor>& Object::Anchor()
+{
+    if (!m_anchor)
+    {
+        m_anchor = std::make_shared<Link::Anchor>();
+        m_anchor->object = this;
+    }
+    return m_anchor;
+}
+
 Link Object::LinkTo(Object* target)
 {
     Link link;
     if (target)
     {
-        link.target = target->m_anchor;
+        link.target = target->Anchor();
         link.id = target->m_id;
     }
     return link;
@@ -952,7 +962,7 @@ Object* Object::ResolveLink(const FieldInfo& field, std::size_t i) const
         return nullptr;
     Object* found = ResolveId(link.id);
     if (found)
-        link.target = found->m_anchor;
+        link.target = found->Anchor();
     return found;
 }
 

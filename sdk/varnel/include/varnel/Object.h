@@ -279,7 +279,9 @@ private:
     };
     Array<Slot> m_values;
     FieldValue m_content;
+    // What links to the object hold; made when the first link is, as most objects have none.
     std::shared_ptr<Link::Anchor> m_anchor;
+    const std::shared_ptr<Link::Anchor>& Anchor();
 };
 
 // The run-time handles held in the object's tree (what an adapter keeps of its source for it), in
