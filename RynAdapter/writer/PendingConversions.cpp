@@ -19,9 +19,6 @@ Result RYNWriter::ConvertFeatures(ProductRevisionView*, RynkHierarchy*)
     return Result();
 }
 
-// TODO(validation values): the counts of the view's validation properties.
-void RYNWriter::AddValidationCounts(ProductRevisionView*, RynkHierarchy*) {}
-
 // TODO(kernel bodies): the representations' geometry onto the part.
 Result RYNWriter::ConvertPartShapes(RynkHierarchy*, const Array<Representation*>&, const NodeRequest&)
 {

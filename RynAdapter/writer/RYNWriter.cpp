@@ -513,9 +513,4 @@ void RYNWriter::SetRynFileNameUserData(Object* part, const String& fileName)
     owner->AddAttribute(data);
 }
 
-Result RYNWriter::CollectValidationProperties()
-{
-    return Result();
-}
-
 } // namespace rynadapter

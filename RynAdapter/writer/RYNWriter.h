@@ -20,6 +20,7 @@
 
 class RynkCrosshatchPattern;
 class RynkEntity;
+class RynkPMIAnnotation;
 class RynkEntityStack;
 class RynkHierarchy;
 class RynkMaterial;
@@ -226,6 +227,17 @@ public:
     varnel_api::Result ConvertTransform(const varnel_api::Transf& transform, RynkTransform*& out,
                                         const varnel_api::Object* source = nullptr);
     static varnel_api::Result GetUnitsPerMetre(std::uint32_t units, double& factor);
+
+    // Validation values: the properties of an owner (null when it has none), the version match of a
+    // property with a node (which may set the node's version), and the three values of an annotation.
+    const PropertyArray* GetValidationProperties(varnel_api::Object* owner) const;
+    bool MatchValidationVersion(RynkHierarchy* node, varnel60::Property* property);
+    bool AddValidationLength(varnel_api::Object* annotation, varnel60::ValidationLength* property,
+                             RynkPMIAnnotation* target);
+    bool AddValidationArea(varnel_api::Object* annotation, varnel60::ValidationSurfaceArea* property,
+                           RynkPMIAnnotation* target);
+    bool AddValidationCentroid(varnel_api::Object* annotation, varnel60::ValidationCentroid* property,
+                               RynkPMIAnnotation* target);
 
     // General attributes: one onto an annotation, reference geometry or feature (others take none), and
     // the text of its unit appended to `out`.

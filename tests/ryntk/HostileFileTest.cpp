@@ -420,6 +420,17 @@ TEST(HostileFile, DamagedMetadataRecordsAreRefused)
         }
         return record(static_cast<Record>(53), w.bytes());
     };
+    auto validation = [](std::uint8_t versioned, std::uint32_t counts)
+    {
+        Writer w;
+        w.u32(0);
+        w.u8(versioned);
+        w.i32(7);
+        w.u32(counts);
+        w.i32(22);
+        w.i32(3);
+        return record(static_cast<Record>(75), w.bytes());
+    };
     Writer unknownKind;
     unknownKind.u32(0);
     unknownKind.str(RynkString("later"));
@@ -427,7 +438,7 @@ TEST(HostileFile, DamagedMetadataRecordsAreRefused)
     unknownKind.u32(0xABCDEF);
     for (int i = 0; i < 4; ++i)
         unknownKind.i32(1);
-    EXPECT_EQ(refusal(image(goodPayload() + layer(1, 1) + filter(0, 1) + bare(3, 1, 2) + bare(4, 0, 0) +
+    EXPECT_EQ(refusal(image(goodPayload() + layer(1, 1) + filter(0, 1) + bare(3, 1, 2) + bare(4, 0, 0) + validation(1, 1) +
                             mass(1, 0x13, 5) +
                             record(rynk_format::RecordProperty, unknownKind.bytes()))),
               "read");
@@ -443,6 +454,8 @@ TEST(HostileFile, DamagedMetadataRecordsAreRefused)
         {"filter longer than its record", filter(0, 0x10000000), "longer than"},
         {"mass of a third kind", mass(2, 1, 1), "damaged"},
         {"PMI kind unknown", bare(9, 0, 0), "unknown kind"},
+        {"validation with a bad version flag", validation(2, 1), "damaged"},
+        {"more validation counts than the record", validation(1, 0x10000000), "damaged"},
         {"general attributes on a kind without them", bare(4, 1, 0), "unknown kind"},
         {"more attributes than the record", bare(3, 0x10000000, 0), "damaged"},
         {"more list values than the record", bare(3, 1, 0x10000000), "damaged"},

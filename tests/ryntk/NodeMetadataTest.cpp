@@ -21,8 +21,14 @@ const char* const description = R"(assembly "Top" id=1 units=2 mass=3 file="top.
   layerfilter "None"
   entity modelview id=7 name="Front"
   genattr "Mass" "2.5" unit="kilograms" category="Phys" measure=3 type=2 editable=1 item="a" item="b"
+  fidelity 7
+  vcount 22 3
+  vcount 23 1
   entity annotation id=8
   genattr "Note" ""
+  vlength 1 25.399999999999999 2
+  varea 2 3 5
+  vcentroid 1 100 0 -0.5
   entity designgroup id=10
   entity feature id=9
   material "Red" inherit=3 ambient=1,0,0,1 diffuse=0.5,0.25,0,0.75,2 specular=0,0,0,1 emission=0,0,0,1 alphainherit=3 ref=@inner,@bolt path="a/b"

@@ -14,11 +14,11 @@ struct Outcome
     std::string output; // standard output and error together
 };
 
-inline Outcome Host(const std::string& arguments)
+// Any command line, its standard error with its output.
+inline Outcome Command(const std::string& command)
 {
     Outcome o;
-    std::string command = std::string("'") + VARNEL_HOST_PATH + "' " + arguments + " 2>&1";
-    std::FILE* p = popen(command.c_str(), "r");
+    std::FILE* p = popen((command + " 2>&1").c_str(), "r");
     if (!p)
         return o;
     char buffer[4096];
@@ -27,6 +27,11 @@ inline Outcome Host(const std::string& arguments)
     int raw = pclose(p);
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return o;
+}
+
+inline Outcome Host(const std::string& arguments)
+{
+    return Command(std::string("'") + VARNEL_HOST_PATH + "' " + arguments);
 }
 
 struct ConfigFile

@@ -328,6 +328,14 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
         entity->unref();
         return true;
     }
+    case RecordNodeValidation:
+    {
+        RynkHierarchy* node = nullptr;
+        if (!ownNode(r.u32(), node))
+            return false;
+        std::string reason;
+        return readNodeValidation(r, node, reason) || fail(reason);
+    }
     case RecordLayer:
         return layerRecord(r);
     case RecordLayerFilter:

@@ -502,6 +502,7 @@ void writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uin
         writeProperty(w, i, p);
     if (const RynkMassProperties* mass = node->massProperties())
         writeMassProperties(w, i, *mass);
+    writeNodeValidation(w, i, node);
     for (RynkAttrib* a : RynkNodeAccess::attribs(node))
     {
         if (rynkBareKind(a))

@@ -98,6 +98,56 @@ void RynkHierarchy::setCentreOfMass(double x, double y, double z, int asserted)
     setMassValue(RynkMassProperties::CentreOfMass, asserted, v);
 }
 
+int RynkHierarchy::getPMIFidelityVersion(int& version) const
+{
+    if (!m_validation || !m_validation->versionSet)
+        return 0;
+    version = m_validation->version;
+    return 1;
+}
+
+void RynkHierarchy::setPMIFidelityVersion(int version)
+{
+    if (!m_validation)
+        m_validation = std::make_unique<Validation>();
+    m_validation->versionSet = true;
+    m_validation->version = version;
+}
+
+int RynkHierarchy::numValidationCounts(int& count) const
+{
+    count = m_validation ? static_cast<int>(m_validation->counts.size()) : 0;
+    return 1;
+}
+
+int RynkHierarchy::getValidationCount(int index, int& kind, int& count) const
+{
+    if (!m_validation || index < 0 || static_cast<std::size_t>(index) >= m_validation->counts.size())
+        return 0;
+    kind = m_validation->counts[static_cast<std::size_t>(index)].first;
+    count = m_validation->counts[static_cast<std::size_t>(index)].second;
+    return 1;
+}
+
+int RynkHierarchy::getValidationCountOfKind(int kind, int& count) const
+{
+    if (m_validation)
+        for (const auto& entry : m_validation->counts)
+            if (entry.first == kind)
+            {
+                count = entry.second;
+                return 1;
+            }
+    return 0;
+}
+
+void RynkHierarchy::addValidationCount(int kind, int count)
+{
+    if (!m_validation)
+        m_validation = std::make_unique<Validation>();
+    m_validation->counts.emplace_back(kind, count);
+}
+
 int RynkHierarchy::getUnits(int&) const
 {
     return 0;

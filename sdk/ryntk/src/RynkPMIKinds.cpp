@@ -169,7 +169,64 @@ void writeBareEntity(Writer& w, std::uint32_t node, const RynkAttrib* entity)
             w.str(text);
         }
     }
+    // An annotation's validation values follow its attributes.
+    if (rynkBareKind(entity) == 1)
+        for (int kind = 0; kind < RynkValidationValues::KindCount; ++kind)
+        {
+            const auto& values = static_cast<const RynkPMIAnnotation*>(entity)->validationValues(kind);
+            w.u32(static_cast<std::uint32_t>(values.size()));
+            for (const RynkValidationValues::Value& v : values)
+            {
+                w.i32(v.type);
+                for (int i = 0; i < (kind == RynkValidationValues::Centroid ? 3 : 1); ++i)
+                    w.f64(v.values[i]);
+                if (kind != RynkValidationValues::Centroid)
+                    w.i32(v.units);
+            }
+        }
     w.end();
+}
+
+void writeNodeValidation(Writer& w, std::uint32_t node, const RynkHierarchy* hierarchy)
+{
+    int version = 0, count = 0;
+    const bool versioned = hierarchy->getPMIFidelityVersion(version) == 1;
+    hierarchy->numValidationCounts(count);
+    if (!versioned && count == 0)
+        return;
+    w.begin(static_cast<Record>(RecordNodeValidation));
+    w.u32(node);
+    w.u8(versioned ? 1 : 0);
+    w.i32(version);
+    w.u32(static_cast<std::uint32_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        int kind = 0, value = 0;
+        hierarchy->getValidationCount(i, kind, value);
+        w.i32(kind);
+        w.i32(value);
+    }
+    w.end();
+}
+
+bool readNodeValidation(Reader& r, RynkHierarchy* node, std::string& error)
+{
+    const std::uint8_t versioned = r.u8();
+    const std::int32_t version = r.i32();
+    const std::uint32_t count = r.u32();
+    if (!r.ok() || versioned > 1 || count > r.left() / 8)
+    {
+        error = "a validation record is damaged";
+        return false;
+    }
+    if (versioned)
+        node->setPMIFidelityVersion(version);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const std::int32_t kind = r.i32();
+        node->addValidationCount(kind, r.i32());
+    }
+    return true;
 }
 
 RynkAttrib* readBareEntity(Reader& r, std::string& error)
@@ -215,6 +272,27 @@ RynkAttrib* readBareEntity(Reader& r, std::string& error)
         for (std::uint32_t v = 0; v < values && r.ok(); ++v)
             attributes->addGeneralAttributeListValue(static_cast<int>(i), r.str());
     }
+    // Records written before annotations kept validation values end after the attributes.
+    if (ok && kind == 1 && r.left() > 0)
+        for (int k = 0; k < RynkValidationValues::KindCount && ok; ++k)
+        {
+            const bool centroid = k == RynkValidationValues::Centroid;
+            const std::uint32_t values = r.u32();
+            if (!r.ok() || values > r.left() / (centroid ? 28 : 16))
+            {
+                ok = false;
+                break;
+            }
+            for (std::uint32_t v = 0; v < values; ++v)
+            {
+                RynkValidationValues::Value value{r.i32(), {0, 0, 0}, 0};
+                for (int i = 0; i < (centroid ? 3 : 1); ++i)
+                    value.values[i] = r.f64();
+                if (!centroid)
+                    value.units = r.i32();
+                static_cast<RynkPMIAnnotation*>(entity)->add(k, value);
+            }
+        }
     if (!ok || !r.ok())
     {
         entity->unref();

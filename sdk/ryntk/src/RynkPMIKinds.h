@@ -3,12 +3,18 @@
 #include <string>
 
 #include "RynkFileFormat.h"
+#include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkPMIKinds.h"
 
 // File record 53 (FORMAT.md) of the bare PMI kinds and features.
 namespace rynk_format
 {
 constexpr std::uint16_t RecordBareEntity = 53;
+constexpr std::uint16_t RecordNodeValidation = 75;
+
+// A node's fidelity version and validation counts (record 75); nothing for a node without them.
+void writeNodeValidation(Writer& w, std::uint32_t node, const RynkHierarchy* hierarchy);
+bool readNodeValidation(Reader& r, RynkHierarchy* node, std::string& error);
 
 void writeBareEntity(Writer& w, std::uint32_t node, const RynkAttrib* entity);
 // The body after the node index: a new entity (one reference, the caller's), or null with a reason.

@@ -62,6 +62,9 @@ std::string number(double v, int digits)
 // The bare PMI kinds and features by their number (rynkBareKind).
 const char* const kBareKinds[] = {"", "annotation", "refgeom", "modelview", "designgroup", "viewset", "feature"};
 
+// An annotation's validation values by kind (RynkValidationValues::Kind).
+const char* const kValidationWords[] = {"vlength", "varea", "vcentroid"};
+
 class Dumper
 {
 public:
@@ -201,6 +204,16 @@ private:
             property(p, indent);
         if (const RynkMassProperties* mass = n->massProperties())
             massProperties(*mass, indent);
+        int version = 0, counts = 0;
+        if (n->getPMIFidelityVersion(version))
+            m_out << indent << "fidelity " << version << '\n';
+        n->numValidationCounts(counts);
+        for (int c = 0; c < counts; ++c)
+        {
+            int kind = 0, count = 0;
+            n->getValidationCount(c, kind, count);
+            m_out << indent << "vcount " << kind << ' ' << count << '\n';
+        }
         RynkLayerManager* layers = RynkEntityFactory::getLayerManager();
         for (RynkLayer* layer : layers->layersOf(n))
         {
@@ -282,6 +295,17 @@ private:
             }
             m_out << '\n';
         }
+        if (kind == 1)
+            for (int k = 0; k < RynkValidationValues::KindCount; ++k)
+                for (const RynkValidationValues::Value& v : static_cast<RynkPMIAnnotation*>(a)->validationValues(k))
+                {
+                    m_out << indent << kValidationWords[k] << ' ' << v.type;
+                    for (int i = 0; i < (k == RynkValidationValues::Centroid ? 3 : 1); ++i)
+                        m_out << ' ' << number(v.values[i], 17);
+                    if (k != RynkValidationValues::Centroid)
+                        m_out << ' ' << v.units;
+                    m_out << '\n';
+                }
     }
 
     void massProperties(const RynkMassProperties& mass, const std::string& indent)
@@ -646,6 +670,10 @@ private:
             return massLine(parent, t, error);
         else if (word == "entity")
             return entityLine(parent, t, error);
+        else if (word == "fidelity" || word == "vcount")
+            return validationLine(parent, word == "vcount", t, error);
+        else if (word == "vlength" || word == "varea" || word == "vcentroid")
+            return validationValueLine(parent, word, t, error);
         else if (word == "genattr")
             return generalAttributeLine(parent, t, error);
         else if (word == "layer")
@@ -1084,6 +1112,50 @@ private:
         }
         reference.line = m_line;
         m_references.push_back(std::move(reference));
+        return true;
+    }
+
+    bool validationLine(RynkHierarchy* node, bool count, const std::vector<Token>& t, std::string& error)
+    {
+        int a = 0, b = 0;
+        if (t.size() != (count ? 3u : 2u) || !toInt(t[1].utf8(), a) || (count && !toInt(t[2].utf8(), b)))
+        {
+            error = count ? "vcount needs a kind code and a count" : "fidelity needs a version";
+            return false;
+        }
+        if (count)
+            node->addValidationCount(a, b);
+        else
+            node->setPMIFidelityVersion(a);
+        return true;
+    }
+
+    // A validation value of the node's last entity, an annotation.
+    bool validationValueLine(RynkHierarchy* node, const std::string& word, const std::vector<Token>& t,
+                             std::string& error)
+    {
+        const auto& attribs = RynkNodeAccess::attribs(node);
+        const bool centroid = word == "vcentroid";
+        int type = 0, units = 0;
+        double v[3] = {0, 0, 0};
+        bool ok = !attribs.empty() && rynkBareKind(attribs.back()) == 1 && t.size() == (centroid ? 5u : 4u) &&
+                  toInt(t[1].utf8(), type);
+        for (int i = 0; ok && i < (centroid ? 3 : 1); ++i)
+            ok = toDouble(t[2 + i].utf8(), v[i]);
+        if (ok && !centroid)
+            ok = toInt(t[3].utf8(), units);
+        if (!ok)
+        {
+            error = word + " needs a type and " + (centroid ? "x, y, z" : "a value and a unit") +
+                    ", after an annotation entity line";
+            return false;
+        }
+        auto* annotation = static_cast<RynkPMIAnnotation*>(attribs.back());
+        if (centroid)
+            annotation->addValidationCentroid(type, v[0], v[1], v[2]);
+        else
+            annotation->add(word == "vlength" ? RynkValidationValues::Length : RynkValidationValues::Area,
+                            {type, {v[0], 0, 0}, units});
         return true;
     }
 

@@ -160,6 +160,15 @@ public:
     // Null when the node has no mass property at all.
     const RynkMassProperties* massProperties() const { return m_mass.get(); }
 
+    // PMI fidelity version: 1 and the version when one is set.
+    int getPMIFidelityVersion(int& version) const;
+    void setPMIFidelityVersion(int version);
+    // Validation counts by kind code, in the order added; the count of a kind is the first of that kind.
+    int numValidationCounts(int& count) const;
+    int getValidationCount(int index, int& kind, int& count) const;
+    int getValidationCountOfKind(int kind, int& count) const;
+    void addValidationCount(int kind, int count);
+
 protected:
     RynkHierarchy() = default;
     ~RynkHierarchy() override;
@@ -181,6 +190,14 @@ private:
     int m_sortKind = 0, m_sortDirection = 0;
     // Made with the first mass property.
     std::unique_ptr<RynkMassProperties> m_mass;
+    struct Validation
+    {
+        bool versionSet = false;
+        int version = 0;
+        std::vector<std::pair<int, int>> counts;
+    };
+    // Made with the version or the first count.
+    std::unique_ptr<Validation> m_validation;
     // Set when the factory numbered the node: the name and number it holds in the numbering.
     bool m_numbered = false;
     std::u16string m_numberName;
