@@ -61,14 +61,15 @@ String CacheKey(const void* source, const MaterialSpecification* specification)
     return key;
 }
 
-// Property group and property references of the three classes that carry colours.
+// Property group and property references of the classes that carry colours: usages (occurrences and
+// instances), product revision views and representations.
 void ColourSources(Object* object, PropertyGroup*& group, Array<Object*>& references)
 {
     group = nullptr;
     references.Clear();
     if (!object)
         return;
-    if (object->IsSubClass(varnelClassOccurrence))
+    if (object->IsSubClass(varnelClassStructureUsage))
     {
         auto* usage = StructureUsage::Cast(object);
         group = usage->GetPropertyGroup();
@@ -147,6 +148,11 @@ Array<Colour*> GetEffectiveColours(Occurrence* occurrence, Instance* instance, P
     if (colours.IsEmpty() && view)
         colours = GetColours(view);
     return colours;
+}
+
+bool HasOwnAppearance(Instance* instance)
+{
+    return instance && (!GetColours(instance).IsEmpty() || AsMaterial(instance->ResolveMaterialRef()));
 }
 
 Material* GetEffectiveMaterial(Occurrence* occurrence, Instance* instance, ProductRevisionView* view,

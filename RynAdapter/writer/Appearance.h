@@ -20,6 +20,8 @@ varnel60::MaterialSpecification* GetMaterialSpecification(varnel_api::Object* ob
 varnel_api::Array<varnel60::Colour*> GetEffectiveColours(varnel60::Occurrence* occurrence,
                                                          varnel60::Instance* instance,
                                                          varnel60::ProductRevisionView* view);
+// Whether the instance has colours or a material of its own.
+bool HasOwnAppearance(varnel60::Instance* instance);
 varnel60::Material* GetEffectiveMaterial(varnel60::Occurrence* occurrence, varnel60::Instance* instance,
                                          varnel60::ProductRevisionView* view,
                                          varnel60::MaterialSpecification*& specification);

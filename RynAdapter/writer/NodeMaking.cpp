@@ -9,6 +9,7 @@
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkMaterial.h"
+#include "ryntk/RynkReference.h"
 #include "writer/Appearance.h"
 #include "writer/RYNWriter.h"
 
@@ -239,7 +240,9 @@ Result RYNWriter::ConvertRepsToAssembly(Object* object, RynkHierarchy*& node)
         if (name.IsEmpty())
             name = GetNodeName(view);
     }
-    const NodeAppearance appearance = NodeAppearance::Of(occurrence, instance, view);
+    // A node made for a placement carries its view's appearance (a reader gives it to the view); the
+    // placement's own goes along a path from its parent.
+    const NodeAppearance appearance = NodeAppearance::Of(occurrence, nullptr, view);
 
     const RynkString toolkitName = ToolkitText(name);
     RynkAssembly* assembly = nullptr;
@@ -384,6 +387,19 @@ Result RYNWriter::ConvertAssemblyChildren(Object* object, ProductRevisionView* v
         if (made)
         {
             assembly->addChild(made);
+            // The first placement of a part is the part's own node: its own colours apply along the path
+            // to it.
+            Instance* placement = IsInstanceOrProductInstance(child) ? Instance::Cast(child) : nullptr;
+            if (placement && !made->isOfType(RynkTypeId::Instance) && HasOwnAppearance(placement))
+            {
+                RynkReference path;
+                path.addLink(RynkReferenceLink(made));
+                const NodeAppearance own = NodeAppearance::Of(nullptr, placement, nullptr);
+                Array<Material*> materials;
+                if (own.material)
+                    materials.Append(own.material);
+                AddPathMaterials(own, materials, own.specification, path, assembly);
+            }
             made->unref();
         }
         return result.Ok();
@@ -428,7 +444,9 @@ Result RYNWriter::ConvertPart(Object* object, RynkHierarchy*& node)
     result = GetPartInstanceOccurrence(object, view, instance, occurrence);
     if (!result.Ok())
         return result;
-    const NodeAppearance appearance = NodeAppearance::Of(occurrence, instance, view);
+    // A node made for a placement carries its view's appearance (a reader gives it to the view); the
+    // placement's own goes along a path from its parent.
+    const NodeAppearance appearance = NodeAppearance::Of(occurrence, nullptr, view);
     String name;
     if (m_optionWords.nodeNaming == 10)
     {
@@ -726,7 +744,9 @@ Result RYNWriter::MakeInstanceNode(Object* object, RynkHierarchy*& node)
     // An instance that carries a name of its own keeps it, whatever names the nodes.
     if (ownName.IsEmpty() && instance && instance->HasName())
         ownName = instance->GetName();
-    const NodeAppearance appearance = NodeAppearance::Of(occurrence, instance, view);
+    // The placed node carries its view's appearance; an instance node only what is its own, which a
+    // reader gives to the placement.
+    const NodeAppearance appearance = NodeAppearance::Of(occurrence, instance, nullptr);
 
     RynkString sharedName;
     shared->getName(sharedName);

@@ -30,6 +30,7 @@ class RynkPMIEntity;
 class RynkPMIReference;
 class RynkProperty;
 class RynkReference;
+class RynkReference;
 class RynkTexImage;
 class RynkTexImageDescription;
 class RynkTransform;
@@ -312,6 +313,10 @@ private:
     varnel_api::Result ConvertStructureInUnits(varnel_api::Object* object, RynkHierarchy*& node);
     varnel_api::Result ConvertNode(varnel_api::Object* object, RynkHierarchy*& node);
     void ConvertOccurrenceOverrides(varnel60::ProductRevisionView* view, RynkHierarchy* node);
+    // Materials that apply below the node along the reference: of the colours, else of the materials.
+    void AddPathMaterials(const NodeAppearance& appearance, const varnel_api::Array<varnel60::Material*>& materials,
+                          varnel60::MaterialSpecification* specification, const RynkReference& reference,
+                          RynkHierarchy* node);
     varnel_api::Result ConvertNodeTransforms(varnel60::Instance* instance, varnel60::Occurrence* occurrence,
                                              bool ownTransform, RynkHierarchy* node);
     varnel_api::Result ConvertNodePMI(varnel60::ProductRevisionView* view, RynkUnitHierarchy* node);

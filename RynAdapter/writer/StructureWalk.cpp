@@ -425,32 +425,42 @@ void RYNWriter::ConvertOccurrenceOverrides(ProductRevisionView* view, RynkHierar
         reference.getPath(path);
         if (links == 0 && path.isEmpty())
             continue;
-        Array<RynkMaterial*> made;
-        if (!colours.IsEmpty())
-            for (Colour* colour : colours)
-            {
-                RynkMaterial* material = nullptr;
-                ConvertColour(colour, material, nullptr);
-                if (material)
-                    made.Append(material);
-            }
-        else
-            for (Material* source : occurrence->GetMaterials())
-            {
-                RynkMaterial* material = nullptr;
-                ConvertMaterial(source, material, GetMaterialSpecification(occurrence));
-                if (material)
-                    made.Append(material);
-            }
-        // Cached materials are shared by every node of that colour: the path goes on a copy.
-        for (RynkMaterial* material : made)
-            if (RynkMaterial* own = CopyMaterial(material))
-            {
-                own->setReference(reference);
-                node->addAttrib(own);
-                own->unref();
-            }
+        NodeAppearance appearance;
+        appearance.colours = colours;
+        AddPathMaterials(appearance, occurrence->GetMaterials(), GetMaterialSpecification(occurrence),
+                         reference, node);
     }
+}
+
+void RYNWriter::AddPathMaterials(const NodeAppearance& appearance, const Array<Material*>& materials,
+                                 MaterialSpecification* specification, const RynkReference& reference,
+                                 RynkHierarchy* node)
+{
+    Array<RynkMaterial*> made;
+    if (!appearance.colours.IsEmpty())
+        for (Colour* colour : appearance.colours)
+        {
+            RynkMaterial* material = nullptr;
+            ConvertColour(colour, material, nullptr);
+            if (material)
+                made.Append(material);
+        }
+    else
+        for (Material* source : materials)
+        {
+            RynkMaterial* material = nullptr;
+            ConvertMaterial(source, material, specification);
+            if (material)
+                made.Append(material);
+        }
+    // Cached materials are shared by every node of that colour: the path goes on a copy.
+    for (RynkMaterial* material : made)
+        if (RynkMaterial* own = CopyMaterial(material))
+        {
+            own->setReference(reference);
+            node->addAttrib(own);
+            own->unref();
+        }
 }
 
 Result RYNWriter::ConvertNodeTransforms(Instance* instance, Occurrence* occurrence, bool ownTransform,

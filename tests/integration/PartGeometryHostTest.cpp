@@ -198,3 +198,27 @@ TEST(PartGeometryHost, HostileGeometryIsLeftOutWithAReasonEach)
     EXPECT_EQ(FirstInt(edges[n - 1], "DOV_ENTITY_ID"), 11);
     GK_MEMORY_free(edges);
 }
+
+TEST(PartGeometryHost, ASubNodePartMergedIntoItsAssemblyKeepsItsNameAndUnits)
+{
+    Fixture fixture(R"(assembly "Top" units=5
+  part "Sub" units=2
+    property "SUBNODE" string "1"
+    wire id=1 line start=0,0,0 end=1,0,0
+)");
+    const std::string xml = fixture.dir + "/out.xml";
+    const Outcome o = Host("--set adapters/RYN/import/SubNodeHierarchy=DISCARD import '" + fixture.file + "' '" +
+                           xml + "'");
+    EXPECT_EQ(o.status, 0) << o.output;
+    const std::string text = ReadText(xml);
+    // The metre assembly has no unit transform: the one named is the millimetre part's.
+    const std::string lead = "name=\"RynkBrep\" format=\"RYN\" transformRef=\"#";
+    const std::size_t rep = text.find(lead);
+    ASSERT_NE(rep, std::string::npos) << text;
+    const std::size_t from = rep + lead.size();
+    const std::string id = text.substr(from, text.find('"', from) - from);
+    EXPECT_NE(text.find("<Transform id=\"" + id + "\">0.001 0 0 0 0 0.001"), std::string::npos) << text;
+    EXPECT_NE(text.find("externalRef=\"model.ryn#VARNEL(RYN/type[@name='BREP']/part[@name='Sub'])\""),
+              std::string::npos)
+        << text;
+}

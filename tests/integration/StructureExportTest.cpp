@@ -12,6 +12,7 @@
 #include "ryntk/RynkCADImporter.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "support/DocumentDescription.h"
+#include "support/HostTool.h"
 #include "support/StructureDescription.h"
 #include "varnel/Xml.h"
 
@@ -24,21 +25,7 @@ int Host(const std::string& arguments)
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-struct TempDir
-{
-    std::string path;
-    TempDir()
-    {
-        char pattern[] = "/tmp/rynstructXXXXXX";
-        if (mkdtemp(pattern))
-            path = pattern;
-    }
-    ~TempDir()
-    {
-        if (!path.empty())
-            std::system(("rm -rf '" + path + "'").c_str());
-    }
-};
+using host_tool::TempDir;
 
 const std::string kExample = std::string(RYN_SOURCE_DIR) + "/examples/car.xml";
 } // namespace

@@ -76,4 +76,22 @@ struct Fixture
             std::system(("rm -rf '" + dir + "'").c_str());
     }
 };
+// A fresh directory, removed with what it holds.
+struct TempDir
+{
+    std::string path;
+    TempDir()
+    {
+        char pattern[] = "/tmp/rynhostdirXXXXXX";
+        if (mkdtemp(pattern))
+            path = pattern;
+    }
+    ~TempDir()
+    {
+        if (!path.empty())
+            std::system(("rm -rf '" + path + "'").c_str());
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+};
 } // namespace host_tool

@@ -318,3 +318,22 @@ TEST(Xml, RefusesBadInputNamingTheLine)
         EXPECT_EQ(0u, text.find(c.message)) << c.xml << "\n gave: " << text;
     }
 }
+
+TEST(Xml, NamedHandlesAreWrittenAndSkippedOnReading)
+{
+    Document document;
+    Representation* rep = document.AddRepresentation();
+    CompoundRep* compound = rep->AddCompoundRep();
+    compound->AddHandle(varnel_api::Handle::FromTag(7, String("DOV")));
+    compound->AddHandle(varnel_api::Handle::FromTag(9, String("DOV")));
+    compound->AddHandle(varnel_api::Handle::FromTag(3, String("Other")));
+    const auto names = [](const varnel_api::Handle& h)
+    { return h.GetType() == String("DOV") ? "b.dov#" + std::to_string(h.GetTag()) : std::string(); };
+    const std::string text = XmlWriter::WriteString(document, names);
+    EXPECT_NE(text.find("=\"DOV:b.dov#7 DOV:b.dov#9\""), std::string::npos) << text;
+    EXPECT_EQ(XmlWriter::WriteString(document).find("b.dov"), std::string::npos) << "no names, nothing written";
+    Result result;
+    std::unique_ptr<varnel_api::Object> back(XmlReader::ReadString(text, result));
+    ASSERT_TRUE(back) << (result.NumberOfErrors() ? result.GetError(0).text.ToUTF8() : "");
+    EXPECT_EQ(XmlWriter::WriteString(*back), XmlWriter::WriteString(document));
+}

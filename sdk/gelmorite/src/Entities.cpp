@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -6,11 +7,28 @@
 namespace gelmorite
 {
 
+bool EntityTable::emplace(gk_tag_t tag, Entity entity)
+{
+    if (tag <= 0 || tag > maxTag || count(tag))
+        return false;
+    if (static_cast<std::size_t>(tag) >= m_slots.size())
+        m_slots.resize(std::max<std::size_t>(static_cast<std::size_t>(tag) + 1, 2 * m_slots.size()));
+    m_slots[static_cast<std::size_t>(tag)] = std::make_unique<Entity>(std::move(entity));
+    ++m_count;
+    return true;
+}
+
+void EntityTable::erase(gk_tag_t tag)
+{
+    if (!count(tag))
+        return;
+    m_slots[static_cast<std::size_t>(tag)].reset();
+    --m_count;
+}
+
 Entity* FindEntity(gk_tag_t tag)
 {
-    auto& entities = State().model.entities;
-    auto it = entities.find(tag);
-    return it == entities.end() ? nullptr : &it->second;
+    return State().model.entities.find(tag);
 }
 
 gk_tag_t AddEntity(const Entity& entity)

@@ -1,6 +1,7 @@
 // The kernel's process-wide state and the helpers its parts share.
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,62 @@ struct Entity
     std::vector<AttribField> fields; // attributes
 };
 
+// Entities by tag, in a slot per tag: tags are handed out in order and never again, so a look-up is one
+// step whatever the model's size. A deleted entity leaves its slot empty.
+class EntityTable
+{
+public:
+    // Tags beyond this are refused (a slot table of that size is the most a model may need).
+    static constexpr gk_tag_t maxTag = 1 << 28;
+
+    Entity* find(gk_tag_t tag) const
+    {
+        return tag > 0 && static_cast<std::size_t>(tag) < m_slots.size() ? m_slots[static_cast<std::size_t>(tag)].get()
+                                                                         : nullptr;
+    }
+    bool count(gk_tag_t tag) const { return find(tag) != nullptr; }
+    const Entity& at(gk_tag_t tag) const { return *find(tag); }
+    // False for a tag out of range or taken.
+    bool emplace(gk_tag_t tag, Entity entity);
+    void erase(gk_tag_t tag);
+    std::size_t size() const { return m_count; }
+
+    class const_iterator
+    {
+    public:
+        const_iterator(const EntityTable& t, std::size_t i) : m_t(&t), m_i(i) { skip(); }
+        std::pair<gk_tag_t, const Entity&> operator*() const
+        {
+            return {static_cast<gk_tag_t>(m_i), *m_t->m_slots[m_i]};
+        }
+        const_iterator& operator++()
+        {
+            ++m_i;
+            skip();
+            return *this;
+        }
+        bool operator!=(const const_iterator& o) const { return m_i != o.m_i; }
+
+    private:
+        void skip()
+        {
+            while (m_i < m_t->m_slots.size() && !m_t->m_slots[m_i])
+                ++m_i;
+        }
+        const EntityTable* m_t;
+        std::size_t m_i;
+    };
+    const_iterator begin() const { return const_iterator(*this, 0); }
+    const_iterator end() const { return const_iterator(*this, m_slots.size()); }
+
+private:
+    std::vector<std::unique_ptr<Entity>> m_slots;
+    std::size_t m_count = 0;
+};
+
 struct Model
 {
-    std::map<gk_tag_t, Entity> entities;
+    EntityTable entities;
     gk_tag_t nextTag = 1;
     // Attribute definitions by name (rebuilt after a restore).
     std::map<std::string, gk_tag_t> attdefs;

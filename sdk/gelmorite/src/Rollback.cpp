@@ -108,8 +108,8 @@ private:
 
 bool Refers(const Model& m, gk_tag_t tag, int cls)
 {
-    auto it = m.entities.find(tag);
-    return it != m.entities.end() && it->second.cls == cls;
+    const Entity* e = m.entities.find(tag);
+    return e && e->cls == cls;
 }
 } // namespace
 
@@ -173,7 +173,7 @@ bool RestoreModel(const std::string& bytes, Model& out)
         for (AttribField& f : e.fields)
             if (!c.GetList(f.ints) || !c.GetList(f.doubles) || !c.GetText(f.text))
                 return false;
-        if (tag <= 0 || tag >= nextTag || !m.entities.emplace(tag, std::move(e)).second)
+        if (tag <= 0 || tag >= nextTag || !m.entities.emplace(tag, std::move(e)))
             return false;
     }
     if (!c.AtEnd())

@@ -14,11 +14,11 @@ namespace gelmorite
 void DeleteEntity(gk_tag_t tag)
 {
     auto& entities = State().model.entities;
-    auto it = entities.find(tag);
-    if (it == entities.end())
+    Entity* found = entities.find(tag);
+    if (!found)
         return;
-    Entity e = std::move(it->second);
-    entities.erase(it);
+    Entity e = std::move(*found);
+    entities.erase(tag);
     for (gk_tag_t a : e.attribs)
         entities.erase(a);
     if (e.cls == GK_CLASS_attdef && !e.texts.empty())
@@ -39,22 +39,30 @@ namespace
 class VertexGrid
 {
 public:
-    VertexGrid(gk_tag_t body, double tolerance) : m_body(body), m_tolerance(tolerance), m_cell(2 * tolerance) {}
+    VertexGrid(gk_tag_t body, double tolerance, std::size_t expected = 0)
+        : m_body(body), m_tolerance(tolerance), m_cell(2 * tolerance)
+    {
+        m_cells.reserve(expected);
+    }
 
     gk_tag_t At(const double p[3])
     {
-        long long c[3];
+        // Only the cells the tolerance around the point reaches: one or two along each axis.
+        long long c[3], low[3], high[3];
         for (int i = 0; i < 3; ++i)
+        {
             c[i] = static_cast<long long>(std::floor(p[i] / m_cell));
-        for (long long dx = -1; dx <= 1; ++dx)
-            for (long long dy = -1; dy <= 1; ++dy)
-                for (long long dz = -1; dz <= 1; ++dz)
+            low[i] = static_cast<long long>(std::floor((p[i] - m_tolerance) / m_cell));
+            high[i] = static_cast<long long>(std::floor((p[i] + m_tolerance) / m_cell));
+        }
+        for (long long x = low[0]; x <= high[0]; ++x)
+            for (long long y = low[1]; y <= high[1]; ++y)
+                for (long long z = low[2]; z <= high[2]; ++z)
                 {
-                    auto it = m_cells.find(Key(c[0] + dx, c[1] + dy, c[2] + dz));
-                    if (it == m_cells.end())
-                        continue;
-                    for (const auto& [vertex, position] : it->second)
+                    const auto range = m_cells.equal_range(Key(x, y, z));
+                    for (auto it = range.first; it != range.second; ++it)
                     {
+                        const auto& [vertex, position] = it->second;
                         const double d = std::hypot(position[0] - p[0], position[1] - p[1], position[2] - p[2]);
                         if (d <= m_tolerance)
                             return vertex;
@@ -68,7 +76,7 @@ public:
         const gk_tag_t tag = AddEntity(vertex);
         FindEntity(m_body)->vertices.push_back(tag);
         std::array<double, 3> at = {p[0], p[1], p[2]};
-        m_cells[Key(c[0], c[1], c[2])].push_back({tag, at});
+        m_cells.emplace(Key(c[0], c[1], c[2]), std::make_pair(tag, at));
         return tag;
     }
 
@@ -80,7 +88,7 @@ private:
     }
     gk_tag_t m_body;
     double m_tolerance, m_cell;
-    std::unordered_map<std::uint64_t, std::vector<std::pair<gk_tag_t, std::array<double, 3>>>> m_cells;
+    std::unordered_multimap<std::uint64_t, std::pair<gk_tag_t, std::array<double, 3>>> m_cells;
 };
 
 gk_tag_t MakeEdge(gk_tag_t body, gk_tag_t curve, const double interval[2], gk_tag_t v0, gk_tag_t v1)
@@ -169,10 +177,11 @@ extern "C"
         made.cls = GK_CLASS_body;
         made.bodyType = GK_BODY_TYPE_wire;
         const gk_tag_t tag = AddEntity(made);
-        VertexGrid grid(tag, o->tolerance);
+        VertexGrid grid(tag, o->tolerance, 2 * static_cast<std::size_t>(n_curves));
         std::vector<gk_tag_t> madeEdges;
         std::vector<int> index;
         std::unordered_map<gk_tag_t, gk_tag_t> up;
+        up.reserve(2 * static_cast<std::size_t>(n_curves));
         for (int i = 0; i < n_curves; ++i)
         {
             const auto& end = ends[static_cast<std::size_t>(i)];
