@@ -106,9 +106,8 @@ void ConvertWire(benchmark::State& state)
     }
     part->unref();
     RynkEntityFactory::fini();
-    state.counters["us_per_wire"] =
-        benchmark::Counter(static_cast<double>(wires) / 1e6, benchmark::Counter::kIsIterationInvariantRate |
-                                                                 benchmark::Counter::kInvert);
+    state.counters["per_wire"] = benchmark::Counter(
+        static_cast<double>(wires), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The transmit file goes nowhere: the bench measures the kernel's writing, not the disk.
@@ -181,9 +180,8 @@ void XmlImport(benchmark::State& state)
         state.ResumeTiming();
     }
     std::system(("rm -rf '" + dir + "'").c_str());
-    state.counters["us_per_wire"] =
-        benchmark::Counter(static_cast<double>(wires) / 1e6, benchmark::Counter::kIsIterationInvariantRate |
-                                                                 benchmark::Counter::kInvert);
+    state.counters["per_wire"] = benchmark::Counter(
+        static_cast<double>(wires), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 } // namespace
 
