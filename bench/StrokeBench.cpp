@@ -2,6 +2,7 @@
 // visual text. Reports the time per character, which should not grow with the length. The first family
 // strokes into new arrays each time, as the import does; the second into arrays whose storage is kept,
 // which leaves out the system's cost of handing out fresh memory (about 18 floats per character).
+// The special families stroke a text of special characters and GD&T symbols.
 // The CJK families stroke Japanese text from a fixture stroke-font file; without the file every character
 // tries to open it again.
 #include <benchmark/benchmark.h>
@@ -19,6 +20,10 @@ namespace
 {
 const char16_t* const LatinSample = u"Surface finish 0.8 Ra, DIA 12.5 +0.1/-0.05 (typ.) AB-CD; ";
 const char16_t* const JapaneseSample = u"\u65E5\u672C";
+// Position, diameter, circled M, less-or-equal, euro, backslash, grave, copyright, one half, ohm, between,
+// up triangle, double dagger and a plain run.
+const char16_t* const SpecialSample =
+    u"\u2316\u23000.1\u24C2 \u2264\u20AC\\`\u00A9\u00BD\u2126\u2194\u25B3\u2021 A ";
 
 RynkString SampleText(int count, const char16_t* sample)
 {
@@ -81,6 +86,18 @@ void StrokeCharactersIntoKeptArrays(benchmark::State& state)
     StrokeKept(state, LatinSample);
 }
 BENCHMARK(StrokeCharactersIntoKeptArrays)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void StrokeSpecialCharacters(benchmark::State& state)
+{
+    StrokeFresh(state, SpecialSample);
+}
+BENCHMARK(StrokeSpecialCharacters)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void StrokeSpecialCharactersIntoKeptArrays(benchmark::State& state)
+{
+    StrokeKept(state, SpecialSample);
+}
+BENCHMARK(StrokeSpecialCharactersIntoKeptArrays)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // Code page 101 and the stroke-font directory, with the fixture fonts in it or empty.
 void UseFontDirectory(const stroke_font_fixture::FontDirectory& directory, bool withFile)

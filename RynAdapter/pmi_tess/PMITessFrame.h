@@ -192,6 +192,41 @@ public:
     // rewritten here. An unknown name leaves font and glyph as they came.
     static void LookupSymbolGlyph(varnel_api::String& name, int& font, int& glyph);
 
+    // ---- Text runs, justification and outlines
+    using TextItems = varnel_api::Array<varnel60::Ann3DTextItem*>;
+    // Lays the runs out from the pen, line by line: texts (a line feed starts a line one line spacing
+    // lower), symbols, and what their "underline" names (under, middle, over a symbol, borders). With
+    // line starts given empty each line's end pen is recorded in them; given filled, line i starts at
+    // entry i. With a colour list, four doubles per stroke added. Always 1.
+    int LayoutTextItems(varnel_api::Array<float>* lineStarts, const TextItems& items, float* pen, float height,
+                        float width, int* lineCount, float* maxPen, varnel_api::Array<int>& breaks,
+                        varnel_api::Array<float>& points, float yOffset, float unused,
+                        varnel_api::Array<double>* colours);
+    // LayoutTextItems with the arguments in the frames' order.
+    int StrokeTextItems(const TextItems& items, float* pen, float height, float width, int* lineCount,
+                        float* maxPen, varnel_api::Array<int>& breaks, varnel_api::Array<float>& points,
+                        float yOffset, float unused, varnel_api::Array<float>* lineStarts,
+                        varnel_api::Array<double>* colours);
+    // justification: 1 centre, 2 right, anything else left. The box widens to the laid-out lines.
+    struct JustificationBox
+    {
+        float minX;
+        float maxX;
+        int justification;
+    };
+    // Measures every line, then lays the runs out with each line placed in the box; *widthOut is the
+    // box's width. Always 1.
+    int StrokeJustifiedTextItems(JustificationBox& box, const TextItems& items, float* pen, float height,
+                                 float width, int* lineCount, float* widthOut, varnel_api::Array<int>& breaks,
+                                 varnel_api::Array<float>& points, float yOffset, float unused);
+    // One closed stroke of the outline kind around the box from xStart to *xEnd (text widths) and from
+    // *yBottom up to the top that topMode picks (0: the line spacing, 1: *boxHeight, 2: *yBottom +
+    // *boxHeight); kinds without a shape draw nothing. Moves no pen.
+    void StrokeOutline(varnel60::eAnn3DOutlineEnum kind, const float* xEnd, float scaleY, float scaleX, int unused,
+                       varnel_api::Array<int>& breaks, varnel_api::Array<float>& points,
+                       const float* extraHeight, const float* boxHeight, const float* unusedHeight,
+                       const float* yBottom, int topMode, float xStart);
+
     // Upper and lower text at `scale` of the size, 1.7 and 0.3 reduced heights above the base line; the pen
     // ends past the longer one.
     void StrokeStackedTolerance(const varnel_api::String& upper, const varnel_api::String& lower,

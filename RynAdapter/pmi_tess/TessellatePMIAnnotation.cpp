@@ -2,6 +2,7 @@
 #include "common/LocaleNumbers.h"
 #include "pmi_tess/PMITessDimFrame.h"
 #include "pmi_tess/PMITessFcfFrame.h"
+#include "pmi_tess/PMITessGenericFrame.h"
 #include "pmi_tess/PMITessLineWeldFrame.h"
 #include "pmi_tess/PendingFrames.h"
 

@@ -26,6 +26,19 @@ inline void ExpectWellFormed(const varnel_api::Array<int>& breaks, const varnel_
         EXPECT_TRUE(std::isfinite(v));
 }
 
+// Two drawings with the same breaks and points.
+inline void ExpectSameStrokes(const varnel_api::Array<int>& breaks, const varnel_api::Array<float>& points,
+                              const varnel_api::Array<int>& expectedBreaks,
+                              const varnel_api::Array<float>& expectedPoints)
+{
+    ASSERT_EQ(breaks.Count(), expectedBreaks.Count());
+    for (std::size_t i = 0; i < breaks.Count(); ++i)
+        EXPECT_EQ(breaks[i], expectedBreaks[i]) << "break " << i;
+    ASSERT_EQ(points.Count(), expectedPoints.Count());
+    for (std::size_t i = 0; i < points.Count(); ++i)
+        EXPECT_FLOAT_EQ(points[i], expectedPoints[i]) << "value " << i;
+}
+
 // A frame that draws what it is given and lets the tests reach the base's fields.
 class ProbeFrame : public PMITessFrame
 {

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "varnel60/Schema.h"
 
 #include "codetables/CodeTables.h"
+#include "pmi_tess/BuiltinStrokeFont.h"
 #include "support/StrokeFontFixture.h"
 
 namespace
@@ -204,6 +207,122 @@ TEST(StrokeTool, EachArrowTypeEndsItsLeaderInItsFigure)
     EXPECT_NEAR(lines[16][0], 0.002, 1e-6);
     EXPECT_NEAR(lines[16][3 * 6], 0.0, 1e-6);
     EXPECT_NEAR(lines[16][3 * 6 + 1], -0.030, 1e-6);
+}
+
+// The committed document of specifications: the lists as worked from the glyph tables and the layout rules.
+// A glyph point (x, y) in 1/22 units at glyph scale s lands at ((s x / 22 - k + pen) w, (s y / 22 - k +
+// offset) h) with k = (1 - s) / 2, and the pen moves past the glyph by its largest x / 22 plus 0.2.
+struct HandLayout
+{
+    double pen, width, height, offset;
+    std::vector<std::vector<double>> lines;
+
+    void Glyph(int font, int glyph, double scale = 1.0, double raise = 0.0)
+    {
+        const int* breaks = nullptr;
+        const float* points = nullptr;
+        int breakCount = 0, valueCount = 0;
+        rynadapter::BuiltinStrokeFont::GetGlyph(font, &glyph, &breaks, &points, &breakCount, &valueCount);
+        const double k = (1.0 - scale) * 0.5;
+        double widest = 0.0;
+        for (int b = 1; b < breakCount; ++b)
+        {
+            std::vector<double> line;
+            for (int i = breaks[b - 1]; i < breaks[b]; ++i)
+            {
+                line.push_back((scale * points[2 * i] - k + pen) * width);
+                line.push_back((scale * points[2 * i + 1] - k + offset + raise) * height);
+                widest = std::max(widest, double(points[2 * i]));
+            }
+            lines.push_back(line);
+        }
+        pen += widest + 0.2;
+    }
+    void Text(const char* ascii)
+    {
+        for (; *ascii; ++ascii)
+            Glyph(1, *ascii - 32);
+    }
+    // A letter of font 9 in a circle of radius 0.5 drawn clockwise from its top.
+    void Circled(char letter)
+    {
+        std::vector<double> circle;
+        for (int i = 0; i <= 20; ++i)
+        {
+            const double t = 2.0 * M_PI * (i % 20) / 20.0;
+            circle.push_back((0.5 + 0.5 * std::sin(t) + pen - 0.1) * width);
+            circle.push_back((0.5 + 0.5 * std::cos(t) + offset + 0.05) * height);
+        }
+        lines.push_back(circle);
+        pen += 0.2;
+        Glyph(9, letter - 32, 0.7, 0.35);
+    }
+    std::vector<std::vector<double>> Moved(double dx, double dy) const
+    {
+        std::vector<std::vector<double>> moved = lines;
+        for (auto& line : moved)
+            for (std::size_t i = 0; i < line.size(); ++i)
+                line[i] += i % 2 ? dy : dx;
+        return moved;
+    }
+};
+
+TEST(StrokeTool, DrawsTheSpecificationsDocumentAsWorkedByHand)
+{
+    const std::string document = std::string(RYN_SOURCE_DIR) + "/examples/pmi-strokes/specs.xml";
+    const std::string xml = "/tmp/pmi_strokes_specs_" + std::to_string(getpid()) + ".xml";
+    int status = -1;
+    const auto lines = RunTool("--use-origin-anchor --xml " + xml + " document " + document, &status);
+    EXPECT_EQ(status, 0);
+
+    // Each frame starts at pen 0.2 with its first line hanging one text height below the origin.
+    // Material specification: height and width 2; "AB", the diameter sign (glyph 92 of font 1), "C". Its
+    // frame is the widest line x 2 wide and 1 x 1.5 x 2 high; the display's bottom-right anchor moves the
+    // top-left frame left by its width and up by its height, then the text origin (10, 20).
+    HandLayout material{0.2, 2.0, 2.0, -1.0, {}};
+    material.Text("AB");
+    material.Glyph(1, 92);
+    material.Text("C");
+    std::vector<std::vector<double>> expected = material.Moved(10.0 - material.pen * 2.0, 20.0 + 3.0);
+    // Part specification: height 1, aspect 0.5 (width 2), origin (0, -10): the position sign (glyph 74 of
+    // font 9), the diameter sign, "0.1" and a circled M.
+    HandLayout part{0.2, 2.0, 1.0, -1.0, {}};
+    part.Glyph(9, 74);
+    part.Glyph(1, 92);
+    part.Text("0.1");
+    part.Circled('M');
+    for (const auto& line : part.Moved(0.0, -10.0))
+        expected.push_back(line);
+    // Attribute note: height 2, line spacing 2; "P1", "Q" and the reference's "R7" on one line; the middle
+    // anchor moves the frame left by half its width and up by half its height (1 x 2 x 2).
+    HandLayout attributes{0.2, 2.0, 2.0, -1.0, {}};
+    attributes.Text("P1QR7");
+    for (const auto& line : attributes.Moved(-attributes.pen, 2.0))
+        expected.push_back(line);
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        ASSERT_EQ(lines[i].size(), expected[i].size()) << "polyline " << i;
+        for (std::size_t k = 0; k < expected[i].size(); ++k)
+            EXPECT_NEAR(lines[i][k], expected[i][k], 1e-5) << "polyline " << i << " value " << k;
+    }
+
+    // The circle centre of diameter 10 draws no strokes; its circle of radius 5 stands in the display's
+    // construction geometry, around the centre's position.
+    varnel_api::Result result;
+    std::unique_ptr<varnel_api::Object> back(varnel_api::XmlReader::ReadFile(xml, result));
+    std::remove(xml.c_str());
+    ASSERT_TRUE(back);
+    auto* display = varnel60::Ann3DDisplay::Cast(back->ResolveId(varnel_api::String("centreDisplay")));
+    ASSERT_NE(display, nullptr);
+    ASSERT_GE(display->NumberOfGeometries(), 1u);
+    ASSERT_EQ(display->GetGeometry(0)->NumberOfCurves(), 1u);
+    auto* circle = varnel60::Circle::Cast(display->GetGeometry(0)->GetCurve(0));
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->GetRadius(), 5.0);
+    EXPECT_EQ(circle->GetOrigin(), varnel_api::Vector(30, 40, 0));
+    EXPECT_EQ(circle->GetZAxis(), varnel_api::Vector(0, 0, 1));
+    EXPECT_EQ(circle->GetXAxis(), varnel_api::Vector(1, 0, 0));
 }
 
 TEST(StrokeTool, RefusesWhatItCannotUse)

@@ -293,6 +293,23 @@ TEST(SchemaObjects, AttributeValuesByXmlName)
     EXPECT_EQ(5.0, back[3]);
 }
 
+// A text run keeps its "underline" and "symbol" as written, in place of the text style's enumeration.
+TEST(SchemaObjects, ARunsOwnFieldTakesThePlaceOfTheBasesField)
+{
+    Document doc;
+    Ann3DText* text = (new Note(&doc))->AddText();
+    Ann3DTextItem* item = text->AddItem();
+    EXPECT_TRUE(item->SetAttributeValue(String("underline"), String("borderBegin")).Ok());
+    EXPECT_TRUE(item->SetAttributeValue(String("symbol"), String("diameter")).Ok());
+    EXPECT_EQ(String("borderBegin"), item->GetUnderline());
+    EXPECT_EQ(String("diameter"), item->GetSymbol());
+    varnel_api::Map<String, String> values = item->GetAttributeValues();
+    EXPECT_EQ(3u, values.Count()); // id, underline and symbol, each once
+    EXPECT_FALSE(text->SetAttributeValue(String("underline"), String("borderBegin")).Ok());
+    EXPECT_TRUE(text->SetAttributeValue(String("underline"), String("under")).Ok());
+    EXPECT_EQ(eTextUnderlineTypeUnder, text->GetUnderline());
+}
+
 // Every class keeps its accessor and attribute names apart from those of its bases and of Object (whose
 // members a field of the same name would hide), and every child and reference field names a known class.
 TEST(SchemaTable, NamesAreUniqueWithinEveryClass)

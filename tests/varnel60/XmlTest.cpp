@@ -106,7 +106,7 @@ std::unique_ptr<Document> MakeDocument()
     note->SetStandard(eAnn3DDimensionStandardTypeASME2009);
     Ann3DTextItem* item = note->AddText()->AddItem();
     item->SetContent(String("\u00d8 12 \u00b10.1"));
-    item->SetSymbol(eAnn3DTextSymbolPlusMinus);
+    item->SetSymbol(String("plusMinus"));
     NoteDisplay* display = new NoteDisplay(doc.get());
     display->SetDisplayType(String("flatToScreen"));
     display->SetTextHeight(0.0035);

@@ -3,9 +3,10 @@
 //   pmi-strokes [OPTIONS] text TEXT          strokes TEXT (UTF-8) as the PMI import re-strokes visual text
 //   pmi-strokes [OPTIONS] document IN.xml    tessellates every annotation instance of the document: its
 //                                            strokes, then its display's leaders
-// Options: --svg FILE, --list FILE (default: standard output), --font N, --height H, --aspect A,
-//          --origin X Y, --fonts-path DIR, --use-origin-anchor.
-// The list has one line per polyline: its points as x,y (or x,y,z) separated by blanks, six decimals.
+// Options: --svg FILE, --list FILE (default: standard output), --xml FILE (the tessellated document),
+//          --font N, --height H, --aspect A, --origin X Y, --fonts-path DIR, --use-origin-anchor.
+// The list has one line per polyline: its points as x,y (or x,y,z) separated by blanks, six decimals. The
+// SVG also draws the circles of the displays' construction geometry (a circle centre's), seen from +z.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,9 +30,20 @@ struct Polyline
     std::vector<double> values;
 };
 
+struct Circle
+{
+    double x, y, radius;
+};
+
+struct Drawing
+{
+    std::vector<Polyline> lines;
+    std::vector<Circle> circles;
+};
+
 struct Options
 {
-    std::string command, argument, svg, list, fontsPath;
+    std::string command, argument, svg, list, xml, fontsPath;
     int font = 1;
     float height = 1.0f, originX = 0.0f, originY = 0.0f;
     double aspect = 0.0;
@@ -40,7 +52,7 @@ struct Options
 
 int Usage()
 {
-    std::cerr << "usage: pmi-strokes [--svg FILE] [--list FILE] [--font N] [--height H] [--aspect A]\n"
+    std::cerr << "usage: pmi-strokes [--svg FILE] [--list FILE] [--xml FILE] [--font N] [--height H] [--aspect A]\n"
                  "                   [--origin X Y] [--fonts-path DIR] [--use-origin-anchor]\n"
                  "                   (text TEXT | document IN.xml)\n";
     return 2;
@@ -68,9 +80,9 @@ bool ParseOptions(int argc, char** argv, Options& o)
             return true;
         };
         auto number = [&](double& out) { return i + 1 < argc && ReadNumber(argv[++i], out); };
-        if (a == "--svg" || a == "--list" || a == "--fonts-path")
+        if (a == "--svg" || a == "--list" || a == "--xml" || a == "--fonts-path")
         {
-            if (!next(a == "--svg" ? o.svg : a == "--list" ? o.list : o.fontsPath))
+            if (!next(a == "--svg" ? o.svg : a == "--list" ? o.list : a == "--xml" ? o.xml : o.fontsPath))
                 return false;
         }
         else if (a == "--font" || a == "--height" || a == "--aspect")
@@ -139,7 +151,7 @@ Polyline ToPolyline(const varnel60::PolyLine& line)
     return {line.GetDimension() == 2 ? 2 : 3, {values.begin(), values.end()}};
 }
 
-bool TessellateDocument(const Options& o, std::vector<Polyline>& out)
+bool TessellateDocument(const Options& o, Drawing& out)
 {
     varnel_api::Result result;
     varnel_api::Object* root = varnel_api::XmlReader::ReadFile(o.argument, result);
@@ -165,24 +177,43 @@ bool TessellateDocument(const Options& o, std::vector<Polyline>& out)
                 continue;
             for (std::size_t c = 0; c < geometry->NumberOfCurves(); ++c)
                 if (auto* line = varnel60::PolyLine::Cast(geometry->GetCurve(c)))
-                    out.push_back(ToPolyline(*line));
+                    out.lines.push_back(ToPolyline(*line));
         }
         // The leaders as fitted, with their terminators.
         for (std::size_t l = 0; l < display->NumberOfLeaders(); ++l)
         {
             const varnel60::Ann3DLeader* leader = display->GetLeader(l);
             if (const varnel60::PolyLine* line = leader ? leader->GetCurve() : nullptr)
-                out.push_back(ToPolyline(*line));
+                out.lines.push_back(ToPolyline(*line));
+        }
+        // Circles of the display's construction geometry (a circle centre's).
+        for (std::size_t g = 0; g < display->NumberOfGeometries(); ++g)
+        {
+            varnel60::ConstructionGeometry* geometry = display->GetGeometry(g);
+            for (std::size_t c = 0; c < geometry->NumberOfCurves(); ++c)
+                if (auto* circle = varnel60::Circle::Cast(geometry->GetCurve(c)))
+                {
+                    varnel_api::Vector centre = circle->GetOrigin();
+                    out.circles.push_back({centre.X(), centre.Y(), circle->GetRadius()});
+                }
         }
     }
+    bool ok = true;
+    if (!o.xml.empty())
+    {
+        varnel_api::Result written = varnel_api::XmlWriter::WriteFile(*root, o.xml);
+        for (const auto& e : written.Errors())
+            std::cerr << "pmi-strokes: " << e.text.ToUTF8() << "\n";
+        ok = written.Ok();
+    }
     delete root;
-    return true;
+    return ok;
 }
 
-void WriteList(const std::vector<Polyline>& lines, std::ostream& out)
+void WriteList(const Drawing& drawing, std::ostream& out)
 {
     char number[64];
-    for (const Polyline& p : lines)
+    for (const Polyline& p : drawing.lines)
     {
         std::string text;
         for (std::size_t i = 0; i < p.values.size(); ++i)
@@ -196,10 +227,17 @@ void WriteList(const std::vector<Polyline>& lines, std::ostream& out)
     }
 }
 
-void WriteSvg(const std::vector<Polyline>& lines, std::ostream& out)
+void WriteSvg(const Drawing& drawing, std::ostream& out)
 {
     double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
-    for (const Polyline& p : lines)
+    for (const Circle& c : drawing.circles)
+    {
+        x0 = std::min(x0, c.x - c.radius);
+        x1 = std::max(x1, c.x + c.radius);
+        y0 = std::min(y0, c.y - c.radius);
+        y1 = std::max(y1, c.y + c.radius);
+    }
+    for (const Polyline& p : drawing.lines)
         for (std::size_t i = 0; i + 1 < p.values.size(); i += p.dimension)
         {
             x0 = std::min(x0, p.values[i]);
@@ -217,7 +255,12 @@ void WriteSvg(const std::vector<Polyline>& lines, std::ostream& out)
                   "stroke-linejoin=\"round\">\n",
                   x0 - margin, -y1 - margin, x1 - x0 + 2 * margin, y1 - y0 + 2 * margin, margin * 0.1);
     out << buffer;
-    for (const Polyline& p : lines)
+    for (const Circle& c : drawing.circles)
+    {
+        std::snprintf(buffer, sizeof buffer, "<circle cx=\"%.6f\" cy=\"%.6f\" r=\"%.6f\"/>\n", c.x, -c.y, c.radius);
+        out << buffer;
+    }
+    for (const Polyline& p : drawing.lines)
     {
         out << "<polyline points=\"";
         for (std::size_t i = 0; i + 1 < p.values.size(); i += p.dimension)
@@ -231,8 +274,7 @@ void WriteSvg(const std::vector<Polyline>& lines, std::ostream& out)
     out << "</g>\n</svg>\n";
 }
 
-bool WriteTo(const std::string& path, void (*write)(const std::vector<Polyline>&, std::ostream&),
-             const std::vector<Polyline>& lines)
+bool WriteTo(const std::string& path, void (*write)(const Drawing&, std::ostream&), const Drawing& lines)
 {
     std::ofstream file(path);
     if (!file)
@@ -253,9 +295,9 @@ int main(int argc, char** argv)
     if (!o.fontsPath.empty())
         PMITessFrame::SetFontsPath(varnel_api::String(o.fontsPath));
     PMITessFrame::SetUseOriginAnchor(o.useOriginAnchor ? 1 : 0);
-    std::vector<Polyline> lines;
+    Drawing lines;
     if (o.command == "text")
-        lines = StrokeText(o);
+        lines.lines = StrokeText(o);
     else if (!TessellateDocument(o, lines))
         return 1;
     bool ok = true;

@@ -164,8 +164,18 @@ struct Registry
             return;
         for (const FieldInfo* f : Entry(c).own)
         {
+            // A class's own field takes the place of a base's field of the same attribute name.
+            auto [it, added] = e.byXmlName.emplace(xmlNames[f].Str(), f);
+            if (!added)
+            {
+                for (std::size_t i = 0; i < e.all.Count(); ++i)
+                    if (e.all[i] == it->second)
+                        e.all[i] = f;
+                it->second = f;
+                e.byUtf8Name[xmlNames[f].ToUTF8()] = f;
+                continue;
+            }
             e.all.Append(f);
-            e.byXmlName.emplace(xmlNames[f].Str(), f);
             e.byUtf8Name.emplace(xmlNames[f].ToUTF8(), f);
         }
     }
