@@ -9,6 +9,7 @@
 #include "pmi_tess/PMITessFcfFrame.h"
 #include "pmi_tess/PMITessGenericFrame.h"
 #include "pmi_tess/PMITessLineWeldFrame.h"
+#include "pmi_tess/PMITessNoteFrame.h"
 #include "pmi_tess/PendingFrames.h"
 #include "pmi_tess/StrokeChecks.h"
 #include "ryntk/RynkString.h"

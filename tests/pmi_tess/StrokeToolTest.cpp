@@ -325,6 +325,60 @@ TEST(StrokeTool, DrawsTheSpecificationsDocumentAsWorkedByHand)
     EXPECT_EQ(circle->GetXAxis(), varnel_api::Vector(1, 0, 0));
 }
 
+// Whether one of the lines equals the expected one.
+void ExpectLine(const std::vector<std::vector<double>>& lines, const std::vector<double>& expected, const char* what)
+{
+    for (const auto& line : lines)
+    {
+        bool same = line.size() == expected.size();
+        for (std::size_t k = 0; same && k < expected.size(); ++k)
+            same = std::fabs(line[k] - expected[k]) <= 2e-6;
+        if (same)
+            return;
+    }
+    ADD_FAILURE() << "no line is " << what;
+}
+
+// The committed notes, text height 1 and line spacing 1.5. "NOTE" and "RECT" run from pen 0.2 past glyphs
+// whose largest x are 17, 18, 17, 17 and 17, 17, 18, 17 twenty-seconds, each followed by the space factor 0.2.
+TEST(StrokeTool, NotesDrawTheirFramesAndEndTheirLeadersOnThem)
+{
+    const auto lines = RunTool("document " RYN_SOURCE_DIR "/examples/pmi-strokes/notes.xml");
+    const double widest = 0.2 + 69.0 / 22.0 + 4 * 0.2, boxRight = widest + 0.5;
+    // The text box: one line of 1.5 and half a line above, from -1.5 to 0.5.
+    ExpectLine(lines, {boxRight, -1.5, boxRight, 0.5}, "the box's right side");
+    ExpectLine(lines, {0, -1.5, 0, 0.5}, "the box's left side");
+    ExpectLine(lines, {0, -1.5, boxRight, -1.5}, "the box's bottom");
+    ExpectLine(lines, {0, 0.5, boxRight, 0.5}, "the box's top");
+    // Its leader is cut on the box's right side; an open arrow of L = 0.002 and h = 15 degrees points back
+    // along it, its barb ends at P + a / cos h +- b tan h.
+    const double h = 0.26179938779914164, a = 0.002 / std::cos(h), b = 0.002 * std::tan(h);
+    ExpectLine(lines, {20 - a, -0.5 - b, 0, 20, -0.5, 0, 20 - a, -0.5 + b, 0, 20, -0.5, 0, boxRight, -0.5, 0},
+               "the note's leader");
+
+    // The balloon "7": a circle of radius 1.2 about the middle of the text, midway between -1.5 and 0.5.
+    std::vector<double> circle;
+    const double cx = (0.2 + 17.0 / 22.0 + 0.2) * 0.5, cy = -10.5;
+    for (int degrees = 0; degrees <= 360; degrees += 10)
+    {
+        circle.push_back(cx + 1.2 * std::cos(degrees * M_PI / 180));
+        circle.push_back(cy + 1.2 * std::sin(degrees * M_PI / 180));
+    }
+    ExpectLine(lines, circle, "the balloon");
+
+    // "RECT" in the rectangle from (0, -1.5) to (widest, 1.5); its leader from (10, -30) is cut on the bottom,
+    // where x = 2 + (-21.5 + 20.5) / (-9.5 / 8), after a dot's circle of radius 0.0005 about (10, -30).
+    ExpectLine(lines, {0, -21.5, widest, -21.5, widest, -18.5, 0, -18.5, 0, -21.5}, "the rectangle");
+    std::vector<double> dot;
+    for (int k = 0; k <= 24; ++k)
+        for (double v : {10 + 0.0005 * std::cos(k * M_PI / 12 + std::atan2(9.5, -8.0)),
+                         -30 + 0.0005 * std::sin(k * M_PI / 12 + std::atan2(9.5, -8.0)), 0.0})
+            dot.push_back(v);
+    for (double v : {dot[0], dot[1], 0.0, 2 + 8.0 / 9.5, -21.5, 0.0})
+        dot.push_back(v);
+    ExpectLine(lines, dot, "the rectangle's leader");
+}
+
 TEST(StrokeTool, RefusesWhatItCannotUse)
 {
     int status = 0;

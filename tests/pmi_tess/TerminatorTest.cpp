@@ -198,11 +198,15 @@ TEST(Terminators, AnOpenArrowWithNeitherLengthNorAngleReplacesTheFirstPoint)
 {
     Ann3DDisplay display;
     Ann3DLeader* leader = AddLeader(display, {20, -0.5, 0, 30, -0.5, 0, 30, 5, 0}, 3, eAnn3DArrowOpen);
+    // Placed "out", the barbs lie beyond the tip.
+    Ann3DLeader* out = AddLeader(display, {20, -0.5, 0, 30, -0.5, 0}, 3, eAnn3DArrowOpen);
+    out->SetArrowPlacement(varnel_api::String("out"));
     ProbeFrame frame(&display);
     frame.DrawTerminators();
     const double a = 0.002 / std::cos(kHalf15), b = 0.002 * std::tan(kHalf15);
     ExpectValues(CurveValues(leader),
                  {20 + a, -0.5 + b, 0, 20, -0.5, 0, 20 + a, -0.5 - b, 0, 20, -0.5, 0, 30, -0.5, 0, 30, 5, 0});
+    ExpectValues(CurveValues(out), {20 - a, -0.5 + b, 0, 20, -0.5, 0, 20 - a, -0.5 - b, 0, 20, -0.5, 0, 30, -0.5, 0});
 }
 
 TEST(Terminators, LeadersThatDrawNothingKeepTheirPoints)
