@@ -7,6 +7,7 @@
 #include "config/ConfigOption.h"
 #include "gelmorite/gk.h"
 #include "reader/RYNReaderInternal.h"
+#include "reader/RepresentationOptions.h"
 #include "ryntk/RynkBrep.h"
 #include "ryntk/RynkHierarchy.h"
 
@@ -18,28 +19,6 @@ using varnel_api::String;
 
 namespace
 {
-// The list option's elements, or the default's when the option is absent.
-Array<String> ListOption(ConfigOptionList* options, const char* key, const char* absent)
-{
-    ConfigOption* option = options ? options->Find(String(key)) : nullptr;
-    if (option)
-        return option->GetStringArrayValue();
-    Array<String> fallback;
-    if (*absent)
-        fallback.Append(String(absent));
-    return fallback;
-}
-
-// Elements are compared exactly.
-bool Holds(const Array<String>& list, std::initializer_list<const char*> any)
-{
-    for (const String& element : list)
-        for (const char* wanted : any)
-            if (element == String(wanted))
-                return true;
-    return false;
-}
-
 // A representation of the reader's until it is handed to the list.
 struct Pending
 {
@@ -71,12 +50,12 @@ Result RYNReaderInternal::ConvertPartRepresentations(Result& out, RynkPart* part
     main.rep = new varnel60::Representation;
     if (!main.rep)
         return ReportError(out, 4, __FILE__, __LINE__);
-    Array<String> include = ListOption(m_options, "adapters/RYN/import/IncludeRepresentations", "ALL");
+    Array<String> include = ListOption(m_options, kIncludeRepresentations, "ALL");
     if (Holds(include, {"TRISTRIPSET", "POINTSET", "LINESTRIPSET", "POLYGONSET"}))
         include.Append(String("SOMEPOLY"));
     if (Holds(include, {"BOXSET", "CYLINDERSET", "PYRAMIDSET", "SPHERESET", "TRIPRISMSET"}))
         include.Append(String("SOMEPRIM"));
-    const Array<String> convert = ListOption(m_options, "adapters/RYN/import/ConvertRepresentations", "");
+    const Array<String> convert = ListOption(m_options, kConvertRepresentations, "");
 
     // The ring is made whatever step ends the conversion.
     struct Ring
@@ -110,9 +89,7 @@ Result RYNReaderInternal::ConvertPartRepresentations(Result& out, RynkPart* part
         int tag = 0;
         for (int i = 0; part->getKernelBody(i, tag) == 1 && tag != 0; ++i)
             tags.Append(tag);
-        ConfigOption* generate =
-            m_options ? m_options->Find(String("adapters/RYN/import/GenerateTopomesh")) : nullptr;
-        if (generate && generate->GetEnumValue() != 0)
+        if (TopomeshWanted(m_options))
             for (int body : tags)
             {
                 int type = 0;
@@ -142,7 +119,7 @@ Result RYNReaderInternal::ConvertBrep(Result& out, RynkPart* part, varnel60::Rep
     topologyMesh = 0;
     if (!part)
         return out;
-    const Array<String> convert = ListOption(m_options, "adapters/RYN/import/ConvertRepresentations", "");
+    const Array<String> convert = ListOption(m_options, kConvertRepresentations, "");
     if (Holds(convert, {"ALL", "BREP"}))
     {
         RynkBrep* brep = nullptr;

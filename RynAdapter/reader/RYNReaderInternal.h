@@ -1,6 +1,7 @@
 #pragma once
 #include "reader/RYNReader.h"
 #include "ryntk/RynkReference.h"
+#include "ryntk/RynkShape.h"
 
 class RynkBrep;
 
@@ -69,6 +70,41 @@ public:
     // `topologyMesh` from the B-rep step, `meshBodies` the kernel bodies a topology mesh can be made of.
     varnel_api::Result ConvertPolygonStep(varnel_api::Result& out, RynkPart* source, int topologyMesh,
                                           int meshBodies, varnel_api::Array<varnel60::Representation*>& reps);
+
+    // Levels of detail. Shapes and primitive sets come with the index they have in their level of the file
+    // (`indices`); a shape of a topology mesh, which the file does not hold, has -1 and gets no location
+    // reference. Each conversion makes its representation only when something goes into it.
+    varnel_api::Result ConvertWireframe(varnel_api::Result& out, RynkWireframe* wireframe,
+                                        varnel60::Representation*& representation);
+    varnel_api::Result ConvertPrimSets(varnel_api::Result& out, int level, varnel_api::Array<RynkPrim*>& sets,
+                                       const varnel_api::Array<int>& indices,
+                                       varnel60::Representation*& representation);
+    varnel_api::Result ConvertShapes(varnel_api::Result& out, int level, varnel_api::Array<RynkShape*>& shapes,
+                                     const varnel_api::Array<int>& indices,
+                                     varnel60::Representation*& representation);
+    varnel_api::Result MakeShapeRepresentation(varnel_api::Result& out, int level,
+                                               varnel60::Representation*& representation);
+    // The part's B-rep (or kernel B-rep) tessellated with the parameters of the level; no mesh when it
+    // cannot be made.
+    varnel_api::Result GenerateTopomesh(varnel_api::Result& out, RynkPart* part, RynkEntityList*& mesh,
+                                        int level);
+    // The point sets of level 0 (at their indices) as kernel point bodies in `main`.
+    varnel_api::Result ConvertPointSets(varnel_api::Result& out, varnel_api::Array<RynkShape*>& shapes,
+                                        const varnel_api::Array<int>& indices, varnel60::Representation*& main);
+    varnel_api::Result ConvertPointSet(varnel_api::Result& out, RynkShape* shape, int count,
+                                       varnel60::Representation*& main, int shapeIndex);
+    // A kernel point body of the shape's vertices: the first makes the body, the others join it. Points
+    // with a coordinate that is not finite are left out with an error; body 0 when no point is left.
+    varnel_api::Result MakePointBody(varnel_api::Result& out, RynkShape* shape, int count, int shapeIndex,
+                                     int& body);
+    // Kinds whose conversion is not built: each warns, and the caller keeps the item as a reference.
+    varnel_api::Result ConvertBoxSet(varnel_api::Result& out, RynkPrim* set);
+    varnel_api::Result ConvertCylinderSet(varnel_api::Result& out, RynkPrim* set);
+    varnel_api::Result ConvertPyramidSet(varnel_api::Result& out, RynkPrim* set);
+    varnel_api::Result ConvertSphereSet(varnel_api::Result& out, RynkPrim* set);
+    varnel_api::Result ConvertTriPrismSet(varnel_api::Result& out, RynkPrim* set);
+    varnel_api::Result ConvertLineStripSet(varnel_api::Result& out, RynkShape* set);
+    varnel_api::Result ConvertPolygonSet(varnel_api::Result& out, RynkShape* set);
 
     // "adapters/RYN/import/IncludeRepresentations": FILE (node files for parts and sub-assemblies) wins
     // over PART (toolkit node references for parts).

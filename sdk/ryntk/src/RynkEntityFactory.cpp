@@ -260,3 +260,8 @@ RynkEntityStack* RynkEntityFactory::createEntityStack()
 {
     return new RynkEntityStack;
 }
+
+RynkEntityList* RynkEntityFactory::createEntityList(int reserve)
+{
+    return new RynkEntityList(reserve);
+}

@@ -11,6 +11,7 @@
 
 #include "RynkFileFormat.h"
 #include "RynkGeometryRecords.h"
+#include "RynkLevelRecords.h"
 #include "RynkNodeAccess.h"
 #include "RynkPMIKinds.h"
 #include "RynkPMIRecords.h"
@@ -350,6 +351,11 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
         return pmiDataManagerRecord(r);
     case RecordPMIAssociation:
         return pmiAssociationRecord(r);
+    case RecordShape:
+    case RecordPrimSet:
+    case RecordWireframe:
+    case RecordTessellation:
+        return partRecord(type, r);
     default:
         // Records of later kinds are skipped.
         return true;
@@ -660,6 +666,8 @@ bool FileDecoder::partRecord(std::uint16_t type, Reader& r)
         return readBrep(r, part, error) || fail(error);
     if (type == RecordPartBox)
         return readPartBox(r, part, error) || fail(error);
+    if (isLevelRecord(type))
+        return readLevelRecord(type, r, part, error) || fail(error);
     if (m_bodyTexts.count(part))
         return fail("a part has a second kernel body record");
     return readKernelBodies(r, m_bodyTexts[part], error) || fail(error);

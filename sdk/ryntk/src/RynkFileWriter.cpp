@@ -12,6 +12,7 @@
 
 #include "RynkFileFormat.h"
 #include "RynkGeometryRecords.h"
+#include "RynkLevelRecords.h"
 #include "RynkNodeAccess.h"
 #include "RynkPMIClasses.h"
 #include "RynkPMIKinds.h"
@@ -546,6 +547,7 @@ void writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uin
         auto dov = bodies.find(node);
         writePartGeometry(w, i, const_cast<RynkPart*>(static_cast<const RynkPart*>(node)),
                           dov == bodies.end() ? std::string() : dov->second);
+        writePartLevels(w, i, static_cast<const RynkPart*>(node));
     }
 }
 

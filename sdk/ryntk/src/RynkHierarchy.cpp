@@ -392,6 +392,16 @@ RynkPart::~RynkPart()
 {
     if (m_brep)
         m_brep->unref();
+    for (auto& level : m_shapes)
+        for (RynkShape* shape : level)
+            shape->unref();
+    for (auto& level : m_prims)
+        for (RynkPrim* set : level)
+            set->unref();
+    if (m_wireframe)
+        m_wireframe->unref();
+    for (RynkTessParams* params : m_tessParams)
+        params->unref();
 }
 
 int RynkPart::getBrep(RynkBrep*& brep) const

@@ -1613,3 +1613,8 @@ RynkHierarchy* RynkTextForm::make(std::istream& in, std::string& error)
 {
     return Maker().run(in, error);
 }
+
+std::string quotedText(const RynkString& text)
+{
+    return quoted(text);
+}

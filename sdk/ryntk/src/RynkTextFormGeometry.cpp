@@ -8,7 +8,9 @@
 
 #include "gelmorite/gk.h"
 #include "gelmorite/gk_test.h"
+#include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkMaterial.h"
+#include "ryntk/RynkShape.h"
 
 namespace
 {
@@ -272,12 +274,210 @@ void printWire(RynkWire* wire, std::ostream& out)
         out << " radii=" << list(radii, 2) << " axis=" << list(axis, 3) << " ref=" << list(ref, 3);
     }
 }
+
+// Kinds of shapes and primitive sets by their word in the text form.
+int shapeKind(const std::string& word)
+{
+#define RYNK_KIND_WORD(Class, Family, Id, Word)                                                              \
+    if (word == Word)                                                                                        \
+        return Id;
+    RYNK_SHAPE_KINDS(RYNK_KIND_WORD)
+    return 0;
+}
+
+int primKind(const std::string& word)
+{
+    RYNK_PRIM_KINDS(RYNK_KIND_WORD)
+#undef RYNK_KIND_WORD
+    return 0;
+}
+
+const char* kindWord(int type)
+{
+#define RYNK_WORD_OF(Class, Family, Id, Word)                                                                \
+    if (type == Id)                                                                                          \
+        return Word;
+    RYNK_SHAPE_KINDS(RYNK_WORD_OF)
+    RYNK_PRIM_KINDS(RYNK_WORD_OF)
+#undef RYNK_WORD_OF
+    return "?";
+}
+
+// `level=N` when it is the word at `at` (then skipped).
+bool levelField(const std::vector<std::string>& args, std::size_t& at, int& level, std::string& error)
+{
+    level = 0;
+    if (at >= args.size() || args[at].rfind("level=", 0) != 0)
+        return true;
+    char rest = 0;
+    if (std::sscanf(args[at].c_str() + 6, "%d%c", &level, &rest) != 1 || level < 0 || level >= RynkPart::maxLevels)
+        return (error = "level takes 0 to 255"), false;
+    ++at;
+    return true;
+}
+
+// Vertex lists, each x,y,z,...; "-" is a list without vertices.
+template <typename Add> bool vertexLists(const std::vector<std::string>& args, std::size_t at, Add add,
+                                         std::string& error)
+{
+    std::vector<double> v;
+    std::vector<float> xyz;
+    for (; at < args.size(); ++at)
+    {
+        if (args[at] == "-")
+        {
+            add(nullptr, 0);
+            continue;
+        }
+        if (!numbers(args[at], v, 0) || v.size() % 3 != 0)
+            return (error = "vertices come as x,y,z,..."), false;
+        xyz.assign(v.begin(), v.end());
+        add(xyz.data(), static_cast<int>(xyz.size() / 3));
+    }
+    return true;
+}
+
+void printLists(std::ostream& out, int count, const RynkShape* shape, const RynkWireframe* wireframe)
+{
+    std::vector<double> v;
+    for (int i = 0; i < count; ++i)
+    {
+        const float* xyz = nullptr;
+        int n = 0;
+        shape ? shape->getVertexData(i, xyz, n) : wireframe->getPolyline(i, xyz, n);
+        v.assign(xyz, xyz + 3 * n);
+        out << ' ' << (n ? list(v.data(), v.size()) : "-");
+    }
+}
+
+bool levelLine(RynkPart* part, const std::vector<std::string>& args, std::string& error)
+{
+    const std::string& word = args[0];
+    std::size_t at = 2;
+    int level = 0;
+    if (word == "shape")
+    {
+        const int kind = args.size() > 1 ? shapeKind(args[1]) : 0;
+        if (!kind)
+            return (error = "shape needs a kind: tristrip, point, linestrip or polygon"), false;
+        if (!levelField(args, at, level, error))
+            return false;
+        RynkShape* shape = rynkCreateShape(kind);
+        const bool ok = vertexLists(args, at, [&](const float* xyz, int n) { shape->addPrimitive(xyz, n); }, error);
+        part->addShape(level, shape);
+        shape->unref();
+        return ok;
+    }
+    if (word == "primset")
+    {
+        const int kind = args.size() > 1 ? primKind(args[1]) : 0;
+        if (!kind)
+            return (error = "primset needs a kind: box, cylinder, pyramid, sphere or triprism"), false;
+        if (!levelField(args, at, level, error))
+            return false;
+        std::vector<double> v;
+        if (at + 1 < args.size() || (at < args.size() && !numbers(args[at], v, 0)))
+            return (error = "primset takes one list of values"), false;
+        RynkPrim* set = rynkCreatePrim(kind);
+        set->setValues(std::vector<float>(v.begin(), v.end()));
+        part->addPrimSet(level, set);
+        set->unref();
+        return true;
+    }
+    if (word == "wireframe")
+    {
+        auto* wireframe = new RynkWireframe;
+        const bool ok =
+            vertexLists(args, 1, [&](const float* xyz, int n) { wireframe->addPolyline(xyz, n); }, error);
+        part->setWireframe(wireframe);
+        wireframe->unref();
+        return ok;
+    }
+    std::vector<double> v;
+    if (word == "version")
+    {
+        if (args.size() != 2 || !numbers(args[1], v, 2))
+            return (error = "version needs first,second"), false;
+        part->setVersionPair(static_cast<int>(v[0]), static_cast<int>(v[1]));
+        return true;
+    }
+    std::map<std::string, std::string> f;
+    if (args.size() < 2 || !numbers(args[1], v, 7) || !fields(args, 2, f, error))
+        return (error = "tess needs seven numbers, then flag= and label="), false;
+    int flag = 0;
+    if (f.count("flag") && std::sscanf(f["flag"].c_str(), "%d", &flag) != 1)
+        return (error = "bad tess flag"), false;
+    RynkTessParams* params = RynkEntityFactory::createTessParams(
+        static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]), static_cast<float>(v[3]),
+        static_cast<float>(v[4]), static_cast<float>(v[5]), static_cast<float>(v[6]), flag,
+        RynkString(f.count("label") ? f["label"].c_str() : ""));
+    const int added = part->addTessParams(params);
+    params->unref();
+    return added == 1 || ((error = "a part keeps at most 256 tessellation levels"), false);
+}
+
+void printLevels(RynkPart* part, std::ostream& out, const std::string& indent)
+{
+    for (int level = 0; level < part->numShapeLevels(); ++level)
+        for (int i = 0; i < part->numShapes(level); ++i)
+        {
+            RynkShape* shape = nullptr;
+            part->getShape(level, i, shape);
+            int count = 0;
+            shape->getNumPrimitives(count);
+            out << indent << "shape " << kindWord(shape->typeID()) << " level=" << level;
+            printLists(out, count, shape, nullptr);
+            out << '\n';
+        }
+    for (int level = 0; level < part->numPrimLevels(); ++level)
+        for (int i = 0; i < part->numPrimSets(level); ++i)
+        {
+            RynkPrim* set = nullptr;
+            part->getPrimSet(level, i, set);
+            const std::vector<double> v(set->values().begin(), set->values().end());
+            out << indent << "primset " << kindWord(set->typeID()) << " level=" << level;
+            if (!v.empty())
+                out << ' ' << list(v.data(), v.size());
+            out << '\n';
+        }
+    RynkWireframe* wireframe = nullptr;
+    if (part->getWireframe(wireframe) == 1)
+    {
+        out << indent << "wireframe";
+        printLists(out, wireframe->numPolylines(), nullptr, wireframe);
+        out << '\n';
+    }
+    int first = 0, second = 0, levels = 0;
+    part->getVersionPair(first, second);
+    if (first != RynkPart::currentVersion[0] || second != RynkPart::currentVersion[1])
+        out << indent << "version " << first << ',' << second << '\n';
+    part->numTessLevels(levels);
+    for (int level = 0; level < levels; ++level)
+    {
+        RynkTessParams* params = nullptr;
+        part->getTessParams(level, params);
+        double v[7];
+        for (int id = 1; id <= 7; ++id)
+        {
+            float value = 0;
+            params->getParameter(id, value);
+            v[id - 1] = value;
+        }
+        int flag = 0;
+        params->getFlagParameter(0, flag);
+        out << indent << "tess " << list(v, 7) << " flag=" << flag;
+        if (!params->label().isEmpty())
+            out << " label=" << quotedText(params->label());
+        out << '\n';
+    }
+}
 } // namespace
 
 bool isGeometryStatement(const std::string& word)
 {
     return word == "brep" || word == "wire" || word == "region" || word == "shell" || word == "box" ||
-           word == "body";
+           word == "body" || word == "shape" || word == "primset" || word == "wireframe" || word == "version" ||
+           word == "tess";
 }
 
 bool geometryLine(RynkHierarchy* node, const std::vector<std::string>& args, std::string& error)
@@ -328,6 +528,8 @@ bool geometryLine(RynkHierarchy* node, const std::vector<std::string>& args, std
         }
         return true;
     }
+    if (word == "shape" || word == "primset" || word == "wireframe" || word == "version" || word == "tess")
+        return levelLine(part, args, error);
     if (word == "box")
     {
         if (args.size() != 2 || !box(args[1], lower, upper))
@@ -401,6 +603,7 @@ void printGeometry(RynkHierarchy* node, std::ostream& out, const std::string& in
             }
         }
     }
+    printLevels(part, out, indent);
     const int* tags = nullptr;
     int count = 0;
     part->getKernelBodies(tags, count);

@@ -7,6 +7,7 @@ class RynkAssembly;
 class RynkCADExporter;
 class RynkCADImporter;
 class RynkCrosshatchPattern;
+class RynkEntityList;
 class RynkEntityStack;
 class RynkHierarchy;
 class RynkInstance;
@@ -82,6 +83,8 @@ public:
     static RynkTexImageDescription* createTexImageDescription(const RynkString& location);
     static RynkCrosshatchPattern* createCrosshatchPattern(const RynkString& name);
     static RynkEntityStack* createEntityStack();
+    // An empty list with room for `reserve` entities.
+    static RynkEntityList* createEntityList(int reserve);
 
     // The process-wide layers and layer filters (never null).
     static RynkLayerManager* getLayerManager();

@@ -7,6 +7,7 @@
 #include "ryntk/RynkBrep.h"
 #include "ryntk/RynkEntity.h"
 #include "ryntk/RynkReference.h"
+#include "ryntk/RynkShape.h"
 #include "ryntk/RynkString.h"
 #include "ryntk/RynkTypes.h"
 
@@ -305,12 +306,57 @@ public:
     }
     void setFileLocation(const RynkString& location) { m_location = location; }
 
+    // Levels of detail: shapes and primitive sets per level, at most maxLevels levels. The adders take a
+    // reference and refuse (0) a level out of range; the getters refuse a level or index out of range.
+    static constexpr int maxLevels = 256;
+    int numShapeLevels() const { return static_cast<int>(m_shapes.size()); }
+    int numShapes(int level) const;
+    int getShape(int level, int index, RynkShape*& shape) const;
+    int addShape(int level, RynkShape* shape);
+    int numPrimLevels() const { return static_cast<int>(m_prims.size()); }
+    int numPrimSets(int level) const;
+    int getPrimSet(int level, int index, RynkPrim*& set) const;
+    int addPrimSet(int level, RynkPrim* set);
+    int getWireframe(RynkWireframe*& wireframe) const;
+    void setWireframe(RynkWireframe* wireframe) { rynkAssign(m_wireframe, wireframe); }
+    // The version of the tessellated data (first, second); (9, 0) is the current one, earlier data has
+    // no topology of its own.
+    static constexpr int currentVersion[2] = {9, 0};
+    void getVersionPair(int& first, int& second) const
+    {
+        first = m_versionPair[0];
+        second = m_versionPair[1];
+    }
+    void setVersionPair(int first, int second)
+    {
+        m_versionPair[0] = first;
+        m_versionPair[1] = second;
+    }
+    // Tessellation parameters by level, as the data was made with them.
+    int numTessLevels(int& count) const
+    {
+        count = static_cast<int>(m_tessParams.size());
+        return 1;
+    }
+    int getTessParams(int level, RynkTessParams*& params) const;
+    int addTessParams(RynkTessParams* params);
+    // A mesh made from the B-rep (its box, else the part's, as six planar faces) or from the kernel
+    // bodies (each solid or sheet body's box; `value` counts the bodies), one tri-strip set per box in a
+    // new list (the caller's reference). 0 and no list when there is nothing to tessellate.
+    int tessellateBrep(RynkTessParams* params, RynkEntityList*& mesh);
+    int tessellateKernelBrep(RynkTessParams* params, RynkEntityList*& mesh, int& value);
+
 private:
     ~RynkPart() override;
     RynkString m_location;
     RynkBrep* m_brep = nullptr;
     std::vector<int> m_bodies;
     RynkBox m_box;
+    std::vector<std::vector<RynkShape*>> m_shapes;
+    std::vector<std::vector<RynkPrim*>> m_prims;
+    RynkWireframe* m_wireframe = nullptr;
+    int m_versionPair[2] = {currentVersion[0], currentVersion[1]};
+    std::vector<RynkTessParams*> m_tessParams;
 };
 
 // Places another node (held with a reference). Without a name of its own it answers the placed node's.

@@ -1,0 +1,61 @@
+#include "ryntk/RynkShape.h"
+
+int RynkVertexLists::get(int index, const float*& xyz, int& vertexCount) const
+{
+    if (index < 0 || index >= count())
+        return 0;
+    const std::size_t i = static_cast<std::size_t>(index);
+    xyz = m_xyz.data() + m_starts[i];
+    vertexCount = static_cast<int>((m_starts[i + 1] - m_starts[i]) / 3);
+    return 1;
+}
+
+void RynkVertexLists::add(const float* xyz, int vertexCount)
+{
+    if (vertexCount > 0 && xyz)
+        m_xyz.insert(m_xyz.end(), xyz, xyz + 3 * static_cast<std::size_t>(vertexCount));
+    m_starts.push_back(m_xyz.size());
+}
+
+RynkShape* rynkCreateShape(int type)
+{
+#define RYNK_MAKE_KIND(Class, Family, Id, Word)                                                              \
+    if (type == Id)                                                                                          \
+        return new Class;
+    RYNK_SHAPE_KINDS(RYNK_MAKE_KIND)
+    return nullptr;
+}
+
+RynkPrim* rynkCreatePrim(int type)
+{
+    RYNK_PRIM_KINDS(RYNK_MAKE_KIND)
+#undef RYNK_MAKE_KIND
+    return nullptr;
+}
+
+RynkEntityList::RynkEntityList(int reserve)
+{
+    if (reserve > 0)
+        m_entities.reserve(static_cast<std::size_t>(reserve));
+}
+
+RynkEntityList::~RynkEntityList()
+{
+    for (RynkEntity* e : m_entities)
+        if (e && e->isOfSubType(RynkRefCounted::classTypeID))
+            static_cast<RynkRefCounted*>(e)->unref();
+}
+
+void RynkEntityList::add(RynkEntity* entity)
+{
+    if (entity && entity->isOfSubType(RynkRefCounted::classTypeID))
+        static_cast<RynkRefCounted*>(entity)->ref();
+    m_entities.push_back(entity);
+}
+
+RynkEntity* RynkEntityList::operator[](int index) const
+{
+    if (index < 0 || index >= count())
+        return nullptr;
+    return m_entities[static_cast<std::size_t>(index)];
+}

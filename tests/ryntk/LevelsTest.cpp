@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "TestSupport.h"
+#include "gelmorite/gk.h"
+#include "gelmorite/gk_test.h"
+#include "ryntk/RynkFile.h"
+#include "ryntk/RynkShape.h"
+#include "ryntk/RynkTextForm.h"
+#include "support/RawRynFile.h"
+
+using namespace ryntk_test;
+using namespace rynk_format;
+
+namespace
+{
+const char* const kLevels = R"(part "P" units=2
+  brep box=0,0,0,1,2,3
+  shape tristrip 0,0,0,1,0,0,0,1,0,1,1,0 0,0,1,1,0,1,0,1,1
+  shape point level=0 1,2,3,4,5,6 nan,8,9
+  shape polygon level=2 - 0,0,0,1,0,0,1,1,0
+  primset box level=0 1,2,3,4,5,6
+  primset triprism level=1
+  wireframe 0,0,0,1,0,0 0,0,0,0,1,0
+  version 8,-1
+  tess 40,0.02,0,0,0,0,0 flag=1 label="lod \"a\""
+  tess 10,0.5,1,2,3,4,5
+)";
+
+RynkHierarchy* make(const char* text)
+{
+    std::istringstream in(text);
+    std::string error;
+    RynkHierarchy* made = RynkTextForm::make(in, error);
+    EXPECT_TRUE(made) << error;
+    return made;
+}
+
+std::string dump(RynkHierarchy* root)
+{
+    std::ostringstream out;
+    RynkTextForm::dump(root, out);
+    const std::string text = out.str();
+    return text.substr(text.find('\n'));
+}
+
+std::string payload(const std::string& records)
+{
+    raw_ryn::Node part;
+    part.kind = 36;
+    return raw_ryn::payloadOf({part}, records);
+}
+
+std::string record(Record type, const std::function<void(Writer&)>& body)
+{
+    Writer w;
+    w.begin(type);
+    w.u32(0);
+    body(w);
+    w.end();
+    return w.bytes();
+}
+
+std::string refusal(const std::string& records)
+{
+    const std::string bytes = raw_ryn::image(payload(records));
+    std::string error;
+    RynkHierarchy* root = RynkFile::decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                           "/nonexistent-ryntk", error);
+    if (root)
+        root->unref();
+    return root ? "read" : error;
+}
+} // namespace
+
+TEST(Levels, ShapesPrimitiveSetsWireframeAndTessellationSurviveSaveAndLoad)
+{
+    Ref<RynkHierarchy> made(make(kLevels));
+    ASSERT_TRUE(made);
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(RynkFile::write(made.get(), dir.path(), "l.ryn", RynkFile::WriteOptions(), error)) << error;
+    Ref<RynkHierarchy> read(RynkFile::read(dir.file("l.ryn"), error));
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(dump(read.get()), dump(made.get()));
+
+    auto* part = static_cast<RynkPart*>(read.get());
+    EXPECT_EQ(part->numShapeLevels(), 3);
+    EXPECT_EQ(part->numShapes(1), 0);
+    RynkShape* shape = nullptr;
+    ASSERT_EQ(part->getShape(0, 1, shape), 1);
+    EXPECT_EQ(shape->isOfType(RynkTypeId::PointSet), 1);
+    EXPECT_EQ(shape->isOfSubType(RynkTypeId::ShapeFamily), 1);
+    EXPECT_STREQ(shape->typeIDName(), "RynkPointSet");
+    const float* xyz = nullptr;
+    int count = 0;
+    ASSERT_EQ(shape->getVertexData(1, xyz, count), 1);
+    EXPECT_EQ(count, 1);
+    EXPECT_TRUE(std::isnan(xyz[0]));
+    RynkPrim* set = nullptr;
+    ASSERT_EQ(part->getPrimSet(1, 0, set), 1);
+    EXPECT_EQ(set->isOfType(RynkTypeId::TriPrismSet), 1);
+    int first = 0, second = 0, levels = 0;
+    part->getVersionPair(first, second);
+    EXPECT_EQ(first * 10 + second, 79);
+    part->numTessLevels(levels);
+    EXPECT_EQ(levels, 2);
+    RynkTessParams* params = nullptr;
+    ASSERT_EQ(part->getTessParams(1, params), 1);
+    float value = 0;
+    params->getParameter(2, value);
+    EXPECT_FLOAT_EQ(value, 0.5f);
+
+    // Getters refuse indices out of range and leave their out values.
+    RynkShape* none = nullptr;
+    EXPECT_EQ(part->getShape(-1, 0, none), 0);
+    EXPECT_EQ(part->getShape(0, 2, none), 0);
+    EXPECT_EQ(part->getShape(3, 0, none), 0);
+    EXPECT_EQ(part->numShapes(-5), 0);
+    EXPECT_EQ(shape->getVertexData(2, xyz, count), 0);
+    EXPECT_EQ(shape->getVertexData(-1, xyz, count), 0);
+    EXPECT_EQ(part->getPrimSet(2, 0, set), 0);
+    EXPECT_EQ(part->getTessParams(2, params), 0);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(part->addShape(RynkPart::maxLevels, shape), 0);
+}
+
+TEST(Levels, BrepAndKernelBrepTessellateIntoBoxMeshes)
+{
+    gk_session_start_o_t options{};
+    options.version = 1;
+    GK_SESSION_start(&options);
+    Ref<RynkHierarchy> made(make(kLevels));
+    auto* part = static_cast<RynkPart*>(made.get());
+    RynkEntityList* mesh = nullptr;
+    ASSERT_EQ(part->tessellateBrep(nullptr, mesh), 1);
+    Ref<RynkEntityList> held(mesh);
+    ASSERT_EQ(mesh->count(), 1);
+    EXPECT_EQ((*mesh)[1], nullptr);
+    auto* strips = static_cast<RynkShape*>((*mesh)[0]);
+    ASSERT_EQ(strips->isOfType(RynkTypeId::TriStripSet), 1);
+    int faces = 0;
+    strips->getNumPrimitives(faces);
+    ASSERT_EQ(faces, 6);
+    // Every side lies in one plane of the box and spans it.
+    for (int f = 0; f < faces; ++f)
+    {
+        const float* xyz = nullptr;
+        int n = 0;
+        strips->getVertexData(f, xyz, n);
+        ASSERT_EQ(n, 4);
+        const int axis = f / 2;
+        const float plane = f % 2 ? (axis + 1.0f) : 0.0f;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(xyz[3 * k + axis], plane) << f;
+    }
+
+    // Without kernel bodies there is nothing to tessellate; a point body is no solid.
+    int value = -1;
+    RynkEntityList* kernelMesh = nullptr;
+    EXPECT_EQ(part->tessellateKernelBrep(nullptr, kernelMesh, value), 0);
+    EXPECT_EQ(kernelMesh, nullptr);
+    gk_tag_t point = 0, pointBody = 0, box = 0;
+    const double lower[3] = {0, 0, 0}, upper[3] = {4, 5, 6};
+    ASSERT_EQ(GK_POINT_create(1, 1, 1, &point), GK_OK);
+    ASSERT_EQ(GK_POINT_make_minimum_body(point, &pointBody), GK_OK);
+    ASSERT_EQ(GK_TEST_make_box(lower, upper, &box), GK_OK);
+    part->addKernelBody(pointBody);
+    part->addKernelBody(box);
+    ASSERT_EQ(part->tessellateKernelBrep(nullptr, kernelMesh, value), 1);
+    Ref<RynkEntityList> heldKernel(kernelMesh);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(kernelMesh->count(), 1);
+    GK_ENTITY_delete(pointBody);
+    GK_ENTITY_delete(box);
+}
+
+TEST(Levels, DamagedLevelRecordsAreRefused)
+{
+    auto shape = [](std::uint32_t level, std::uint16_t type, std::uint32_t primitives, std::uint32_t vertices)
+    {
+        return record(static_cast<Record>(40), [=](Writer& w) {
+            w.u32(level);
+            w.u16(type);
+            w.u32(primitives);
+            if (primitives == 1)
+            {
+                w.u32(vertices);
+                for (int i = 0; i < 3; ++i)
+                    w.f32(1.0f);
+            }
+        });
+    };
+    auto prim = [](std::uint16_t type, std::uint32_t values)
+    {
+        return record(static_cast<Record>(41), [=](Writer& w) {
+            w.u32(0);
+            w.u16(type);
+            w.u32(values);
+        });
+    };
+    auto tess = [](std::uint32_t levels)
+    {
+        return record(static_cast<Record>(43), [=](Writer& w) {
+            w.i32(9);
+            w.i32(0);
+            w.u32(levels);
+        });
+    };
+    const std::string wireframe = record(static_cast<Record>(42), [](Writer& w) { w.u32(0); });
+    EXPECT_EQ(refusal(shape(255, 22, 1, 1) + prim(61, 0) + wireframe + tess(0)), "read");
+    struct Case
+    {
+        const char* name;
+        std::string records;
+        const char* reason;
+    } cases[] = {
+        {"shape of an unknown type", shape(0, 25, 0, 0), "shape record is damaged"},
+        {"level beyond what a part keeps", shape(256, 21, 0, 0), "shape record is damaged"},
+        {"more primitives than the record", shape(0, 21, 0x40000000, 0), "shape record is damaged"},
+        {"more vertices than the record", shape(0, 21, 1, 0x7fffffff), "shape record is damaged"},
+        {"primitive set of a shape type", prim(21, 0), "primitive set record is damaged"},
+        {"more values than the record", prim(56, 0xffffffff), "primitive set record is damaged"},
+        {"second wireframe", wireframe + wireframe, "second wireframe"},
+        {"more levels than the record", tess(200), "tessellation record is damaged"},
+        {"more levels than a part keeps", tess(0x1000000), "tessellation record is damaged"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string reason = refusal(c.records);
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+}
