@@ -8,11 +8,6 @@ using varnel_api::Map;
 using varnel_api::Result;
 using varnel_api::String;
 
-Result RYNReader::ConvertNodePMI(Result& out, RynkHierarchy*, varnel60::ProductRevisionView*)
-{
-    return out;
-}
-
 void RYNReader::ConvertNodeValidation(RynkHierarchy*, varnel60::ProductRevisionView*, int)
 {
     CurrentValidationGroup = nullptr;

@@ -275,10 +275,7 @@ Result RYNReaderInternal::ConvertAssembly(Result& out, RynkHierarchy* node,
     if ((choice == String("PART_AND_ASM") ||
          (choice == String("ASM_ONLY") && (!PartRepresentations || !IsSolid(made)))) &&
         !Taken(node, TakenPMI))
-    {
-        Result ignored;
-        ConvertNodePMI(ignored, node, made);
-    }
+        ConvertNodePMI(out, node, made);
     return out;
 }
 

@@ -59,6 +59,11 @@ struct AssociationInfo
     RynkPMIReference Reference;
 };
 
+// A PMI entity's attribute properties by name (as written and normalised: blanks removed, lower case),
+// and its validation values ("CAD_PMI_..."), as the converters of the entity look them up.
+using GenericAttributeMap = varnel_api::Map<varnel_api::String, varnel_api::String>;
+using ValidationAttributeMap = varnel_api::Map<varnel_api::String, RynkString>;
+
 // A node's PMI associations by association key "<type>_<id>".
 using AssociationInfoMap = varnel_api::Map<varnel_api::String, varnel_api::Array<AssociationInfo*>*>;
 
@@ -183,6 +188,72 @@ public:
     // What the PMI import provides.
     varnel_api::Result ConvertNodePMI(varnel_api::Result& out, RynkHierarchy* node,
                                       varnel60::ProductRevisionView* view);
+    // The frame of the PMI import: attribute maps, annotation creation and kind dispatch, the node's
+    // associations, user-defined symbols and reference sets.
+    void BuildGenericAttributeMap(RynkPMIEntity* entity, GenericAttributeMap& attributes,
+                                  ValidationAttributeMap& validation);
+    // The annotation is made only when null on entry (else it is a reused one); the display is new.
+    void CreateAnnotation(RynkPMIEntity* entity, varnel60::Annotation3D*& annotation,
+                          varnel60::Ann3DDisplay*& display);
+    varnel_api::Result ConvertAnnotation(RynkPMIEntity* entity, GenericAttributeMap& attributes,
+                                         varnel60::Annotation3D* annotation, varnel60::Ann3DDisplay* display,
+                                         varnel60::Ann3DInstance* instance);
+    varnel_api::Result ConvertAnnotationClass(RynkPMIEntity* entity, GenericAttributeMap& attributes,
+                                              varnel60::Annotation3D* annotation, varnel60::Ann3DDisplay* display,
+                                              varnel60::Ann3DInstance* instance);
+    void ConvertCommonAttributes(RynkPMIAnnotation* entity, varnel60::Annotation3D* annotation);
+    void AddNoteTexts(RynkPMIEntity* entity, GenericAttributeMap& attributes, varnel60::Note* note);
+    varnel_api::Result BuildAssociationMap(RynkHierarchy* node, AssociationInfoMap& map);
+    // 1 when the annotation found under the entity's key is of the class the entity's type makes; else
+    // the annotation is cleared.
+    int MatchPMIObjectClass(RynkPMIEntity* entity, varnel60::Annotation3D*& annotation);
+    varnel_api::Result CreateUserDefinedSymbolAnnotation(varnel_api::Result& out, RynkPMIEntity* entity,
+                                                         varnel60::Annotation3D*& annotation,
+                                                         varnel60::Ann3DDisplay*& display, bool& section);
+    varnel_api::Result ConvertReferenceSets(varnel_api::Result& out, GenericAttributeMap& attributes,
+                                            varnel60::Ann3DInstance* instance);
+    void ReadAssociativeUpdateTypes(RynkHierarchy* node, varnel60::ProductRevisionView* view);
+    // Construction geometry of a symbol's polylines, with the entity URIs of its associations.
+    void ConvertSymbolPolylines(varnel_api::Result& out, RynkPMIGenericEntity* entity,
+                                AssociationInfoMap& associations, varnel60::ConstructionGeometry*& geometry);
+    // The location text of an association's target of that kind (the one builder of entity URIs).
+    varnel_api::String EntityLocation(const AssociationInfo& association, const varnel_api::String& kind);
+    // Annotations whose common attributes and class fill were set (at their first meeting).
+    std::unordered_set<varnel60::Annotation3D*> FilledAnnotations;
+    // Conversions of later work (empty successful steps until then).
+    varnel_api::Result ConvertVisualText(RynkPMIEntity* entity, varnel60::Ann3DDisplay* display);
+    varnel_api::Result ConvertAnnotationDisplay(RynkPMIEntity* entity, varnel60::Ann3DDisplay* display,
+                                                GenericAttributeMap& attributes, varnel60::Ann3DInstance* instance);
+    varnel_api::Result ConvertCompositeFeatureControlFrame(int index, RynkHierarchy* node, RynkPMIEntity* entity,
+                                                           varnel60::Ann3DInstanceGroup*& group,
+                                                           varnel60::ProductRevisionView* view,
+                                                           AssociationInfoMap& associations);
+    varnel_api::Result ConvertSection(RynkHierarchy* node, RynkPMIEntity* entity, GenericAttributeMap& attributes,
+                                      varnel60::Section*& section);
+    varnel_api::Result ConvertReferenceGeometry(RynkPMIEntity* entity, GenericAttributeMap& attributes,
+                                                AssociationInfoMap& associations,
+                                                varnel60::ConstructionGeometry*& geometry,
+                                                const varnel_api::String& key);
+    void ConvertAnnotationValidation(varnel60::Ann3DInstance* instance, RynkPMIEntity* entity,
+                                     ValidationAttributeMap& validation);
+    varnel_api::Result ConvertAnnotationReferences(RynkHierarchy* node, RynkPMIEntity* entity,
+                                                   AssociationInfoMap& associations, varnel60::Ann3DInstance* instance);
+    bool UsesDOVLocation(RynkHierarchy* node, const varnel_api::String& kind);
+    // The fill converter of each annotation kind (pmi_reader/AnnotationKinds.def).
+#define RYN_FILL_PARAMS_MAD(C, D)                                                                            \
+    RynkPMIEntity* entity, GenericAttributeMap& attributes, varnel60::C* annotation, varnel60::D* display
+#define RYN_FILL_PARAMS_MADI(C, D) RYN_FILL_PARAMS_MAD(C, D), varnel60::Ann3DInstance* instance
+#define RYN_FILL_PARAMS_MA(C, D) RynkPMIEntity* entity, GenericAttributeMap& attributes, varnel60::C* annotation
+#define RYN_FILL_PARAMS_AD(C, D) RynkPMIEntity* entity, varnel60::C* annotation, varnel60::D* display
+#define RYN_FILL_PARAMS_A(C, D) RynkPMIEntity* entity, varnel60::C* annotation
+#define KIND(Id, C, D, Fill, Args, Made, Reused) varnel_api::Result Fill(RYN_FILL_PARAMS_##Args(C, D));
+#include "pmi_reader/AnnotationKinds.def"
+#undef KIND
+#undef RYN_FILL_PARAMS_MAD
+#undef RYN_FILL_PARAMS_MADI
+#undef RYN_FILL_PARAMS_MA
+#undef RYN_FILL_PARAMS_AD
+#undef RYN_FILL_PARAMS_A
     void ConvertNodeValidation(RynkHierarchy* node, varnel60::ProductRevisionView* owner, int addCounts);
     varnel_api::Object* CreateValidationProperty(varnel_api::Object* owner, const RynkString& name);
     void SetValidationCount(varnel_api::Object* owner, varnel_api::Object* validation,

@@ -158,10 +158,7 @@ Result RYNReaderExternal::ConvertAssembly(Result& out, RynkHierarchy* node, varn
         ConvertNodeFeatures(out, node, made);
     const String choice = PMIChoice(m_options);
     if (choice != String("NONE") && choice != String("PART_ONLY") && !Taken(node, TakenPMI))
-    {
-        Result ignored;
-        ConvertNodePMI(ignored, node, made);
-    }
+        ConvertNodePMI(out, node, made);
     return out;
 }
 
@@ -209,10 +206,7 @@ Result RYNReaderExternal::ConvertPart(Result& out, RynkHierarchy* node, varnel60
         ConvertNodeFeatures(out, node, made);
     const String choice = PMIChoice(m_options);
     if (choice != String("NONE") && choice != String("ASM_ONLY") && !Taken(node, TakenPMI))
-    {
-        Result ignored;
-        ConvertNodePMI(ignored, node, made);
-    }
+        ConvertNodePMI(out, node, made);
     return out;
 }
 

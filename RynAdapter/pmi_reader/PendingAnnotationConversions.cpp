@@ -1,0 +1,73 @@
+// Steps of the PMI import that later work fills in. Each is an empty successful step until then.
+#include "reader/RYNReader.h"
+
+namespace rynadapter
+{
+using varnel_api::Result;
+
+// TODO(PMI annotation fills): the fill converter of each annotation kind.
+#define RYN_FILL_PARAMS_MAD(C, D) RynkPMIEntity*, GenericAttributeMap&, varnel60::C*, varnel60::D*
+#define RYN_FILL_PARAMS_MADI(C, D) RYN_FILL_PARAMS_MAD(C, D), varnel60::Ann3DInstance*
+#define RYN_FILL_PARAMS_MA(C, D) RynkPMIEntity*, GenericAttributeMap&, varnel60::C*
+#define RYN_FILL_PARAMS_AD(C, D) RynkPMIEntity*, varnel60::C*, varnel60::D*
+#define RYN_FILL_PARAMS_A(C, D) RynkPMIEntity*, varnel60::C*
+#define KIND(Id, C, D, Fill, Args, Made, Reused)                                                             \
+    Result RYNReader::Fill(RYN_FILL_PARAMS_##Args(C, D))                                                     \
+    {                                                                                                        \
+        return Result();                                                                                     \
+    }
+#include "pmi_reader/AnnotationKinds.def"
+#undef KIND
+
+// TODO(PMI visual text): the re-stroking of an annotation's visual text.
+Result RYNReader::ConvertVisualText(RynkPMIEntity*, varnel60::Ann3DDisplay*)
+{
+    return Result();
+}
+
+// TODO(PMI display): the display attributes of an annotation.
+Result RYNReader::ConvertAnnotationDisplay(RynkPMIEntity*, varnel60::Ann3DDisplay*, GenericAttributeMap&,
+                                           varnel60::Ann3DInstance*)
+{
+    return Result();
+}
+
+// TODO(PMI composite FCF): composite feature control frames.
+Result RYNReader::ConvertCompositeFeatureControlFrame(int, RynkHierarchy*, RynkPMIEntity*,
+                                                      varnel60::Ann3DInstanceGroup*&, varnel60::ProductRevisionView*,
+                                                      AssociationInfoMap&)
+{
+    return Result();
+}
+
+// TODO(PMI sections): sections and section groups.
+Result RYNReader::ConvertSection(RynkHierarchy*, RynkPMIEntity*, GenericAttributeMap&, varnel60::Section*& section)
+{
+    section = nullptr;
+    return Result();
+}
+
+// TODO(PMI reference geometry): reference points, axes, planes, coordinate systems, circles, cylinders.
+Result RYNReader::ConvertReferenceGeometry(RynkPMIEntity*, GenericAttributeMap&, AssociationInfoMap&,
+                                           varnel60::ConstructionGeometry*&, const varnel_api::String&)
+{
+    return Result();
+}
+
+// TODO(PMI validation): the validation values of an annotation instance.
+void RYNReader::ConvertAnnotationValidation(varnel60::Ann3DInstance*, RynkPMIEntity*, ValidationAttributeMap&) {}
+
+// TODO(PMI references): the references of an annotation and its leaders.
+Result RYNReader::ConvertAnnotationReferences(RynkHierarchy*, RynkPMIEntity*, AssociationInfoMap&,
+                                              varnel60::Ann3DInstance*)
+{
+    return Result();
+}
+
+// TODO(PMI references): the DOV location forms; until then every entity location is a RYN one.
+bool RYNReader::UsesDOVLocation(RynkHierarchy*, const varnel_api::String&)
+{
+    return false;
+}
+
+} // namespace rynadapter
