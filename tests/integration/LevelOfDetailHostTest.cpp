@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "gelmorite/gk.h"
-#include "ryntk/RynFrustrum.h"
 #include "support/HostTool.h"
+#include "support/TransmitFile.h"
 #include "varnel/Xml.h"
 #include "varnel60/Schema.h"
 
@@ -52,21 +52,9 @@ std::vector<std::string> Representations(const std::string& xml)
 // then the construction points.
 std::vector<std::vector<double>> ReceivedPoints(const std::string& path)
 {
-    double precision = 0;
-    gk_session_start_o_t o{};
-    o.version = 1;
-    if (GK_SESSION_ask_precision(&precision) == GK_ERR_not_started)
-        GK_SESSION_start(&o);
-    gk_frustrum_t f{};
-    f.open_read = openReadFrustrumFile;
-    f.read = readFromFrustrumFile;
-    f.close = closeFrustrumFile;
-    GK_SESSION_register_frustrum(&f);
-    int n = 0;
-    gk_tag_t* bodies = nullptr;
-    EXPECT_EQ(GK_PART_receive(path.c_str(), nullptr, &n, &bodies), GK_OK);
+    const std::vector<gk_tag_t> bodies = transmit_file::Receive(path);
     std::vector<std::vector<double>> out;
-    for (int b = 0; b < n; ++b)
+    for (std::size_t b = 0; b < bodies.size(); ++b)
     {
         std::vector<double> points;
         auto add = [&](gk_tag_t point)
@@ -91,7 +79,6 @@ std::vector<std::vector<double>> ReceivedPoints(const std::string& path)
         GK_MEMORY_free(tags);
         out.push_back(points);
     }
-    GK_MEMORY_free(bodies);
     return out;
 }
 } // namespace
