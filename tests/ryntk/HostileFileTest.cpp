@@ -456,7 +456,7 @@ TEST(HostileFile, DamagedMetadataRecordsAreRefused)
         {"PMI kind unknown", bare(9, 0, 0), "unknown kind"},
         {"validation with a bad version flag", validation(2, 1), "damaged"},
         {"more validation counts than the record", validation(1, 0x10000000), "damaged"},
-        {"general attributes on a kind without them", bare(4, 1, 0), "unknown kind"},
+        {"general attributes on a kind without them", bare(4, 1, 0), "without general attributes"},
         {"more attributes than the record", bare(3, 0x10000000, 0), "damaged"},
         {"more list values than the record", bare(3, 1, 0x10000000), "damaged"},
         {"mass of an unknown value", mass(0, 0x100, 1), "damaged"},

@@ -67,7 +67,7 @@ TEST(PMIEntities, TravelThroughFilesInTheirOrderAmongTransforms)
     addTransform(top.get(), 2);
     RynkEntityFactory::createPMI(RynkTypeId::PMIFolder, top.get())->unref();
     RynkEntityFactory::createPMI(RynkTypeId::PMIContainer, part)->unref();
-    EXPECT_EQ(RynkEntityFactory::createPMI(100, top.get()), nullptr);
+    EXPECT_EQ(RynkEntityFactory::createPMI(129, top.get()), nullptr);
 
     std::string error;
     ASSERT_TRUE(RynkFile::write(top.get(), dir.path(), "top.ryn", {}, error)) << error;
@@ -151,7 +151,7 @@ TEST(PMIEntities, TextFormDescribesThemAndReadsThemBack)
     RynkTextForm::dump(top.get(), out);
     EXPECT_EQ(out.str(), text);
 
-    for (const char* bad : {"assembly \"T\"\n  pmiattr \"a\" \"b\" 1\n", "assembly \"T\"\n  pmi note\n",
+    for (const char* bad : {"assembly \"T\"\n  pmiattr \"a\" \"b\" 1\n", "assembly \"T\"\n  pmi notes\n",
                             "assembly \"T\"\n  pmi generic colour=2\n"})
     {
         std::istringstream badIn(bad);
@@ -192,8 +192,8 @@ TEST(PMIEntities, DamagedRecordsAreRefused)
     EXPECT_FALSE(read(body(93, 0x40000000), error));
     EXPECT_NE(error.find("damaged"), std::string::npos);
     EXPECT_FALSE(read(body(93, 2), error)) << "one property short";
-    EXPECT_FALSE(read(body(124, 1), error));
-    EXPECT_NE(error.find("unknown type 124"), std::string::npos);
+    EXPECT_FALSE(read(body(129, 1), error));
+    EXPECT_NE(error.find("unknown type 129"), std::string::npos);
     EXPECT_FALSE(read(body(93, 1).substr(0, 9), error));
 }
 

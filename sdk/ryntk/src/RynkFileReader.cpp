@@ -177,6 +177,7 @@ private:
     // The kernel bodies of the file's parts, once the file passed; none are left when one cannot be had.
     bool receiveBodies();
     bool pmiDataManagerRecord(Reader& r);
+    bool pmiAssociationRecord(Reader& r);
     // The node a record refers to: read already and stored in this file.
     bool ownNode(std::uint32_t index, RynkHierarchy*& node);
     bool checkGraph(int& height);
@@ -348,6 +349,8 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
         return partRecord(type, r);
     case RecordPMIDataManager:
         return pmiDataManagerRecord(r);
+    case RecordPMIAssociation:
+        return pmiAssociationRecord(r);
     case RecordShape:
     case RecordPrimSet:
     case RecordWireframe:
@@ -562,6 +565,15 @@ bool FileDecoder::pmiEntityRecord(Reader& r)
     node->addAttrib(entity);
     entity->unref();
     return true;
+}
+
+bool FileDecoder::pmiAssociationRecord(Reader& r)
+{
+    RynkHierarchy* node = nullptr;
+    if (!ownNode(r.u32(), node))
+        return false;
+    std::string reason;
+    return readPMIAssociation(r, m_count, node, m_pending, reason) || fail(reason);
 }
 
 bool FileDecoder::pmiDataManagerRecord(Reader& r)

@@ -14,6 +14,7 @@
 #include "RynkGeometryRecords.h"
 #include "RynkLevelRecords.h"
 #include "RynkNodeAccess.h"
+#include "RynkPMIClasses.h"
 #include "RynkPMIKinds.h"
 #include "RynkPMIRecords.h"
 #include "ryntk/RynkEntityFactory.h"
@@ -498,6 +499,7 @@ void writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uin
         auto at = file.index.find(n);
         return at == file.index.end() ? -1 : static_cast<std::int32_t>(at->second);
     };
+    writePMIAssociations(w, i, node, index);
     for (RynkProperty* p : RynkNodeAccess::properties(node))
         writeProperty(w, i, p);
     if (const RynkMassProperties* mass = node->massProperties())
@@ -505,7 +507,8 @@ void writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uin
     writeNodeValidation(w, i, node);
     for (RynkAttrib* a : RynkNodeAccess::attribs(node))
     {
-        if (rynkBareKind(a))
+        // Entities of the PMI class table keep their type and fields in the PMI entity record.
+        if (rynkBareKind(a) && !rynk_pmi::classById(a->typeID()))
         {
             writeBareEntity(w, i, a);
             continue;

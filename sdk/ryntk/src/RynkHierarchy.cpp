@@ -473,3 +473,31 @@ RynkInstance::~RynkInstance()
     if (m_placed)
         m_placed->unref();
 }
+
+int RynkHierarchy::getPMIAssociation(int index, int& type, RynkPMIReference& first, RynkPMIReference& second,
+                                     const RynkReferenceMap* map) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_associations.size())
+        return 0;
+    const Association& a = m_associations[static_cast<std::size_t>(index)];
+    type = a.type;
+    first = a.first;
+    second = a.second;
+    if (map)
+        second.resolve(const_cast<RynkHierarchy*>(this), map);
+    return 1;
+}
+
+int RynkHierarchy::addPMIAssociation(int type, const RynkPMIReference& first, const RynkPMIReference& second)
+{
+    m_associations.push_back({type, first, second});
+    return 1;
+}
+
+RynkPMIReference* RynkHierarchy::editPMIAssociation(int index, int which)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_associations.size())
+        return nullptr;
+    Association& a = m_associations[static_cast<std::size_t>(index)];
+    return which == 0 ? &a.first : &a.second;
+}

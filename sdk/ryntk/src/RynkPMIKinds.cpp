@@ -2,9 +2,6 @@
 
 #include "ryntk/RynkTypes.h"
 
-#define RYNK_DEFINE_BARE_PMI_KIND(Class, ...) Class::~Class() = default;
-RYNK_BARE_PMI_KINDS(RYNK_DEFINE_BARE_PMI_KIND)
-#undef RYNK_DEFINE_BARE_PMI_KIND
 RynkFeature::~RynkFeature() = default;
 
 int RynkGeneralAttributes::getGeneralAttribute(int index, RynkString& name, RynkString& value,
@@ -137,23 +134,15 @@ void setEntityId(RynkAttrib* entity, int id)
 
 namespace rynk_format
 {
-void writeBareEntity(Writer& w, std::uint32_t node, const RynkAttrib* entity)
+void writeGeneralAttributes(Writer& w, const RynkGeneralAttributes* attributes)
 {
-    w.begin(static_cast<Record>(RecordBareEntity));
-    w.u32(node);
-    w.u8(static_cast<std::uint8_t>(rynkBareKind(entity)));
-    w.i32(entityId(entity));
-    RynkString text;
-    entity->getName(text);
-    w.str(text);
-    const RynkGeneralAttributes* attributes = rynkGeneralAttributes(const_cast<RynkAttrib*>(entity));
     int count = 0;
     if (attributes)
         attributes->numGeneralAttributes(count);
     w.u32(static_cast<std::uint32_t>(count));
     for (int i = 0; i < count; ++i)
     {
-        RynkString name, value, category, unit;
+        RynkString name, value, category, unit, text;
         int measure = -1, type = 6, editable = 0, values = 0;
         attributes->getGeneralAttribute(i, name, value, category, unit, measure, type, editable);
         for (const RynkString* s : {&name, &value, &unit, &category})
@@ -169,21 +158,103 @@ void writeBareEntity(Writer& w, std::uint32_t node, const RynkAttrib* entity)
             w.str(text);
         }
     }
+}
+
+bool readGeneralAttributes(Reader& r, RynkGeneralAttributes* attributes, std::string& error)
+{
+    const std::uint32_t count = r.u32();
+    // Four empty texts, three integers and a list count: the smallest an attribute can be.
+    constexpr std::size_t minAttribute = 4 * 4 + 3 * 4 + 4;
+    if (!r.ok() || count > r.left() / minAttribute)
+    {
+        error = "the general attributes of an entity are damaged";
+        return false;
+    }
+    if (count && !attributes)
+    {
+        error = "an entity of a kind without general attributes has some";
+        return false;
+    }
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        RynkString texts[4];
+        for (RynkString& s : texts)
+            s = r.str();
+        const std::int32_t measure = r.i32();
+        const std::int32_t type = r.i32();
+        const std::int32_t editable = r.i32();
+        const std::uint32_t values = r.u32();
+        if (!r.ok() || values > r.left() / 4)
+        {
+            error = "the general attributes of an entity are damaged";
+            return false;
+        }
+        attributes->addGeneralAttribute(texts[0], texts[1], texts[2], texts[3], measure, type, editable);
+        for (std::uint32_t v = 0; v < values && r.ok(); ++v)
+            attributes->addGeneralAttributeListValue(static_cast<int>(i), r.str());
+    }
+    if (!r.ok())
+    {
+        error = "the general attributes of an entity are damaged";
+        return false;
+    }
+    return true;
+}
+
+void writeValidationValues(Writer& w, const RynkValidationValues& validation)
+{
+    for (int kind = 0; kind < RynkValidationValues::KindCount; ++kind)
+    {
+        const auto& values = validation.validationValues(kind);
+        w.u32(static_cast<std::uint32_t>(values.size()));
+        for (const RynkValidationValues::Value& v : values)
+        {
+            w.i32(v.type);
+            for (int i = 0; i < (kind == RynkValidationValues::Centroid ? 3 : 1); ++i)
+                w.f64(v.values[i]);
+            if (kind != RynkValidationValues::Centroid)
+                w.i32(v.units);
+        }
+    }
+}
+
+bool readValidationValues(Reader& r, RynkValidationValues& validation, std::string& error)
+{
+    for (int k = 0; k < RynkValidationValues::KindCount; ++k)
+    {
+        const bool centroid = k == RynkValidationValues::Centroid;
+        const std::uint32_t values = r.u32();
+        if (!r.ok() || values > r.left() / (centroid ? 28 : 16))
+        {
+            error = "the validation values of an annotation are damaged";
+            return false;
+        }
+        for (std::uint32_t v = 0; v < values; ++v)
+        {
+            RynkValidationValues::Value value{r.i32(), {0, 0, 0}, 0};
+            for (int i = 0; i < (centroid ? 3 : 1); ++i)
+                value.values[i] = r.f64();
+            if (!centroid)
+                value.units = r.i32();
+            validation.add(k, value);
+        }
+    }
+    return true;
+}
+
+void writeBareEntity(Writer& w, std::uint32_t node, const RynkAttrib* entity)
+{
+    w.begin(static_cast<Record>(RecordBareEntity));
+    w.u32(node);
+    w.u8(static_cast<std::uint8_t>(rynkBareKind(entity)));
+    w.i32(entityId(entity));
+    RynkString text;
+    entity->getName(text);
+    w.str(text);
+    writeGeneralAttributes(w, rynkGeneralAttributes(const_cast<RynkAttrib*>(entity)));
     // An annotation's validation values follow its attributes.
     if (rynkBareKind(entity) == 1)
-        for (int kind = 0; kind < RynkValidationValues::KindCount; ++kind)
-        {
-            const auto& values = static_cast<const RynkPMIAnnotation*>(entity)->validationValues(kind);
-            w.u32(static_cast<std::uint32_t>(values.size()));
-            for (const RynkValidationValues::Value& v : values)
-            {
-                w.i32(v.type);
-                for (int i = 0; i < (kind == RynkValidationValues::Centroid ? 3 : 1); ++i)
-                    w.f64(v.values[i]);
-                if (kind != RynkValidationValues::Centroid)
-                    w.i32(v.units);
-            }
-        }
+        writeValidationValues(w, *static_cast<const RynkPMIAnnotation*>(entity));
     w.end();
 }
 
@@ -234,69 +305,23 @@ RynkAttrib* readBareEntity(Reader& r, std::string& error)
     const int kind = r.u8();
     const std::int32_t id = r.i32();
     RynkString name = r.str();
-    const std::uint32_t count = r.u32();
-    // Four empty texts, three integers and a list count: the smallest an attribute can be.
-    constexpr std::size_t minAttribute = 4 * 4 + 3 * 4 + 4;
-    if (!r.ok() || count > r.left() / minAttribute)
-    {
-        error = "a PMI kind or feature record is damaged";
-        return nullptr;
-    }
     RynkAttrib* entity = rynkMakeBareKind(kind);
-    RynkGeneralAttributes* attributes = rynkGeneralAttributes(entity);
-    if (!entity || (count && !attributes))
+    if (!r.ok() || !entity)
     {
         if (entity)
             entity->unref();
-        error = "a PMI kind or feature record names the unknown kind " + std::to_string(kind);
+        error = r.ok() ? "a PMI kind or feature record names the unknown kind " + std::to_string(kind)
+                       : "a PMI kind or feature record is damaged";
         return nullptr;
     }
     setEntityId(entity, id);
     entity->setName(name);
-    bool ok = true;
-    for (std::uint32_t i = 0; i < count && ok; ++i)
-    {
-        RynkString texts[4];
-        for (RynkString& s : texts)
-            s = r.str();
-        const std::int32_t measure = r.i32();
-        const std::int32_t type = r.i32();
-        const std::int32_t editable = r.i32();
-        const std::uint32_t values = r.u32();
-        if (!r.ok() || values > r.left() / 4)
-        {
-            ok = false;
-            break;
-        }
-        attributes->addGeneralAttribute(texts[0], texts[1], texts[2], texts[3], measure, type, editable);
-        for (std::uint32_t v = 0; v < values && r.ok(); ++v)
-            attributes->addGeneralAttributeListValue(static_cast<int>(i), r.str());
-    }
     // Records written before annotations kept validation values end after the attributes.
-    if (ok && kind == 1 && r.left() > 0)
-        for (int k = 0; k < RynkValidationValues::KindCount && ok; ++k)
-        {
-            const bool centroid = k == RynkValidationValues::Centroid;
-            const std::uint32_t values = r.u32();
-            if (!r.ok() || values > r.left() / (centroid ? 28 : 16))
-            {
-                ok = false;
-                break;
-            }
-            for (std::uint32_t v = 0; v < values; ++v)
-            {
-                RynkValidationValues::Value value{r.i32(), {0, 0, 0}, 0};
-                for (int i = 0; i < (centroid ? 3 : 1); ++i)
-                    value.values[i] = r.f64();
-                if (!centroid)
-                    value.units = r.i32();
-                static_cast<RynkPMIAnnotation*>(entity)->add(k, value);
-            }
-        }
-    if (!ok || !r.ok())
+    if (!readGeneralAttributes(r, rynkGeneralAttributes(entity), error) ||
+        (kind == 1 && r.left() > 0 && !readValidationValues(r, *static_cast<RynkPMIAnnotation*>(entity), error)))
     {
         entity->unref();
-        error = "a PMI kind or feature record is damaged";
+        error = "a PMI kind or feature record is damaged: " + error;
         return nullptr;
     }
     return entity;

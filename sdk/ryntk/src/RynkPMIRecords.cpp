@@ -2,6 +2,8 @@
 
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkHierarchy.h"
+#include "RynkPMIClasses.h"
+#include "RynkPMIKinds.h"
 #include "ryntk/RynkPMIEntity.h"
 
 namespace rynk_format
@@ -14,6 +16,95 @@ constexpr std::size_t minLink = 4 + 1 + 4;
 constexpr std::size_t minPMIReference = 4 + 4 + 4 + 4;
 // A PMI reference, its code and its origin flag.
 constexpr std::size_t minVisualReference = minPMIReference + 4 + 4;
+// Number, kind and count of an empty field.
+constexpr std::size_t minField = 2 + 1 + 4;
+
+enum FieldKind : std::uint8_t
+{
+    FieldInts = 0,
+    FieldReals = 1,
+    FieldTexts = 2
+};
+
+void writeFields(Writer& w, const RynkPMIGenericEntity* entity)
+{
+    const auto& values = entity->fieldValues();
+    w.u32(static_cast<std::uint32_t>(values.size()));
+    for (const auto& [number, value] : values)
+    {
+        w.u16(static_cast<std::uint16_t>(number));
+        if (!value.texts.empty())
+        {
+            w.u8(FieldTexts);
+            w.u32(static_cast<std::uint32_t>(value.texts.size()));
+            for (const RynkString& t : value.texts)
+                w.str(t);
+        }
+        else if (!value.reals.empty())
+        {
+            w.u8(FieldReals);
+            w.u32(static_cast<std::uint32_t>(value.reals.size()));
+            for (double v : value.reals)
+                w.f64(v);
+        }
+        else
+        {
+            w.u8(FieldInts);
+            w.u32(static_cast<std::uint32_t>(value.ints.size()));
+            for (int v : value.ints)
+                w.i32(v);
+        }
+    }
+}
+
+// Fields the entity's class does not have are read past; a field of its class whose values do not fit
+// it refuses the record.
+bool readFields(Reader& r, RynkPMIGenericEntity* entity, std::string& error)
+{
+    const std::uint32_t count = r.u32();
+    if (!r.ok() || count > r.left() / minField)
+    {
+        error = "the fields of a PMI entity are longer than its record";
+        return false;
+    }
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const int number = r.u16();
+        const std::uint8_t kind = r.u8();
+        const std::uint32_t values = r.u32();
+        const std::size_t width = kind == FieldInts ? 4 : kind == FieldReals ? 8 : 4;
+        if (!r.ok() || kind > FieldTexts || values > r.left() / width)
+        {
+            error = "a field of a PMI entity is damaged";
+            return false;
+        }
+        RynkPMIGenericEntity::FieldValue value;
+        for (std::uint32_t k = 0; k < values && r.ok(); ++k)
+        {
+            if (kind == FieldInts)
+                value.ints.push_back(r.i32());
+            else if (kind == FieldReals)
+                value.reals.push_back(r.f64());
+            else
+                value.texts.push_back(r.str());
+        }
+        if (!r.ok())
+        {
+            error = "a field of a PMI entity is damaged";
+            return false;
+        }
+        const rynk_pmi::FieldInfo* field = rynk_pmi::fieldOf(entity, number);
+        if (!field)
+            continue;
+        if (!rynk_pmi::fits(*field, value))
+        {
+            error = std::string("the PMI field ") + field->name + " holds values it cannot have";
+            return false;
+        }
+        entity->setFieldValue(number, std::move(value));
+    }
+    return true;
+}
 } // namespace
 
 void writeReference(Writer& w, const RynkReference& reference, const NodeIndex& index)
@@ -160,12 +251,14 @@ void writePMIEntity(Writer& w, std::uint32_t node, const RynkPMIEntity* entity, 
         w.str(value);
         w.i32(type);
     }
-    if (entity->isOfSubType(RynkTypeId::PMIVisualEntity))
+    if (entity->isOfSubType(RynkTypeId::PMIVisualEntity) || rynk_pmi::classById(entity->typeID()))
     {
-        const auto* visual = static_cast<const RynkPMIVisualEntity*>(entity);
+        const bool isVisual = entity->isOfSubType(RynkTypeId::PMIVisualEntity);
+        const auto* visual = isVisual ? static_cast<const RynkPMIVisualEntity*>(entity) : nullptr;
         int references = 0;
-        visual->numReference(references);
-        w.u8(1);
+        if (isVisual)
+            visual->numReference(references);
+        w.u8(isVisual ? 1 : 0);
         w.u32(static_cast<std::uint32_t>(references));
         for (int i = 0; i < references; ++i)
         {
@@ -176,6 +269,10 @@ void writePMIEntity(Writer& w, std::uint32_t node, const RynkPMIEntity* entity, 
             w.i32(code);
             w.i32(origin);
         }
+        writeFields(w, generic);
+        writeGeneralAttributes(w, rynkGeneralAttributes(const_cast<RynkPMIEntity*>(entity)));
+        if (entity->isOfSubType(RynkTypeId::PMIAnnotation))
+            writeValidationValues(w, *static_cast<const RynkPMIAnnotation*>(entity));
     }
     w.end();
 }
@@ -197,8 +294,9 @@ RynkPMIEntity* readPMIEntity(Reader& r, std::uint32_t nodeCount, std::vector<Pen
         error = "a PMI entity record is damaged";
         return nullptr;
     }
+    const rynk_pmi::ClassInfo* tableClass = rynk_pmi::classById(type);
     if (type != RynkTypeId::PMIGenericEntity && type != RynkTypeId::PMIFolder &&
-        type != RynkTypeId::PMIContainer)
+        type != RynkTypeId::PMIContainer && !tableClass)
     {
         error = "a PMI entity has the unknown type " + std::to_string(type);
         return nullptr;
@@ -216,30 +314,41 @@ RynkPMIEntity* readPMIEntity(Reader& r, std::uint32_t nodeCount, std::vector<Pen
         const std::int32_t valueType = r.i32();
         properties.push_back({key, value, valueType});
     }
-    // Records of files without references end here.
-    const bool visual = r.ok() && r.left() > 0 && r.u8() == 1;
-    if (!r.ok() || (visual && type != RynkTypeId::PMIGenericEntity))
+    // Records of files without references end here; entities of the class table go on with a flag (1
+    // for display data), the references and the fields.
+    const bool tail = r.ok() && r.left() > 0;
+    const std::uint8_t flag = tail ? r.u8() : 0;
+    const bool visual = flag == 1;
+    auto* entity = static_cast<RynkPMIGenericEntity*>(RynkEntityFactory::createPMI(
+        visual && type == RynkTypeId::PMIGenericEntity ? RynkTypeId::PMIVisualEntity : type, nullptr));
+    const bool hasDisplay = entity->isOfSubType(RynkTypeId::PMIVisualEntity);
+    if (!r.ok() || (tail && (flag > 1 || (!visual && !tableClass) || visual != hasDisplay)))
     {
+        entity->unref();
         error = "a PMI entity record is damaged";
         return nullptr;
     }
-    auto* entity = static_cast<RynkPMIGenericEntity*>(
-        RynkEntityFactory::createPMI(visual ? RynkTypeId::PMIVisualEntity : type, nullptr));
     entity->setName(name);
     entity->setId(id);
     entity->setCadType(cadType);
     entity->setPMIType(pmiType, pmiTypeName);
     for (const Property& p : properties)
         entity->addAttrProperty(p.key, p.value, p.type);
-    if (!visual)
+    if (!tail)
         return entity;
 
-    auto* owner = static_cast<RynkPMIVisualEntity*>(entity);
+    auto* owner = visual ? static_cast<RynkPMIVisualEntity*>(entity) : nullptr;
     const std::uint32_t references = r.u32();
     if (!r.ok() || references > r.left() / minVisualReference)
     {
         entity->unref();
         error = "the references of a PMI entity are longer than its record";
+        return nullptr;
+    }
+    if (references && !owner)
+    {
+        entity->unref();
+        error = "a PMI entity without display data has references";
         return nullptr;
     }
     std::vector<std::vector<std::pair<int, std::uint32_t>>> links(references);
@@ -258,9 +367,57 @@ RynkPMIEntity* readPMIEntity(Reader& r, std::uint32_t nodeCount, std::vector<Pen
         }
         owner->addReference(reference, code, origin);
     }
+    // Visual entities of older files end after their references.
+    if (r.left() > 0 && (!readFields(r, entity, error) ||
+                         (r.left() > 0 && !readGeneralAttributes(r, rynkGeneralAttributes(entity), error)) ||
+                         (r.left() > 0 && entity->isOfSubType(RynkTypeId::PMIAnnotation) &&
+                          !readValidationValues(r, *static_cast<RynkPMIAnnotation*>(entity), error))))
+    {
+        entity->unref();
+        return nullptr;
+    }
     // Only now are the references in their places.
     for (std::uint32_t i = 0; i < references; ++i)
         addPending(owner->editReference(static_cast<int>(i)), links[i], pending);
     return entity;
+}
+
+void writePMIAssociations(Writer& w, std::uint32_t node, const RynkHierarchy* hierarchy, const NodeIndex& index)
+{
+    int count = 0;
+    hierarchy->numPMIAssociations(count);
+    for (int i = 0; i < count; ++i)
+    {
+        int type = 0;
+        RynkPMIReference first, second;
+        hierarchy->getPMIAssociation(i, type, first, second);
+        w.begin(static_cast<Record>(RecordPMIAssociation));
+        w.u32(node);
+        w.i32(type);
+        writePMIReference(w, first, index);
+        writePMIReference(w, second, index);
+        w.end();
+    }
+}
+
+bool readPMIAssociation(Reader& r, std::uint32_t nodeCount, RynkHierarchy* node, std::vector<PendingLink>& pending,
+                        std::string& error)
+{
+    const std::int32_t type = r.i32();
+    RynkPMIReference first, second;
+    std::vector<std::pair<int, std::uint32_t>> firstLinks, secondLinks;
+    if (!r.ok() || !readPMIReference(r, nodeCount, first, firstLinks, error) ||
+        !readPMIReference(r, nodeCount, second, secondLinks, error))
+    {
+        if (error.empty())
+            error = "a PMI association record is damaged";
+        return false;
+    }
+    int at = 0;
+    node->numPMIAssociations(at);
+    node->addPMIAssociation(type, first, second);
+    addPending(node->editPMIAssociation(at, 0), firstLinks, pending);
+    addPending(node->editPMIAssociation(at, 1), secondLinks, pending);
+    return true;
 }
 } // namespace rynk_format

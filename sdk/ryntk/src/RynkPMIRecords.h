@@ -13,6 +13,7 @@ namespace rynk_format
 {
 constexpr std::uint16_t RecordPMIEntity = 20;
 constexpr std::uint16_t RecordPMIDataManager = 60;
+constexpr std::uint16_t RecordPMIAssociation = 100;
 
 // The index of a node in the file being written; -1 when the file does not hold it.
 using NodeIndex = std::function<std::int32_t(const RynkHierarchy*)>;
@@ -40,4 +41,9 @@ void writePMIEntity(Writer& w, std::uint32_t node, const RynkPMIEntity* entity, 
 // The body after the node index: a new entity (one reference, the caller's), or null with a reason.
 RynkPMIEntity* readPMIEntity(Reader& r, std::uint32_t nodeCount, std::vector<PendingLink>& pending,
                              std::string& error);
+// Record 100: the node's PMI associations, one record each.
+void writePMIAssociations(Writer& w, std::uint32_t node, const RynkHierarchy* hierarchy, const NodeIndex& index);
+// The body after the node index, added to the node.
+bool readPMIAssociation(Reader& r, std::uint32_t nodeCount, RynkHierarchy* node, std::vector<PendingLink>& pending,
+                        std::string& error);
 } // namespace rynk_format

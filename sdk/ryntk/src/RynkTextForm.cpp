@@ -15,6 +15,7 @@
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkLayerManager.h"
 #include "ryntk/RynkMaterial.h"
+#include "RynkPMIClasses.h"
 #include "ryntk/RynkPMIKinds.h"
 #include "ryntk/RynkPMIEntity.h"
 
@@ -202,6 +203,7 @@ private:
             m_out << indent << "pmidata\n";
         for (RynkProperty* p : RynkNodeAccess::properties(n))
             property(p, indent);
+        associations(n, indent);
         if (const RynkMassProperties* mass = n->massProperties())
             massProperties(*mass, indent);
         int version = 0, counts = 0;
@@ -229,7 +231,7 @@ private:
                     layerFilter(*filter, indent);
         for (RynkAttrib* a : RynkNodeAccess::attribs(n))
         {
-            if (rynkBareKind(a))
+            if (rynkBareKind(a) && !rynk_pmi::classById(a->typeID()))
             {
                 bareEntity(a, indent);
                 continue;
@@ -272,6 +274,11 @@ private:
         if (a->getName(name) && !name.isEmpty())
             m_out << " name=" << quoted(name);
         m_out << '\n';
+        generalAttributes(a, indent);
+    }
+
+    void generalAttributes(RynkAttrib* a, const std::string& indent)
+    {
         RynkGeneralAttributes* attributes = rynkGeneralAttributes(a);
         int count = 0;
         if (attributes)
@@ -295,7 +302,7 @@ private:
             }
             m_out << '\n';
         }
-        if (kind == 1)
+        if (a->isOfSubType(RynkTypeId::PMIAnnotation))
             for (int k = 0; k < RynkValidationValues::KindCount; ++k)
                 for (const RynkValidationValues::Value& v : static_cast<RynkPMIAnnotation*>(a)->validationValues(k))
                 {
@@ -392,8 +399,10 @@ private:
     void pmi(RynkPMIGenericEntity* e, const std::string& indent)
     {
         const int type = e->typeID();
+        const rynk_pmi::ClassInfo* tableClass = rynk_pmi::classById(type);
         m_out << indent << "pmi "
-              << (type == RynkTypeId::PMIFolder      ? "folder"
+              << (tableClass                                     ? tableClass->text
+                  : type == RynkTypeId::PMIFolder                ? "folder"
                   : type == RynkTypeId::PMIContainer             ? "container"
                   : e->isOfSubType(RynkTypeId::PMIVisualEntity) ? "visual"
                                                                  : "generic");
@@ -416,10 +425,10 @@ private:
             e->getAttrProperty(i, name, value, valueType);
             m_out << indent << "pmiattr " << quoted(name) << ' ' << quoted(value) << ' ' << valueType << '\n';
         }
-        if (!e->isOfSubType(RynkTypeId::PMIVisualEntity))
-            return;
-        auto* visual = static_cast<RynkPMIVisualEntity*>(e);
-        visual->numReference(count);
+        count = 0;
+        auto* visual = e->isOfSubType(RynkTypeId::PMIVisualEntity) ? static_cast<RynkPMIVisualEntity*>(e) : nullptr;
+        if (visual)
+            visual->numReference(count);
         for (int i = 0; i < count; ++i)
         {
             RynkPMIReference reference;
@@ -430,6 +439,58 @@ private:
             reference.getPath(text);
             m_out << indent << "pmiref type=" << entityType << " id=" << entityId << " code=" << code
                   << " origin=" << origin << " path=" << quoted(text) << '\n';
+        }
+        for (const auto& [fieldNumber, value] : e->fieldValues())
+        {
+            const rynk_pmi::FieldInfo* f = rynk_pmi::fieldOf(e, fieldNumber);
+            if (!f)
+                continue;
+            if (f->kind == rynk_pmi::Kind::Text)
+            {
+                for (const RynkString& item : value.texts)
+                    m_out << indent << "pmifield " << f->name << ' ' << quoted(item) << '\n';
+                continue;
+            }
+            // Lists of numbers take a line per item, so that a line always adds what it says.
+            std::vector<std::string> items;
+            for (int v : value.ints)
+                items.push_back(std::to_string(v));
+            for (double v : value.reals)
+                items.push_back(number(v, 17));
+            const bool whole = f->shape != rynk_pmi::Shape::List;
+            std::string joined;
+            for (const std::string& item : items)
+            {
+                if (!whole)
+                    m_out << indent << "pmifield " << f->name << ' ' << item << '\n';
+                joined += (joined.empty() ? "" : ",") + item;
+            }
+            if (whole)
+                m_out << indent << "pmifield " << f->name << ' ' << (joined.empty() ? "none" : joined) << '\n';
+        }
+        generalAttributes(e, indent);
+    }
+
+    void associations(RynkHierarchy* n, const std::string& indent)
+    {
+        int count = 0;
+        n->numPMIAssociations(count);
+        for (int i = 0; i < count; ++i)
+        {
+            int code = 0, firstType = -1, firstId = -1, secondType = -1, secondId = -1;
+            RynkPMIReference first, second;
+            n->getPMIAssociation(i, code, first, second);
+            first.getEntityType(firstType);
+            first.getEntityId(firstId);
+            second.getEntityType(secondType);
+            second.getEntityId(secondId);
+            RynkString path;
+            second.getPath(path);
+            m_out << indent << "pmiassoc code=" << code << " first=" << firstType << ',' << firstId
+                  << " second=" << secondType << ',' << secondId;
+            if (!path.isEmpty())
+                m_out << " path=" << quoted(path);
+            m_out << '\n';
         }
     }
 
@@ -698,6 +759,10 @@ private:
         }
         else if (word == "pmiref")
             return pmiRefLine(parent, t, error);
+        else if (word == "pmifield")
+            return pmiFieldLine(parent, t, error);
+        else if (word == "pmiassoc")
+            return pmiAssociationLine(parent, t, error);
         else if (word == "pmidata")
         {
             if (t.size() != 1 || !parent->isOfSubType(RynkTypeId::UnitHierarchy))
@@ -949,14 +1014,16 @@ private:
     bool pmiLine(RynkHierarchy* node, const std::vector<Token>& t, std::string& error)
     {
         const std::string kind = t.size() > 1 ? t[1].utf8() : std::string();
-        const int type = kind == "generic"     ? RynkTypeId::PMIGenericEntity
+        const rynk_pmi::ClassInfo* tableClass = rynk_pmi::classByText(kind);
+        const int type = tableClass               ? tableClass->id
+                         : kind == "generic"     ? RynkTypeId::PMIGenericEntity
                          : kind == "folder"    ? RynkTypeId::PMIFolder
                          : kind == "container" ? RynkTypeId::PMIContainer
                          : kind == "visual"    ? RynkTypeId::PMIVisualEntity
                                                : 0;
         if (!type)
         {
-            error = "pmi needs a kind: generic, folder, container or visual";
+            error = "pmi needs a kind: generic, folder, container, visual or a PMI class (note, dimension, ...)";
             return false;
         }
         auto* e = static_cast<RynkPMIGenericEntity*>(RynkEntityFactory::createPMI(type, node));
@@ -1013,6 +1080,14 @@ private:
             return false;
         key = RynkString::toUtf8(token.units.substr(0, token.equals));
         value = token.units.substr(token.equals + 1);
+        return true;
+    }
+
+    static bool wholeNumber(double v, int& out)
+    {
+        if (!(v >= -2147483648.0 && v <= 2147483647.0) || v != static_cast<double>(static_cast<long long>(v)))
+            return false;
+        out = static_cast<int>(v);
         return true;
     }
 
@@ -1330,6 +1405,100 @@ private:
             }
         }
         static_cast<RynkPMIVisualEntity*>(attribs.back())->addReference(reference, code, origin);
+        return true;
+    }
+
+    // A field of the node's last PMI entity: a text, a number, or numbers separated by "," ("none" for
+    // an empty array). A list field gets an item per line.
+    bool pmiFieldLine(RynkHierarchy* node, const std::vector<Token>& t, std::string& error)
+    {
+        const auto& attribs = RynkNodeAccess::attribs(node);
+        auto* e = !attribs.empty() && attribs.back()->isOfSubType(RynkTypeId::PMIGenericEntity)
+                      ? static_cast<RynkPMIGenericEntity*>(attribs.back())
+                      : nullptr;
+        if (!e || t.size() != 3)
+        {
+            error = "pmifield needs a field name and a value, after a pmi line";
+            return false;
+        }
+        const rynk_pmi::FieldInfo* f = rynk_pmi::fieldOf(e, t[1].utf8());
+        if (!f)
+        {
+            error = "the PMI entity has no field \"" + t[1].utf8() + "\"";
+            return false;
+        }
+        RynkPMIGenericEntity::FieldValue value;
+        bool ok = true;
+        if (f->kind == rynk_pmi::Kind::Text)
+        {
+            ok = t[2].quoted;
+            value.texts.push_back(RynkString(t[2].units));
+        }
+        else if (f->shape != rynk_pmi::Shape::Array || t[2].utf8() != "none")
+        {
+            std::vector<double> numbers;
+            ok = toDoubles(t[2].utf8(), numbers);
+            for (double v : numbers)
+            {
+                int whole = 0;
+                if (f->kind == rynk_pmi::Kind::Int)
+                {
+                    ok = ok && wholeNumber(v, whole);
+                    value.ints.push_back(whole);
+                }
+                else
+                    value.reals.push_back(v);
+            }
+        }
+        const bool list = f->shape == rynk_pmi::Shape::List;
+        if (!ok || !rynk_pmi::fits(*f, value) ||
+            (list && value.ints.size() + value.reals.size() + value.texts.size() != 1))
+        {
+            error = std::string("bad value for the PMI field ") + f->name;
+            return false;
+        }
+        auto it = e->fieldValues().find(f->number);
+        if (list && it != e->fieldValues().end())
+        {
+            RynkPMIGenericEntity::FieldValue items = it->second;
+            items.ints.insert(items.ints.end(), value.ints.begin(), value.ints.end());
+            items.reals.insert(items.reals.end(), value.reals.begin(), value.reals.end());
+            items.texts.insert(items.texts.end(), value.texts.begin(), value.texts.end());
+            value = std::move(items);
+        }
+        e->setFieldValue(f->number, std::move(value));
+        return true;
+    }
+
+    // A PMI association of the node: its code, the first reference's entity type and id, the second's,
+    // and the second's path as a text.
+    bool pmiAssociationLine(RynkHierarchy* node, const std::vector<Token>& t, std::string& error)
+    {
+        int code = 0;
+        RynkPMIReference first, second;
+        for (std::size_t i = 1; i < t.size(); ++i)
+        {
+            const Field f(t[i]);
+            std::vector<double> pair;
+            int type = 0, id = 0;
+            if (f.key == "code" && f.isNumber)
+                code = f.number;
+            else if (f.key == "path" && f.hasValue)
+                second.setPath(RynkString(f.value));
+            else if ((f.key == "first" || f.key == "second") && toDoubles(RynkString::toUtf8(f.value), pair) &&
+                     pair.size() == 2 && wholeNumber(pair[0], type) && wholeNumber(pair[1], id))
+            {
+                RynkPMIReference& r = f.key == "first" ? first : second;
+                r.setEntityType(type);
+                r.setEntityId(id);
+            }
+            else
+            {
+                error = "bad pmiassoc field \"" + f.key + "\"";
+                return false;
+            }
+        }
+        node->addPMIAssociation(code, first, second);
         return true;
     }
 

@@ -1,10 +1,12 @@
 #pragma once
+#include <deque>
 #include <memory>
 #include <vector>
 
 #include "ryntk/RynkAttrib.h"
 #include "ryntk/RynkBrep.h"
 #include "ryntk/RynkEntity.h"
+#include "ryntk/RynkReference.h"
 #include "ryntk/RynkShape.h"
 #include "ryntk/RynkString.h"
 #include "ryntk/RynkTypes.h"
@@ -160,6 +162,20 @@ public:
     // Null when the node has no mass property at all.
     const RynkMassProperties* massProperties() const { return m_mass.get(); }
 
+    // PMI associations: a code and two references, the first naming a PMI entity of the node (its CAD
+    // type and id), the second what it is associated with.
+    int numPMIAssociations(int& count) const
+    {
+        count = static_cast<int>(m_associations.size());
+        return 1;
+    }
+    // 0 for an index out of range. With a map, a second reference whose links lack nodes is resolved
+    // through it (relative to this node) in the copy handed out.
+    int getPMIAssociation(int index, int& type, RynkPMIReference& first, RynkPMIReference& second,
+                          const RynkReferenceMap* map = nullptr) const;
+    int addPMIAssociation(int type, const RynkPMIReference& first, const RynkPMIReference& second);
+    // The stored reference (0 first, 1 second), for the file reader to complete its links.
+    RynkPMIReference* editPMIAssociation(int index, int which);
     // PMI fidelity version: 1 and the version when one is set.
     int getPMIFidelityVersion(int& version) const;
     void setPMIFidelityVersion(int version);
@@ -188,6 +204,13 @@ private:
     RynkString m_hidden[hiddenIdentifierCount];
     RynkString m_appName, m_appLabel;
     int m_sortKind = 0, m_sortDirection = 0;
+    struct Association
+    {
+        int type;
+        RynkPMIReference first, second;
+    };
+    // A deque: the file reader holds on to the references while later ones are added.
+    std::deque<Association> m_associations;
     // Made with the first mass property.
     std::unique_ptr<RynkMassProperties> m_mass;
     struct Validation

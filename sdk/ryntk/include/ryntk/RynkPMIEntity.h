@@ -1,7 +1,10 @@
 #pragma once
+#include <map>
 #include <vector>
 
 #include "ryntk/RynkAttrib.h"
+#include "ryntk/RynkGeneralAttributes.h"
+#include "ryntk/RynkValidationValues.h"
 #include "ryntk/RynkReference.h"
 
 class RynkHierarchy;
@@ -68,10 +71,24 @@ public:
     int getAttrProperty(int index, RynkString& name, RynkString& value, int& type) const;
     int addAttrProperty(const RynkString& name, const RynkString& value, int type);
 
+    // The values of the class table's fields that were set, by field number (the file and text forms
+    // go through these; the classes' own accessors are the typed way in).
+    struct FieldValue
+    {
+        std::vector<int> ints;
+        std::vector<double> reals;
+        std::vector<RynkString> texts;
+    };
+    const std::map<int, FieldValue>& fieldValues() const { return m_fields; }
+    void setFieldValue(int number, FieldValue value) { m_fields[number] = std::move(value); }
+
 protected:
     ~RynkPMIGenericEntity() override;
+    const FieldValue* field(int number) const;
+    FieldValue& editField(int number) { return m_fields[number]; }
 
 private:
+    std::map<int, FieldValue> m_fields;
     int m_pmiType = 0;
     RynkString m_pmiTypeName;
 };
@@ -91,32 +108,129 @@ private:
     int m_type;
 };
 
-// A generic PMI entity that points at what it annotates: references, each with the relationship code
-// and origin flag the reader hands on. Of toolkit type 93 like every PMI entity.
-class RynkPMIVisualEntity : public RynkPMIGenericEntity
-{
-    RYNK_ENTITY_CLASS(RynkPMIVisualEntity, RynkPMIGenericEntity, RynkTypeId::PMIVisualEntity)
-public:
-    RynkPMIVisualEntity() = default;
-
-    int numReference(int& count) const
-    {
-        count = static_cast<int>(m_references.size());
-        return 1;
+// The PMI classes of the table (RynkPMIClasses.def) and their accessors.
+#define RYNK_PMI_FIELD_Int(No, Name)                                                                         \
+    int get##Name(int& value) const                                                                          \
+    {                                                                                                        \
+        const FieldValue* f = field(No);                                                                     \
+        return f && !f->ints.empty() ? (value = f->ints[0], 1) : 0;                                          \
+    }                                                                                                        \
+    void set##Name(int value) { editField(No).ints.assign(1, value); }
+#define RYNK_PMI_FIELD_Real(No, Name)                                                                        \
+    int get##Name(double& value) const                                                                       \
+    {                                                                                                        \
+        const FieldValue* f = field(No);                                                                     \
+        return f && !f->reals.empty() ? (value = f->reals[0], 1) : 0;                                        \
+    }                                                                                                        \
+    void set##Name(double value) { editField(No).reals.assign(1, value); }
+#define RYNK_PMI_FIELD_Text(No, Name)                                                                        \
+    int get##Name(RynkString& value) const                                                                   \
+    {                                                                                                        \
+        const FieldValue* f = field(No);                                                                     \
+        return f && !f->texts.empty() ? (value = f->texts[0], 1) : 0;                                        \
+    }                                                                                                        \
+    void set##Name(const RynkString& value) { editField(No).texts.assign(1, value); }
+#define RYNK_PMI_FIELD_Vector(No, Name)                                                                      \
+    int get##Name(double value[3]) const                                                                     \
+    {                                                                                                        \
+        const FieldValue* f = field(No);                                                                     \
+        if (!f || f->reals.size() != 3)                                                                      \
+            return 0;                                                                                        \
+        for (int k = 0; k < 3; ++k)                                                                          \
+            value[k] = f->reals[static_cast<std::size_t>(k)];                                                \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    void set##Name(const double value[3]) { editField(No).reals.assign(value, value + 3); }
+#define RYNK_PMI_LIST_OF(No, Name, Type, Member)                                                             \
+    int num##Name(int& count) const                                                                          \
+    {                                                                                                        \
+        const FieldValue* f = field(No);                                                                     \
+        return f ? (count = static_cast<int>(f->Member.size()), 1) : 0;                                      \
+    }                                                                                                        \
+    int get##Name(int index, Type& value) const                                                              \
+    {                                                                                                        \
+        const FieldValue* f = field(No);                                                                     \
+        if (!f || index < 0 || static_cast<std::size_t>(index) >= f->Member.size())                          \
+            return 0;                                                                                        \
+        value = f->Member[static_cast<std::size_t>(index)];                                                  \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    int add##Name(const Type& value)                                                                         \
+    {                                                                                                        \
+        editField(No).Member.push_back(value);                                                               \
+        return 1;                                                                                            \
     }
-    // 1 for an index below numReference; the out values are untouched otherwise.
-    int getReference(int index, RynkPMIReference& reference, int& code, int& origin) const;
-    int addReference(const RynkPMIReference& reference, int code, int origin);
-    // The stored reference, for the file reader to complete its links; null for an index out of range.
-    RynkPMIReference* editReference(int index);
+#define RYNK_PMI_LIST_Int(No, Name) RYNK_PMI_LIST_OF(No, Name, int, ints)
+#define RYNK_PMI_LIST_Real(No, Name) RYNK_PMI_LIST_OF(No, Name, double, reals)
+#define RYNK_PMI_LIST_Text(No, Name) RYNK_PMI_LIST_OF(No, Name, RynkString, texts)
+// Arrays answer the entity's own storage: valid until the entity changes or goes.
+#define RYNK_PMI_ARRAY_OF(No, Name, Type, Member)                                                            \
+    int get##Name(int& count, const Type*& values) const                                                     \
+    {                                                                                                        \
+        const FieldValue* f = field(No);                                                                     \
+        if (!f)                                                                                              \
+            return 0;                                                                                        \
+        count = static_cast<int>(f->Member.size());                                                          \
+        values = f->Member.data();                                                                           \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    void set##Name(int count, const Type* values)                                                            \
+    {                                                                                                        \
+        editField(No).Member.assign(values, values + (values && count > 0 ? count : 0));                     \
+    }
+#define RYNK_PMI_ARRAY_Int(No, Name) RYNK_PMI_ARRAY_OF(No, Name, int, ints)
+#define RYNK_PMI_ARRAY_Real(No, Name) RYNK_PMI_ARRAY_OF(No, Name, double, reals)
 
-private:
-    ~RynkPMIVisualEntity() override;
-    struct Entry
-    {
-        RynkPMIReference reference;
-        int code;
-        int origin;
-    };
-    std::vector<Entry> m_references;
-};
+#include "ryntk/RynkPMIMethods.h"
+
+#define PMI_CLASS(C, Base, Id, Text)                                                                         \
+    class C : public Base                                                                                    \
+    {                                                                                                        \
+        RYNK_ENTITY_TYPE(C, Base, Id)                                                                        \
+    public:                                                                                                  \
+        C() = default;                                                                                       \
+                                                                                                             \
+    protected:                                                                                               \
+        ~C() override;                                                                                       \
+                                                                                                             \
+    public:
+#define PMI_KIND(C, Base, Id)                                                                                \
+    class C : public Base                                                                                    \
+    {                                                                                                        \
+        RYNK_ENTITY_CLASS(C, Base, Id)                                                                       \
+    public:                                                                                                  \
+        C() = default;                                                                                       \
+                                                                                                             \
+    protected:                                                                                               \
+        ~C() override;                                                                                       \
+                                                                                                             \
+    public:
+// The same, for classes with further bases: RYNK_PMI_MIXINS_<C> (RynkPMIMethods.h) lists them.
+#define PMI_CLASS_MIXED(C, Base, Id, Text)                                                              \
+    class C : public Base RYNK_PMI_MIXINS_##C                                                      \
+    {                                                                                                        \
+        RYNK_ENTITY_TYPE(C, Base, Id)                                                                        \
+    public:                                                                                                  \
+        C() = default;                                                                                       \
+                                                                                                             \
+    protected:                                                                                               \
+        ~C() override;                                                                                       \
+                                                                                                             \
+    public:
+#define PMI_KIND_MIXED(C, Base, Id)                                                                     \
+    class C : public Base RYNK_PMI_MIXINS_##C                                                      \
+    {                                                                                                        \
+        RYNK_ENTITY_CLASS(C, Base, Id)                                                                       \
+    public:                                                                                                  \
+        C() = default;                                                                                       \
+                                                                                                             \
+    protected:                                                                                               \
+        ~C() override;                                                                                       \
+                                                                                                             \
+    public:
+#define END_PMI_CLASS(C) };
+#define PMI_FIELD(C, No, Name, Kind) RYNK_PMI_FIELD_##Kind(No, Name)
+#define PMI_LIST(C, No, Name, Kind) RYNK_PMI_LIST_##Kind(No, Name)
+#define PMI_ARRAY(C, No, Name, Kind) RYNK_PMI_ARRAY_##Kind(No, Name)
+#define PMI_METHODS(C) RYNK_PMI_METHODS_##C
+#include "ryntk/RynkPMIClasses.def"

@@ -1,0 +1,61 @@
+#pragma once
+// Hand-written members of classes of the PMI class table (METHODS rows), inside their class bodies.
+
+// References, each with the relationship code and origin flag the reader hands on; the display data as
+// the calls of the full toolkit give it.
+#define RYNK_PMI_METHODS_RynkPMIVisualEntity                                                                 \
+    int numReference(int& count) const                                                                       \
+    {                                                                                                        \
+        count = static_cast<int>(m_references.size());                                                       \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    /* 1 for an index below numReference; the out values are untouched otherwise. */                        \
+    int getReference(int index, RynkPMIReference& reference, int& code, int& origin) const;                  \
+    int addReference(const RynkPMIReference& reference, int code, int origin);                               \
+    /* The stored reference, for the file reader to complete its links; null for an index out of range. */   \
+    RynkPMIReference* editReference(int index);                                                              \
+    /* Polylines: dimension, end count, run count and copies of the three arrays, from                       \
+       RynkEntityFactory::allocateMemory (the caller frees them with deleteMemory; null when empty).         \
+       0 when the entity has no polyline data. */                                                            \
+    int getVisualPolylineData(int& dimension, int& endCount, int& runCount, int*& ends, int*& runs,          \
+                              double*& points) const;                                                        \
+    /* Copies the arrays; the point count is the largest end times the dimension. */                         \
+    int setVisualPolylineData(int dimension, int endCount, int runCount, const int* ends, const int* runs,    \
+                              const double* points, int, const void*);                                       \
+    int numVisualTextData(int& count) const;                                                                 \
+    /* The text and its position (three values). */                                                         \
+    int getVisualTextData(int index, RynkString& text, double position[3]) const;                            \
+    int addVisualTextData(const RynkString& text, const double position[3]);                                 \
+                                                                                                             \
+private:                                                                                                     \
+    struct Entry                                                                                             \
+    {                                                                                                        \
+        RynkPMIReference reference;                                                                          \
+        int code;                                                                                            \
+        int origin;                                                                                          \
+    };                                                                                                       \
+    std::vector<Entry> m_references;                                                                         \
+                                                                                                             \
+public:
+
+#define RYNK_PMI_METHODS_RynkPMIAnnotation                                                                   \
+    int getNameComponents(RynkString& first, RynkString& second) const                                      \
+    {                                                                                                        \
+        RynkString a, b;                                                                                     \
+        const int hasFirst = getNameComponentFirst(a), hasSecond = getNameComponentSecond(b);                \
+        if (!hasFirst && !hasSecond)                                                                         \
+            return 0;                                                                                        \
+        first = a;                                                                                           \
+        second = b;                                                                                          \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    void setNameComponents(const RynkString& first, const RynkString& second)                                \
+    {                                                                                                        \
+        setNameComponentFirst(first);                                                                        \
+        setNameComponentSecond(second);                                                                      \
+    }
+
+// Further bases of classes of the table (PMI_CLASS_MIXED, PMI_KIND_MIXED rows).
+#define RYNK_PMI_MIXINS_RynkPMIAnnotation , public RynkGeneralAttributes, public RynkValidationValues
+#define RYNK_PMI_MIXINS_RynkPMIReferenceGeometry , public RynkGeneralAttributes
+#define RYNK_PMI_MIXINS_RynkPMIModelView , public RynkGeneralAttributes

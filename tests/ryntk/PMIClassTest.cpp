@@ -1,0 +1,242 @@
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../sdk/ryntk/src/RynkPMIClasses.h"
+#include "../../sdk/ryntk/src/RynkPMIRecords.h"
+#include "TestSupport.h"
+#include "ryntk/RynkFile.h"
+#include "ryntk/RynkPMIEntity.h"
+#include "ryntk/RynkTextForm.h"
+
+using namespace ryntk_test;
+using namespace rynk_format;
+
+namespace
+{
+std::string dump(RynkHierarchy* root)
+{
+    std::ostringstream out;
+    RynkTextForm::dump(root, out);
+    return out.str();
+}
+
+RynkHierarchy* make(const std::string& text, std::string& error)
+{
+    std::istringstream in(text);
+    return RynkTextForm::make(in, error);
+}
+} // namespace
+
+TEST(PMIClasses, EveryClassIsMadeByItsIdAndCountsAsAGenericPMIEntityOfItsNode)
+{
+    std::size_t count = 0;
+    const rynk_pmi::ClassInfo* classes = rynk_pmi::classes(count);
+    std::vector<int> ids;
+    for (std::size_t i = 0; i < count; ++i)
+        ids.push_back(classes[i].id);
+    std::vector<int> expected;
+    for (int id = 100; id <= 143; ++id)
+        if (id != 126 && id != 129)
+            expected.push_back(id);
+    expected.push_back(180);
+    expected.push_back(241);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, expected);
+
+    Ref<RynkHierarchy> part(RynkEntityFactory::createPart(RynkString("P")));
+    for (int id : expected)
+    {
+        SCOPED_TRACE(id);
+        RynkPMIEntity* e = RynkEntityFactory::createPMI(id, part.get());
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->isOfType(id), 1);
+        EXPECT_EQ(e->isOfSubType(RynkPMIGenericEntity::classTypeID), 1);
+        e->unref();
+    }
+    int attribs = 0;
+    part->numAttribs(RynkPMIGenericEntity::classTypeID, attribs);
+    EXPECT_EQ(attribs, static_cast<int>(expected.size()));
+    // Exact types: a callout dimension is a dimension by class, not by type.
+    RynkAttrib* callout = nullptr;
+    ASSERT_TRUE(part->getAttrib(RynkPMIGenericEntity::classTypeID, 39, callout));
+    EXPECT_EQ(callout->isOfType(141), 1);
+    EXPECT_EQ(callout->isOfType(100), 0);
+    EXPECT_EQ(callout->isOfSubType(RynkPMIDimension::classTypeID), 1);
+    EXPECT_EQ(callout->isOfSubType(RynkPMIAnnotation::classTypeID), 1);
+    EXPECT_EQ(RynkEntityFactory::createPMI(129, nullptr), nullptr);
+}
+
+TEST(PMIClasses, FieldsNeverSetAnswerZeroAndLeaveTheirOutputsAndSettersCopy)
+{
+    Ref<RynkPMINote> note(new RynkPMINote);
+    int valid = 7, keywords = 5;
+    RynkString text("preset"), second("preset");
+    EXPECT_EQ(note->getValid(valid), 0);
+    EXPECT_EQ(valid, 7);
+    EXPECT_EQ(note->numKeyword(keywords), 0);
+    EXPECT_EQ(keywords, 5);
+    EXPECT_EQ(note->getNameComponents(text, second), 0);
+    EXPECT_EQ(text, RynkString("preset"));
+    int dimension = 0, ends = 0, runs = 0;
+    int *endArray = nullptr, *runArray = nullptr;
+    double* points = nullptr;
+    EXPECT_EQ(note->getVisualPolylineData(dimension, ends, runs, endArray, runArray, points), 0);
+
+    std::vector<int> endsIn{0, 2};
+    std::vector<double> pointsIn{1, 2, 3, 4, 5, 6};
+    ASSERT_EQ(note->setVisualPolylineData(3, 2, 0, endsIn.data(), nullptr, pointsIn.data(), 0, nullptr), 1);
+    endsIn[1] = 99;
+    pointsIn[0] = -1;
+    ASSERT_EQ(note->getVisualPolylineData(dimension, ends, runs, endArray, runArray, points), 1);
+    EXPECT_EQ(dimension, 3);
+    ASSERT_EQ(ends, 2);
+    EXPECT_EQ(endArray[1], 2);
+    EXPECT_EQ(points[0], 1.0);
+    EXPECT_EQ(points[5], 6.0);
+    EXPECT_EQ(runArray, nullptr);
+    RynkEntityFactory::deleteMemory(endArray);
+    RynkEntityFactory::deleteMemory(points);
+    // Ends that name points the call does not give are refused.
+    EXPECT_EQ(note->setVisualPolylineData(3, 2, 0, endsIn.data(), nullptr, nullptr, 0, nullptr), 0);
+}
+
+TEST(PMIClasses, EveryKindOfFieldAndTheAssociationsGoThroughAFileAndTheTextForm)
+{
+    const std::string description = R"(assembly "Top" id=1 units=2
+  part "Bracket" id=2 units=2 @b
+    pmiassoc code=100 first=99,7 second=49,12 path="Bracket.part;0;2:"
+    pmi note name="N" id=1 cad=112
+    pmiattr "PMI_PROP_NOTE_HAS_URL" "1" 0
+    pmiref type=49 id=3 code=11 origin=1 path=""
+    pmifield VisualText "A \u00E9"
+    pmifield VisualTextPositions 1,2.5,-3
+    pmifield Valid 2
+    pmifield NameComponentFirst ""
+    pmifield Keyword "k1"
+    pmifield Keyword "k2"
+    vcentroid 0 1 2 3
+    pmi userdefinedsymbol name="S" id=7 cad=99 type=264 typename="Polyline"
+    pmifield VisualPolylineDimension 3
+    pmifield VisualPolylineEnds 0,1
+    pmifield VisualPolylineRuns none
+    pmifield VisualPolylinePoints 0,0,1e-300
+    genattr "Owner" "me" unit="mm" measure=2 type=6 editable=1 item="a"
+    pmi modelview name="V" id=8
+    genattr "Scale" "2" measure=-1 type=6 editable=0
+    pmi sectiongroup id=9
+  instance of=@b
+)";
+    std::string error;
+    Ref<RynkHierarchy> made(make(description, error));
+    ASSERT_TRUE(made) << error;
+    const std::string text = dump(made.get());
+    TempDir dir;
+    ASSERT_TRUE(RynkFile::write(made.get(), dir.path(), "top.ryn", RynkFile::WriteOptions(), error)) << error;
+    Ref<RynkHierarchy> back(RynkFile::read(dir.file("top.ryn"), error));
+    ASSERT_TRUE(back) << error;
+    std::string again = dump(back.get());
+    again.replace(again.find(" file=\"top.ryn\""), 15, "");
+    EXPECT_EQ(again, text);
+    EXPECT_NE(text.find("pmi sectiongroup"), std::string::npos);
+    EXPECT_NE(text.find("pmifield VisualPolylineRuns none"), std::string::npos);
+    EXPECT_NE(text.find("pmiassoc code=100 first=99,7 second=49,12"), std::string::npos);
+
+    struct Bad
+    {
+        const char* line;
+    } bad[] = {
+        {"    pmifield Valid \"x\""},
+        {"    pmifield Valid 1,2"},
+        {"    pmifield Valid 1e20"},
+        {"    pmifield Keyword 3"},
+        {"    pmifield NoSuchField 1"},
+        {"    pmiassoc first=1"},
+    };
+    for (const Bad& b : bad)
+    {
+        SCOPED_TRACE(b.line);
+        Ref<RynkHierarchy> refused(make("part \"P\"\n  pmi note\n" + std::string(b.line + 2) + "\n", error));
+        EXPECT_FALSE(refused);
+    }
+}
+
+TEST(PMIClasses, DamagedFieldsAndAssociationsAreRefusedAndUnknownFieldsSkipped)
+{
+    // A note record body after the node index: no references, then the fields given.
+    auto note = [](const std::string& fields)
+    {
+        Writer w;
+        w.u16(112);
+        w.str(RynkString("n"));
+        for (int i = 0; i < 3; ++i)
+            w.i32(0);
+        w.str(RynkString());
+        w.u32(0);
+        w.u8(1);
+        w.u32(0);
+        return w.bytes() + fields;
+    };
+    auto field = [](std::uint32_t count, int number, int kind, std::uint32_t values, const std::string& rest)
+    {
+        Writer w;
+        w.u32(count);
+        w.u16(static_cast<std::uint16_t>(number));
+        w.u8(static_cast<std::uint8_t>(kind));
+        w.u32(values);
+        return w.bytes() + rest;
+    };
+    auto read = [](const std::string& bytes, std::string& error) -> RynkPMIEntity*
+    {
+        Reader r(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        std::vector<PendingLink> pending;
+        return readPMIEntity(r, 2, pending, error);
+    };
+    const std::string one("\x01\x00\x00\x00", 4);
+    std::string error;
+    {
+        // Field 20 (Valid) of kind ints; field 999 is not one of the note's.
+        Ref<RynkPMIEntity> e(read(note(field(2, 20, 0, 1, one) + field(0, 999, 0, 1, one).substr(4)), error));
+        ASSERT_TRUE(e) << error;
+        int valid = -1;
+        EXPECT_EQ(static_cast<RynkPMINote*>(e.get())->getValid(valid), 1);
+        EXPECT_EQ(valid, 1);
+    }
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a huge field count", note(field(0x40000000, 20, 0, 1, one))},
+        {"a huge value count", note(field(1, 20, 0, 0x40000000, one))},
+        {"an unknown value kind", note(field(1, 20, 3, 1, one))},
+        {"a number field holding texts", note(field(1, 20, 2, 1, one))},
+        {"a single field with two values", note(field(1, 20, 0, 2, one + one))},
+        {"cut short", note(field(1, 20, 0, 1, one)).substr(0, 40)},
+        {"a flag of 2", note("").substr(0, 30) + std::string("\x02\x00\x00\x00\x00", 5)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        error.clear();
+        RynkPMIEntity* e = read(c.bytes, error);
+        EXPECT_EQ(e, nullptr);
+        if (e)
+            e->unref();
+        EXPECT_FALSE(error.empty());
+    }
+
+    Ref<RynkHierarchy> part(RynkEntityFactory::createPart(RynkString("P")));
+    std::vector<PendingLink> pending;
+    Writer w;
+    w.i32(100);
+    w.u32(0x40000000);
+    const std::string association = w.bytes();
+    Reader r(reinterpret_cast<const unsigned char*>(association.data()), association.size());
+    EXPECT_FALSE(readPMIAssociation(r, 2, part.get(), pending, error));
+    int count = -1;
+    part->numPMIAssociations(count);
+    EXPECT_EQ(count, 0);
+}
