@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchMemory.h"
 #include "common/EntityKeepAliveList.h"
 #include "plugin/RYN.h"
 #include "ryntk/RynkCADExporter.h"
@@ -194,48 +195,6 @@ std::string TempFile(const char* name)
     return "/tmp/bench_structure_" + std::to_string(getpid()) + "_" + name;
 }
 
-long StatusKiB(const char* field)
-{
-    long kib = -1;
-    if (std::FILE* f = std::fopen("/proc/self/status", "r"))
-    {
-        char line[256];
-        const std::string format = std::string(field) + ": %ld kB";
-        while (std::fgets(line, sizeof line, f))
-            if (std::sscanf(line, format.c_str(), &kib) == 1)
-                break;
-        std::fclose(f);
-    }
-    return kib;
-}
-
-// Starts a new peak of the process's resident memory (Linux) and returns the resident memory it starts
-// from, in KiB.
-long ResetPeakMemory()
-{
-    // Memory an earlier benchmark freed goes back to the system first.
-    malloc_trim(0);
-    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w"))
-    {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-    return StatusKiB("VmRSS");
-}
-
-// The peak resident memory since the reset above the memory it started from, in MiB.
-double PeakMemoryMiB(long startKiB)
-{
-    long peak = StatusKiB("VmHWM");
-    if (peak < 0)
-    {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        peak = usage.ru_maxrss;
-    }
-    return static_cast<double>(std::max(0L, peak - std::max(0L, startKiB))) / 1024.0;
-}
-
 struct Measured
 {
     double secondsPerPlacement = 0;
@@ -248,7 +207,7 @@ std::map<std::string, std::map<int, Measured>> g_measured;
 void Measure(benchmark::State& state, const char* row, const std::function<bool()>& step)
 {
     const int placements = static_cast<int>(state.range(0));
-    const long start = ResetPeakMemory();
+    const long start = bench_memory::ResetPeak();
     double seconds = 0;
     for (auto _ : state)
     {
@@ -259,7 +218,7 @@ void Measure(benchmark::State& state, const char* row, const std::function<bool(
     }
     Measured m;
     m.secondsPerPlacement = seconds / static_cast<double>(state.iterations()) / placements;
-    m.peakMiB = PeakMemoryMiB(start);
+    m.peakMiB = bench_memory::PeakMiB(start);
     g_measured[row][placements] = m;
     state.counters["s_per_placement"] =
         benchmark::Counter(static_cast<double>(placements),

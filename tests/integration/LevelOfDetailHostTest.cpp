@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "gelmorite/gk.h"
 #include "support/HostTool.h"
+#include "support/TransmitFile.h"
 #include "varnel/Xml.h"
 #include "varnel60/Schema.h"
 
@@ -44,6 +46,40 @@ std::vector<std::string> Representations(const std::string& xml)
         EXPECT_EQ(rep->ResolveEquivalentRef(), reps[(i + 1) % reps.Count()]) << line;
     }
     return lines;
+}
+
+// The coordinates of each point body of a transmit file received into this process: the vertex first,
+// then the construction points.
+std::vector<std::vector<double>> ReceivedPoints(const std::string& path)
+{
+    const std::vector<gk_tag_t> bodies = transmit_file::Receive(path);
+    std::vector<std::vector<double>> out;
+    for (std::size_t b = 0; b < bodies.size(); ++b)
+    {
+        std::vector<double> points;
+        auto add = [&](gk_tag_t point)
+        {
+            gk_vector_t v{};
+            GK_POINT_ask(point, &v);
+            points.insert(points.end(), v.coord, v.coord + 3);
+        };
+        int count = 0;
+        gk_tag_t* tags = nullptr;
+        GK_BODY_ask_vertices(bodies[b], &count, &tags);
+        for (int i = 0; i < count; ++i)
+        {
+            gk_tag_t point = 0;
+            GK_VERTEX_ask_point(tags[i], &point);
+            add(point);
+        }
+        GK_MEMORY_free(tags);
+        GK_PART_ask_geoms(bodies[b], &count, &tags);
+        for (int i = 0; i < count; ++i)
+            add(tags[i]);
+        GK_MEMORY_free(tags);
+        out.push_back(points);
+    }
+    return out;
 }
 } // namespace
 
@@ -87,4 +123,7 @@ TEST(LevelOfDetailHost, ImportWritesEachLevelInItsOrder)
     EXPECT_EQ(converted[4].substr(0, 12), "DOVBrep DOV ");
     EXPECT_NE(converted[4].find("[ DOV"), std::string::npos) << converted[4];
     EXPECT_EQ(converted[5], "RynkShape - LOD 0 RYN  [RynkTriStripSet RYN " + at("POLY", 0, 0) + "]");
+    // The body reaches the transmit file beside the XML point for point, in metres.
+    EXPECT_EQ(ReceivedPoints(fixture.dir + "/model.dov"),
+              (std::vector<std::vector<double>>{{1 * 0.001, 2 * 0.001, 3 * 0.001, 4 * 0.001, 5 * 0.001, 6 * 0.001}}));
 }

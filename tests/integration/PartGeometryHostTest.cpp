@@ -10,6 +10,7 @@
 #include "gelmorite/gk.h"
 #include "ryntk/RynFrustrum.h"
 #include "support/HostTool.h"
+#include "support/TransmitFile.h"
 
 using namespace host_tool;
 
@@ -42,26 +43,7 @@ int Count(const std::string& text, const std::string& what)
     return n;
 }
 
-// The bodies of a transmit file, received into this process's kernel session.
-std::vector<gk_tag_t> Receive(const std::string& path)
-{
-    double precision = 0;
-    gk_session_start_o_t o{};
-    o.version = 1;
-    if (GK_SESSION_ask_precision(&precision) == GK_ERR_not_started)
-        GK_SESSION_start(&o);
-    gk_frustrum_t f{};
-    f.open_read = openReadFrustrumFile;
-    f.read = readFromFrustrumFile;
-    f.close = closeFrustrumFile;
-    GK_SESSION_register_frustrum(&f);
-    int n = 0;
-    gk_tag_t* tags = nullptr;
-    EXPECT_EQ(GK_PART_receive(path.c_str(), nullptr, &n, &tags), GK_OK);
-    std::vector<gk_tag_t> out(tags, tags + n);
-    GK_MEMORY_free(tags);
-    return out;
-}
+using transmit_file::Receive;
 
 int FirstInt(gk_tag_t entity, const char* definition)
 {

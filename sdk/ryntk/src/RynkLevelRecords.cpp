@@ -22,22 +22,22 @@ void writeLists(Writer& w, int count, const RynkShape* shape, const RynkWirefram
     }
 }
 
-// Vertex lists into `add`; every count is checked against what is left.
-template <typename Add> bool readLists(Reader& r, Add add)
+// Vertex lists read straight into `lists`; every count is checked against what is left, and the
+// coordinates take no more room than the record holds.
+bool readLists(Reader& r, RynkVertexLists& lists)
 {
     const std::uint32_t count = r.u32();
     if (!r.ok() || count > r.left() / 4)
         return false;
-    std::vector<float> xyz;
+    lists.reserve(r.left() / 4);
     for (std::uint32_t i = 0; i < count; ++i)
     {
         const std::uint32_t n = r.u32();
         if (!r.ok() || n > r.left() / 12)
             return false;
-        xyz.resize(3 * static_cast<std::size_t>(n));
-        for (float& v : xyz)
-            v = r.f32();
-        add(xyz.data(), static_cast<int>(n));
+        float* xyz = lists.append(static_cast<int>(n));
+        for (std::size_t k = 0; k < 3 * static_cast<std::size_t>(n); ++k)
+            xyz[k] = r.f32();
     }
     return r.ok();
 }
@@ -131,7 +131,7 @@ bool readLevelRecord(std::uint16_t type, Reader& r, RynkPart* part, std::string&
             RynkShape* shape = rynkCreateShape(kind);
             if (!shape)
                 return damaged(error, "shape");
-            const bool ok = readLists(r, [&](const float* xyz, int n) { shape->addPrimitive(xyz, n); });
+            const bool ok = readLists(r, shape->primitives());
             if (ok)
                 part->addShape(static_cast<int>(level), shape);
             shape->unref();
@@ -159,7 +159,7 @@ bool readLevelRecord(std::uint16_t type, Reader& r, RynkPart* part, std::string&
         if (part->getWireframe(existing) == 1)
             return (error = "a part has a second wireframe record"), false;
         auto* wireframe = new RynkWireframe;
-        const bool ok = readLists(r, [&](const float* xyz, int n) { wireframe->addPolyline(xyz, n); });
+        const bool ok = readLists(r, wireframe->polylines());
         if (ok)
             part->setWireframe(wireframe);
         wireframe->unref();

@@ -17,6 +17,14 @@ void RynkVertexLists::add(const float* xyz, int vertexCount)
     m_starts.push_back(m_xyz.size());
 }
 
+float* RynkVertexLists::append(int vertexCount)
+{
+    const std::size_t start = m_xyz.size();
+    m_xyz.resize(start + 3 * static_cast<std::size_t>(vertexCount > 0 ? vertexCount : 0));
+    m_starts.push_back(m_xyz.size());
+    return m_xyz.data() + start;
+}
+
 RynkShape* rynkCreateShape(int type)
 {
 #define RYNK_MAKE_KIND(Class, Family, Id, Word)                                                              \

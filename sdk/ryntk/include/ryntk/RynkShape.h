@@ -13,6 +13,9 @@ public:
     // 0 for an index out of range.
     int get(int index, const float*& xyz, int& vertexCount) const;
     void add(const float* xyz, int vertexCount);
+    // Room for `floats` coordinates, and a new list of `vertexCount` vertices to fill in.
+    void reserve(std::size_t floats) { m_xyz.reserve(floats); }
+    float* append(int vertexCount);
     long long vertexTotal() const { return static_cast<long long>(m_xyz.size() / 3); }
 
 private:
@@ -37,6 +40,7 @@ public:
     }
     void addPrimitive(const float* xyz, int vertexCount) { m_primitives.add(xyz, vertexCount); }
     long long vertexTotal() const { return m_primitives.vertexTotal(); }
+    RynkVertexLists& primitives() { return m_primitives; }
 
 protected:
     RynkShape() = default;
@@ -105,6 +109,7 @@ public:
         return m_lines.get(index, xyz, vertexCount);
     }
     void addPolyline(const float* xyz, int vertexCount) { m_lines.add(xyz, vertexCount); }
+    RynkVertexLists& polylines() { return m_lines; }
 
 private:
     ~RynkWireframe() override = default;

@@ -1,0 +1,171 @@
+// Import of one part with a large level 0, the whole host path (Read with its Load, then the XML) at
+// 10,000, 100,000 and 1,000,000 triangles or points. Rows:
+//   TriStrips   tri-strip sets, which stay in the RYN file behind references;
+//   PointSets   point sets of as many points, converted into kernel point bodies.
+// Each row reports the time per triangle or point and the peak memory above the start against the raw
+// vertex arrays (12 bytes a vertex); the table at the end gives the ratios of each size to the smallest.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "BenchMemory.h"
+#include "common/EntityKeepAliveList.h"
+#include "plugin/RYN.h"
+#include "ryntk/RynkCADExporter.h"
+#include "ryntk/RynkEntityFactory.h"
+#include "ryntk/RynkHierarchy.h"
+#include "ryntk/RynkShape.h"
+#include "support/HostRequest.h"
+#include "varnel/Xml.h"
+
+namespace
+{
+using varnel_api::String;
+
+const int kSizes[] = {10000, 100000, 1000000};
+// Strips of 1,000 triangles, ten sets of strips; point sets of 1,000 points a primitive, ten sets.
+constexpr int kPerPrimitive = 1000;
+constexpr int kSets = 10;
+
+std::string TempFile(const char* name)
+{
+    return "/tmp/bench_lod_" + std::to_string(getpid()) + "_" + name;
+}
+
+// The vertices of level 0 of one part: `count` triangles in strips, or `count` points.
+long long WritePart(const std::string& path, int count, bool points)
+{
+    RynkEntityFactory::init(0, 0, nullptr);
+    RynkPart* part = RynkEntityFactory::createPart(RynkString("Mesh"));
+    part->setUnits(RynkUnitsMillimeters);
+    const int primitives = count / kPerPrimitive;
+    const int vertices = points ? kPerPrimitive : kPerPrimitive + 2;
+    std::vector<float> xyz(3 * static_cast<std::size_t>(vertices));
+    long long total = 0;
+    for (int s = 0; s < kSets; ++s)
+    {
+        RynkShape* shape = rynkCreateShape(points ? RynkTypeId::PointSet : RynkTypeId::TriStripSet);
+        for (int p = s; p < primitives; p += kSets)
+        {
+            for (int v = 0; v < vertices; ++v)
+            {
+                xyz[3 * v] = static_cast<float>(v / 2);
+                xyz[3 * v + 1] = static_cast<float>(p + v % 2);
+                xyz[3 * v + 2] = static_cast<float>((v * 7 + p) % 13);
+            }
+            shape->addPrimitive(xyz.data(), vertices);
+            total += vertices;
+        }
+        part->addShape(0, shape);
+        shape->unref();
+    }
+    RynkCADExporter* exporter = RynkEntityFactory::createCADExporter();
+    const bool saved = exporter->exportHierarchy(part, RynkString(path.c_str()));
+    exporter->unref();
+    part->unref();
+    RynkEntityFactory::fini();
+    return saved ? total : -1;
+}
+
+// A Read of the file as `varnel-host import` sends it, then the document as XML; everything released.
+bool Import(const std::string& path, const std::string& xml, bool points)
+{
+    HostRequest read(varnel_adapter::OperationRead);
+    if (points)
+        read.config.Set(String("adapters/RYN/import/ConvertRepresentations"), String("POINTSET"));
+    varnel_adapter::RYN adapter;
+    adapter.SetLocation(String(path.c_str()));
+    adapter.Process(&read.data);
+    bool ok = read.result.Ok() && !read.handles.IsEmpty();
+    for (const varnel_api::Handle& handle : read.handles)
+        if (varnel_api::Object* document = varnel_api::HandleObject(handle))
+        {
+            ok = varnel_api::XmlWriter::WriteFile(*document, xml).Ok() && ok;
+            HostRequest release(varnel_adapter::OperationRelease);
+            release.handles = varnel_api::CollectRunTimeHandles(*document);
+            delete document;
+            if (!release.handles.IsEmpty())
+                adapter.Process(&release.data);
+        }
+    while (!rynadapter::EntityKeepAliveList.IsEmpty())
+        rynadapter::ReleaseEntity(rynadapter::EntityKeepAliveList[0]);
+    return ok;
+}
+
+struct Measured
+{
+    double secondsPerItem = 0;
+    double peakOverRaw = 0;
+};
+std::map<std::string, std::map<int, Measured>> g_measured;
+
+void Row(benchmark::State& state, const char* row, bool points)
+{
+    const int count = static_cast<int>(state.range(0));
+    const std::string path = TempFile("part.ryn"), xml = TempFile("part.xml");
+    const long long vertices = WritePart(path, count, points);
+    if (vertices < 0)
+        state.SkipWithError("the part was not saved");
+    const long start = bench_memory::ResetPeak();
+    double seconds = 0;
+    for (auto _ : state)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        if (!Import(path, xml, points))
+            state.SkipWithError("the import failed");
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    }
+    Measured m;
+    m.secondsPerItem = seconds / static_cast<double>(state.iterations()) / count;
+    const double raw = static_cast<double>(vertices) * 12.0 / (1024.0 * 1024.0);
+    m.peakOverRaw = bench_memory::PeakMiB(start) / raw;
+    g_measured[row][count] = m;
+    state.counters["s_per_item"] = benchmark::Counter(
+        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["peak_over_raw"] = m.peakOverRaw;
+    std::remove(path.c_str());
+    std::remove(xml.c_str());
+}
+
+void TriStrips(benchmark::State& state)
+{
+    Row(state, "TriStrips", false);
+}
+
+void PointSets(benchmark::State& state)
+{
+    Row(state, "PointSets", true);
+}
+
+void PrintTable()
+{
+    std::printf("\n%-10s %10s %12s %10s %14s\n", "row", "items", "ns/item", "peak/raw", "time/smallest");
+    for (const auto& [row, sizes] : g_measured)
+        for (const auto& [count, m] : sizes)
+            std::printf("%-10s %10d %12.1f %10.2f %14.2f\n", row.c_str(), count, m.secondsPerItem * 1e9,
+                        m.peakOverRaw, m.secondsPerItem / sizes.begin()->second.secondsPerItem);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (const auto& [name, function] :
+         {std::pair<const char*, void (*)(benchmark::State&)>{"TriStrips", TriStrips}, {"PointSets", PointSets}})
+    {
+        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name, function);
+        for (int size : kSizes)
+            b->Arg(size);
+        b->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    PrintTable();
+    return 0;
+}
