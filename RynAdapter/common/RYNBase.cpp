@@ -92,4 +92,10 @@ void RYNBase::LogError(int id, ...)
     va_end(args);
 }
 
+void MergeAsWarnings(varnel_api::Result& out, const varnel_api::Result& step)
+{
+    for (const varnel_api::Error& e : step.Errors())
+        out.AddError(e.code, e.severity == 0 || e.severity >= 3 ? 2 : e.severity, e.text);
+}
+
 } // namespace rynadapter

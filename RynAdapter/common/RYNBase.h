@@ -41,4 +41,8 @@ protected:
     MessageLog* m_log;
 };
 
+// Merges a step whose failure the conversion goes on after: its errors arrive as warnings (severity 2
+// at most), so that they are reported without ending the request.
+void MergeAsWarnings(varnel_api::Result& out, const varnel_api::Result& step);
+
 } // namespace rynadapter

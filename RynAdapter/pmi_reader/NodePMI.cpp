@@ -23,13 +23,6 @@ constexpr int kCompositeFCF = 138;
 constexpr int kSection = 135;
 constexpr int kSectionGroup = 180;
 
-// A result whose steps the conversion goes on after: its errors reach the node's result as warnings.
-void MergeAsWarnings(Result& out, const Result& step)
-{
-    for (const varnel_api::Error& e : step.Errors())
-        out.AddError(e.code, e.severity == 0 || e.severity >= 3 ? 2 : e.severity, e.text);
-}
-
 // Kinds that some conversion of the import takes up; an entity of any other type is reported.
 bool IsKnownPMIType(const RynkEntity* entity)
 {

@@ -592,8 +592,9 @@ bool RYNReader::StartNode(Result& out, RynkHierarchy* node, varnel60::ProductRev
         ConvertPart(out, node, view);
     if (!*view)
         return false;
+    // Materials, mass and sort order never stop the node, but what they report reaches the request.
     Result properties;
-    ConvertViewProperties(properties, node, view);
+    MergeAsWarnings(out, ConvertViewProperties(properties, node, view));
     return true;
 }
 

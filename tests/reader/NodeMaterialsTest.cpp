@@ -175,6 +175,9 @@ TEST(NodeMaterials, SurplusMaterialsOnlyOnTheMaterialRoadAndInstancesGetTheirOwn
     // The document keeps the instance's material, as it keeps the view's.
     EXPECT_EQ(own->GetOwner(), materials.document);
     EXPECT_NE(materials.logText.str().find("More than one material defined"), std::string::npos);
+    // The Read reports it too, and goes on.
+    EXPECT_TRUE(materials.result.Ok());
+    EXPECT_TRUE(materials.result.HasError(1));
     // The surplus note is severe 2 and stops nothing.
     Result out;
     materials.reader->ConvertNodeMaterials(out, materials.root, view);
