@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <string>
@@ -260,7 +261,9 @@ TEST_F(Started, CrosshatchPatternsFromDefinitions)
 
 TEST_F(Started, TexturesBecomeImages)
 {
-    const std::string imagePath = std::string(::testing::TempDir()) + "writer-texture.png";
+    // Named per process: the normal and the sanitizer suites may run at the same time.
+    const std::string imagePath =
+        std::string(::testing::TempDir()) + "writer-texture-" + std::to_string(::getpid()) + ".png";
     {
         std::FILE* out = std::fopen(imagePath.c_str(), "wb");
         std::fputs("PNGDATA", out);
