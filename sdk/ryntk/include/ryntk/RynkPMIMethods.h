@@ -55,6 +55,70 @@ public:
         setNameComponentSecond(second);                                                                      \
     }
 
+// Widths by measurement type (0 metres, 1 pixels) and by name.
+#define RYNK_PMI_WIDTHS(W)                                                                                \
+    int get##W(int type, double& value) const                                                             \
+    {                                                                                                        \
+        return type == 0 ? get##W##Metres(value) : type == 1 ? get##W##Pixels(value) : 0;              \
+    }                                                                                                        \
+    int get##W(RynkString& name) const { return get##W##Name(name); }                                  \
+    int set##W(int type, double value)                                                                    \
+    {                                                                                                        \
+        if (type == 0)                                                                                       \
+            set##W##Metres(value);                                                                        \
+        else if (type == 1)                                                                                  \
+            set##W##Pixels(value);                                                                        \
+        return type == 0 || type == 1;                                                                       \
+    }                                                                                                        \
+    void set##W(const RynkString& name) { set##W##Name(name); }
+#define RYNK_PMI_METHODS_RynkPMIAnnotationOutlineStyle RYNK_PMI_WIDTHS(Width)
+#define RYNK_PMI_METHODS_RynkPMITextStyle RYNK_PMI_WIDTHS(TextLineWidth)
+
+// Placed texts by index, as the full toolkit asks for their parts.
+#define RYNK_PMI_PLACED_TEXTS(Name)                                                                          \
+    int get##Name##Direction(int index, double value[3]) const                                               \
+    {                                                                                                        \
+        RynkPMIPlacedText* placed = nullptr;                                                                 \
+        return get##Name(index, placed) && placed->getDirection(value);                                      \
+    }                                                                                                        \
+    int get##Name##Origin(int index, double value[3]) const                                                  \
+    {                                                                                                        \
+        RynkPMIPlacedText* placed = nullptr;                                                                 \
+        return get##Name(index, placed) && placed->getOrigin(value);                                         \
+    }                                                                                                        \
+    int get##Name##Text(int index, RynkPMIText*& text) const                                                 \
+    {                                                                                                        \
+        RynkPMIPlacedText* placed = nullptr;                                                                 \
+        return get##Name(index, placed) && placed->getText(text);                                            \
+    }
+#define RYNK_PMI_METHODS_RynkPMINote RYNK_PMI_PLACED_TEXTS(NoteText)
+#define RYNK_PMI_METHODS_RynkPMIUserDefinedSymbol RYNK_PMI_PLACED_TEXTS(UserDefinedSymbolText)
+
+// Positions, three values each.
+#define RYNK_PMI_METHODS_RynkPMICenterline                                                                   \
+    int numPosition(int& count) const                                                                        \
+    {                                                                                                        \
+        int values = 0;                                                                                      \
+        const double* all = nullptr;                                                                         \
+        count = getPositions(values, all) ? values / 3 : 0;                                                  \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    int getPosition(int index, double value[3]) const                                                        \
+    {                                                                                                        \
+        int values = 0;                                                                                      \
+        const double* all = nullptr;                                                                         \
+        if (!getPositions(values, all) || index < 0 || index >= values / 3)                                  \
+            return 0;                                                                                        \
+        for (int k = 0; k < 3; ++k)                                                                          \
+            value[k] = all[3 * index + k];                                                                   \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    void addPosition(const double value[3])                                                                  \
+    {                                                                                                        \
+        std::vector<double>& all = editField(510).reals;                                                     \
+        all.insert(all.end(), value, value + 3);                                                             \
+    }
+
 // Further bases of classes of the table (PMI_CLASS_MIXED, PMI_KIND_MIXED rows).
 #define RYNK_PMI_MIXINS_RynkPMIAnnotation , public RynkGeneralAttributes, public RynkValidationValues
 #define RYNK_PMI_MIXINS_RynkPMIReferenceGeometry , public RynkGeneralAttributes
