@@ -26,6 +26,8 @@
     /* The text and its position (three values). */                                                         \
     int getVisualTextData(int index, RynkString& text, double position[3]) const;                            \
     int addVisualTextData(const RynkString& text, const double position[3]);                                 \
+    /* The frame of the 2D content: its origin and the ends of its x and y axes. */                        \
+    RYNK_PMI_THREE_POINTS(VisualFrame, VisualFramePoints)                                                    \
                                                                                                              \
 private:                                                                                                     \
     struct Entry                                                                                             \
@@ -38,7 +40,31 @@ private:                                                                        
                                                                                                              \
 public:
 
+// Three points (nine values) of an array field, as one call gives and takes them.
+#define RYNK_PMI_THREE_POINTS(Name, Field)                                                                   \
+    int get##Name(double a[3], double b[3], double c[3]) const                                               \
+    {                                                                                                        \
+        int count = 0;                                                                                       \
+        const double* v = nullptr;                                                                           \
+        if (!get##Field(count, v) || count != 9)                                                             \
+            return 0;                                                                                        \
+        for (int k = 0; k < 3; ++k)                                                                          \
+        {                                                                                                    \
+            a[k] = v[k];                                                                                     \
+            b[k] = v[3 + k];                                                                                 \
+            c[k] = v[6 + k];                                                                                 \
+        }                                                                                                    \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    void set##Name(const double a[3], const double b[3], const double c[3])                                  \
+    {                                                                                                        \
+        const double v[9] = {a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]};                          \
+        set##Field(9, v);                                                                                    \
+    }
+
 #define RYNK_PMI_METHODS_RynkPMIAnnotation                                                                   \
+    /* Origin, direction and normal. */                                                                      \
+    RYNK_PMI_THREE_POINTS(DisplayPlane, DisplayPlanePoints)                                                  \
     int getNameComponents(RynkString& first, RynkString& second) const                                      \
     {                                                                                                        \
         RynkString a, b;                                                                                     \
