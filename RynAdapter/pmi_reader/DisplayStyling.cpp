@@ -46,7 +46,8 @@ template <typename T> varnel60::LineWidth* WidthOf(RYNReader& reader, const T* s
 }
 
 // Colour, style, thickness and width, which outlines and their side styles share; true when any was set.
-bool ConvertStyle(RYNReader& reader, const RynkPMIAnnotationOutlineStyle* from, varnel60::Ann3DOutlineStyle* to)
+bool ConvertStyle(RYNReader& reader, const RynkPMIAnnotationOutlineStyle* from,
+                  varnel60::Ann3DOutlineStyle* to)
 {
     bool used = false;
     RynkString text;
@@ -93,8 +94,8 @@ bool RYNReader::ParseColourText(const RynkString& text, double colour[4])
         return false;
     // Exactly "0x00" and three pairs (blue, green, red); anything else, non-ASCII included, is no colour.
     int fields[3] = {-1, -1, -1};
-    bool ok = length == 10 && narrow[0] == '0' && (narrow[1] == 'x' || narrow[1] == 'X') && narrow[2] == '0' &&
-              narrow[3] == '0';
+    bool ok = length == 10 && narrow[0] == '0' && (narrow[1] == 'x' || narrow[1] == 'X') &&
+              narrow[2] == '0' && narrow[3] == '0';
     for (int k = 0; ok && k < 3; ++k)
     {
         const int high = HexDigit(narrow[4 + 2 * k]), low = HexDigit(narrow[5 + 2 * k]);
@@ -137,7 +138,8 @@ varnel60::LineWidth* RYNReader::GetLineWidth(double pixels, double metres, const
     return width;
 }
 
-Result RYNReader::ConvertAnnotationOutline(RynkPMIAnnotationOutline* outline, varnel60::AnnotationOutline*& out)
+Result RYNReader::ConvertAnnotationOutline(RynkPMIAnnotationOutline* outline,
+                                           varnel60::AnnotationOutline*& out)
 {
     if (!outline || out || !Document)
         return Result();

@@ -37,8 +37,10 @@ int AttributeCount(const String& text, int limit)
     const long long value = std::strtoll(begin, &end, 10);
     while (*end == ' ' || *end == '\t')
         ++end;
-    if (errno != 0 || *end != '\0')
+    if (*end != '\0')
         return 0;
+    if (errno == ERANGE)
+        return limit;
     return value < limit ? static_cast<int>(value) : limit;
 }
 
@@ -101,7 +103,8 @@ void RYNReader::AddAttributeText(GenericAttributeMap& attributes, int t, int ite
         AddItem(text, kLineMarker);
 }
 
-Result RYNReader::ConvertNoteTexts(RynkPMIEntity* entity, GenericAttributeMap& attributes, varnel60::Note* note)
+Result RYNReader::ConvertNoteTexts(RynkPMIEntity* entity, GenericAttributeMap& attributes,
+                                   varnel60::Note* note)
 {
     Result out;
     if (!note || !entity || !entity->isOfSubType(RynkPMINote::classTypeID))
@@ -211,8 +214,8 @@ Result RYNReader::ConvertNoteTexts(RynkPMIEntity* entity, GenericAttributeMap& a
     return out;
 }
 
-Result RYNReader::ConvertNote(RynkPMIEntity* entity, GenericAttributeMap& attributes, varnel60::Note* annotation,
-                              varnel60::NoteDisplay* display)
+Result RYNReader::ConvertNote(RynkPMIEntity* entity, GenericAttributeMap& attributes,
+                              varnel60::Note* annotation, varnel60::NoteDisplay* display)
 {
     Result out;
     if (!annotation)

@@ -71,7 +71,8 @@ void ConvertTextStyle(RYNReader& reader, const RynkPMITextStyle* from, varnel60:
                                          : varnel60::eAnn3DTextStrikethroughEnumDouble);
     code = -1;
     if (from->getSubscript(code) && (code == 0 || code == 1))
-        to->SetSubscript(code == 0 ? varnel60::eAnn3DTextSubscriptEnumSub : varnel60::eAnn3DTextSubscriptEnumSuper);
+        to->SetSubscript(code == 0 ? varnel60::eAnn3DTextSubscriptEnumSub
+                                   : varnel60::eAnn3DTextSubscriptEnumSuper);
     code = -1;
     if (from->getUnderline(code) && (code == 0 || code == 1))
         to->SetUnderline(code == 0 ? varnel60::eTextUnderlineTypeOver : varnel60::eTextUnderlineTypeUnder);

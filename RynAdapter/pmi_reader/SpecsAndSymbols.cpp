@@ -42,8 +42,10 @@ Vector ToVector(const double v[3], double factor = 1.0)
 // Identifier, revision, nomenclature and open field of a material or process specification.
 template <typename From, typename To> void ConvertNamedSpec(RYNReader& reader, const From* from, To* to)
 {
-    CopyText(from, &From::getIdentifier, static_cast<varnel60::Ann3DSpec*>(to), &varnel60::Ann3DSpec::SetIdentifier);
-    CopyText(from, &From::getRevision, static_cast<varnel60::Ann3DSpec*>(to), &varnel60::Ann3DSpec::SetRevision);
+    CopyText(from, &From::getIdentifier, static_cast<varnel60::Ann3DSpec*>(to),
+             &varnel60::Ann3DSpec::SetIdentifier);
+    CopyText(from, &From::getRevision, static_cast<varnel60::Ann3DSpec*>(to),
+             &varnel60::Ann3DSpec::SetRevision);
     RynkPMIText* text = nullptr;
     if (from->getNomenclature(text) && TextHasItems(text))
         reader.ConvertPMIText(text, to->AddNomenclature(), false);
@@ -76,7 +78,8 @@ Result RYNReader::ConvertPartSpec(RynkPMIEntity* entity, varnel60::PartSpec* ann
     CopyText(from, &RynkPMIPartSpec::getIdentifier, spec, &varnel60::Ann3DSpec::SetIdentifier);
     CopyText(from, &RynkPMIPartSpec::getRevision, spec, &varnel60::Ann3DSpec::SetRevision);
     CopyText(from, &RynkPMIPartSpec::getNameModifier, annotation, &varnel60::PartSpec::SetNameModifier);
-    CopyText(from, &RynkPMIPartSpec::getDescriptiveModifier, annotation, &varnel60::PartSpec::SetDescriptiveModifier);
+    CopyText(from, &RynkPMIPartSpec::getDescriptiveModifier, annotation,
+             &varnel60::PartSpec::SetDescriptiveModifier);
     CopyText(from, &RynkPMIPartSpec::getItemName, annotation, &varnel60::PartSpec::SetItemName);
     return Result();
 }
@@ -165,8 +168,9 @@ Result RYNReader::ConvertCenterline(RynkPMIEntity* entity, varnel60::Centerline*
         annotation->SetCenter(ToVector(v));
     code = -1;
     if (from->getCircularCenterlineMethod(code) && (code == 0 || code == 1))
-        annotation->SetCircularCenterlineMethod(code == 0 ? varnel60::eAnn3DCircularCenterlineMethodEnumCenter
-                                                          : varnel60::eAnn3DCircularCenterlineMethodEnumPoints);
+        annotation->SetCircularCenterlineMethod(code == 0
+                                                    ? varnel60::eAnn3DCircularCenterlineMethodEnumCenter
+                                                    : varnel60::eAnn3DCircularCenterlineMethodEnumPoints);
     code = -1;
     if (display && from->getDisplayOption(code) && code >= 0 && code <= 3)
         display->SetDisplayOption(varnel60::eAnn3DCenterlineDisplayEnum(code));
@@ -183,7 +187,8 @@ Result RYNReader::ConvertCircleCentre(RynkPMIEntity* entity, varnel60::CircleCen
     double number = 0.0;
     if (from->getDiameter(number))
         annotation->SetDiameter(number * factor);
-    CopyText(from, &RynkPMICircleCentre::getDiameterOverride, annotation, &varnel60::CircleCentre::SetDiameterOverride);
+    CopyText(from, &RynkPMICircleCentre::getDiameterOverride, annotation,
+             &varnel60::CircleCentre::SetDiameterOverride);
     double v[3] = {0.0, 0.0, 0.0};
     if (from->getAxisDirection(v))
         annotation->SetAxisDirection(ToVector(v));

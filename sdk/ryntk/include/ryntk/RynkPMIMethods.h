@@ -9,7 +9,7 @@
         count = static_cast<int>(m_references.size());                                                       \
         return 1;                                                                                            \
     }                                                                                                        \
-    /* 1 for an index below numReference; the out values are untouched otherwise. */                        \
+    /* 1 for an index below numReference; the out values are untouched otherwise. */                         \
     int getReference(int index, RynkPMIReference& reference, int& code, int& origin) const;                  \
     int addReference(const RynkPMIReference& reference, int code, int origin);                               \
     /* The stored reference, for the file reader to complete its links; null for an index out of range. */   \
@@ -20,13 +20,13 @@
     int getVisualPolylineData(int& dimension, int& endCount, int& runCount, int*& ends, int*& runs,          \
                               double*& points) const;                                                        \
     /* Copies the arrays; the point count is the largest end times the dimension. */                         \
-    int setVisualPolylineData(int dimension, int endCount, int runCount, const int* ends, const int* runs,    \
+    int setVisualPolylineData(int dimension, int endCount, int runCount, const int* ends, const int* runs,   \
                               const double* points, int, const void*);                                       \
     int numVisualTextData(int& count) const;                                                                 \
-    /* The text and its position (three values). */                                                         \
+    /* The text and its position (three values). */                                                          \
     int getVisualTextData(int index, RynkString& text, double position[3]) const;                            \
     int addVisualTextData(const RynkString& text, const double position[3]);                                 \
-    /* The frame of the 2D content: its origin and the ends of its x and y axes. */                        \
+    /* The frame of the 2D content: its origin and the ends of its x and y axes. */                          \
     RYNK_PMI_THREE_POINTS(VisualFrame, VisualFramePoints)                                                    \
                                                                                                              \
 private:                                                                                                     \
@@ -65,7 +65,7 @@ public:
 #define RYNK_PMI_METHODS_RynkPMIAnnotation                                                                   \
     /* Origin, direction and normal. */                                                                      \
     RYNK_PMI_THREE_POINTS(DisplayPlane, DisplayPlanePoints)                                                  \
-    int getNameComponents(RynkString& first, RynkString& second) const                                      \
+    int getNameComponents(RynkString& first, RynkString& second) const                                       \
     {                                                                                                        \
         RynkString a, b;                                                                                     \
         const int hasFirst = getNameComponentFirst(a), hasSecond = getNameComponentSecond(b);                \
@@ -82,21 +82,27 @@ public:
     }
 
 // Widths by measurement type (0 metres, 1 pixels) and by name.
-#define RYNK_PMI_WIDTHS(W)                                                                                \
-    int get##W(int type, double& value) const                                                             \
+#define RYNK_PMI_WIDTHS(W)                                                                                   \
+    int get##W(int type, double& value) const                                                                \
     {                                                                                                        \
-        return type == 0 ? get##W##Metres(value) : type == 1 ? get##W##Pixels(value) : 0;              \
+        return type == 0 ? get##W##Metres(value) : type == 1 ? get##W##Pixels(value) : 0;                    \
     }                                                                                                        \
-    int get##W(RynkString& name) const { return get##W##Name(name); }                                  \
-    int set##W(int type, double value)                                                                    \
+    int get##W(RynkString& name) const                                                                       \
+    {                                                                                                        \
+        return get##W##Name(name);                                                                           \
+    }                                                                                                        \
+    int set##W(int type, double value)                                                                       \
     {                                                                                                        \
         if (type == 0)                                                                                       \
-            set##W##Metres(value);                                                                        \
+            set##W##Metres(value);                                                                           \
         else if (type == 1)                                                                                  \
-            set##W##Pixels(value);                                                                        \
+            set##W##Pixels(value);                                                                           \
         return type == 0 || type == 1;                                                                       \
     }                                                                                                        \
-    void set##W(const RynkString& name) { set##W##Name(name); }
+    void set##W(const RynkString& name)                                                                      \
+    {                                                                                                        \
+        set##W##Name(name);                                                                                  \
+    }
 #define RYNK_PMI_METHODS_RynkPMIAnnotationOutlineStyle RYNK_PMI_WIDTHS(Width)
 #define RYNK_PMI_METHODS_RynkPMITextStyle RYNK_PMI_WIDTHS(TextLineWidth)
 
