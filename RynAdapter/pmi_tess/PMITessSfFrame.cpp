@@ -1,0 +1,206 @@
+#include "pmi_tess/PMITessSfFrame.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pmi_tess/StrokeArrays.h"
+
+namespace rynadapter
+{
+namespace
+{
+using varnel60::SurfaceFinish;
+
+// Unit circle of 13 points, the last on the first, in steps of 30 degrees.
+struct CircleTable
+{
+    float c[13][2];
+    CircleTable()
+    {
+        const double step = 0.523598829905192;
+        for (int i = 0; i < 13; ++i)
+        {
+            const double a = static_cast<double>(static_cast<float>(i)) * step;
+            c[i][0] = static_cast<float>(std::cos(a));
+            c[i][1] = static_cast<float>(std::sin(a));
+        }
+    }
+};
+
+void AppendCircle(float cx, float cy, float radius, varnel_api::Array<int>& breaks,
+                  varnel_api::Array<float>& points)
+{
+    static const CircleTable table;
+    float xy[26];
+    for (int i = 0; i < 13; ++i)
+    {
+        xy[2 * i] = cx + radius * table.c[i][0];
+        xy[2 * i + 1] = cy + radius * table.c[i][1];
+    }
+    AppendLayoutStroke(xy, 13, breaks, points);
+}
+
+// A text of the finish, when it is there.
+struct FinishText
+{
+    bool (SurfaceFinish::*has)() const;
+    varnel_api::String (SurfaceFinish::*get)() const;
+};
+
+struct LeftText
+{
+    FinishText text;
+    float rightEdge;
+    float yOffset;
+};
+
+const LeftText kLeftTexts[] = {
+    {{&SurfaceFinish::HasMinRoughness, &SurfaceFinish::GetMinRoughness}, 0.25f, 1.7f},
+    {{&SurfaceFinish::HasMaxRoughness, &SurfaceFinish::GetMaxRoughness}, 0.25f, 3.0f},
+    {{&SurfaceFinish::HasMachiningAllowance, &SurfaceFinish::GetMachiningAllowance}, -1.0f, 0.1f},
+};
+
+constexpr float kRightTextStart = 1.8f;
+} // namespace
+
+PMITessSfFrame::PMITessSfFrame(varnel_api::Object* annotation, varnel60::Ann3DDisplay* display)
+    : PMITessFrame(annotation, display)
+{
+    m_ownAnchor = varnel60::eAnn3DOriginAnchorEnumBottomCentre;
+}
+
+int PMITessSfFrame::BuildStrokes(varnel_api::Array<int>& breaks, varnel_api::Array<float>& points)
+{
+    if (!SurfaceFinish::Cast(m_annotation))
+        return 0;
+    if (breaks.IsEmpty())
+        breaks.Append(0);
+    const float height = static_cast<float>(m_textHeight), width = static_cast<float>(m_textWidth);
+    float lineEnd = 0.0f;
+    StrokeTexts(&lineEnd, height, width, breaks, points);
+    StrokeSymbol(lineEnd, height, width, breaks, points);
+    return 1;
+}
+
+void PMITessSfFrame::StrokeTexts(float* lineEnd, float height, float width, varnel_api::Array<int>& breaks,
+                                 varnel_api::Array<float>& points)
+{
+    const SurfaceFinish* finish = SurfaceFinish::Cast(m_annotation);
+    float rightPen = 0.0f, top = 2.8f, leftmost = 0.0f;
+    if (!finish)
+    {
+        *lineEnd = 2.0f;
+        return;
+    }
+    const varnel60::eAnn3DSurfaceFinishLay lay = finish->GetLay();
+    if (!lay.IsUnset())
+        StrokeLay(lay, &rightPen, height, width, breaks, points);
+
+    for (const LeftText& left : kLeftTexts)
+    {
+        if (!(finish->*left.text.has)())
+            continue;
+        const varnel_api::String text = (finish->*left.text.get)();
+        float start = 0.0f;
+        RightAlignedStart(text, 1, height, width, 1.0f, left.rightEdge, &start);
+        leftmost = std::min(leftmost, start);
+        float pen = start;
+        StrokeString(1, &pen, height, width, text, breaks, points, left.yOffset, 1.0f, 0.0f, 0.0f);
+    }
+    if (finish->HasMaxRoughness())
+        top = 4.1f;
+
+    const bool second = finish->HasRoughness2();
+    const struct
+    {
+        FinishText text;
+        float yOffset;
+    } right[] = {
+        {{&SurfaceFinish::HasRoughnessCutoff, &SurfaceFinish::GetRoughnessCutoff}, 1.55f},
+        {{&SurfaceFinish::HasRoughnessSpacing, &SurfaceFinish::GetRoughnessSpacing}, 0.1f},
+        {{&SurfaceFinish::HasRoughness2, &SurfaceFinish::GetRoughness2}, 2.8f},
+        {{&SurfaceFinish::HasWavinessHeight, &SurfaceFinish::GetWavinessHeight}, second ? 4.2f : 3.0f},
+    };
+    // The cutoff text sets the column's end outright; the others only widen it.
+    float columnEnd = rightPen;
+    for (std::size_t i = 0; i < sizeof right / sizeof right[0]; ++i)
+    {
+        if (!(finish->*right[i].text.has)())
+            continue;
+        float pen = kRightTextStart;
+        StrokeString(1, &pen, height, width, (finish->*right[i].text.get)(), breaks, points, right[i].yOffset,
+                     1.0f, 0.0f, 0.0f);
+        columnEnd = i == 0 ? pen : std::max(columnEnd, pen);
+    }
+    if (finish->HasWavinessHeight())
+        top = second ? 5.3f : 4.1f;
+
+    float end = static_cast<float>(static_cast<double>(columnEnd) + 0.2);
+    if (end < 2.0f)
+        end = 2.0f;
+    *lineEnd = end;
+    // The box counts the texts only: a bare mark is 0 wide.
+    m_frameWidth = static_cast<double>((columnEnd - leftmost) * width);
+    m_frameHeight = static_cast<double>(top * height);
+}
+
+void PMITessSfFrame::StrokeSymbol(float lineEnd, float height, float width, varnel_api::Array<int>& breaks,
+                                  varnel_api::Array<float>& points)
+{
+    const SurfaceFinish* finish = SurfaceFinish::Cast(m_annotation);
+    if (!finish)
+        return;
+    const float leg = finish->HasRoughness2() ? 4.2f : 2.8f;
+    const varnel60::eAnn3DSurfaceFinish type = finish->GetType();
+    const float mark[5][2] = {{0.7f, 1.4f}, {-0.7f, 1.4f}, {0.0f, 0.0f}, {1.4f, leg}, {lineEnd, leg}};
+    // Removal required closes the mark with the bar from the long leg.
+    const int first = type == varnel60::eAnn3DSurfaceFinishMRR ? 0 : 1;
+    float xy[10];
+    int count = 0;
+    for (int i = first; i < 5; ++i, ++count)
+    {
+        xy[2 * count] = mark[i][0] * width;
+        xy[2 * count + 1] = mark[i][1] * height;
+    }
+    AppendLayoutStroke(xy, count, breaks, points);
+
+    const float m = std::min(height, width);
+    if (type == varnel60::eAnn3DSurfaceFinishMRP)
+        AppendCircle(0.0f, 0.965f * height, 0.44f * m, breaks, points);
+    if (finish->HasAllAround() && finish->GetAllAround())
+        AppendCircle(1.4f * width, leg * height, 0.3f * m, breaks, points);
+}
+
+void PMITessSfFrame::StrokeLay(const varnel60::eAnn3DSurfaceFinishLay& lay, float* pen, float height,
+                               float width, varnel_api::Array<int>& breaks, varnel_api::Array<float>& points)
+{
+    static const struct
+    {
+        const varnel60::eAnn3DSurfaceFinishLay* lay;
+        int glyph;
+    } kGlyphs[] = {
+        {&varnel60::eAnn3DSurfaceFinishLayParallel, 29},     {&varnel60::eAnn3DSurfaceFinishLayPerpendicular, 66},
+        {&varnel60::eAnn3DSurfaceFinishLayAngularBoth, 56},  {&varnel60::eAnn3DSurfaceFinishLayMultidirectional, 45},
+        {&varnel60::eAnn3DSurfaceFinishLayCircular, 35},     {&varnel60::eAnn3DSurfaceFinishLayRadial, 50},
+        {&varnel60::eAnn3DSurfaceFinishLayParticulate, 48},
+    };
+    // A user-defined or unknown lay gets the fonts' fallback glyph, a hash sign.
+    int glyph = -1;
+    for (const auto& row : kGlyphs)
+        if (lay == *row.lay)
+            glyph = row.glyph;
+    *pen = 0.7f;
+    StrokeBuiltinGlyph(glyph, 9, pen, height, width, breaks, points, 0.1f, 1.0f, 0.0f, 0.0f);
+}
+
+void PMITessSfFrame::RightAlignedStart(const varnel_api::String& text, int font, float height, float width,
+                                       float scale, float rightEdge, float* start)
+{
+    varnel_api::Array<int> scratchBreaks;
+    varnel_api::Array<float> scratchPoints;
+    float advance = 0.0f;
+    StrokeString(font, &advance, height, width, text, scratchBreaks, scratchPoints, 0.0f, scale, 0.0f, 0.0f);
+    *start = static_cast<float>(static_cast<double>(rightEdge - advance) + 0.2);
+}
+
+} // namespace rynadapter
