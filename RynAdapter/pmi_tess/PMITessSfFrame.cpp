@@ -40,24 +40,14 @@ void AppendCircle(float cx, float cy, float radius, varnel_api::Array<int>& brea
     AppendLayoutStroke(xy, 13, breaks, points);
 }
 
-// A text of the finish, when it is there.
-struct FinishText
+// A text of the finish and where it stands; `present` when the finish has it.
+struct PlacedText
 {
-    bool (SurfaceFinish::*has)() const;
-    varnel_api::String (SurfaceFinish::*get)() const;
-};
-
-struct LeftText
-{
-    FinishText text;
-    float rightEdge;
+    bool present;
+    varnel_api::String text;
+    // The right edge of a left-hand text, the start pen of a right-hand one.
+    float edge;
     float yOffset;
-};
-
-const LeftText kLeftTexts[] = {
-    {{&SurfaceFinish::HasMinRoughness, &SurfaceFinish::GetMinRoughness}, 0.25f, 1.7f},
-    {{&SurfaceFinish::HasMaxRoughness, &SurfaceFinish::GetMaxRoughness}, 0.25f, 3.0f},
-    {{&SurfaceFinish::HasMachiningAllowance, &SurfaceFinish::GetMachiningAllowance}, -1.0f, 0.1f},
 };
 
 constexpr float kRightTextStart = 1.8f;
@@ -96,41 +86,41 @@ void PMITessSfFrame::StrokeTexts(float* lineEnd, float height, float width, varn
     if (!lay.IsUnset())
         StrokeLay(lay, &rightPen, height, width, breaks, points);
 
-    for (const LeftText& left : kLeftTexts)
+    // Right-aligned on their edges.
+    const PlacedText left[] = {
+        {finish->HasMinRoughness(), finish->GetMinRoughness(), 0.25f, 1.7f},
+        {finish->HasMaxRoughness(), finish->GetMaxRoughness(), 0.25f, 3.0f},
+        {finish->HasMachiningAllowance(), finish->GetMachiningAllowance(), -1.0f, 0.1f},
+    };
+    for (const PlacedText& t : left)
     {
-        if (!(finish->*left.text.has)())
+        if (!t.present)
             continue;
-        const varnel_api::String text = (finish->*left.text.get)();
         float start = 0.0f;
-        RightAlignedStart(text, 1, height, width, 1.0f, left.rightEdge, &start);
+        RightAlignedStart(t.text, 1, height, width, 1.0f, t.edge, &start);
         leftmost = std::min(leftmost, start);
         float pen = start;
-        StrokeString(1, &pen, height, width, text, breaks, points, left.yOffset, 1.0f, 0.0f, 0.0f);
+        StrokeString(1, &pen, height, width, t.text, breaks, points, t.yOffset, 1.0f, 0.0f, 0.0f);
     }
     if (finish->HasMaxRoughness())
         top = 4.1f;
 
     const bool second = finish->HasRoughness2();
-    const struct
-    {
-        FinishText text;
-        float yOffset;
-    } right[] = {
-        {{&SurfaceFinish::HasRoughnessCutoff, &SurfaceFinish::GetRoughnessCutoff}, 1.55f},
-        {{&SurfaceFinish::HasRoughnessSpacing, &SurfaceFinish::GetRoughnessSpacing}, 0.1f},
-        {{&SurfaceFinish::HasRoughness2, &SurfaceFinish::GetRoughness2}, 2.8f},
-        {{&SurfaceFinish::HasWavinessHeight, &SurfaceFinish::GetWavinessHeight}, second ? 4.2f : 3.0f},
+    const PlacedText right[] = {
+        {finish->HasRoughnessCutoff(), finish->GetRoughnessCutoff(), kRightTextStart, 1.55f},
+        {finish->HasRoughnessSpacing(), finish->GetRoughnessSpacing(), kRightTextStart, 0.1f},
+        {second, finish->GetRoughness2(), kRightTextStart, 2.8f},
+        {finish->HasWavinessHeight(), finish->GetWavinessHeight(), kRightTextStart, second ? 4.2f : 3.0f},
     };
     // The cutoff text sets the column's end outright; the others only widen it.
     float columnEnd = rightPen;
-    for (std::size_t i = 0; i < sizeof right / sizeof right[0]; ++i)
+    for (const PlacedText& t : right)
     {
-        if (!(finish->*right[i].text.has)())
+        if (!t.present)
             continue;
-        float pen = kRightTextStart;
-        StrokeString(1, &pen, height, width, (finish->*right[i].text.get)(), breaks, points, right[i].yOffset,
-                     1.0f, 0.0f, 0.0f);
-        columnEnd = i == 0 ? pen : std::max(columnEnd, pen);
+        float pen = t.edge;
+        StrokeString(1, &pen, height, width, t.text, breaks, points, t.yOffset, 1.0f, 0.0f, 0.0f);
+        columnEnd = &t == &right[0] ? pen : std::max(columnEnd, pen);
     }
     if (finish->HasWavinessHeight())
         top = second ? 5.3f : 4.1f;
