@@ -172,8 +172,8 @@ void PMITessDimFrame::FormatDimensionNumber(int withValue, int withUpper, int wi
         *denominatorOut = String::Format("%lld", d);
 }
 
-void PMITessDimFrame::FormatNumberByType(double v, int isValue, String& out, int dual, int sign, int denominator,
-                                         String* numeratorOut)
+void PMITessDimFrame::FormatNumberByType(double v, int isValue, String& out, int dual, int sign,
+                                         int denominator, String* numeratorOut)
 {
     const varnel60::Dimension* dim = Dim();
     if (dim && dim->GetType() == varnel60::eAnn3DDimensionAngular)
@@ -193,8 +193,8 @@ String PMITessDimFrame::LengthUnitName(int dual) const
     return units != String("unset") ? units : UnitName(display->ResolveUnitURI());
 }
 
-void PMITessDimFrame::FormatLength(double metres, int isValue, String& out, int dual, int sign, int denominator,
-                                   String* numeratorOut)
+void PMITessDimFrame::FormatLength(double metres, int isValue, String& out, int dual, int sign,
+                                   int denominator, String* numeratorOut)
 {
     const LengthUnit& unit = FindLengthUnit(LengthUnitName(dual));
     const double v = metres * unit.factor;
@@ -219,8 +219,8 @@ void PMITessDimFrame::FormatLength(double metres, int isValue, String& out, int 
         out += String(unit.sign);
 }
 
-void PMITessDimFrame::FormatAngle(double radians, int isValue, String& out, int dual, int sign, int denominator,
-                                  String* numeratorOut)
+void PMITessDimFrame::FormatAngle(double radians, int isValue, String& out, int dual, int sign,
+                                  int denominator, String* numeratorOut)
 {
     const double degrees = radians * kDegreesPerRadian;
     const varnel60::DimensionDisplay* display = DimDisplay();
@@ -238,7 +238,8 @@ void PMITessDimFrame::FormatAngle(double radians, int isValue, String& out, int 
     if (format == String("minutes"))
         FormatDegreesMinutes(degrees, isValue, out, dual, sign, denominator, numeratorOut, trailingZero);
     else if (format == String("seconds"))
-        FormatDegreesMinutesSeconds(degrees, isValue, out, dual, sign, denominator, numeratorOut, trailingZero);
+        FormatDegreesMinutesSeconds(degrees, isValue, out, dual, sign, denominator, numeratorOut,
+                                    trailingZero);
     else
         FormatDecimalDegrees(degrees, isValue, out, dual, sign, denominator, numeratorOut);
 }
@@ -345,8 +346,9 @@ void PMITessDimFrame::FormatDegreesMinutes(double degrees, int isValue, String& 
     rest.Append(m, out, "'");
 }
 
-void PMITessDimFrame::FormatDegreesMinutesSeconds(double degrees, int isValue, String& out, int dual, int sign,
-                                                  int denominator, String* numeratorOut, int trailingZero)
+void PMITessDimFrame::FormatDegreesMinutesSeconds(double degrees, int isValue, String& out, int dual,
+                                                  int sign, int denominator, String* numeratorOut,
+                                                  int trailingZero)
 {
     const AngleRest rest{*this, isValue, dual, denominator, numeratorOut};
     double d = 0.0, minutes = 0.0, mi = 0.0, s = 0.0;

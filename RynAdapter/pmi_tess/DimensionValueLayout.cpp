@@ -46,7 +46,8 @@ float FractionSizeFactor(const varnel60::DimensionDisplay* display)
 bool IsStacked(const varnel60::DimensionDisplay* display)
 {
     const String tolerance = display ? display->GetToleranceDisplay().ToString() : String();
-    return tolerance == String("bilateral") || tolerance == String("+limit2") || tolerance == String("-limit2");
+    return tolerance == String("bilateral") || tolerance == String("+limit2") ||
+           tolerance == String("-limit2");
 }
 
 String Parentheses(const varnel60::DimensionDisplay* display)
@@ -138,15 +139,16 @@ double PMITessDimFrame::ValueTextHeight(const varnel60::Ann3DDisplay* display, d
     return stacked ? 1.7f : 1.0f;
 }
 
-void PMITessDimFrame::StrokeValueAndTolerance(float H, float W, float* pen, float* yo, float* bottom, float* height,
-                                              varnel_api::Array<int>& breaks, varnel_api::Array<float>& points,
-                                              int dual)
+void PMITessDimFrame::StrokeValueAndTolerance(float H, float W, float* pen, float* yo, float* bottom,
+                                              float* height, varnel_api::Array<int>& breaks,
+                                              varnel_api::Array<float>& points, int dual)
 {
     const varnel60::Dimension* dim = Dim();
     const varnel60::DimensionDisplay* display = DimDisplay();
     // The parentheses stand relative to where the value starts, so a prefix or a dual value keeps its place.
-    const bool parenthesised = dim && dim->HasReference() && dim->GetReference() && display &&
-                               display->GetReferenceDisplay() == varnel60::eAnn3DDimReferenceDisplayParenthesis;
+    const bool parenthesised =
+        dim && dim->HasReference() && dim->GetReference() && display &&
+        display->GetReferenceDisplay() == varnel60::eAnn3DDimReferenceDisplayParenthesis;
     const float start = *pen;
     if (parenthesised)
         *pen = start + 0.8f;
@@ -191,8 +193,9 @@ bool PMITessDimFrame::HasValueToShow() const
     return dim && (dim->HasValue() || dim->GetManual());
 }
 
-void PMITessDimFrame::StrokeValueFraction(float H, float W, float* pen, float* yo, varnel_api::Array<int>& breaks,
-                                          varnel_api::Array<float>& points, int dual)
+void PMITessDimFrame::StrokeValueFraction(float H, float W, float* pen, float* yo,
+                                          varnel_api::Array<int>& breaks, varnel_api::Array<float>& points,
+                                          int dual)
 {
     String whole, numerator, denominator;
     FormatDimensionNumber(1, 0, 0, whole, &numerator, &denominator, dual, 0);
@@ -213,13 +216,14 @@ void PMITessDimFrame::StrokeValueOnly(float H, float W, float* pen, float* yo, v
 }
 
 void PMITessDimFrame::StrokeLimitsInLine(int upperFirst, float H, float W, float* pen, float* yo,
-                                         varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, int dual)
+                                         varnel_api::Array<int>& breaks, varnel_api::Array<float>& points,
+                                         int dual)
 {
     if (!FractionsOn())
     {
         const String a = LimitText(1, dual), b = LimitText(0, dual);
-        StrokeString(1, pen, H, W, upperFirst ? a + String("-") + b : b + String("-") + a, breaks, points, *yo,
-                     1.0f, 0.0f, 0.0f);
+        StrokeString(1, pen, H, W, upperFirst ? a + String("-") + b : b + String("-") + a, breaks, points,
+                     *yo, 1.0f, 0.0f, 0.0f);
         return;
     }
     String upper[3], lower[3];
@@ -272,8 +276,8 @@ void PMITessDimFrame::StrokeBilateral(float H, float W, float* pen, float* yo, v
         const float tall = H * 4.0f / 3.0f;
         if (parentheses)
             StrokeBuiltinGlyph(kOpenParenthesis, 1, pen, tall, W, breaks, points, *yo, 1.0f, 0.0f, 0.0f);
-        StrokeStackedTolerance(ToleranceText(1, dual, 1), ToleranceText(0, dual, 1), H, W, pen, *yo - 0.3f, breaks,
-                               points, kStackedScale, 0.0f, 0.0f);
+        StrokeStackedTolerance(ToleranceText(1, dual, 1), ToleranceText(0, dual, 1), H, W, pen, *yo - 0.3f,
+                               breaks, points, kStackedScale, 0.0f, 0.0f);
         if (parentheses)
             StrokeBuiltinGlyph(kCloseParenthesis, 1, pen, tall, W, breaks, points, *yo, 1.0f, 0.0f, 0.0f);
         return;
@@ -291,7 +295,8 @@ void PMITessDimFrame::StrokeBilateral(float H, float W, float* pen, float* yo, v
         String whole, numerator, denominator;
         ToleranceFractionRow(1, dual, 1, whole, numerator, denominator);
         float y = *yo + static_cast<float>(m_lineSpacing);
-        StrokeFractionNumber(whole, numerator, denominator, H, W, pen, &y, breaks, points, dual, kStackedScale);
+        StrokeFractionNumber(whole, numerator, denominator, H, W, pen, &y, breaks, points, dual,
+                             kStackedScale);
     }
     const float xu = *pen;
     *pen = x0;
@@ -300,15 +305,17 @@ void PMITessDimFrame::StrokeBilateral(float H, float W, float* pen, float* yo, v
         String whole, numerator, denominator;
         ToleranceFractionRow(0, dual, 1, whole, numerator, denominator);
         float y = *yo - 0.5f;
-        StrokeFractionNumber(whole, numerator, denominator, H, W, pen, &y, breaks, points, dual, kStackedScale);
+        StrokeFractionNumber(whole, numerator, denominator, H, W, pen, &y, breaks, points, dual,
+                             kStackedScale);
     }
     *pen = std::max(*pen, xu);
     if (parentheses)
         StrokeBuiltinGlyph(kCloseParenthesis, 1, pen, tall, W, breaks, points, *yo - 0.4f, 1.0f, 0.0f, 0.0f);
 }
 
-void PMITessDimFrame::StrokeEqualBilateral(float H, float W, float* pen, float* yo, varnel_api::Array<int>& breaks,
-                                           varnel_api::Array<float>& points, int dual)
+void PMITessDimFrame::StrokeEqualBilateral(float H, float W, float* pen, float* yo,
+                                           varnel_api::Array<int>& breaks, varnel_api::Array<float>& points,
+                                           int dual)
 {
     const varnel60::Dimension* dim = Dim();
     if (!dim)
@@ -351,9 +358,8 @@ int PMITessDimFrame::StrokeLimitsAndFit(float* pen, float H, float W, varnel_api
 {
     const varnel60::Dimension* dim = Dim();
     const varnel60::DimensionDisplay* display = DimDisplay();
-    auto stroke = [&](const String& text) {
-        StrokeString(1, pen, H, W, text, breaks, points, *yo, 1.0f, 0.0f, 0.0f);
-    };
+    auto stroke = [&](const String& text)
+    { StrokeString(1, pen, H, W, text, breaks, points, *yo, 1.0f, 0.0f, 0.0f); };
     if (!m_valuePrefix.IsEmpty())
     {
         stroke(m_valuePrefix);
@@ -374,9 +380,12 @@ int PMITessDimFrame::StrokeLimitsAndFit(float* pen, float H, float W, varnel_api
         float parenthesisHeight;
     };
     static const Flags kFlags[] = {
-        {"+limit1", true, true, false, true, 1.0f},      {"-limit1", true, true, true, true, 1.0f},
-        {"+limit2", true, false, false, true, 4.0f / 3}, {"-limit2", true, false, true, true, 4.0f / 3},
-        {"equalBilateral", false, true, false, true, 1.0f}, {"bilateral", false, false, false, true, 4.0f / 3},
+        {"+limit1", true, true, false, true, 1.0f},
+        {"-limit1", true, true, true, true, 1.0f},
+        {"+limit2", true, false, false, true, 4.0f / 3},
+        {"-limit2", true, false, true, true, 4.0f / 3},
+        {"equalBilateral", false, true, false, true, 1.0f},
+        {"bilateral", false, false, false, true, 4.0f / 3},
     };
     Flags flags = {"", false, false, false, false, 4.0f / 3};
     const String tolerance = display ? display->GetToleranceDisplay().ToString() : String();
@@ -407,7 +416,8 @@ int PMITessDimFrame::StrokeLimitsAndFit(float* pen, float H, float W, varnel_api
     const bool toleranceParens = p == String("tolerance"), valueLimitFit = p == String("valueLimitFit"),
                limitFit = p == String("limitFit"), none = p == String("none");
 
-    auto tolerancePiece = [&]() {
+    auto tolerancePiece = [&]()
+    {
         if (flags.oneLine)
         {
             String t = toleranceParens ? String("(") : String();
@@ -423,15 +433,16 @@ int PMITessDimFrame::StrokeLimitsAndFit(float* pen, float H, float W, varnel_api
             return;
         }
         if (toleranceParens)
-            StrokeBuiltinGlyph(kOpenParenthesis, 1, pen, parenthesisHeight, W, breaks, points, *yo, 1.0f, 0.0f,
-                               0.0f);
+            StrokeBuiltinGlyph(kOpenParenthesis, 1, pen, parenthesisHeight, W, breaks, points, *yo, 1.0f,
+                               0.0f, 0.0f);
         StrokeStackedTolerance(flags.lowerFirst ? lower : upper, flags.lowerFirst ? upper : lower, H, W, pen,
                                *yo - 0.2f, breaks, points, kStackedScale, 0.0f, 0.0f);
         if (toleranceParens)
-            StrokeBuiltinGlyph(kCloseParenthesis, 1, pen, parenthesisHeight, W, breaks, points, *yo, 1.0f, 0.0f,
-                               0.0f);
+            StrokeBuiltinGlyph(kCloseParenthesis, 1, pen, parenthesisHeight, W, breaks, points, *yo, 1.0f,
+                               0.0f, 0.0f);
     };
-    auto valueAndFitPiece = [&]() {
+    auto valueAndFitPiece = [&]()
+    {
         String t = valueLimitFit ? String("(") : String();
         t += value;
         if (limitFit)
@@ -490,11 +501,13 @@ int PMITessDimFrame::StrokeLimitsAndFit(float* pen, float H, float W, varnel_api
     return 1;
 }
 
-void PMITessDimFrame::StrokeFractionNumber(const String& whole, const String& numerator, const String& denominator,
-                                           float H, float W, float* pen, float* yo, varnel_api::Array<int>& breaks,
-                                           varnel_api::Array<float>& points, int dual, float scale)
+void PMITessDimFrame::StrokeFractionNumber(const String& whole, const String& numerator,
+                                           const String& denominator, float H, float W, float* pen, float* yo,
+                                           varnel_api::Array<int>& breaks, varnel_api::Array<float>& points,
+                                           int dual, float scale)
 {
-    auto strokeScaled = [&](const String& text) {
+    auto strokeScaled = [&](const String& text)
+    {
         float p = *pen / scale;
         StrokeString(1, &p, H * scale, W * scale, text, breaks, points, *yo / scale, 1.0f, 0.0f, 0.0f);
         *pen = p * scale;
@@ -505,7 +518,8 @@ void PMITessDimFrame::StrokeFractionNumber(const String& whole, const String& nu
     if (!whole.IsEmpty())
         *pen += 0.3f;
     float p = *pen / fs;
-    StrokeFraction(numerator, denominator, H * fs, W * fs, &p, 0.0f, breaks, points, f, 0.0f, (*yo - 0.3f) * H);
+    StrokeFraction(numerator, denominator, H * fs, W * fs, &p, 0.0f, breaks, points, f, 0.0f,
+                   (*yo - 0.3f) * H);
     *pen = fs * p;
     if (denominator.IsEmpty() || !display)
         return;
@@ -555,8 +569,8 @@ void PMITessDimFrame::StrokeFraction(const String& numerator, const String& deno
     const float spacing = static_cast<float>(m_lineSpacing);
     const float half = spacing * 0.5f;
     const float x0 = *pen;
-    StrokeStackedTolerance(numerator, denominator, H, W, pen, half - sizeFactor * spacing, breaks, points, 1.0f,
-                           originX, originY);
+    StrokeStackedTolerance(numerator, denominator, H, W, pen, half - sizeFactor * spacing, breaks, points,
+                           1.0f, originX, originY);
     if (!BreakFits(breaks, 2))
         return;
     if (breaks.IsEmpty())

@@ -49,7 +49,8 @@ void PMITessDimFrame::ConvertUserData()
     for (std::size_t i = 0; i < owner->NumberOfAttributes();)
     {
         auto* data = varnel60::UserData::Cast(owner->GetAttribute(i));
-        const varnel60::UserValue* value = data && data->NumberOfUserValues() > 0 ? data->GetUserValue(0) : nullptr;
+        const varnel60::UserValue* value =
+            data && data->NumberOfUserValues() > 0 ? data->GetUserValue(0) : nullptr;
         if (!value)
         {
             ++i;
@@ -89,7 +90,8 @@ void PMITessDimFrame::CollectDimensionTexts()
     if (!dim)
         return;
     auto collect = [this](const varnel60::Ann3DDimensionText* text, TextItems& above, TextItems& below,
-                          TextItems& before, TextItems& after, bool symbols) {
+                          TextItems& before, TextItems& after, bool symbols)
+    {
         const varnel60::Ann3DText* body = text ? text->GetText() : nullptr;
         if (!body || body->NumberOfItems() == 0)
             return;
@@ -204,20 +206,22 @@ int PMITessDimFrame::BuildStrokes(varnel_api::Array<int>& breaks, varnel_api::Ar
 
         float belowLine = 0.0f - shift;
         const bool dual = HasDual();
-        const varnel60::eAnn3DDimensionDual dualType = display ? display->GetDualType() : varnel60::eAnn3DDimensionDual();
+        const varnel60::eAnn3DDimensionDual dualType =
+            display ? display->GetDualType() : varnel60::eAnn3DDimensionDual();
         varnel60::eAnn3DDimensionDualPlacement placement = varnel60::eAnn3DDimensionDualPlacementBelow;
         if (display && (dualType == varnel60::eAnn3DDimensionDualPositional ||
                         dualType == varnel60::eAnn3DDimensionDualLineSeparated))
             placement = display->GetDualPlacement();
         if (dual)
         {
-            auto measuredLines = [&](const TextItems& items) {
+            auto measuredLines = [&](const TextItems& items)
+            {
                 varnel_api::Array<int> scratchBreaks;
                 varnel_api::Array<float> scratchPoints;
                 float at = 0.0f, widest = 0.0f;
                 int lines = 0;
-                StrokeTextItems(items, &at, H, W, &lines, &widest, scratchBreaks, scratchPoints, 0.0f, 1.0f, nullptr,
-                                nullptr);
+                StrokeTextItems(items, &at, H, W, &lines, &widest, scratchBreaks, scratchPoints, 0.0f, 1.0f,
+                                nullptr, nullptr);
                 return lines;
             };
             if (!m_below.IsEmpty())
@@ -258,8 +262,8 @@ int PMITessDimFrame::BuildStrokes(varnel_api::Array<int>& breaks, varnel_api::Ar
                     varnel_api::Array<float> scratchPoints;
                     float at = 0.0f, widest = 0.0f;
                     int lines = 0;
-                    StrokeTextItems(m_dualBefore, &at, H, W, &lines, &widest, scratchBreaks, scratchPoints, yo, 1.0f,
-                                    nullptr, nullptr);
+                    StrokeTextItems(m_dualBefore, &at, H, W, &lines, &widest, scratchBreaks, scratchPoints,
+                                    yo, 1.0f, nullptr, nullptr);
                     dx = std::max(widest, at) + 0.5f + dx;
                 }
             }
@@ -304,7 +308,8 @@ int PMITessDimFrame::BuildStrokes(varnel_api::Array<int>& breaks, varnel_api::Ar
         if (outline)
         {
             const varnel60::eAnn3DOutlineEnum type = outline->GetType();
-            auto strokeAround = [&](const Box& box, float from, float to) {
+            auto strokeAround = [&](const Box& box, float from, float to)
+            {
                 const float low = static_cast<float>(box.bottom), high = static_cast<float>(box.top);
                 const float tall = high - low, lowCopy = low;
                 StrokeOutline(type, &to, H, W, 1, breaks, points, &low, &high, &tall, &lowCopy, 1, from);
@@ -326,10 +331,10 @@ int PMITessDimFrame::BuildStrokes(varnel_api::Array<int>& breaks, varnel_api::Ar
     return 0;
 }
 
-void PMITessDimFrame::PlaceTexts(Box& box, const TextItems& above, const TextItems& below, const TextItems& before,
-                                 const TextItems& after, float pen, float aroundPen, float H, float W,
-                                 varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float yo,
-                                 bool dual)
+void PMITessDimFrame::PlaceTexts(Box& box, const TextItems& above, const TextItems& below,
+                                 const TextItems& before, const TextItems& after, float pen, float aroundPen,
+                                 float H, float W, varnel_api::Array<int>& breaks,
+                                 varnel_api::Array<float>& points, float yo, bool dual)
 {
     const double LS = m_lineSpacing;
     int lines = 0;
@@ -352,7 +357,8 @@ void PMITessDimFrame::PlaceTexts(Box& box, const TextItems& above, const TextIte
         box.left = x;
         StrokeTextItems(before, &x, H, W, &lines, &widest, breaks, points, yo, 1.0f, nullptr, nullptr);
     }
-    auto justified = [&](const TextItems& items, float y) {
+    auto justified = [&](const TextItems& items, float y)
+    {
         JustificationBox span{static_cast<float>(box.left), static_cast<float>(box.right), 1};
         float at = aroundPen, spanWidth = 0.0f;
         int count = 0;
@@ -395,15 +401,17 @@ void PMITessDimFrame::PlaceTextsAroundValue(float pen, float H, float W, varnel_
 void PMITessDimFrame::PlaceDualTextsAroundValue(float pen, float H, float W, varnel_api::Array<int>& breaks,
                                                 varnel_api::Array<float>& points, float yo)
 {
-    PlaceTexts(m_dual, m_dualAbove, m_dualBelow, m_dualBefore, m_dualAfter, pen, static_cast<float>(m_dual.left), H,
-               W, breaks, points, yo, true);
+    PlaceTexts(m_dual, m_dualAbove, m_dualBelow, m_dualBefore, m_dualAfter, pen,
+               static_cast<float>(m_dual.left), H, W, breaks, points, yo, true);
 }
 
 void PMITessDimFrame::StrokeTextBoxFrame(float H, float W, varnel_api::Array<int>& breaks,
                                          varnel_api::Array<float>& points)
 {
-    auto frame = [&](const Box& box) {
-        const float height = static_cast<float>(box.top - box.bottom), bottom = static_cast<float>(box.bottom);
+    auto frame = [&](const Box& box)
+    {
+        const float height = static_cast<float>(box.top - box.bottom),
+                    bottom = static_cast<float>(box.bottom);
         float x = static_cast<float>(box.right);
         StrokeSeparator(&x, H, W, height, bottom, 1, breaks, points);
         x = static_cast<float>(box.left);
@@ -437,7 +445,8 @@ void PMITessDimFrame::StrokeInspectionFrame(float H, float W, varnel_api::Array<
         return;
     const double l = m_main.left, r = m_main.right, t = m_main.top, b = m_main.bottom;
     const double q = (t - b + 0.004) * 0.5, yb = b - 0.002;
-    auto add = [&](double x, double y) {
+    auto add = [&](double x, double y)
+    {
         points.Append(static_cast<float>(x * W));
         points.Append(static_cast<float>(y * H));
     };
@@ -460,8 +469,9 @@ void PMITessDimFrame::StrokeInspectionFrame(float H, float W, varnel_api::Array<
 }
 
 void PMITessDimFrame::StrokeArcLengthSymbol(float left, float right, float base, float* valueHeight, float H,
-                                            float W, varnel_api::Array<int>& breaks, varnel_api::Array<float>& points,
-                                            float scale, float originX, float originY)
+                                            float W, varnel_api::Array<int>& breaks,
+                                            varnel_api::Array<float>& points, float scale, float originX,
+                                            float originY)
 {
     if (breaks.IsEmpty())
         breaks.Append(0);
@@ -526,7 +536,8 @@ void PMITessDimFrame::StrokeOriginSymbol(float H, float W, float x, float yo, va
             if (!arrow.IsUnset() && arrow != varnel60::eAnn3DArrowNone)
                 arrowed.push_back(leader);
         }
-        auto pointOf = [](const varnel60::Ann3DLeader* leader, bool last, double* out) {
+        auto pointOf = [](const varnel60::Ann3DLeader* leader, bool last, double* out)
+        {
             LeaderCurve curve;
             if (!curve.Read(leader) || curve.Count() == 0)
                 return;
@@ -551,7 +562,8 @@ void PMITessDimFrame::StrokeOriginSymbol(float H, float W, float x, float yo, va
     for (int k = 0; k < 3; ++k)
         d[k] = first ? p2[k] - p1[k] : p1[k] - p2[k];
     const double* from = first ? p2 : p1;
-    const double m = byTerminator ? -std::sqrt(from[0] * from[0] + from[1] * from[1] + from[2] * from[2]) : 0.0;
+    const double m =
+        byTerminator ? -std::sqrt(from[0] * from[0] + from[1] * from[1] + from[2] * from[2]) : 0.0;
     const double L = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     if (L == 0.0 || !std::isfinite(L))
         return;
@@ -586,7 +598,8 @@ int PMITessDimFrame::PlaceStrokes(varnel_api::Array<int>& breaks, varnel_api::Ar
     m_frameWidth = right - left;
     m_frameHeight = top - bottom;
     const double mainLeft = m_main.left, mainBottom = m_main.bottom;
-    PlaceInDisplay(breaks, points, z, left, top, &m_main.left, &m_main.right, &m_main.top, &m_main.bottom, nullptr);
+    PlaceInDisplay(breaks, points, z, left, top, &m_main.left, &m_main.right, &m_main.top, &m_main.bottom,
+                   nullptr);
     // The dual box moves with the main one, so the leaders are fitted to where both were placed.
     const double dx = m_main.left - mainLeft, dy = m_main.bottom - mainBottom;
     m_dual.left += dx;

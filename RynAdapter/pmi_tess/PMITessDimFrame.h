@@ -36,10 +36,10 @@ public:
     void FormatDimensionNumber(int withValue, int withUpper, int withLower, varnel_api::String& out,
                                varnel_api::String* numeratorOut, varnel_api::String* denominatorOut, int dual,
                                int sign);
-    void FormatLength(double metres, int isValue, varnel_api::String& out, int dual, int sign, int denominator,
-                      varnel_api::String* numeratorOut);
-    void FormatAngle(double radians, int isValue, varnel_api::String& out, int dual, int sign, int denominator,
-                     varnel_api::String* numeratorOut);
+    void FormatLength(double metres, int isValue, varnel_api::String& out, int dual, int sign,
+                      int denominator, varnel_api::String* numeratorOut);
+    void FormatAngle(double radians, int isValue, varnel_api::String& out, int dual, int sign,
+                     int denominator, varnel_api::String* numeratorOut);
     void FormatDecimalDegrees(double degrees, int isValue, varnel_api::String& out, int dual, int sign,
                               int denominator, varnel_api::String* numeratorOut);
     void FormatDegreesMinutes(double degrees, int isValue, varnel_api::String& out, int dual, int sign,
@@ -90,9 +90,11 @@ public:
                                varnel_api::Array<float>& points, float yo);
     void PlaceDualTextsAroundValue(float pen, float H, float W, varnel_api::Array<int>& breaks,
                                    varnel_api::Array<float>& points, float yo);
-    void StrokeTextBoxFrame(float H, float W, varnel_api::Array<int>& breaks, varnel_api::Array<float>& points);
+    void StrokeTextBoxFrame(float H, float W, varnel_api::Array<int>& breaks,
+                            varnel_api::Array<float>& points);
     // The rounded-end frame of an inspection dimension: one stroke of 39 points.
-    void StrokeInspectionFrame(float H, float W, varnel_api::Array<int>& breaks, varnel_api::Array<float>& points);
+    void StrokeInspectionFrame(float H, float W, varnel_api::Array<int>& breaks,
+                               varnel_api::Array<float>& points);
     // Five points of an arc over the value of a curve length; *valueHeight grows to take it in.
     void StrokeArcLengthSymbol(float left, float right, float base, float* valueHeight, float H, float W,
                                varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float scale,
@@ -136,8 +138,8 @@ private:
     void ConvertUserData();
     void CollectDimensionTexts();
     // FormatAngle for an angular dimension, FormatLength for the others.
-    void FormatNumberByType(double v, int isValue, varnel_api::String& out, int dual, int sign, int denominator,
-                            varnel_api::String* numeratorOut);
+    void FormatNumberByType(double v, int isValue, varnel_api::String& out, int dual, int sign,
+                            int denominator, varnel_api::String* numeratorOut);
     // The texts the layout strokes (decimal; see FormatDimensionNumber for fractions).
     varnel_api::String ValueText(int dual);
     varnel_api::String LimitText(int upper, int dual);

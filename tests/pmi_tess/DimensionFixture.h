@@ -4,6 +4,19 @@
 
 #include "pmi_tess/PMITessDimFrame.h"
 
+namespace rynadapter
+{
+struct PMITessDimFrameTestAccess
+{
+    static double MainLeft(const PMITessDimFrame& f) { return f.m_main.left; }
+    static double MainRight(const PMITessDimFrame& f) { return f.m_main.right; }
+    static double MainTop(const PMITessDimFrame& f) { return f.m_main.top; }
+    static double MainBottom(const PMITessDimFrame& f) { return f.m_main.bottom; }
+    static int Inspection(const PMITessDimFrame& f) { return f.m_inspection; }
+    static int LeaderMode(const PMITessDimFrame& f) { return f.m_leaderMode; }
+};
+} // namespace rynadapter
+
 namespace rynadapter::test
 {
 
@@ -63,6 +76,44 @@ struct DimensionFixture
     varnel60::Document doc;
     varnel60::Dimension* dim;
     varnel60::DimensionDisplay* display;
+};
+
+// A drawing made piece by piece with the stroke engine, to compare a layout with.
+struct Drawing
+{
+    explicit Drawing(PMITessDimFrame& frame_) : frame(frame_) {}
+    Drawing& Text(const char* utf8, float pen, float yo, float size = 1.0f)
+    {
+        at = pen;
+        frame.StrokeString(1, &at, size, size, varnel_api::String(utf8), breaks, points, yo, 1.0f, 0, 0);
+        return *this;
+    }
+    Drawing& Glyph(int glyph, float pen, float yo, float height = 1.0f)
+    {
+        at = pen;
+        frame.StrokeBuiltinGlyph(glyph, 1, &at, height, 1.0f, breaks, points, yo, 1.0f, 0, 0);
+        return *this;
+    }
+    Drawing& Stacked(const char* upper, const char* lower, float pen, float base)
+    {
+        at = pen;
+        frame.StrokeStackedTolerance(varnel_api::String(upper), varnel_api::String(lower), 1.0f, 1.0f, &at,
+                                     base, breaks, points, 0.6666667f, 0, 0);
+        return *this;
+    }
+    float Advance(const char* utf8) const
+    {
+        varnel_api::Array<int> b{0};
+        varnel_api::Array<float> p;
+        float pen = 0.0f;
+        frame.StrokeString(1, &pen, 1.0f, 1.0f, varnel_api::String(utf8), b, p, 0.0f, 1.0f, 0, 0);
+        return pen;
+    }
+
+    PMITessDimFrame& frame;
+    varnel_api::Array<int> breaks{0};
+    varnel_api::Array<float> points;
+    float at = 0.0f;
 };
 
 } // namespace rynadapter::test

@@ -5,16 +5,6 @@
 #include "pmi_tess/DimensionFixture.h"
 #include "pmi_tess/StrokeChecks.h"
 
-namespace rynadapter
-{
-struct PMITessDimFrameTestAccess
-{
-    static double MainTop(const PMITessDimFrame& f) { return f.m_main.top; }
-    static double MainBottom(const PMITessDimFrame& f) { return f.m_main.bottom; }
-    static double MainRight(const PMITessDimFrame& f) { return f.m_main.right; }
-};
-} // namespace rynadapter
-
 namespace rynadapter::test
 {
 namespace
@@ -22,44 +12,6 @@ namespace
 using varnel_api::Array;
 using varnel_api::String;
 using Access = PMITessDimFrameTestAccess;
-
-// A drawing made piece by piece with the stroke engine, to compare a layout with.
-struct Drawing
-{
-    explicit Drawing(PMITessDimFrame& frame_) : frame(frame_) {}
-    Drawing& Text(const char* utf8, float pen, float yo, float size = 1.0f)
-    {
-        at = pen;
-        frame.StrokeString(1, &at, size, size, String(utf8), breaks, points, yo, 1.0f, 0, 0);
-        return *this;
-    }
-    Drawing& Glyph(int glyph, float pen, float yo, float height = 1.0f)
-    {
-        at = pen;
-        frame.StrokeBuiltinGlyph(glyph, 1, &at, height, 1.0f, breaks, points, yo, 1.0f, 0, 0);
-        return *this;
-    }
-    Drawing& Stacked(const char* upper, const char* lower, float pen, float base)
-    {
-        at = pen;
-        frame.StrokeStackedTolerance(String(upper), String(lower), 1.0f, 1.0f, &at, base, breaks, points,
-                                     0.6666667f, 0, 0);
-        return *this;
-    }
-    float Advance(const char* utf8) const
-    {
-        Array<int> b{0};
-        Array<float> p;
-        float pen = 0.0f;
-        frame.StrokeString(1, &pen, 1.0f, 1.0f, String(utf8), b, p, 0.0f, 1.0f, 0, 0);
-        return pen;
-    }
-
-    PMITessDimFrame& frame;
-    Array<int> breaks{0};
-    Array<float> points;
-    float at = 0.0f;
-};
 
 struct Layout
 {
@@ -91,10 +43,14 @@ TEST(DimensionLayout, TheNumberGroupsHeightAndBottomFollowFractionsSizeAndStacki
         const char* size; // null: fractions off
         float height, bottom;
     } cases[] = {
-        {"unset", "twoThirds", 2.3f, -0.6f},       {"bilateral", "twoThirds", 3.55f, -1.1f},
-        {"-limit2", "threeQuarters", 3.85f, -1.25f}, {"+limit1", "threeQuarters", 2.6f, -0.7f},
-        {"+limit2", "full", 4.1f, -1.3f},          {"equalBilateral", "full", 3.1f, -1.0f},
-        {"bilateral", nullptr, 1.7f, 7.0f},        {"equalBilateral", nullptr, 1.0f, 7.0f},
+        {"unset", "twoThirds", 2.3f, -0.6f},
+        {"bilateral", "twoThirds", 3.55f, -1.1f},
+        {"-limit2", "threeQuarters", 3.85f, -1.25f},
+        {"+limit1", "threeQuarters", 2.6f, -0.7f},
+        {"+limit2", "full", 4.1f, -1.3f},
+        {"equalBilateral", "full", 3.1f, -1.0f},
+        {"bilateral", nullptr, 1.7f, 7.0f},
+        {"equalBilateral", nullptr, 1.0f, 7.0f},
     };
     for (const auto& c : cases)
     {
@@ -237,8 +193,8 @@ TEST(DimensionLayout, FractionNumbersStackTheirNumeratorOverTheirDenominator)
     f.display->SetUnitText(true);
     Layout l(f);
     float pen = 0.0f, yo = 0.3f;
-    l.frame->StrokeFractionNumber(String("2"), String("3"), String("4"), 1.0f, 1.0f, &pen, &yo, l.breaks, l.points,
-                                  0, 1.0f);
+    l.frame->StrokeFractionNumber(String("2"), String("3"), String("4"), 1.0f, 1.0f, &pen, &yo, l.breaks,
+                                  l.points, 0, 1.0f);
     Drawing d(*l.frame);
     d.Text("2", 0.0f, 0.3f);
     const float fs = 0.6666667f, x0 = d.at + 0.3f;
@@ -259,8 +215,8 @@ TEST(DimensionLayout, FractionNumbersStackTheirNumeratorOverTheirDenominator)
         SCOPED_TRACE(denominator);
         Layout m(f);
         float p = 0.0f, y = 0.3f;
-        m.frame->StrokeFractionNumber(String("2"), String("3"), String(denominator), 1.0f, 1.0f, &p, &y, m.breaks,
-                                      m.points, 0, 1.0f);
+        m.frame->StrokeFractionNumber(String("2"), String("3"), String(denominator), 1.0f, 1.0f, &p, &y,
+                                      m.breaks, m.points, 0, 1.0f);
         Drawing e(*m.frame);
         e.Text("2", 0.0f, 0.3f);
         float expected = e.at + 0.3f;
@@ -314,16 +270,41 @@ TEST(DimensionLayout, TheLimitsStyleOrdersValueToleranceAndFit)
         std::vector<Piece> pieces;
         double top;
     } cases[] = {
-        {"valueToleranceLimitFit", "limitFit", "equalBilateral",
-         {{"10.00", 0, false}, {"±0.05", 0.35f, false}, {"(H7)", 0, false}}, 1.3},
-        {"valueToleranceLimitFit", "none", "equalBilateral",
-         {{"10.00", 0, false}, {"±0.05", 0.35f, false}, {"H7", 0.35f, false}}, 1.3},
-        {"valueToleranceLimitFit", "valueLimitFit", "+limit1",
-         {{"(10.00)", 0, false}, {"10.05-9.95", 0, false}, {"(H7)", 0, false}}, 1.3},
-        {"toleranceValueLimitFit", "valueLimitFit", "bilateral", {{"", 0, true}, {"(10.00H7)", 0, false}}, 2.1},
-        {"toleranceValueLimitFit", "none", "-limit1", {{"9.95-10.05", 0, false}, {"10.00H7", 0.35f, false}}, 1.3},
-        {"valueLimitFitTolerance", "none", "equalBilateral", {{"10.00H7", 0, false}, {"±0.05", 0.35f, false}}, 1.3},
-        {"valueLimitFitTolerance", "tolerance", "equalBilateral", {{"10.00H7", 0, false}, {"(±0.05)", 0, false}}, 1.3},
+        {"valueToleranceLimitFit",
+         "limitFit",
+         "equalBilateral",
+         {{"10.00", 0, false}, {"±0.05", 0.35f, false}, {"(H7)", 0, false}},
+         1.3},
+        {"valueToleranceLimitFit",
+         "none",
+         "equalBilateral",
+         {{"10.00", 0, false}, {"±0.05", 0.35f, false}, {"H7", 0.35f, false}},
+         1.3},
+        {"valueToleranceLimitFit",
+         "valueLimitFit",
+         "+limit1",
+         {{"(10.00)", 0, false}, {"10.05-9.95", 0, false}, {"(H7)", 0, false}},
+         1.3},
+        {"toleranceValueLimitFit",
+         "valueLimitFit",
+         "bilateral",
+         {{"", 0, true}, {"(10.00H7)", 0, false}},
+         2.1},
+        {"toleranceValueLimitFit",
+         "none",
+         "-limit1",
+         {{"9.95-10.05", 0, false}, {"10.00H7", 0.35f, false}},
+         1.3},
+        {"valueLimitFitTolerance",
+         "none",
+         "equalBilateral",
+         {{"10.00H7", 0, false}, {"±0.05", 0.35f, false}},
+         1.3},
+        {"valueLimitFitTolerance",
+         "tolerance",
+         "equalBilateral",
+         {{"10.00H7", 0, false}, {"(±0.05)", 0, false}},
+         1.3},
         {"valueLimitFitTolerance", "limitFit", "unset", {{"10.00(H7)", 0, false}}, 2.1},
     };
     for (const auto& c : cases)

@@ -33,8 +33,8 @@ TEST(DimensionNumbers, FractionsSplitIntoAWholePartAndANumerator)
         {-0.25, 4, -1, "-", "1"},
         {-1.5, 2, -1, "-1", "1"},
         {3.0, 8, -1, "3", "?"},
-        {0.3749, 8, -1, "", "2"},   // truncated, not rounded, away from whole numbers
-        {1.5, 0, -1, "1", "?"},     // denominator 0 counts as 1
+        {0.3749, 8, -1, "", "2"}, // truncated, not rounded, away from whole numbers
+        {1.5, 0, -1, "1", "?"},   // denominator 0 counts as 1
         {0.0, 8, 1, "", "?"},
         {0.125, 8, 1, "+", "1"},
         {-0.125, 8, 1, "-", "1"},
@@ -84,7 +84,7 @@ TEST(DimensionNumbers, TolerancesTakeTheirSignPrecisionAndZeroRules)
         bool comma;
         const char* text;
     } cases[] = {
-        {0.0, 1, false, false, false, " "},    {0.05, 1, false, false, false, "+.05"},
+        {0.0, 1, false, false, false, " "},     {0.05, 1, false, false, false, "+.05"},
         {0.05, 1, true, true, false, "+0.050"}, {-0.05, 1, true, false, false, "-0.05"},
         {-0.05, 0, true, false, false, "0.05"}, {0.25, 0, true, true, true, "0,250"},
     };
@@ -173,7 +173,7 @@ TEST(DimensionNumbers, AnglesInEachFormatCarryWhatWouldPrintAsSixty)
         {45.0, "degrees", 1, true, 1, 0, "45.0°"},
         {30.5, "minutes", 0, false, 1, 0, "30°30'"},
         {29.999999999999, "minutes", 0, false, 1, 0, "30°"},
-        {29.995, "minutes", 0, false, 1, 0, "30°"},      // 59.7' prints as 60
+        {29.995, "minutes", 0, false, 1, 0, "30°"}, // 59.7' prints as 60
         {29.995, "minutes", 1, false, 1, 0, "29°59.7'"},
         {-0.5, "minutes", 0, false, 0, 1, "-0°30'"},
         {-0.5, "minutes", 0, false, 1, 0, "0°30'"},
