@@ -575,6 +575,9 @@ void PMITessDimFrame::StrokeOriginSymbol(float H, float W, float x, float yo, va
         px = px - (m / W + 1.0) * uy;
         py = py - (m / H + 1.0) * ux;
     }
+    // A text of no height or width would place the symbol at no finite point.
+    if (!std::isfinite(px) || !std::isfinite(py))
+        return;
     float pen = static_cast<float>(px);
     StrokeBuiltinGlyph(kOriginZero, 1, &pen, H, W, breaks, points, static_cast<float>(py), 1.0f, 0.0f, 0.0f);
 }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -427,6 +428,22 @@ TEST(DimensionFrame, ADualBoxMovesWithThePlacedText)
     frame->FitLeaders();
     // The dual value's bottom lies 1.2 under the main line, and the margin 0.3 under that.
     ExpectValues(CurveValues(f.display->GetLeader(0)), {100.5, 30, 0, 100.5, 50 - 1.2 - 0.3, 0}, 1e-5);
+}
+
+TEST(DimensionFrame, ATextOfNoHeightWritesOnlyFinitePoints)
+{
+    DimensionFixture f;
+    Millimetres(f);
+    f.display->SetTextHeight(0.0);
+    f.dim->SetType(eAnn3DDimensionCurveLength);
+    f.dim->SetDirection(varnel_api::Vector(1, 0, 0));
+    f.dim->SetOrigin(eAnn3DDimensionOriginFirst);
+    AddLeader(*f.display, {0, 0, 0, 10, 0, 0}, 3, eAnn3DArrowFilled);
+    f.Frame()->Tessellate();
+    for (ConstructionGeometry* g : f.display->GetGeometries())
+        for (Curve* c : g->GetCurves())
+            for (double v : PolyLine::Cast(c)->GetPoints())
+                EXPECT_TRUE(std::isfinite(v));
 }
 
 TEST(DimensionFrame, AValueTextWithoutItemsDrawsNoValue)
