@@ -721,3 +721,33 @@ TEST(PMIWriterFailures, RefusedToolkitCallsAreReportedAndTheNodeGoesOn)
         named = named || error.text.ToUTF8().find("Failed to create the PMI entity of Note") == 0;
     EXPECT_TRUE(named);
 }
+
+TEST(PMIWriterEntities, ToolkitOption3AttachesDatumReferencesTheOtherWay)
+{
+    PMIDocument d;
+    Annotation3D* target = d.Make("DatumTarget");
+    Annotation3D* symbol = d.Make("DatumFeatureSymbol");
+    symbol->SetId(String("dfs"));
+    DatumFeatureSymbol::Cast(symbol)->AddDatumTargetRef(target);
+    Annotation3D* frame = d.Make("FeatureControlFrame");
+    FeatureControlFrame::Cast(frame)->AddToleranceCompartment()->AddPrimary()->AddDatum()->SetDatumRef(symbol);
+    d.Place(frame);
+    RynkEnvironment::setOption(3, 1);
+    Exported e(d, {kPMI});
+    RynkEnvironment::setOption(3, 0);
+    ASSERT_TRUE(e.result.Ok());
+    const std::vector<RynkPMIGenericEntity*> entities = e.Entities();
+    ASSERT_EQ(entities.size(), 3u) << "the frame makes its symbol, the symbol its target";
+    int references = 0, targets = 0;
+    static_cast<RynkPMIVisualEntity*>(entities[0])->numReference(references);
+    EXPECT_EQ(references, 0) << "the frame finds its symbols through the map instead";
+    RynkPMIEntity** mapped = e.f.writer->GetPMIWriter()->DatumSymbolMap.Find(String("dfs"));
+    ASSERT_NE(mapped, nullptr);
+    EXPECT_EQ(*mapped, entities[1]);
+    auto* dfs = static_cast<RynkPMIDatumFeatureSymbol*>(entities[1]);
+    dfs->numReference(references);
+    dfs->numDatumTargetReferences(targets);
+    EXPECT_EQ(references, 0);
+    EXPECT_EQ(targets, 1);
+    EXPECT_EQ(IdOf(entities[0]), IdOf(entities[2])) << "all three through the frame's instance";
+}
