@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "BenchMain.h"
 #include "BenchMemory.h"
 #include "plugin/RYN.h"
 #include "support/HostRequest.h"
@@ -144,19 +145,6 @@ void PrintTable()
 
 int main(int argc, char** argv)
 {
-    for (const auto& [name, function] :
-         {std::pair<const char*, void (*)(benchmark::State&)>{"PMIWrite", PMIWrite}, {"PMIXmlExport", PMIXmlExport}})
-    {
-        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name, function);
-        for (int size : kSizes)
-            b->Arg(size);
-        b->Unit(benchmark::kMillisecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintTable();
-    return 0;
+    const bench_main::Row rows[] = {{"PMIWrite", PMIWrite}, {"PMIXmlExport", PMIXmlExport}};
+    return bench_main::Run(argc, argv, rows, kSizes, PrintTable);
 }

@@ -19,6 +19,7 @@
 #include "ryntk/RynkEnvironment.h"
 #include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkPMIEntity.h"
+#include "ryntk/RynkPMIGlyph.h"
 #include "varnel/Xml.h"
 
 using namespace varnel60;
@@ -750,4 +751,27 @@ TEST(PMIWriterEntities, ToolkitOption3AttachesDatumReferencesTheOtherWay)
     EXPECT_EQ(references, 0);
     EXPECT_EQ(targets, 1);
     EXPECT_EQ(IdOf(entities[0]), IdOf(entities[2])) << "all three through the frame's instance";
+}
+
+TEST(PMIWriterOptions, TheToolkitsGlyphSetsAreKnownByNameAndCodes)
+{
+    RynkEntityFactory::init(0, 0, nullptr);
+    int empty = 0, filled = 0;
+    RynkPMIGlyphSetTable::addGlyphSet(RynkString("Empty"), 0, nullptr, nullptr, empty, 0);
+    RynkPMIGlyphSetTable::addGlyphSet(RynkString("Arrows"), 0, nullptr, nullptr, filled, 0);
+    auto* glyph = new RynkPMIPolygonGlyph();
+    RynkPMIGlyphSetTable::addGlyphSetCharacter(filled, 65, glyph, 0);
+    RynkPMIGlyphSetTable::addGlyphSetCharacter(filled, 66, glyph, 0);
+    glyph->unref();
+    {
+        WriterFixture f;
+        RYNPMIWriterNew* pmi = f.writer->GetPMIWriter();
+        ASSERT_NE(pmi->GlyphSetNameMap.Find(String("Empty")), nullptr);
+        EXPECT_EQ(*pmi->GlyphSetNameMap.Find(String("Empty")), empty);
+        EXPECT_EQ(pmi->GlyphCodeMap.Find(empty), nullptr) << "a set without codes";
+        ASSERT_NE(pmi->GlyphCodeMap.Find(filled), nullptr);
+        EXPECT_EQ((*pmi->GlyphCodeMap.Find(filled))->Count(), 2u);
+    }
+    RynkPMIGlyphSetTable::clear();
+    RynkEntityFactory::fini();
 }
