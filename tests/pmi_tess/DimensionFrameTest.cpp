@@ -250,6 +250,30 @@ TEST(DimensionFrame, ADualValueStandsAfterASlashOrCentredBelow)
     }
 }
 
+TEST(DimensionFrame, ADualValuesOwnTextsStandAroundIt)
+{
+    // After the slash: a "before" text of the dual value makes room for itself and stands 0.5 before the
+    // value; an "after" text 0.5 after it.
+    DimensionFixture f;
+    Millimetres(f, 0.0254);
+    f.display->SetDualUnits(String("inches"));
+    f.display->SetDualPrecision(2);
+    f.display->SetDualType(eAnn3DDimensionDualPositional);
+    f.display->SetDualPlacement(eAnn3DDimensionDualPlacementAfter);
+    f.AddText(f.DimensionText("before", true), "ca");
+    f.AddText(f.DimensionText("after", true), "REF");
+    auto frame = f.Frame();
+    Built b(*frame);
+    Drawing d(*frame);
+    d.Text("25.40", 0.0f, 0.3f);
+    d.Glyph(15, d.at + 0.4f, 0.3f);
+    const float slash = d.at + 0.4f, before = d.Advance("ca");
+    d.Text("1.00", before + 0.5f + slash, 0.3f);
+    d.Text("REF", d.at + 0.5f, 0.3f);
+    d.Text("ca", slash, 0.3f);
+    ExpectSameStrokes(b.breaks, b.points, d.breaks, d.points);
+}
+
 TEST(DimensionFrame, AsmeLimitsLowerTheValueAndRaiseThePrefix)
 {
     DimensionFixture f;
