@@ -5,6 +5,9 @@
 #include "pmi_tess/PMITessGenericFrame.h"
 #include "pmi_tess/PMITessLineWeldFrame.h"
 #include "pmi_tess/PMITessNoteFrame.h"
+#include "pmi_tess/PMITessDfsFrame.h"
+#include "pmi_tess/PMITessDtFrame.h"
+#include "pmi_tess/PMITessFitDesignationFrame.h"
 #include "pmi_tess/PendingFrames.h"
 
 namespace rynadapter
