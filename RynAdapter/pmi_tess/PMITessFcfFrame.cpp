@@ -153,6 +153,8 @@ void PMITessFcfFrame::ReadFrameGeometry(varnel60::ConstructionGeometry* geometry
         m_frameBottom = m_rowBottom;
         m_rowBottom = mid;
         m_rowDivider = 1;
+        // The one outline is as wide in the lower row as in the upper.
+        m_bottomRowRight = std::max(m_bottomRowRight, m_topRowRight);
     }
 }
 
