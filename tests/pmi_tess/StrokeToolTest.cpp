@@ -560,6 +560,7 @@ TEST(StrokeTool, DrawsTheDatumsAndFitsAsWorkedByHand)
         expected.push_back(l);
     ExpectLines(fits, 0, expected);
     EXPECT_EQ(fits.size(), expected.size());
+}
 
 void Append(std::vector<std::vector<double>>& to, const std::vector<std::vector<double>>& lines)
 {
