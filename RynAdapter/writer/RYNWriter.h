@@ -245,6 +245,20 @@ public:
     bool AddValidationCentroid(varnel_api::Object* annotation, varnel60::ValidationCentroid* property,
                                RynkPMIAnnotation* target);
 
+    // Curves as polylines: each appends its points (times `scale`) to `points`, adds them to `count`, and
+    // appends `count` to `breaks`. A null curve appends nothing; a curve with coordinates that are not
+    // finite gives an error and appends nothing.
+    varnel_api::Result SampleBSplineCurve(double scale, varnel60::BSplineCurve* curve, varnel_api::Array<double>& points,
+                                          varnel_api::Array<int>& breaks, int& count);
+    varnel_api::Result SampleCircle(double scale, varnel60::Circle* curve, varnel_api::Array<double>& points,
+                                    varnel_api::Array<int>& breaks, int& count);
+    varnel_api::Result SampleEllipse(double scale, varnel60::Ellipse* curve, varnel_api::Array<double>& points,
+                                     varnel_api::Array<int>& breaks, int& count);
+    varnel_api::Result SampleLine(double scale, varnel60::Line* curve, varnel_api::Array<double>& points,
+                                  varnel_api::Array<int>& breaks, int& count);
+    varnel_api::Result SamplePolyLine(double scale, varnel60::PolyLine* curve, varnel_api::Array<double>& points,
+                                      varnel_api::Array<int>& breaks, int& count);
+
     // General attributes: one onto an annotation, reference geometry or feature (others take none), and
     // the text of its unit appended to `out`.
     varnel_api::Result ConvertGeneralAttribute(int index, varnel60::GeneralAttribute* attribute, RynkEntity* entity);
