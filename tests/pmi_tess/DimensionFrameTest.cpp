@@ -470,6 +470,25 @@ TEST(DimensionFrame, ATextOfNoHeightWritesOnlyFinitePoints)
                 EXPECT_TRUE(std::isfinite(v));
 }
 
+TEST(DimensionFrame, WithoutADimensionDisplayTheValueIsStillDrawn)
+{
+    // A display of another class, and none at all for an inspection dimension: defaults, no frame read.
+    DimensionFixture f;
+    f.dim->SetValue(0.5);
+    f.UserData("x", "InspectionDimension", nullptr);
+    auto* plain = new Ann3DDisplay();
+    f.doc.AddAnn3DDisplay(plain);
+    plain->SetTextHeight(1.0);
+    PMITessDimFrame other(f.dim, plain);
+    Built b(other);
+    Drawing d(other);
+    d.Text(".5", 0.0f, 0.3f);
+    EXPECT_EQ(b.breaks.Count(), d.breaks.Count() + 1); // and the inspection frame
+    PMITessDimFrame none(f.dim, nullptr);
+    EXPECT_EQ(Built(none).result, 0);
+    EXPECT_EQ(none.Tessellate(), 1);
+}
+
 TEST(DimensionFrame, AValueTextWithoutItemsDrawsNoValue)
 {
     DimensionFixture f;
