@@ -173,6 +173,16 @@ TEST(FcfFrame, TextsAboveBelowAndAfterGrowTheBoxAndALeaderWithItsStubRightEndsAt
     ExpectValues(CurveValues(leader), {30, 0.5, 0, Access::AfterRight(frame), 0.5, 0}, 1e-5);
 }
 
+TEST(FcfFrame, LeadersAreFittedToTheFrameWhereItWasPlaced)
+{
+    FcfFixture f;
+    f.display->SetTextOrigin(varnel_api::Vector(100, 50, 0));
+    Ann3DLeader* leader = AddLeader(*f.display, {60, 50.5, 0, 90, 50.5, 0});
+    PMITessFcfFrame frame(f.fcf, f.display, nullptr, -1);
+    frame.Tessellate();
+    ExpectValues(CurveValues(leader), {60, 50.5, 0, 100, 50.5, 0}, 1e-5);
+}
+
 TEST(FcfFrame, AnOutlineGeometryStandsInWhileTheTextFitsAndGoesWhenOutgrown)
 {
     const struct
