@@ -183,6 +183,33 @@ TEST(FcfFrame, LeadersAreFittedToTheFrameWhereItWasPlaced)
     ExpectValues(CurveValues(leader), {60, 50.5, 0, 100, 50.5, 0}, 1e-5);
 }
 
+TEST(FcfFrame, WithTheOriginAnchorATextBeforeTheFrameIsPlacedFromItsLeftAndTheTopOfTheBox)
+{
+    FcfFixture f;
+    Ann3DDimensionText* before = f.fcf->AddFCFText();
+    before->SetPosition(eAnn3DDimensionTextPositionBefore);
+    before->AddText()->AddItem()->SetContent(String("2X"));
+    f.display->SetOriginAnchor(eAnn3DOriginAnchorEnumTopLeft);
+    PMITessFrame::SetUseOriginAnchor(1);
+    PMITessFcfFrame frame(f.fcf, f.display, nullptr, -1);
+    varnel_api::Array<int> breaks;
+    varnel_api::Array<float> points, z;
+    frame.BuildStrokes(breaks, points);
+    const float left = Access::BeforeLeft(frame);
+    frame.PlaceStrokes(breaks, points, z);
+    PMITessFrame::SetUseOriginAnchor(0);
+    // The box's top line, the last stroke of the frame before the text, moves from y 1 to 0 and right by
+    // the text's width and gap.
+    ReferenceDrawing r;
+    SingleRowContent(r);
+    CloseRow(r);
+    const std::size_t top = r.points.Count() - 4;
+    EXPECT_FLOAT_EQ(points[top], -left);
+    EXPECT_FLOAT_EQ(points[top + 1], 0.0f);
+    EXPECT_FLOAT_EQ(points[top + 2], r.pen - left);
+    EXPECT_FLOAT_EQ(points[top + 3], 0.0f);
+}
+
 TEST(FcfFrame, AnOutlineGeometryStandsInWhileTheTextFitsAndGoesWhenOutgrown)
 {
     const struct
