@@ -8,7 +8,46 @@
 namespace rynadapter
 {
 using varnel_api::Array;
+using varnel_api::Result;
 using varnel_api::String;
+
+void ConvertTextLine(RYNReader& reader, const RynkPMITextStyle* from, varnel60::Ann3DTextStyle* to)
+{
+    int code = 0;
+    if (from->getTextThickness(code))
+    {
+        const varnel60::eTextLineThicknessType thickness = RYNReader::MapTextLineThickness(code);
+        if (!thickness.IsUnset())
+            to->SetTextThickness(thickness);
+    }
+    double pixels = -1.0, metres = -1.0;
+    RynkString name;
+    from->getTextLineWidth(1, pixels);
+    from->getTextLineWidth(0, metres);
+    from->getTextLineWidth(name);
+    if (pixels > 0.0 || metres > 0.0 || !name.isEmpty())
+        if (varnel60::LineWidth* width = reader.GetLineWidth(pixels, metres, name))
+            to->SetTextLineWidthURI(width);
+}
+
+Result ConvertTextMarks(const RynkPMITextStyle* from, varnel60::Ann3DTextStyle* to)
+{
+    Result out;
+    int code = 0;
+    if (from->getStrikethrough(code) && code >= 0 && code <= 2)
+        to->SetStrikethrough(code == 0   ? varnel60::eAnn3DTextStrikethroughEnumNone
+                             : code == 1 ? varnel60::eAnn3DTextStrikethroughEnumSingle
+                                         : varnel60::eAnn3DTextStrikethroughEnumDouble);
+    code = -1;
+    if (from->getSubscript(code) && (code == 0 || code == 1))
+        to->SetSubscript(code == 0 ? varnel60::eAnn3DTextSubscriptEnumSub
+                                   : varnel60::eAnn3DTextSubscriptEnumSuper);
+    code = -1;
+    if (from->getUnderline(code) && (code == 0 || code == 1))
+        out.Merge(to->SetUnderline(code == 0 ? varnel60::eTextUnderlineTypeOver
+                                             : varnel60::eTextUnderlineTypeUnder));
+    return out;
+}
 
 namespace
 {
@@ -34,21 +73,8 @@ void ConvertTextStyle(RYNReader& reader, const RynkPMITextStyle* from, varnel60:
     double number = 0.0;
     if (from->getTextHeight(number) && (heightAbove ? number > 0.0 : number != 0.0))
         to->SetTextHeight(number);
+    ConvertTextLine(reader, from, to);
     int code = 0;
-    if (from->getTextThickness(code))
-    {
-        const varnel60::eTextLineThicknessType thickness = RYNReader::MapTextLineThickness(code);
-        if (!thickness.IsUnset())
-            to->SetTextThickness(thickness);
-    }
-    double pixels = -1.0, metres = -1.0;
-    RynkString name;
-    from->getTextLineWidth(1, pixels);
-    from->getTextLineWidth(0, metres);
-    from->getTextLineWidth(name);
-    if (pixels > 0.0 || metres > 0.0 || !name.isEmpty())
-        if (varnel60::LineWidth* width = reader.GetLineWidth(pixels, metres, name))
-            to->SetTextLineWidthURI(width);
     number = 0.0;
     if (from->getTextAspect(number))
         to->SetTextAspect(number);
@@ -64,18 +90,7 @@ void ConvertTextStyle(RYNReader& reader, const RynkPMITextStyle* from, varnel60:
     number = 0.0;
     if (from->getItalicAngle(number))
         to->SetItalicAngle(number);
-    code = 0;
-    if (from->getStrikethrough(code) && code >= 0 && code <= 2)
-        to->SetStrikethrough(code == 0   ? varnel60::eAnn3DTextStrikethroughEnumNone
-                             : code == 1 ? varnel60::eAnn3DTextStrikethroughEnumSingle
-                                         : varnel60::eAnn3DTextStrikethroughEnumDouble);
-    code = -1;
-    if (from->getSubscript(code) && (code == 0 || code == 1))
-        to->SetSubscript(code == 0 ? varnel60::eAnn3DTextSubscriptEnumSub
-                                   : varnel60::eAnn3DTextSubscriptEnumSuper);
-    code = -1;
-    if (from->getUnderline(code) && (code == 0 || code == 1))
-        to->SetUnderline(code == 0 ? varnel60::eTextUnderlineTypeOver : varnel60::eTextUnderlineTypeUnder);
+    ConvertTextMarks(from, to);
     number = 0.0;
     if (from->getSpaceFactor(number))
         to->SetSpaceFactor(number);

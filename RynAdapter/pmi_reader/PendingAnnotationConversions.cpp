@@ -26,13 +26,6 @@ Result RYNReader::ConvertVisualText(RynkPMIEntity*, varnel60::Ann3DDisplay*)
     return Result();
 }
 
-// TODO(PMI display): the display attributes of an annotation.
-Result RYNReader::ConvertAnnotationDisplay(RynkPMIEntity*, varnel60::Ann3DDisplay*, GenericAttributeMap&,
-                                           varnel60::Ann3DInstance*)
-{
-    return Result();
-}
-
 // TODO(PMI composite FCF): composite feature control frames.
 Result RYNReader::ConvertCompositeFeatureControlFrame(int, RynkHierarchy*, RynkPMIEntity*,
                                                       varnel60::Ann3DInstanceGroup*&, varnel60::ProductRevisionView*,

@@ -228,6 +228,16 @@ public:
     std::unordered_set<varnel60::Annotation3D*> FilledAnnotations;
     // Conversions of later work (empty successful steps until then).
     varnel_api::Result ConvertVisualText(RynkPMIEntity* entity, varnel60::Ann3DDisplay* display);
+    // Steps of the display conversion.
+    void ConvertDisplayTextAttributes(RynkPMIAnnotation* annotation, varnel60::Ann3DDisplay* display,
+                                      GenericAttributeMap& attributes, double unitFactor, varnel_api::Result& out);
+    void ConvertDisplayOutline(RynkPMIAnnotation* annotation, varnel60::Ann3DDisplay* display,
+                               GenericAttributeMap& attributes);
+    void ConvertVisualPolylines(RynkPMIAnnotation* annotation, varnel60::Ann3DDisplay* display, double unitFactor,
+                                const varnel_api::Vector& origin, const varnel_api::Vector& x,
+                                const varnel_api::Vector& y, const varnel_api::Vector& z);
+    void ConvertLeaders(RynkPMIAnnotation* annotation, varnel60::Ann3DDisplay* display,
+                        GenericAttributeMap& attributes);
     varnel_api::Result ConvertAnnotationDisplay(RynkPMIEntity* entity, varnel60::Ann3DDisplay* display,
                                                 GenericAttributeMap& attributes, varnel60::Ann3DInstance* instance);
     varnel_api::Result ConvertCompositeFeatureControlFrame(int index, RynkHierarchy* node, RynkPMIEntity* entity,
@@ -290,6 +300,28 @@ public:
     varnel_api::Result ConvertOutlineStyle(RynkPMIAnnotationOutlineStyle* style, varnel60::Ann3DOutlineStyle*& out);
     void ComputeAnnotationFrame(RynkPMIAnnotation* annotation, varnel_api::Vector& origin, varnel_api::Vector& x,
                                 varnel_api::Vector& y, varnel_api::Vector& z, double unitFactor, bool& planeFound);
+
+    // Filled polygons in the toolkit's layout (primitive offsets into an index array, runs of (end,
+    // kind) pairs, optional per-vertex colours): one geometry composition of the geometry.
+    struct PolygonData
+    {
+        int Dimension = 0;
+        const int* Runs = nullptr;
+        int RunCount = 0; // values, two per pair
+        const int* Offsets = nullptr;
+        int OffsetCount = 0;
+        const int* Indices = nullptr;
+        int IndexCount = 0;
+        const float* Colours = nullptr; // three per vertex
+        int ColourCount = 0;
+    };
+    // A warning names each primitive skipped for reading outside its arrays.
+    varnel_api::Result ConvertGlyphGeometry(varnel60::ConstructionGeometry* geometry, unsigned short code,
+                                            const PolygonData& data, const varnel_api::Array<double>& points,
+                                            int textFlag, const varnel_api::Array<double>* colour);
+    // One 2D polyline per stroke: breaks[k-1] .. breaks[k] - 1 of the (x, y) point pairs.
+    static void AddStrokePolylines(const varnel_api::Array<int>& breaks, const varnel_api::Array<float>& points,
+                                   varnel60::ConstructionGeometry* geometry);
 
     // Annotation texts. splitLines asks for the line-marker form (when the environment asks for it too).
     void ConvertPMIText(RynkPMIText* text, varnel60::Ann3DText* out, bool splitLines);
@@ -554,6 +586,8 @@ public:
     // The general attribute `index` of an annotation, reference geometry, feature or model view, as a
     // child of the owner; nothing for an entity of another class or an attribute without a name.
     void ConvertGeneralAttribute(RynkEntity* entity, int index, varnel_api::Object* owner);
+    // The document's unit of that name, made on first use and shared for the whole Read.
+    varnel60::Unit* DisplayUnitNamed(const varnel_api::String& name);
     // The "id=%d" application reference of a converted PMI entity (once per kind and id), or its "RynId"
     // user data; and that of a converted feature.
     void AddPMIIdentifier(varnel_api::Object* owner, RynkPMIEntity* entity);

@@ -144,7 +144,9 @@ TEST(PMITextsHost, NotesSpecificationsAndSymbolsReachTheDocumentWithAndWithoutLi
                               "      <Ann3DTextItem>/n</Ann3DTextItem>\n    </Ann3DText>"
                             : "<Ann3DTextItem symbol=\"phi\"/>\n      <Ann3DTextItem>10</Ann3DTextItem>\n    "
                               "</Ann3DText>"));
-        EXPECT_TRUE(has("<Balloon name=\"B1\" balloonId=\"4\"/>\n  <BalloonDisplay radius=\"0.002\"/>"));
+        // Displays carry their plane and placement first, then their kind's own values.
+        const std::string placed = "textDirection=\"0 0 0\" textOrigin=\"0 0 0\" panZoom=\"false\" attachmentType=\"noLeader\"";
+        EXPECT_TRUE(has("<Balloon name=\"B1\" balloonId=\"4\"/>\n  <BalloonDisplay " + placed + " radius=\"0.002\">"));
         EXPECT_TRUE(has("<Ann3DeMarking name=\"E1\" type=\"productProprietaryInfo\"/>"));
         // Specifications: an empty open field adds no text; an empty name modifier is left out.
         EXPECT_TRUE(has(
@@ -159,8 +161,8 @@ TEST(PMITextsHost, NotesSpecificationsAndSymbolsReachTheDocumentWithAndWithoutLi
                         "    <Ann3DUserDefinedSymbolText direction=\"1 0 0\" origin=\"0.1 0 0\">"));
         EXPECT_TRUE(has("<Centerline name=\"CL\" overrun=\"3\">\n    <VectorField>100 0 0</VectorField>\n"
                         "    <VectorField>200 0 0</VectorField>"));
-        EXPECT_TRUE(has("<CenterlineDisplay displayOption=\"centerlineWithExtension\"/>"));
+        EXPECT_TRUE(has("<CenterlineDisplay " + placed + " displayOption=\"centerlineWithExtension\">"));
         EXPECT_TRUE(has("<CircleCentre name=\"CC\" diameter=\"0.01\" position=\"0.001 0.002 0.003\"/>\n"
-                        "  <CircleCentreDisplay displayType=\"flatToScreen\"/>"));
+                        "  <CircleCentreDisplay " + placed + " displayType=\"flatToScreen\">"));
     }
 }

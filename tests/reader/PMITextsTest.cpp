@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/PMIReaderFixture.h"
 #include "support/PMITextSupport.h"
 #include "reader/RYNReaderInternal.h"
 #include "ryntk/RynkEntityFactory.h"
@@ -16,33 +17,9 @@
 
 using namespace rynadapter;
 using namespace pmi_text_test;
+using namespace pmi_reader_test;
 using varnel_api::String;
 using varnel_api::Vector;
-
-namespace
-{
-
-// A reader with a document of its own.
-struct Reader
-{
-    Reader()
-    {
-        reader.Document = document.get();
-        reader.CurrentUnits = RynkUnitsMillimeters;
-    }
-    std::unique_ptr<varnel60::Document> document{new varnel60::Document};
-    RYNReaderInternal reader{nullptr, nullptr};
-};
-
-template <typename T> struct Held
-{
-    Held() : e(new T) {}
-    ~Held() { e->unref(); }
-    T* operator->() const { return e; }
-    T* e;
-};
-
-} // namespace
 
 TEST(PMIMappings, EachTableMapsItsCodesAndGivesUnsetOutsideIt)
 {

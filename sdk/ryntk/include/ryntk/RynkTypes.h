@@ -52,6 +52,7 @@ enum : int
     PMIAnnotationOutline = 366,
     PMIPlacedText = 367,
     PMISpec = 368,
+    PMILeader = 369,
     TransmitBody = 150,
 
     Hierarchy = 300,
