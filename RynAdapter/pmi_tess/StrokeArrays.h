@@ -18,4 +18,15 @@ inline bool BreakFits(const varnel_api::Array<int>& breaks, long long more)
     return more >= 0 && static_cast<long long>(LastBreak(breaks)) + more <= INT_MAX;
 }
 
+// One stroke of `count` x, y points already in layout units; nothing when the count would not fit.
+inline void AppendLayoutStroke(const float* xy, int count, varnel_api::Array<int>& breaks,
+                               varnel_api::Array<float>& points)
+{
+    if (count <= 0 || !BreakFits(breaks, count))
+        return;
+    breaks.Append(LastBreak(breaks) + count);
+    for (int i = 0; i < 2 * count; ++i)
+        points.Append(xy[i]);
+}
+
 } // namespace rynadapter

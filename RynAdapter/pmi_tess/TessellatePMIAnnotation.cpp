@@ -5,6 +5,9 @@
 #include "pmi_tess/PMITessGenericFrame.h"
 #include "pmi_tess/PMITessLineWeldFrame.h"
 #include "pmi_tess/PMITessNoteFrame.h"
+#include "pmi_tess/PMITessSfFrame.h"
+#include "pmi_tess/PMITessSpotWeldFrame.h"
+#include "pmi_tess/PMITessUserDefinedSymbolFrame.h"
 #include "pmi_tess/PendingFrames.h"
 
 namespace rynadapter

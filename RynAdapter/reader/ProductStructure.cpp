@@ -619,19 +619,20 @@ Result RYNReader::FinishNode(Result& out, RynkHierarchy* node, varnel60::Product
         varnel_api::Map<String, varnel60::ProductView*> viewsByKey;
         varnel_api::Map<RynkPMIModelView*, varnel60::ProductView*> viewsByModelView;
         auto* map = static_cast<RynkReferenceMap*>(ReferenceMap.get());
+        // Model views and folders never end the Read; what went wrong in them reaches it as warnings.
         if (modelViews)
         {
             IntArrayMap associations;
             CollectModelViewAssociations(associations, node, map);
-            Result ignored;
-            ConvertModelView(ignored, node, view, associations, viewsByKey, viewsByModelView);
+            Result step;
+            MergeAsWarnings(out, ConvertModelView(step, node, view, associations, viewsByKey, viewsByModelView));
         }
-        Result ignored;
         if (modelViews || foldersWithoutModelViews)
         {
-            ConvertPMIFolders(ignored, node, view, viewsByKey, 126);
+            Result folders, containers;
+            MergeAsWarnings(out, ConvertPMIFolders(folders, node, view, viewsByKey, 126));
             if (PMIContainers)
-                ConvertPMIFolders(ignored, node, view, viewsByKey, 229);
+                MergeAsWarnings(out, ConvertPMIFolders(containers, node, view, viewsByKey, 229));
         }
         if (modelViews)
             ConvertModelViewList(out, node, view, viewsByModelView);

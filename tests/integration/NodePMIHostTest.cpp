@@ -102,3 +102,28 @@ TEST(NodePMIHost, AnnotationsInstancesAttributesAndSymbolGeometryReachTheDocumen
     EXPECT_EQ(outcome.output.find("segment 3 of PMI symbol 8"), std::string::npos);
     EXPECT_NE(outcome.output.find("unknown type 93 (id 11)"), std::string::npos) << outcome.output;
 }
+
+// Texts XML cannot hold (a lone surrogate, control characters) reach the document in a form it can
+// hold, and the document reads back.
+TEST(NodePMIHost, TextsWithLoneSurrogatesAndControlCharactersReadBack)
+{
+    Fixture fixture(R"(assembly "Top" id=1 units=2
+  part "P" id=2 units=2 @p
+    pmi note name="A\uD800B\u0001" id=1 cad=112
+    pmifield Keyword "\uDC00k\u001F"
+    pmifield Description "x\u0008y"
+    pmifield VisualText "\uD83D\uDE00 \uDFFF"
+    pmifield VisualTextPositions 0,0,0
+  instance of=@p
+)");
+    ASSERT_FALSE(fixture.file.empty());
+    const std::string xml = fixture.dir + "/out.xml";
+    const Outcome imported =
+        Host("--set adapters/RYN/general/PMIOption=PART_AND_ASM import '" + fixture.file + "' '" + xml + "'");
+    ASSERT_EQ(imported.status, 0) << imported.output;
+    const std::string doc = ReadAll(xml);
+    EXPECT_NE(doc.find("name=\"A\xEF\xBF\xBD" "B\xEF\xBF\xBD\""), std::string::npos) << doc;
+    EXPECT_NE(doc.find("\xF0\x9F\x98\x80 \xEF\xBF\xBD"), std::string::npos) << "a whole pair stays";
+    const Outcome back = Host("export '" + xml + "' '" + fixture.dir + "/back.ryn'");
+    EXPECT_EQ(back.status, 0) << back.output;
+}

@@ -94,3 +94,26 @@ TEST(AnnotationDispatch, AttributeMapKeysAsWrittenAndNormalisedAndValidationApar
     EXPECT_NE(attributes.Find(String("cad_pmi_low")), nullptr);
     EXPECT_EQ(attributes.Count(), 4u);
 }
+
+// An annotation met again under its entity key keeps what its first meeting gave it.
+TEST(AnnotationDispatch, AnAnnotationMetAgainGetsItsSharedValuesOnce)
+{
+    RYNReaderInternal reader(nullptr, nullptr);
+    Entity entity(112);
+    auto* note = static_cast<RynkPMINote*>(static_cast<RynkPMIEntity*>(entity.e));
+    note->addKeyword(RynkString("k1"));
+    note->setDescription(RynkString("d"));
+    const double at[3] = {0.0, 0.0, 0.0};
+    note->addVisualTextData(RynkString("Hello"), at);
+    GenericAttributeMap attributes;
+    ValidationAttributeMap validation;
+    reader.BuildGenericAttributeMap(entity.e, attributes, validation);
+
+    std::unique_ptr<varnel60::Note> annotation(new varnel60::Note());
+    std::unique_ptr<varnel60::NoteDisplay> first(new varnel60::NoteDisplay()), second(new varnel60::NoteDisplay());
+    for (varnel60::NoteDisplay* display : {first.get(), second.get()})
+        EXPECT_TRUE(reader.ConvertAnnotation(entity.e, attributes, annotation.get(), display, nullptr).Ok());
+    EXPECT_EQ(annotation->NumberOfKeywords(), 1u);
+    EXPECT_EQ(annotation->NumberOfTexts(), 1u);
+    ASSERT_EQ(annotation->GetText(0)->NumberOfItems(), 1u);
+}

@@ -207,6 +207,33 @@ TEST(SchemaObjects, OwnershipAndPlacement)
         EXPECT_FALSE(watch.Alive(i));
 }
 
+TEST(SchemaObjects, AnObjectMovesBetweenOwnersInOneCall)
+{
+    Document doc;
+    auto* symbol = new UserDefinedSymbol(&doc);
+    Line* line = symbol->AddLine();
+    Circle* arc = symbol->AddArc();
+    Ann3DDisplay* display = doc.AddAnn3DDisplay();
+    ConstructionGeometry* geometry = display->AddGeometry();
+    EXPECT_EQ(display, geometry->GetOwner());
+
+    // Added to another list, an object leaves the one it was in.
+    EXPECT_TRUE(geometry->AddCurve(arc).Ok());
+    EXPECT_EQ(geometry, arc->GetOwner());
+    EXPECT_FALSE(symbol->HasArcs());
+    // Made with an owner, it stands in the owner's field for its class.
+    auto* made = new PolyLine(geometry);
+    EXPECT_EQ(made, geometry->GetCurve(1));
+    // SetOwner to an object and AddCurve end alike; SetOwner(null) hands it to the caller.
+    EXPECT_TRUE(line->SetOwner(geometry).Ok());
+    EXPECT_EQ(line, geometry->GetCurve(2));
+    EXPECT_EQ(0u, symbol->NumberOfLines());
+    EXPECT_TRUE(line->SetOwner(nullptr).Ok());
+    EXPECT_EQ(2u, geometry->NumberOfCurves());
+    EXPECT_EQ(nullptr, line->GetOwner());
+    delete line;
+}
+
 TEST(SchemaObjects, ClassTestsAndLookups)
 {
     Document doc;

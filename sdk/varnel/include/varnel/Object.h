@@ -146,6 +146,12 @@ bool ParseValue(FieldKind kind, const EnumInfo* enumInfo, const String& text, Fi
 
 // Base of every document object: an id, a class, an owner that owns it, child elements in order,
 // field values and content.
+//
+// Ownership: an object has at most one owner, which deletes it with itself. Every way of giving it one
+// (made with an owner, Add<Field>(object), Set<Child>(object), SetOwner, AddElement) first takes it away
+// from the owner it had, so moving an object between owners is one call. SetOwner(null) only detaches:
+// the caller then owns the object and deletes it or gives it a new owner. Deleting an owned object takes
+// it out of its owner.
 class Object : public Allocator
 {
 public:

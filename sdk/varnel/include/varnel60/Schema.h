@@ -90,6 +90,7 @@ public:                                                                         
     static const varnel_api::FieldInfo f_##N;
 #define LIST(C, N, P, T)                                                                                   \
     T* Add##N();                                                                                           \
+    /* Takes the object over, from the owner it had, at the end of the list. */                            \
     varnel_api::Result Add##N(T* child);                                                                   \
     std::size_t NumberOf##P() const;                                                                       \
     bool Has##P() const;                                                                                   \
