@@ -918,5 +918,33 @@ TEST_F(LineWeldFrame, StaggeredSymmetricAndIdentifiedWeldsMoveTheirSides)
     }
 }
 
+TEST_F(LineWeldFrame, TheGrooveGapTakesItsFormatsSizeAndUnusableSizesCountAsAbsent)
+{
+    Frame::SetDrawVersion(3);
+    struct Case
+    {
+        double height, aspect; // of the gap's text format; 0: not set
+        float textHeight;      // what the gap text is drawn with
+    } cases[] = {{2.0, 0.0, 2.0f}, {2.0, 2.0, 2.0f}, {0.0, 0.0, 1.0f}, {-1.0, 0.0, 1.0f}, {NAN, NAN, 1.0f}};
+    for (const Case& c : cases)
+    {
+        WeldFixture f;
+        f.weld->SetArrowSideSymbol(eAnn3DLineWeldSymbolSingleV);
+        f.weld->SetArrowSideGrooveGap(String("1"));
+        Ann3DTextFormat* format = f.display->AddGrooveGapTextFormat();
+        if (c.height != 0.0)
+            format->SetTextHeight(c.height);
+        if (c.aspect != 0.0)
+            format->SetTextAspect(c.aspect);
+        f.Build();
+        ExpectWellFormed(f.breaks, f.points);
+        // The V hangs from 0 to -2; the gap's text, below it, is as high as its own format says.
+        float low = 0.0f;
+        for (int i = f.breaks[1]; i < f.breaks[f.breaks.Count() - 2]; ++i)
+            low = std::min(low, f.points[2 * i + 1]);
+        EXPECT_NEAR(low, -2.0f - c.textHeight, 0.1f) << c.height;
+    }
+}
+
 } // namespace
 } // namespace rynadapter::test
