@@ -1,5 +1,7 @@
 #include "common/LocationEscaping.h"
 
+#include <climits>
+
 namespace rynadapter
 {
 using varnel_api::String;
@@ -69,6 +71,32 @@ bool UnescapeLocationValue(const String& value, String& out)
         i += 2;
     }
     out = String(text);
+    return true;
+}
+
+bool ParseLocationNumber(const String& text, int& number)
+{
+    const std::u16string& s = text.Str();
+    std::size_t i = 0;
+    const bool negative = !s.empty() && s[0] == u'-';
+    if (!s.empty() && (s[0] == u'-' || s[0] == u'+'))
+        i = 1;
+    if (i == s.size())
+        return false;
+    long long value = 0;
+    for (; i < s.size(); ++i)
+    {
+        if (s[i] < u'0' || s[i] > u'9')
+            return false;
+        value = value * 10 + (s[i] - u'0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            return false;
+    }
+    if (negative)
+        value = -value;
+    if (value > INT_MAX || value < INT_MIN)
+        return false;
+    number = static_cast<int>(value);
     return true;
 }
 

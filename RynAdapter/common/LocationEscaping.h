@@ -12,4 +12,8 @@ varnel_api::String EscapeLocationValue(const varnel_api::String& value);
 // False, with `out` empty, when a "%" is not followed by two hex digits.
 bool UnescapeLocationValue(const varnel_api::String& value, varnel_api::String& out);
 
+// A number inside a location reference: a whole decimal number (optionally signed) that fits an int;
+// false for anything else.
+bool ParseLocationNumber(const varnel_api::String& text, int& number);
+
 } // namespace rynadapter

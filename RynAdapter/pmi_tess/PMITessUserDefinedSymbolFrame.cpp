@@ -1,5 +1,6 @@
 #include "pmi_tess/PMITessUserDefinedSymbolFrame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -56,8 +57,27 @@ template <class C>
 void MoveCurves(const varnel_api::Array<C*>& curves, ConstructionGeometry& geometry)
 {
     for (C* curve : curves)
-        if (curve)
-            geometry.AddCurve(curve);
+        if (!geometry.AddCurve(curve).Ok())
+            delete curve;
+}
+
+// Takes the symbol's curves from it, last first, so that each leaves the end of its children (in any
+// other order every removal shifts the rest); the caller owns them then.
+void DetachCurves(varnel60::UserDefinedSymbol& symbol)
+{
+    using S = varnel60::UserDefinedSymbol;
+    const varnel_api::FieldInfo* const fields[] = {&S::f_Line,    &S::f_Arc,    &S::f_Circle,
+                                                   &S::f_Ellipse, &S::f_Spline, &S::f_PolyLine};
+    for (std::size_t i = symbol.NumberOfElements(); i-- > 0;)
+    {
+        varnel_api::Object* child = symbol.GetElement(i);
+        for (const varnel_api::FieldInfo* field : fields)
+            if (child && child->GetOwnerField() == field)
+            {
+                child->SetOwner(nullptr);
+                break;
+            }
+    }
 }
 } // namespace
 
@@ -95,14 +115,14 @@ void PMITessUserDefinedSymbolFrame::StrokeSymbolText(const varnel60::Ann3DUserDe
     if (!text)
         return;
     float height = static_cast<float>(m_textHeight), width = static_cast<float>(m_textWidth);
+    const bool ownAspect = UsableAspect(text->HasTextAspect(), text->GetTextAspect());
     if (text->HasTextHeight())
     {
         height = static_cast<float>(text->GetTextHeight());
-        if (m_display && UsableAspect(m_display->HasTextAspect(), m_display->GetTextAspect()) &&
-            !text->HasTextAspect())
+        if (m_display && UsableAspect(m_display->HasTextAspect(), m_display->GetTextAspect()) && !ownAspect)
             width = static_cast<float>(height / m_display->GetTextAspect());
     }
-    if (UsableAspect(text->HasTextAspect(), text->GetTextAspect()))
+    if (ownAspect)
         width = static_cast<float>(height / text->GetTextAspect());
 
     SavedTextSettings saved(m_spaceFactor, m_lineSpacing, m_textColour);
@@ -176,6 +196,13 @@ void PMITessUserDefinedSymbolFrame::MoveSymbolCurves(ConstructionGeometry& geome
     varnel60::UserDefinedSymbol* symbol = varnel60::UserDefinedSymbol::Cast(m_annotation);
     if (!symbol)
         return;
+    const varnel_api::Array<varnel60::Line*> lines = symbol->GetLines();
+    const varnel_api::Array<varnel60::Circle*> arcs = symbol->GetArcs(), circles = symbol->GetCircles();
+    const varnel_api::Array<varnel60::Ellipse*> ellipses = symbol->GetEllipses();
+    const varnel_api::Array<varnel60::BSplineCurve*> splines = symbol->GetSplines();
+    const varnel_api::Array<varnel60::PolyLine*> polylines = symbol->GetPolyLines();
+    DetachCurves(*symbol);
+
     varnel_api::Array<double> run;
     bool open = false;
     const varnel60::ReferencePoint* runStart = nullptr;
@@ -183,18 +210,18 @@ void PMITessUserDefinedSymbolFrame::MoveSymbolCurves(ConstructionGeometry& geome
     // Lines that became part of a polyline go once the walk is done with them (their points are compared
     // until then).
     std::vector<std::unique_ptr<varnel60::Line>> joined;
-    for (varnel60::Line* line : symbol->GetLines())
+    for (varnel60::Line* line : lines)
     {
-        if (!line)
-            continue;
         const varnel60::ReferencePoint* start = line->GetStartPoint();
         const varnel60::ReferencePoint* end = line->GetEndPoint();
         // A line that cannot be joined moves over as it is; an open run goes on past it.
         if (!start || !end)
         {
-            geometry.AddCurve(line);
+            if (!geometry.AddCurve(line).Ok())
+                delete line;
             continue;
         }
+        joined.emplace_back(line);
         if (open && !SameReferencePosition(*lastEnd, *start))
         {
             AddPolyline(geometry, run, false);
@@ -215,17 +242,15 @@ void PMITessUserDefinedSymbolFrame::MoveSymbolCurves(ConstructionGeometry& geome
             run.Clear();
             open = false;
         }
-        line->SetOwner(nullptr);
-        joined.emplace_back(line);
     }
     if (!run.IsEmpty())
         AddPolyline(geometry, run, false);
 
-    MoveCurves(symbol->GetArcs(), geometry);
-    MoveCurves(symbol->GetCircles(), geometry);
-    MoveCurves(symbol->GetEllipses(), geometry);
-    MoveCurves(symbol->GetSplines(), geometry);
-    MoveCurves(symbol->GetPolyLines(), geometry);
+    MoveCurves(arcs, geometry);
+    MoveCurves(circles, geometry);
+    MoveCurves(ellipses, geometry);
+    MoveCurves(splines, geometry);
+    MoveCurves(polylines, geometry);
 }
 
 bool PMITessUserDefinedSymbolFrame::SameReferencePosition(const varnel60::ReferencePoint& a,

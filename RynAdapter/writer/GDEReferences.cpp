@@ -1,7 +1,5 @@
 // GDE references of annotations and features into toolkit PMI references: the path of nodes, the entity
 // type and the entity id, from the referenced object or from a location text.
-#include <climits>
-
 #include "common/LocationEscaping.h"
 #include "common/StringConversions.h"
 #include "ryntk/RynkAttrib.h"
@@ -22,32 +20,6 @@ namespace
 constexpr int kSolidType = 5001;
 constexpr int kWireType = 52;
 constexpr int kFileType = 55;
-
-// A whole decimal number that fits an int, with an optional sign.
-bool ParseWholeNumber(const String& text, int& value)
-{
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.Length() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
-    if (i == text.Length())
-        return false;
-    long long number = 0;
-    for (; i < text.Length(); ++i)
-    {
-        if (text[i] < u'0' || text[i] > u'9')
-            return false;
-        number = number * 10 + (text[i] - u'0');
-        if (number > static_cast<long long>(INT_MAX) + 1)
-            return false;
-    }
-    if (negative)
-        number = -number;
-    if (number > INT_MAX || number < INT_MIN)
-        return false;
-    value = static_cast<int>(number);
-    return true;
-}
 
 // A typed step name[@key='value']: false when the pieces do not fit.
 bool ReadTypedStep(const String& step, String& name, String& key, String& value)
@@ -291,7 +263,7 @@ bool RYNWriter::ReadLocationText(const String& text, Object* root, RynkPMIRefere
             continue;
         }
         int number = 0;
-        if ((key != String("@ID") && key != String("@DOV_ENTITY_ID")) || !ParseWholeNumber(value, number))
+        if ((key != String("@ID") && key != String("@DOV_ENTITY_ID")) || !ParseLocationNumber(value, number))
             continue;
         if (name == String("HierarchyID"))
             continue;

@@ -45,14 +45,15 @@ std::vector<std::vector<double>> RunTool(const std::string& arguments, int* stat
     return lines;
 }
 
-void ExpectPolylines(const std::vector<std::vector<double>>& lines, const std::vector<std::vector<double>>& expected)
+void ExpectPolylines(const std::vector<std::vector<double>>& lines, const std::vector<std::vector<double>>& expected,
+                     double tolerance = 2e-6)
 {
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
     {
         ASSERT_EQ(lines[i].size(), expected[i].size()) << "polyline " << i;
         for (std::size_t k = 0; k < expected[i].size(); ++k)
-            EXPECT_NEAR(lines[i][k], expected[i][k], 2e-6) << "polyline " << i << " value " << k;
+            EXPECT_NEAR(lines[i][k], expected[i][k], tolerance) << "polyline " << i << " value " << k;
     }
 }
 
@@ -404,7 +405,7 @@ TEST(StrokeTool, FlippedLineWeldsFollowTheFlipBehaviour)
     {
         SCOPED_TRACE(c.flip);
         const auto lines = RunTool(std::string("--line-weld-version 3 --line-weld-flip ") + c.flip + " document " +
-                                   RYN_SOURCE_DIR "/examples/pmi-strokes/welds.xml");
+                                   RYN_SOURCE_DIR "/examples/pmi-strokes/line-welds.xml");
         const double m = c.sign, f = c.fillet, s = c.symbol;
         // Fillets on both sides, the arrow side's below the line.
         ExpectLine(lines, {0, 0, m * c.sizedEnd, 0}, "the fillets' reference line");
@@ -431,6 +432,143 @@ TEST(StrokeTool, FlippedLineWeldsFollowTheFlipBehaviour)
         ExpectLine(lines, {m * (s - 1.3), -40, m * (s - 1.3), -38.2, m * (s + 1.3), -38.2, m * (s + 1.3), -40},
                    "the backing strip");
     }
+}
+
+void Append(std::vector<std::vector<double>>& to, const std::vector<std::vector<double>>& lines)
+{
+    to.insert(to.end(), lines.begin(), lines.end());
+}
+
+// n + 1 points of a circle about (cx, cy), every `step` radians from angle 0.
+std::vector<double> CirclePoints(double cx, double cy, double r, int n, double step)
+{
+    std::vector<double> out;
+    for (int i = 0; i <= n; ++i)
+    {
+        out.push_back(cx + r * std::cos(i * step));
+        out.push_back(cy + r * std::sin(i * step));
+    }
+    return out;
+}
+
+// Text height and width 1: the mark's tip at the display's origin, texts of font 1 advancing by their
+// largest x plus 0.2; a left-hand text ends 0.2 before its edge.
+TEST(StrokeTool, DrawsTheSurfaceFinishesAsWorkedByHand)
+{
+    const auto lines = RunTool("document " RYN_SOURCE_DIR "/examples/pmi-strokes/finish.xml");
+    auto advance = [](const char* text)
+    {
+        HandLayout t{0, 1, 1, 0, {}};
+        t.Text(text);
+        return t.pen;
+    };
+    // A bare mark: the line ends at 2.
+    std::vector<std::vector<double>> expected = {{-0.7, 1.4, 0, 0, 1.4, 2.8, 2.0, 2.8}};
+
+    // At (10, 0): the perpendicular sign (glyph 66 of font 9) at pen 0.7, 0.1 up; "1.6" and "3.2" right-
+    // aligned on 0.25 at 1.7 and 3.0 up; the cutoff "0.8" from 1.8 at 1.55 up, which ends the column; the
+    // bar closes the mark.
+    HandLayout required{0.7, 1, 1, 0.1, {}};
+    required.Glyph(9, 66);
+    for (const auto& [text, y] : {std::pair<const char*, double>{"1.6", 1.7}, {"3.2", 3.0}})
+    {
+        HandLayout left{0.25 - advance(text) + 0.2, 1, 1, y, {}};
+        left.Text(text);
+        Append(required.lines, left.lines);
+    }
+    HandLayout cutoff{1.8, 1, 1, 1.55, {}};
+    cutoff.Text("0.8");
+    Append(required.lines, cutoff.lines);
+    required.lines.push_back({0.7, 1.4, -0.7, 1.4, 0, 0, 1.4, 2.8, std::max(2.0, cutoff.pen + 0.2), 2.8});
+    Append(expected, required.Moved(10, 0));
+
+    // At (20, 0): the open mark, the circle of radius 0.44 centred 0.965 up, the all-around circle of
+    // radius 0.3 at the corner (1.4, 2.8); 13 points 30 degrees apart.
+    HandLayout prohibited{0, 1, 1, 0, {}};
+    prohibited.lines = {{-0.7, 1.4, 0, 0, 1.4, 2.8, 2.0, 2.8},
+                        CirclePoints(0, 0.965, 0.44, 12, M_PI / 6),
+                        CirclePoints(1.4, 2.8, 0.3, 12, M_PI / 6)};
+    Append(expected, prohibited.Moved(20, 0));
+    ExpectPolylines(lines, expected, 1e-5);
+}
+
+// "5.00" from pen 0.2, 1.6 down; the circle of radius 1.3 hangs from the line 3 past the text's end, from
+// its rightmost point every 15 degrees (3.14159 to the half turn), clockwise in y; the line runs 5 past
+// the circle's centre. With the process text: the tail's arms 1.7677675 right and up and down, and "RSW"
+// 0.5 after them, its line centred on the reference line (0.5 down from the line's middle).
+TEST(StrokeTool, DrawsTheSpotWeldsAsWorkedByHand)
+{
+    const auto lines = RunTool("document " RYN_SOURCE_DIR "/examples/pmi-strokes/welds.xml");
+    HandLayout weld{0.2, 1, 1, -1.6, {}};
+    weld.Text("5.00");
+    const double centre = weld.pen + 3.0, end = centre + 5.0, arm = 1.7677675;
+    std::vector<double> circle;
+    for (int i = 0; i <= 24; ++i)
+    {
+        const double a = 15 * i * 3.14159 / 180.0;
+        circle.push_back(centre + 1.3 * std::cos(a));
+        circle.push_back(-(1.3 * std::sin(a) + 1.3));
+    }
+    weld.lines.push_back(circle);
+    weld.lines.push_back({0, 0, end, 0});
+    std::vector<std::vector<double>> expected = weld.lines;
+
+    HandLayout process{end + arm + 0.5, 1, 1, -0.5, {}};
+    process.Text("RSW");
+    HandLayout second = weld;
+    second.lines.push_back({end + arm, arm, end, 0, end + arm, -arm});
+    Append(second.lines, process.lines);
+    Append(expected, second.Moved(0, -10));
+    ExpectPolylines(lines, expected, 1e-5);
+}
+
+// The text "AB" / "C" hangs from (0, 8): its first line one text height below, the next one line spacing
+// (1.5) lower, each from pen 0; then the square as one closed polyline, the loose lines one each.
+TEST(StrokeTool, DrawsTheUserDefinedSymbolAsWorkedByHandAndMovesItsCurves)
+{
+    const std::string xml = "/tmp/pmi_strokes_symbol_" + std::to_string(getpid()) + ".xml";
+    int status = -1;
+    const auto lines =
+        RunTool("--xml " + xml + " document " RYN_SOURCE_DIR "/examples/pmi-strokes/symbol.xml", &status);
+    EXPECT_EQ(status, 0);
+    HandLayout first{0, 1, 1, -1, {}};
+    first.Text("AB");
+    HandLayout next{0, 1, 1, -2.5, {}};
+    next.Text("C");
+    std::vector<std::vector<double>> expected;
+    for (const auto& text : {first.Moved(0, 8), next.Moved(0, 8)})
+        for (const auto& line : text)
+        {
+            std::vector<double> xyz;
+            for (std::size_t i = 0; i < line.size(); i += 2)
+                xyz.insert(xyz.end(), {line[i], line[i + 1], 0.0});
+            expected.push_back(xyz);
+        }
+    expected.push_back({0, 0, 0, 4, 0, 0, 4, 4, 0, 0, 4, 0, 0, 0, 0});
+    expected.push_back({6, 0, 0, 8, 0, 0});
+    expected.push_back({6, 2, 0, 8, 2, 0});
+    ExpectPolylines(lines, expected, 1e-5);
+
+    // Written back: the symbol keeps no curve; the display's new geometry holds the text, the square
+    // (closed), the loose lines and, moved as it was, the arc.
+    varnel_api::Result result;
+    std::unique_ptr<varnel_api::Object> back(varnel_api::XmlReader::ReadFile(xml, result));
+    std::remove(xml.c_str());
+    ASSERT_TRUE(back);
+    auto* symbol = varnel60::UserDefinedSymbol::Cast(back->ResolveId(varnel_api::String("symbol")));
+    auto* display = varnel60::Ann3DDisplay::Cast(back->ResolveId(varnel_api::String("symbolDisplay")));
+    ASSERT_TRUE(symbol && display);
+    EXPECT_FALSE(symbol->HasLines() || symbol->HasArcs());
+    ASSERT_EQ(display->NumberOfGeometries(), 2u);
+    const varnel60::ConstructionGeometry* geometry = display->GetGeometry(0);
+    ASSERT_EQ(geometry->NumberOfCurves(), expected.size() + 1);
+    const auto* square = varnel60::PolyLine::Cast(geometry->GetCurve(expected.size() - 3));
+    ASSERT_NE(square, nullptr);
+    EXPECT_TRUE(square->GetClosed());
+    const auto* arc = varnel60::Circle::Cast(geometry->GetCurve(expected.size()));
+    ASSERT_NE(arc, nullptr);
+    EXPECT_EQ(arc->GetId(), varnel_api::String("arc"));
+    EXPECT_EQ(arc->GetRadius(), 1.0);
 }
 
 TEST(StrokeTool, RefusesWhatItCannotUse)

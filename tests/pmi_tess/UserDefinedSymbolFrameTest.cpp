@@ -1,3 +1,4 @@
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -204,6 +205,11 @@ TEST(UserDefinedSymbolFrame, TextsStrokeWithTheirOwnMetricsAndPlacement)
     Ann3DUserDefinedSymbolText* tall = f.symbol->AddUserDefinedSymbolText();
     tall->AddText()->SetTextHeight(3.0);
     tall->GetText()->AddItem()->SetContent(String("T"));
+    // An aspect of 0 counts as none: the display's gives the width again (2 / 2).
+    Ann3DUserDefinedSymbolText* flat = f.symbol->AddUserDefinedSymbolText();
+    flat->AddText()->SetTextHeight(2.0);
+    flat->GetText()->SetTextAspect(0.0);
+    flat->GetText()->AddItem()->SetContent(String("F"));
     // The space factor of the text before it is gone again.
     Ann3DUserDefinedSymbolText* after = f.symbol->AddUserDefinedSymbolText();
     after->AddText()->AddItem()->SetContent(String("LL"));
@@ -212,7 +218,7 @@ TEST(UserDefinedSymbolFrame, TextsStrokeWithTheirOwnMetricsAndPlacement)
 
     ConstructionGeometry* geometry = f.Tessellate();
     const auto a = Strokes(f.display, *plain->GetText(), 1.0f, 0.5f);
-    auto ll = Strokes(f.display, *own, 4.0f, 2.0f, 1.0);
+    std::vector<std::vector<double>> ll = Strokes(f.display, *own, 4.0f, 2.0f, 1.0);
     // Turned to run along the direction from the origin: (x, y) lands at (10 - y, x).
     for (auto& stroke : ll)
         for (std::size_t i = 0; i < stroke.size(); i += 3)
@@ -222,12 +228,18 @@ TEST(UserDefinedSymbolFrame, TextsStrokeWithTheirOwnMetricsAndPlacement)
             stroke[i + 1] = x;
         }
     const auto t = Strokes(f.display, *tall->GetText(), 3.0f, 1.5f);
+    const auto fl = Strokes(f.display, *flat->GetText(), 2.0f, 1.0f);
     const auto again = Strokes(f.display, *after->GetText(), 1.0f, 0.5f);
-    ExpectPolylines(*geometry, 0, a, "UserDefinedSymbolText0");
-    ExpectPolylines(*geometry, a.size(), ll, "UserDefinedSymbolText1");
-    ExpectPolylines(*geometry, a.size() + ll.size(), t, "UserDefinedSymbolText2");
-    ExpectPolylines(*geometry, a.size() + ll.size() + t.size(), again, "UserDefinedSymbolText3");
-    EXPECT_EQ(geometry->NumberOfCurves(), a.size() + ll.size() + t.size() + again.size());
+    std::size_t first = 0;
+    int index = 0;
+    using Lines = std::vector<std::vector<double>>;
+    for (const Lines* strokes : {&a, static_cast<const Lines*>(&ll), &t, &fl, &again})
+    {
+        const std::string name = "UserDefinedSymbolText" + std::to_string(index++);
+        ExpectPolylines(*geometry, first, *strokes, name.c_str());
+        first += strokes->size();
+    }
+    EXPECT_EQ(geometry->NumberOfCurves(), first);
 }
 
 TEST(UserDefinedSymbolFrame, EachStrokeTakesTheColourOfItsItemOrOfItsText)

@@ -22,8 +22,8 @@ const char* const kDescription = R"(assembly "Top" units=2
     wire spline degree=2 dim=4 knots=0,0,0,1,1,1 points=1,0,0,1,0.5,0.5,0,0.5,0,nan,0,1
     wire
     region
-    shell 1 2 3
-    shell 4
+    shell 1 2:20,21 3
+    shell 4:22
     region
     body point 1,2,3
     body box 0,0,0,0.01,0.02,0.03
@@ -60,6 +60,27 @@ TEST(Geometry, PartGeometrySurvivesSaveAndLoad)
     ASSERT_EQ(p->getBrep(brep), 1);
     EXPECT_EQ(brep->numEntities(RynkTypeId::Wire), 5);
     EXPECT_EQ(brep->numEntities(RynkTypeId::Face), 4);
+    // Faces keep their edges; every getter refuses an index out of range.
+    RynkEntity* entity = nullptr;
+    ASSERT_EQ(brep->getSubEntity(RynkRegion::classTypeID, 0, entity), 1);
+    auto* region = static_cast<RynkRegion*>(entity);
+    EXPECT_EQ(brep->getSubEntity(RynkRegion::classTypeID, 2, entity), 0);
+    EXPECT_EQ(brep->getSubEntity(RynkRegion::classTypeID, -1, entity), 0);
+    RynkShell* shell = nullptr;
+    EXPECT_EQ(region->getShell(2, shell), 0);
+    ASSERT_EQ(region->getShell(0, shell), 1);
+    RynkFace* face = nullptr;
+    EXPECT_EQ(shell->getFace(3, face), 0);
+    ASSERT_EQ(shell->getFace(1, face), 1);
+    int edges = 0, edgeId = 0;
+    face->numEdges(edges);
+    EXPECT_EQ(edges, 2);
+    RynkEdge* edge = nullptr;
+    ASSERT_EQ(face->getEdge(1, edge), 1);
+    EXPECT_EQ(edge->getId(edgeId), 1);
+    EXPECT_EQ(edgeId, 21);
+    EXPECT_EQ(face->getEdge(2, edge), 0);
+    EXPECT_EQ(face->getEdge(-1, edge), 0);
     EXPECT_EQ(p->hasMeshableBrep(), 1);
     int flag = 0, tag = 0, type = 0;
     p->getKernelBrepFlag(flag);
@@ -84,12 +105,10 @@ TEST(Geometry, PartGeometrySurvivesSaveAndLoad)
 TEST(Geometry, BadGeometryStatementsNameTheirLine)
 {
     const char* cases[] = {
-        "assembly \"A\"\n  brep\n",
-        "part \"P\"\n  wire circle start=1,2\n",
-        "part \"P\"\n  wire spiral\n",
-        "part \"P\"\n  body cone 1,2,3\n",
-        "part \"P\"\n  box 1,2,3\n",
-        "part \"P\"\n  shell x\n",
+        "assembly \"A\"\n  brep\n",    "part \"P\"\n  wire circle start=1,2\n",
+        "part \"P\"\n  wire spiral\n", "part \"P\"\n  body cone 1,2,3\n",
+        "part \"P\"\n  box 1,2,3\n",   "part \"P\"\n  shell x\n",
+        "part \"P\"\n  shell 1:\n",    "part \"P\"\n  shell 1:2,x\n",
     };
     for (const char* text : cases)
     {

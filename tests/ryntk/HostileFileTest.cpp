@@ -329,9 +329,33 @@ TEST(HostileFile, DamagedGeometryRecordsAreRefused)
             w.u8(static_cast<std::uint8_t>(c));
         return record(static_cast<Record>(32), w.bytes());
     };
+    // A B-rep of one face (id 3), and the edges of its faces: a face count, then per face an edge count
+    // and the ids given.
+    auto oneFace = []
+    {
+        Writer w;
+        w.u32(1);
+        w.u8(0);
+        w.u32(0);
+        for (std::uint32_t count : {1, 1, 1})
+            w.u32(count);
+        w.i32(3);
+        return record(static_cast<Record>(30), w.bytes());
+    };
+    auto faceEdges = [](std::uint32_t node, std::uint32_t faces, std::uint32_t edges, int ids)
+    {
+        Writer w;
+        w.u32(node);
+        w.u32(faces);
+        w.u32(edges);
+        for (int i = 0; i < ids; ++i)
+            w.i32(10 + i);
+        return record(static_cast<Record>(61), w.bytes());
+    };
     gk_session_start_o_t options{};
     options.version = 1;
     ASSERT_EQ(GK_SESSION_start(&options), GK_OK);
+    EXPECT_EQ(refusal(::image(goodPayload() + oneFace() + faceEdges(1, 1, 2, 2))), "read");
     const std::string pointBody = "DOV-TEXT 1\nSCHEMA GK_SCH_1\nPARTS 1\nBODY 5603 1 0\nVERTEX 1 2 3\nEND\n";
     EXPECT_EQ(refusal(::image(goodPayload() + brep(1, 1, 79, 3) + bodies(pointBody))), "read");
     struct Case
@@ -349,6 +373,10 @@ TEST(HostileFile, DamagedGeometryRecordsAreRefused)
         {"truncated B-rep", record(static_cast<Record>(30), brep(1, 1, 79, 3).substr(6, 20)), "damaged"},
         {"kernel bodies the kernel refuses", bodies("DOV-TEXT 1\nPARTS 1\n"), "cannot be received"},
         {"second kernel body record", bodies(pointBody) + bodies(pointBody), "second kernel body"},
+        {"face edges without a B-rep", faceEdges(1, 0, 0, 0), "without B-rep"},
+        {"face edges of more faces than the B-rep", oneFace() + faceEdges(1, 2, 0, 0), "do not match"},
+        {"more edge ids than the record", oneFace() + faceEdges(1, 1, 0x10000000, 1), "damaged"},
+        {"face edges given twice", oneFace() + faceEdges(1, 1, 1, 1) + faceEdges(1, 1, 1, 1), "damaged"},
         // The bodies of a file refused later are not left in the kernel.
         {"kernel bodies before a bad record", bodies(pointBody) + brep(0, 0, 0, 0), "not a part"},
     };

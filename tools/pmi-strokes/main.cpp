@@ -8,7 +8,8 @@
 //          --line-weld-version N (1 to 3), --line-weld-flip mirrorY|shiftX|inOrder (after the version, which
 //          brings inOrder from 2 on).
 // The list has one line per polyline: its points as x,y (or x,y,z) separated by blanks, six decimals. The
-// SVG also draws the circles of the displays' construction geometry (a circle centre's), seen from +z.
+// SVG also draws the circles and arcs of the displays' construction geometry (a circle centre's, a
+// user-defined symbol's), seen from +z.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,8 @@ struct Drawing
 {
     std::vector<Polyline> lines;
     std::vector<Circle> circles;
+    // Drawn in the SVG only.
+    std::vector<Polyline> arcs;
 };
 
 struct Options
@@ -175,6 +178,23 @@ Polyline ToPolyline(const varnel60::PolyLine& line)
     return {line.GetDimension() == 2 ? 2 : 3, {values.begin(), values.end()}};
 }
 
+// 33 points of the arc, seen from +z.
+Polyline SampleArc(const varnel60::Circle& arc)
+{
+    varnel_api::Vector x = arc.HasXAxis() ? arc.GetXAxis() : varnel_api::Vector(1, 0, 0);
+    varnel_api::Vector z = arc.HasZAxis() ? arc.GetZAxis() : varnel_api::Vector(0, 0, 1);
+    const varnel_api::Vector y = z * x, centre = arc.GetOrigin();
+    const double r = arc.GetRadius(), t0 = arc.GetStartT(), t1 = arc.GetEndT();
+    Polyline p{3, {}};
+    for (int i = 0; i <= 32; ++i)
+    {
+        const double t = t0 + (t1 - t0) * i / 32.0;
+        const varnel_api::Vector q = centre + x * (r * std::cos(t)) + y * (r * std::sin(t));
+        p.values.insert(p.values.end(), {q.X(), q.Y(), q.Z()});
+    }
+    return p;
+}
+
 bool TessellateDocument(const Options& o, Drawing& out)
 {
     varnel_api::Result result;
@@ -194,11 +214,10 @@ bool TessellateDocument(const Options& o, Drawing& out)
         const std::size_t before = display->NumberOfGeometries();
         rynadapter::TessellatePMIAnnotation(
             rynadapter::PMITessFrameContext(instance->ResolveInstancedURI(), display));
+        // The polylines of every geometry the frame made: "Text_Stroking", and a user-defined symbol's own.
         for (std::size_t g = before; g < display->NumberOfGeometries(); ++g)
         {
             varnel60::ConstructionGeometry* geometry = display->GetGeometry(g);
-            if (geometry->GetName() != varnel_api::String("Text_Stroking"))
-                continue;
             for (std::size_t c = 0; c < geometry->NumberOfCurves(); ++c)
                 if (auto* line = varnel60::PolyLine::Cast(geometry->GetCurve(c)))
                     out.lines.push_back(ToPolyline(*line));
@@ -210,7 +229,8 @@ bool TessellateDocument(const Options& o, Drawing& out)
             if (const varnel60::PolyLine* line = leader ? leader->GetCurve() : nullptr)
                 out.lines.push_back(ToPolyline(*line));
         }
-        // Circles of the display's construction geometry (a circle centre's).
+        // Circles of the display's construction geometry (a circle centre's), and arcs (a circle with a
+        // parameter range, such as a user-defined symbol's).
         for (std::size_t g = 0; g < display->NumberOfGeometries(); ++g)
         {
             varnel60::ConstructionGeometry* geometry = display->GetGeometry(g);
@@ -218,7 +238,10 @@ bool TessellateDocument(const Options& o, Drawing& out)
                 if (auto* circle = varnel60::Circle::Cast(geometry->GetCurve(c)))
                 {
                     varnel_api::Vector centre = circle->GetOrigin();
-                    out.circles.push_back({centre.X(), centre.Y(), circle->GetRadius()});
+                    if (circle->HasStartT() && circle->HasEndT())
+                        out.arcs.push_back(SampleArc(*circle));
+                    else
+                        out.circles.push_back({centre.X(), centre.Y(), circle->GetRadius()});
                 }
         }
     }
@@ -261,9 +284,15 @@ void WriteSvg(const Drawing& drawing, std::ostream& out)
         y0 = std::min(y0, c.y - c.radius);
         y1 = std::max(y1, c.y + c.radius);
     }
+    std::vector<const Polyline*> all;
     for (const Polyline& p : drawing.lines)
-        for (std::size_t i = 0; i + 1 < p.values.size(); i += p.dimension)
+        all.push_back(&p);
+    for (const Polyline& p : drawing.arcs)
+        all.push_back(&p);
+    for (const Polyline* line : all)
+        for (std::size_t i = 0, step = line->dimension; i + 1 < line->values.size(); i += step)
         {
+            const Polyline& p = *line;
             x0 = std::min(x0, p.values[i]);
             x1 = std::max(x1, p.values[i]);
             y0 = std::min(y0, p.values[i + 1]);
@@ -284,8 +313,9 @@ void WriteSvg(const Drawing& drawing, std::ostream& out)
         std::snprintf(buffer, sizeof buffer, "<circle cx=\"%.6f\" cy=\"%.6f\" r=\"%.6f\"/>\n", c.x, -c.y, c.radius);
         out << buffer;
     }
-    for (const Polyline& p : drawing.lines)
+    for (const Polyline* line : all)
     {
+        const Polyline& p = *line;
         out << "<polyline points=\"";
         for (std::size_t i = 0; i + 1 < p.values.size(); i += p.dimension)
         {

@@ -164,10 +164,36 @@ void RynkWire::setLineStyle(int style, int weight, float width)
     m_width = width;
 }
 
+int RynkEdge::getId(int& id) const
+{
+    id = m_id;
+    return m_id == -1 ? 0 : 1;
+}
+
 int RynkFace::getId(int& id) const
 {
     id = m_id;
     return m_id == -1 ? 0 : 1;
+}
+
+int RynkFace::numEdges(int& count) const
+{
+    count = static_cast<int>(m_edges.size());
+    return 1;
+}
+
+int RynkFace::getEdge(int index, RynkEdge*& edge) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_edges.size())
+        return 0;
+    edge = m_edges[static_cast<std::size_t>(index)].get();
+    return 1;
+}
+
+RynkEdge* RynkFace::addEdge(int id)
+{
+    m_edges.push_back(std::make_unique<RynkEdge>(id));
+    return m_edges.back().get();
 }
 
 int RynkShell::numFaces(int& count) const

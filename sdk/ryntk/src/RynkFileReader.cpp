@@ -346,6 +346,7 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
     case RecordBrep:
     case RecordPartBox:
     case RecordKernelBodies:
+    case RecordFaceEdges:
         return partRecord(type, r);
     case RecordPMIDataManager:
         return pmiDataManagerRecord(r);
@@ -666,6 +667,8 @@ bool FileDecoder::partRecord(std::uint16_t type, Reader& r)
         return readBrep(r, part, error) || fail(error);
     if (type == RecordPartBox)
         return readPartBox(r, part, error) || fail(error);
+    if (type == RecordFaceEdges)
+        return readFaceEdges(r, part, error) || fail(error);
     if (isLevelRecord(type))
         return readLevelRecord(type, r, part, error) || fail(error);
     if (m_bodyTexts.count(part))

@@ -239,6 +239,72 @@ bool transmitKernelBodies(const RynkPart* part, std::string& dov, std::string& e
     return true;
 }
 
+namespace
+{
+// The faces of a B-rep in file order: region by region, shell by shell.
+std::vector<RynkFace*> facesOf(RynkBrep* brep)
+{
+    std::vector<RynkFace*> out;
+    int regions = 0;
+    brep->numSubEntities(RynkRegion::classTypeID, regions);
+    for (int i = 0; i < regions; ++i)
+    {
+        RynkEntity* entity = nullptr;
+        brep->getSubEntity(RynkRegion::classTypeID, i, entity);
+        auto* region = static_cast<RynkRegion*>(entity);
+        int shells = 0;
+        region->numShells(shells);
+        for (int s = 0; s < shells; ++s)
+        {
+            RynkShell* shell = nullptr;
+            region->getShell(s, shell);
+            int faces = 0;
+            shell->numFaces(faces);
+            for (int f = 0; f < faces; ++f)
+            {
+                RynkFace* face = nullptr;
+                shell->getFace(f, face);
+                out.push_back(face);
+            }
+        }
+    }
+    return out;
+}
+
+// Record 61, only when some face has edges (older readers skip it).
+void writeFaceEdges(Writer& w, std::uint32_t node, RynkBrep* brep)
+{
+    const std::vector<RynkFace*> faces = facesOf(brep);
+    bool any = false;
+    for (RynkFace* face : faces)
+    {
+        int edges = 0;
+        face->numEdges(edges);
+        any = any || edges > 0;
+    }
+    if (!any)
+        return;
+    w.begin(RecordFaceEdges);
+    w.u32(node);
+    w.u32(static_cast<std::uint32_t>(faces.size()));
+    for (RynkFace* face : faces)
+    {
+        int edges = 0;
+        face->numEdges(edges);
+        w.u32(static_cast<std::uint32_t>(edges));
+        for (int e = 0; e < edges; ++e)
+        {
+            RynkEdge* edge = nullptr;
+            face->getEdge(e, edge);
+            int id = -1;
+            edge->getId(id);
+            w.i32(id);
+        }
+    }
+    w.end();
+}
+} // namespace
+
 void writePartGeometry(Writer& w, std::uint32_t node, RynkPart* part, const std::string& dov)
 {
     RynkBrep* brep = nullptr;
@@ -304,6 +370,7 @@ void writePartGeometry(Writer& w, std::uint32_t node, RynkPart* part, const std:
             }
         }
         w.end();
+        writeFaceEdges(w, node, brep);
     }
     RynkPoint *lower = nullptr, *upper = nullptr;
     if (part->getBoundingBox(lower, upper) == 1)
@@ -408,6 +475,42 @@ bool readBrep(Reader& r, RynkPart* part, std::string& error)
         }
     }
     return give(r.ok());
+}
+
+bool readFaceEdges(Reader& r, RynkPart* part, std::string& error)
+{
+    RynkBrep* brep = nullptr;
+    if (part->getBrep(brep) != 1)
+    {
+        error = "face edges name a part without B-rep";
+        return false;
+    }
+    const std::vector<RynkFace*> faces = facesOf(brep);
+    const std::uint32_t count = r.u32();
+    if (!r.ok() || count != faces.size())
+    {
+        error = "face edges do not match the faces of the B-rep";
+        return false;
+    }
+    for (RynkFace* face : faces)
+    {
+        int had = 0;
+        face->numEdges(had);
+        const std::uint32_t edges = r.u32();
+        if (!r.ok() || had != 0 || edges > r.left() / 4)
+        {
+            error = "the face edges record is damaged";
+            return false;
+        }
+        for (std::uint32_t e = 0; e < edges; ++e)
+            face->addEdge(r.i32());
+    }
+    if (!r.ok())
+    {
+        error = "the face edges record is damaged";
+        return false;
+    }
+    return true;
 }
 
 bool readPartBox(Reader& r, RynkPart* part, std::string& error)

@@ -518,13 +518,28 @@ bool geometryLine(RynkHierarchy* node, const std::vector<std::string>& args, std
                                         static_cast<RynkRegion*>(entity))
                                      : brep->addRegion();
         RynkShell* shell = region->addShell();
+        // Each face is ID, or ID:E,E,... with the ids of its edges.
         for (std::size_t i = 1; i < args.size(); ++i)
         {
+            const std::string& arg = args[i];
+            const std::size_t colon = arg.find(':');
             int id = 0;
             char rest = 0;
-            if (std::sscanf(args[i].c_str(), "%d%c", &id, &rest) != 1)
+            if (std::sscanf(arg.substr(0, colon).c_str(), "%d%c", &id, &rest) != 1)
                 return (error = "shell takes face ids"), false;
-            shell->addFace(id);
+            RynkFace* face = shell->addFace(id);
+            if (colon == std::string::npos)
+                continue;
+            std::size_t at = colon + 1;
+            do
+            {
+                const std::size_t comma = arg.find(',', at);
+                int edge = 0;
+                if (std::sscanf(arg.substr(at, comma - at).c_str(), "%d%c", &edge, &rest) != 1)
+                    return (error = "a face's edges are ids separated by ','"), false;
+                face->addEdge(edge);
+                at = comma == std::string::npos ? comma : comma + 1;
+            } while (at != std::string::npos);
         }
         return true;
     }
@@ -598,6 +613,16 @@ void printGeometry(RynkHierarchy* node, std::ostream& out, const std::string& in
                     shell->getFace(f, face);
                     face->getId(id);
                     out << ' ' << id;
+                    int edges = 0;
+                    face->numEdges(edges);
+                    for (int e = 0; e < edges; ++e)
+                    {
+                        RynkEdge* edge = nullptr;
+                        int edgeId = -1;
+                        face->getEdge(e, edge);
+                        edge->getId(edgeId);
+                        out << (e == 0 ? ':' : ',') << edgeId;
+                    }
                 }
                 out << '\n';
             }

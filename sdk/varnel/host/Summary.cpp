@@ -64,3 +64,25 @@ void PrintRynSummary(void* root, std::FILE* out)
     walk.Node(static_cast<const RynkHierarchy*>(entity), 0);
     std::fprintf(out, "%d assemblies, %d parts, %d instances\n", walk.assemblies, walk.parts, walk.instances);
 }
+
+std::string DescribeRynEntity(void* pointer)
+{
+    auto* entity = static_cast<RynkEntity*>(pointer);
+    if (!entity)
+        return "nothing";
+    std::string line = entity->typeIDName();
+    int id = -1;
+    if (entity->isOfSubType(RynkHierarchy::classTypeID) == 1)
+    {
+        RynkString name;
+        static_cast<RynkHierarchy*>(entity)->getName(name);
+        line += " \"" + name.toUtf8() + "\"";
+    }
+    else if ((entity->isOfType(RynkFace::classTypeID) == 1 &&
+              static_cast<RynkFace*>(entity)->getId(id) == 1) ||
+             (entity->isOfType(RynkEdge::classTypeID) == 1 &&
+              static_cast<RynkEdge*>(entity)->getId(id) == 1) ||
+             (entity->isOfType(RynkWire::classTypeID) == 1 && static_cast<RynkWire*>(entity)->getId(id) == 1))
+        line += " " + std::to_string(id);
+    return line;
+}

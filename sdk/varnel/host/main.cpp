@@ -223,7 +223,8 @@ int main(int argc, char** argv)
                 for (const Handle& h : load.handles)
                     resolve.handles.Append(h);
                 Array<Handle> found;
-                String reference(words[r]);
+                // The adapter takes the steps: frame, "RYN" step and close are the host's.
+                String reference = LocationSteps(String(words[r]));
                 resolve.data.Set(SlotResolved, &found);
                 resolve.data.Set(SlotReference, &reference);
                 Run(adapter, resolve);
@@ -231,7 +232,20 @@ int main(int argc, char** argv)
                     status = 1;
                 std::printf("%s: %zu found\n", words[r].c_str(), found.Count());
                 for (const Handle& h : found)
-                    std::printf("  %s\n", h.GetType().ToUTF8().c_str());
+                {
+                    if (h.GetType() == String("DOV"))
+                        std::printf("  DOV body %d\n", h.GetTag());
+                    else if (h.GetType() == String("RYN"))
+                        std::printf("  %s\n", DescribeRynEntity(h.GetPointer()).c_str());
+                    else
+                        std::printf("  %s\n", h.GetType().ToUTF8().c_str());
+                }
+                if (found.IsEmpty())
+                {
+                    std::fprintf(stderr, "varnel-host: %s names nothing in %s\n", words[r].c_str(),
+                                 words[1].c_str());
+                    status = 1;
+                }
             }
         }
         if (!load.handles.IsEmpty())

@@ -115,6 +115,31 @@ PluginDescriptor* Adapter::GetStaticPluginDescriptor()
     return base;
 }
 
+String LocationSteps(const String& reference)
+{
+    const std::u16string& text = reference.Str();
+    const std::u16string frame = u"#VARNEL(";
+    // The frame is the last "#VARNEL(" outside the steps' brackets: a prefix (a file name) may hold the
+    // same text, and a value inside brackets may too, but values hold no bracket of their own.
+    std::size_t at = std::u16string::npos;
+    for (std::size_t p = text.find(frame); p != std::u16string::npos; p = text.find(frame, p + 1))
+    {
+        const std::size_t bracket = text.find_first_of(u"[]", p + frame.size());
+        if (bracket == std::u16string::npos || text[bracket] == u'[')
+            at = p;
+    }
+    if (at == std::u16string::npos)
+        return reference;
+    std::u16string steps = text.substr(at + frame.size());
+    if (!steps.empty() && steps.back() == u')')
+        steps.pop_back();
+    if (steps == u"RYN")
+        steps.clear();
+    else if (steps.compare(0, 4, u"RYN/") == 0)
+        steps.erase(0, 4);
+    return String(steps);
+}
+
 int Adapter::BaseProcessCalls() { return g_baseProcessCalls; }
 int Adapter::LastBaseOperation() { return g_lastBaseOperation; }
 

@@ -18,6 +18,7 @@ enum : int
     Point = 332,
     WireGeometry = 333,
     XYZCurve = 334,
+    Edge = 335,
 };
 }
 
@@ -168,16 +169,32 @@ private:
     float m_width = -1.0f;
 };
 
-// A face of a shell, named by its identifier.
+// An edge of a face, named by its identifier.
+class RynkEdge : public RynkEntity
+{
+    RYNK_ENTITY_TYPE(RynkEdge, RynkEntity, RynkTypeId::Edge)
+public:
+    explicit RynkEdge(int id) : m_id(id) {}
+    int getId(int& id) const;
+
+private:
+    int m_id;
+};
+
+// A face of a shell, named by its identifier, with the edges that bound it.
 class RynkFace : public RynkEntity
 {
     RYNK_ENTITY_TYPE(RynkFace, RynkEntity, RynkTypeId::Face)
 public:
     explicit RynkFace(int id) : m_id(id) {}
     int getId(int& id) const;
+    int numEdges(int& count) const;
+    int getEdge(int index, RynkEdge*& edge) const;
+    RynkEdge* addEdge(int id);
 
 private:
     int m_id;
+    std::vector<std::unique_ptr<RynkEdge>> m_edges;
 };
 
 class RynkShell : public RynkEntity

@@ -131,6 +131,11 @@ private:
     String m_location;
 };
 
+// The steps of a location reference as a Resolve request takes them: a reference as a document holds it
+// ("[prefix]#VARNEL(RYN/type[...]/...)") loses its prefix, its frame, the "RYN" step and the closing ")";
+// bare steps are given back as they are.
+String LocationSteps(const String& reference);
+
 // The request codes and data slots that hosts and adapters share.
 enum ProcessSlot
 {
