@@ -327,13 +327,14 @@ TEST(StrokeTool, DrawsTheSpecificationsDocumentAsWorkedByHand)
 }
 
 // Whether one of the lines equals the expected one.
-void ExpectLine(const std::vector<std::vector<double>>& lines, const std::vector<double>& expected, const char* what)
+void ExpectLine(const std::vector<std::vector<double>>& lines, const std::vector<double>& expected, const char* what,
+                double tolerance = 2e-6)
 {
     for (const auto& line : lines)
     {
         bool same = line.size() == expected.size();
         for (std::size_t k = 0; same && k < expected.size(); ++k)
-            same = std::fabs(line[k] - expected[k]) <= 2e-6;
+            same = std::fabs(line[k] - expected[k]) <= tolerance;
         if (same)
             return;
     }
@@ -432,6 +433,94 @@ TEST(StrokeTool, FlippedLineWeldsFollowTheFlipBehaviour)
         ExpectLine(lines, {m * (s - 1.3), -40, m * (s - 1.3), -38.2, m * (s + 1.3), -38.2, m * (s + 1.3), -40},
                    "the backing strip");
     }
+}
+
+// The committed dimensions, text height and width 1, line spacing 1.5, space factor 0.2; each value's line
+// 0.3 above its text origin. Stacked texts are two thirds high (s), their pen and offsets in those units.
+TEST(StrokeTool, DimensionsDrawTheirValuesTolerancesAndFramesAsWorkedByHand)
+{
+    const auto lines = RunTool("document " RYN_SOURCE_DIR "/examples/pmi-strokes/dims.xml");
+    const double s = 0.6666667f;
+    // Single-precision strokes placed ten units apart: a few ulps at 40.
+    auto ExpectLine = [](const std::vector<std::vector<double>>& all, const std::vector<double>& expected,
+                         const char* what) { ::ExpectLine(all, expected, what, 1e-5); };
+    auto expectAll = [&](const std::vector<std::vector<double>>& expected, const char* what) {
+        for (const auto& line : expected)
+            ExpectLine(lines, line, what);
+    };
+    auto advance = [](const char* text) {
+        HandLayout probe{0.0, 1.0, 1.0, 0.0, {}};
+        probe.Text(text);
+        return probe.pen;
+    };
+    // A pair stacked from pen p over a base line b: upper 1.7, lower 0.3 reduced heights above it.
+    auto stacked = [&](const char* upper, const char* lower, double p, double base, double dy) {
+        HandLayout top{p / s, s, s, 1.7 + base / s, {}}, bottom{p / s, s, s, 0.3 + base / s, {}};
+        top.Text(upper);
+        bottom.Text(lower);
+        expectAll(top.Moved(0, dy), "an upper stacked text");
+        expectAll(bottom.Moved(0, dy), "a lower stacked text");
+        return p + std::max(advance(upper), advance(lower)) * s;
+    };
+
+    // Linear: "25.4", "+0.10" over "-0.05" from a base 0.3 lower, "/" 0.4 further, and 0.4 after it the
+    // value in inches with its own pair.
+    HandLayout linear{0.0, 1.0, 1.0, 0.3, {}};
+    linear.Text("25.4");
+    const double mainRight = stacked("+0.10", "-0.05", linear.pen, 0.0, 0.0);
+    linear.pen = mainRight + 0.4;
+    linear.Glyph(1, '/' - 32);
+    linear.pen += 0.4;
+    linear.Text("1.00");
+    const double dualRight = stacked("+0.004", "-0.002", linear.pen, 0.0, 0.0);
+    expectAll(linear.lines, "a linear dimension's text");
+    // Its dimension line is split at the box from 0 to the dual value's end (y 0.3 to 2.0, 0.3 margin):
+    // each half keeps an open arrow (L 0.002, 15 degrees) at its outer end.
+    const double h = 0.26179938779914164, a = 0.002 / std::cos(h), b = 0.002 * std::tan(h);
+    ExpectLine(lines, {-10 + a, 0.8 + b, 0, -10, 0.8, 0, -10 + a, 0.8 - b, 0, -10, 0.8, 0, 0, 0.8, 0},
+               "the dimension line's left half");
+    ExpectLine(lines, {30 - a, 0.8 - b, 0, 30, 0.8, 0, 30 - a, 0.8 + b, 0, 30, 0.8, 0, dualRight, 0.8, 0},
+               "the dimension line's right half");
+
+    // Reference diameter at (0, -10): the sign, "(" 0.2 past it, "12" from 0.8 past it, ")"; the text box
+    // from 0.3 under the value's bottom (0.3) up to the line spacing.
+    HandLayout reference{0.0, 1.0, 1.0, 0.3, {}};
+    reference.Glyph(1, 92);
+    const double sign = reference.pen;
+    reference.pen = sign + 0.8;
+    reference.Text("12");
+    const double close = reference.pen;
+    reference.pen = sign + 0.2;
+    reference.Glyph(1, '(' - 32);
+    reference.pen = close;
+    reference.Glyph(1, ')' - 32);
+    expectAll(reference.Moved(0, -10), "the reference dimension's text");
+    const double boxRight = reference.pen;
+    ExpectLine(lines, {boxRight, -10, boxRight, -8.5}, "the text box's right side");
+    ExpectLine(lines, {0, -10, 0, -8.5}, "the text box's left side");
+    ExpectLine(lines, {0, -10, boxRight, -10}, "the text box's bottom");
+    ExpectLine(lines, {0, -8.5, boxRight, -8.5}, "the text box's top");
+
+    // 30.5 degrees in minutes at (0, -20): "30", the degree sign, "30'".
+    HandLayout angle{0.0, 1.0, 1.0, 0.3, {}};
+    angle.Text("30");
+    angle.Glyph(1, 0xB0 - 32);
+    angle.Text("30'");
+    expectAll(angle.Moved(0, -20), "the angle's text");
+
+    // Half an inch at (0, -30): no whole part; "1" over "2" at two thirds from the pen 0, stacked about a
+    // base (0.75 - 2/3 x 1.5) reduced heights up; the bar ((1 - 2/3) x 1.5 + 0.75) x 2/3 up; 0.1 later
+    // the inch sign at full size on the value's line.
+    const double barEnd = stacked("1", "2", 0.0, (0.75f - float(s) * 1.5f) * s, -30);
+    ExpectLine(lines, {0, 1.25 * s - 30, barEnd, 1.25 * s - 30}, "the fraction bar");
+    HandLayout inch{barEnd + 0.1 * s, 1.0, 1.0, 0.3, {}};
+    inch.Glyph(1, '"' - 32);
+    expectAll(inch.Moved(0, -30), "the inch sign");
+
+    // Limits at (0, -40): "10.02" over "9.99" from a base 0.2 under the line, then "10.00(H7)".
+    HandLayout limits{stacked("10.02", "9.99", 0.0, 0.1, -40), 1.0, 1.0, 0.3, {}};
+    limits.Text("10.00(H7)");
+    expectAll(limits.Moved(0, -40), "the limits' value and fit");
 }
 
 void Append(std::vector<std::vector<double>>& to, const std::vector<std::vector<double>>& lines)
