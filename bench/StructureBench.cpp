@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchMain.h"
 #include "BenchMemory.h"
 #include "common/EntityKeepAliveList.h"
 #include "plugin/RYN.h"
@@ -422,22 +423,9 @@ void PrintTable()
 
 int main(int argc, char** argv)
 {
-    const std::pair<const char*, void (*)(benchmark::State&)> rows[] = {
-        {"ToolkitSave", ToolkitSave}, {"Write", AdapterWrite}, {"XmlExport", XmlExport},
-        {"ToolkitLoad", ToolkitLoad}, {"Read", AdapterRead},   {"XmlImport", XmlImport},
+    const bench_main::Row rows[] = {
+        {"ToolkitSave", ToolkitSave},     {"Write", AdapterWrite},         {"XmlExport", XmlExport},
+        {"ToolkitLoad", ToolkitLoad},     {"Read", AdapterRead},           {"XmlImport", XmlImport},
         {"XmlExportMeta", XmlExportMeta}, {"XmlImportMeta", XmlImportMeta}, {"XmlImportExt", XmlImportExternal}};
-    for (const auto& [name, function] : rows)
-    {
-        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name, function);
-        for (int size : kSizes)
-            b->Arg(size);
-        b->Unit(benchmark::kMillisecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintTable();
-    return 0;
+    return bench_main::Run(argc, argv, rows, kSizes, PrintTable);
 }

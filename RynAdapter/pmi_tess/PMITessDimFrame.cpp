@@ -297,7 +297,7 @@ int PMITessDimFrame::BuildStrokes(varnel_api::Array<int>& breaks, varnel_api::Ar
     if (!Framed())
         return 1;
     m_main.top = std::max(m_main.top, LS);
-    if (m_display->HasOutlineURI())
+    if (m_display && m_display->HasOutlineURI())
     {
         const float left = static_cast<float>(m_main.left);
         float right = static_cast<float>(m_main.right);

@@ -250,6 +250,30 @@ TEST(DimensionFrame, ADualValueStandsAfterASlashOrCentredBelow)
     }
 }
 
+TEST(DimensionFrame, ADualValuesOwnTextsStandAroundIt)
+{
+    // After the slash: a "before" text of the dual value makes room for itself and stands 0.5 before the
+    // value; an "after" text 0.5 after it.
+    DimensionFixture f;
+    Millimetres(f, 0.0254);
+    f.display->SetDualUnits(String("inches"));
+    f.display->SetDualPrecision(2);
+    f.display->SetDualType(eAnn3DDimensionDualPositional);
+    f.display->SetDualPlacement(eAnn3DDimensionDualPlacementAfter);
+    f.AddText(f.DimensionText("before", true), "ca");
+    f.AddText(f.DimensionText("after", true), "REF");
+    auto frame = f.Frame();
+    Built b(*frame);
+    Drawing d(*frame);
+    d.Text("25.40", 0.0f, 0.3f);
+    d.Glyph(15, d.at + 0.4f, 0.3f);
+    const float slash = d.at + 0.4f, before = d.Advance("ca");
+    d.Text("1.00", before + 0.5f + slash, 0.3f);
+    d.Text("REF", d.at + 0.5f, 0.3f);
+    d.Text("ca", slash, 0.3f);
+    ExpectSameStrokes(b.breaks, b.points, d.breaks, d.points);
+}
+
 TEST(DimensionFrame, AsmeLimitsLowerTheValueAndRaiseThePrefix)
 {
     DimensionFixture f;
@@ -444,6 +468,25 @@ TEST(DimensionFrame, ATextOfNoHeightWritesOnlyFinitePoints)
         for (Curve* c : g->GetCurves())
             for (double v : PolyLine::Cast(c)->GetPoints())
                 EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST(DimensionFrame, WithoutADimensionDisplayTheValueIsStillDrawn)
+{
+    // A display of another class, and none at all for an inspection dimension: defaults, no frame read.
+    DimensionFixture f;
+    f.dim->SetValue(0.5);
+    f.UserData("x", "InspectionDimension", nullptr);
+    auto* plain = new Ann3DDisplay();
+    f.doc.AddAnn3DDisplay(plain);
+    plain->SetTextHeight(1.0);
+    PMITessDimFrame other(f.dim, plain);
+    Built b(other);
+    Drawing d(other);
+    d.Text(".5", 0.0f, 0.3f);
+    EXPECT_EQ(b.breaks.Count(), d.breaks.Count() + 1); // and the inspection frame
+    PMITessDimFrame none(f.dim, nullptr);
+    EXPECT_EQ(Built(none).result, 0);
+    EXPECT_EQ(none.Tessellate(), 1);
 }
 
 TEST(DimensionFrame, AValueTextWithoutItemsDrawsNoValue)

@@ -254,6 +254,78 @@ TEST(DimensionLayout, BilateralFractionsOmitAZeroRowWhenAsked)
     }
 }
 
+TEST(DimensionLayout, ParenthesesAroundAToleranceGrowWithWhatTheyHold)
+{
+    // Stacked limits: brackets 4/3 high; bilateral fractions: 8/3 high, 0.4 lower; equal bilateral
+    // fractions: twice the height, 0.5 lower.
+    const float yo = 0.3f;
+    {
+        DimensionFixture f;
+        f.Digits(2);
+        f.dim->SetValue(10.0);
+        f.dim->SetUpperDelta(0.05);
+        f.dim->SetLowerDelta(-0.05);
+        f.display->SetStyle(varnel60::eAnn3DDimensionStyleLimits);
+        f.display->SetToleranceDisplay(String("+limit2"));
+        f.display->SetLimitFitParentheses(String("tolerance"));
+        auto frame = f.Frame();
+        Array<int> breaks{0};
+        Array<float> points;
+        float pen = 0.0f, y = yo;
+        frame->StrokeLimitsAndFit(&pen, 1.0f, 1.0f, breaks, points, &y);
+        Drawing d(*frame);
+        d.Text("10.00", 0.0f, yo).Glyph(8, d.at, yo, 4.0f / 3.0f);
+        d.Stacked("10.05", "9.95", d.at, yo - 0.2f).Glyph(9, d.at, yo, 4.0f / 3.0f);
+        ExpectSameStrokes(breaks, points, d.breaks, d.points);
+    }
+    for (const char* tolerance : {"bilateral", "equalBilateral"})
+    {
+        SCOPED_TRACE(tolerance);
+        const bool equal = tolerance[0] == 'e';
+        DimensionFixture f;
+        f.Fractions("full");
+        f.display->SetUnits(varnel60::ePreferredPartUnitsTypeInches);
+        f.display->SetToleranceDisplay(String(tolerance));
+        f.display->SetLimitFitParentheses(String("tolerance"));
+        f.display->SetValueDenominator(2);
+        f.display->SetUpperDeltaDenominator(8);
+        f.display->SetLowerDeltaDenominator(8);
+        f.dim->SetValue(0.5 * 0.0254);
+        f.dim->SetUpperDelta(0.125 * 0.0254);
+        f.dim->SetLowerDelta(-0.125 * 0.0254);
+        Layout l(f);
+        l.yo = yo;
+        l.Stroke();
+        Drawing d(*l.frame);
+        float y = yo;
+        d.at = 0.0f;
+        l.frame->StrokeFractionNumber(String(), String("1"), String("2"), 1.0f, 1.0f, &d.at, &y, d.breaks,
+                                      d.points, 0, 1.0f);
+        const float s = 0.6666667f;
+        if (equal)
+        {
+            d.Glyph(8, d.at, yo - 0.5f, 2.0f);
+            d.Text("±", d.at, yo);
+            l.frame->StrokeFractionNumber(String(), String("1"), String("8"), 1.0f, 1.0f, &d.at, &y, d.breaks,
+                                          d.points, 0, 1.0f);
+            d.Glyph(9, d.at, yo - 0.5f, 2.0f);
+        }
+        else
+        {
+            d.Glyph(8, d.at + 0.1f, yo - 0.4f, 8.0f / 3.0f);
+            const float x0 = d.at;
+            float up = yo + 1.5f, down = yo - 0.5f, lowPen = x0;
+            l.frame->StrokeFractionNumber(String("+"), String("1"), String("8"), 1.0f, 1.0f, &d.at, &up,
+                                          d.breaks, d.points, 0, s);
+            l.frame->StrokeFractionNumber(String("-"), String("1"), String("8"), 1.0f, 1.0f, &lowPen, &down,
+                                          d.breaks, d.points, 0, s);
+            d.Glyph(9, std::max(d.at, lowPen), yo - 0.4f, 8.0f / 3.0f);
+        }
+        ExpectSameStrokes(l.breaks, l.points, d.breaks, d.points);
+        EXPECT_FLOAT_EQ(l.pen, d.at);
+    }
+}
+
 TEST(DimensionLayout, TheLimitsStyleOrdersValueToleranceAndFit)
 {
     struct Piece

@@ -3,12 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "config/ConfigOption.h"
-#include "config/OptionSchema.h"
 #include "pmi_tess/PMITessLineWeldFrame.h"
 #include "pmi_tess/StrokeChecks.h"
-#include "pmi_writer/RYNPMIWriterNew.h"
-#include "varnel/Configuration.h"
 
 namespace rynadapter::test
 {
@@ -132,7 +128,8 @@ TEST_F(LineWeldFrame, AppendShapePlacesByTheSmallerCellSizeAndReadsOnlyWholePoin
 
 // ---- Switches and the frame's own state
 
-TEST_F(LineWeldFrame, TheDrawVersionBringsInOrderFromVersionTwoAndTheWriterSetsBothFromItsOptions)
+// (The PMI writer's option rules are the writer's tests.)
+TEST_F(LineWeldFrame, TheDrawVersionBringsInOrderFromVersionTwo)
 {
     for (int version : {1, 2, 3})
     {
@@ -140,33 +137,6 @@ TEST_F(LineWeldFrame, TheDrawVersionBringsInOrderFromVersionTwoAndTheWriterSetsB
         Frame::SetDrawVersion(version);
         EXPECT_EQ(Frame::GetDrawVersion(), version);
         EXPECT_EQ(Frame::GetFlipBehaviour(), version == 1 ? 1 : 2) << version;
-    }
-
-    struct Case
-    {
-        const char* version; // null: the schema's default
-        const char* flip;
-        int before;
-        int drawVersion, flipBehaviour;
-    } cases[] = {
-        {"3", nullptr, 0, 3, 2},   {"1", "other", 1, 1, 0},  {"2", "inOrder", 0, 2, 2},
-        {"2", "shiftX", 0, 2, 1},  {"7", "mirrorY", 1, 1, 1}, {nullptr, nullptr, 2, 1, 0},
-        {"x", "shiftX", 0, 1, 1},
-    };
-    for (const Case& c : cases)
-    {
-        Frame::SetFlipBehaviour(c.before);
-        varnel_api::Configuration config;
-        if (c.version)
-            config.Set("adapters/RYN/export/LineWeldDrawVersion", c.version);
-        if (c.flip)
-            config.Set("adapters/RYN/export/LineWeldFlipBehaviour", c.flip);
-        ConfigOptionList options;
-        BuildConfigOptions(options, &config);
-        RYNPMIWriterNew writer(nullptr, &options, nullptr);
-        EXPECT_EQ(Frame::GetDrawVersion(), c.drawVersion) << (c.version ? c.version : "-");
-        EXPECT_EQ(Frame::GetFlipBehaviour(), c.flipBehaviour) << (c.version ? c.version : "-") << " "
-                                                              << (c.flip ? c.flip : "-");
     }
 }
 

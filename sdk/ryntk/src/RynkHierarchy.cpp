@@ -1,4 +1,5 @@
 #include "ryntk/RynkHierarchy.h"
+#include "ryntk/RynkEnvironment.h"
 #include "ryntk/RynkMaterial.h"
 
 #include <algorithm>
@@ -490,6 +491,8 @@ int RynkHierarchy::getPMIAssociation(int index, int& type, RynkPMIReference& fir
 
 int RynkHierarchy::addPMIAssociation(int type, const RynkPMIReference& first, const RynkPMIReference& second)
 {
+    if (RynkEnvironment::callFails("addPMIAssociation"))
+        return 0;
     m_associations.push_back({type, first, second});
     return 1;
 }
