@@ -2,6 +2,10 @@
 // the tessellated frames, design groups, references and location texts, and the failures it reports.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "pmi_writer/RYNPMIWriterNew.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkEnvironment.h"
+#include "ryntk/RynkFile.h"
 #include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkPMIEntity.h"
 #include "ryntk/RynkPMIGlyph.h"
@@ -460,10 +465,24 @@ TEST(PMIWriterFrames, TheFramesDrawOnCopiesAndLeaveTheDocumentAsItWas)
     Ann3DInstance* instance = d.Place(note, display);
     PMIDocument::GiveId(instance, 1);
     const std::string before = varnel_api::XmlWriter::WriteString(*d.b.doc);
+    // Two exports of the document write one file.
+    char pattern[] = "/tmp/rynpmiwriterXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    std::string files[2];
+    for (std::string& file : files)
     {
         Exported e(d, {kPMI, {"adapters/RYN/export/CreatePMIFrame", "TRUE"}});
         ASSERT_TRUE(e.result.Ok());
+        std::string error;
+        const std::string name = &file == &files[0] ? "first.ryn" : "second.ryn";
+        ASSERT_TRUE(RynkFile::write(e.root, dir, name, RynkFile::WriteOptions(), error)) << error;
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    std::filesystem::remove_all(dir);
+    EXPECT_FALSE(files[0].empty());
+    EXPECT_EQ(files[0], files[1]);
     EXPECT_EQ(varnel_api::XmlWriter::WriteString(*d.b.doc), before);
     // Drawn on the document itself, the frame would have changed it.
     rynadapter::TessellatePMIAnnotation(PMITessFrameContext(note, display));
