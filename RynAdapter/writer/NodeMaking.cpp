@@ -772,15 +772,29 @@ Result RYNWriter::MakeInstanceNode(Object* object, RynkHierarchy*& node)
     return result;
 }
 
-Result RYNWriter::GetRepresentationHandles(Representation* representation, const eRepresentationFormatType&,
+Result RYNWriter::GetRepresentationHandles(Representation* representation, const eRepresentationFormatType& format,
                                            Array<varnel_api::Handle>& handles)
 {
-    // TODO(kernel bodies): the location handles of the representation and its compound
-    // representations, resolved for kernel bodies; until then the toolkit objects they carry. Handles of
-    // other kinds (kernel tags) are no toolkit entities and are left out.
     handles.Clear();
     if (!representation)
         return Result();
+    if (format == eRepresentationFormatTypeDOV)
+    {
+        // Kernel bodies: the elements' own locations, and once more through their external references
+        // when those give none. A reference that fails leaves the others to be gathered.
+        Result result;
+        for (bool resolve : {false, true})
+        {
+            result.Merge(GetRepresentationLocationHandles(representation, format, handles, resolve));
+            for (CompoundRep* compound : representation->GetCompoundReps())
+                result.Merge(GetCompoundRepLocationHandles(compound, format, handles, resolve));
+            if (!handles.IsEmpty())
+                break;
+        }
+        return result;
+    }
+    // TODO(RYN representations): the toolkit objects a RYN representation carries, by the elements'
+    // formats. Handles of other kinds (kernel tags) are no toolkit entities and are left out.
     auto take = [&handles](const Array<varnel_api::Handle>& carried)
     {
         for (const varnel_api::Handle& handle : carried)

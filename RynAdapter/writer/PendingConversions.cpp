@@ -19,8 +19,9 @@ Result RYNWriter::ConvertFeatures(ProductRevisionView*, RynkHierarchy*)
     return Result();
 }
 
-// TODO(kernel bodies): the representations' geometry onto the part.
-Result RYNWriter::ConvertPartShapes(RynkHierarchy*, const Array<Representation*>&, const NodeRequest&)
+// TODO(RYN representations): toolkit entities of a RYN-format representation onto the part.
+Result RYNWriter::ConvertRYNEntities(const Array<varnel_api::Handle>&, RynkHierarchy*, const NodeRequest&,
+                                     Representation*, ShapeState&, const int[2])
 {
     return Result();
 }

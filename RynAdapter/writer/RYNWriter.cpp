@@ -261,10 +261,19 @@ void RYNWriter::TestEmptyModel(Result& result, RynkHierarchy* root)
         root->numChildren(children);
         empty = children == 0;
     }
-    // TODO(kernel bodies): a part holds no B-rep, wireframe or level of detail in the toolkit yet, so a
-    // root part is always empty; test those once parts can carry them.
     else if (root && root->isOfType(RynkTypeId::Part))
-        empty = true;
+    {
+        auto* part = static_cast<RynkPart*>(root);
+        RynkBrep* brep = nullptr;
+        RynkWireframe* wireframe = nullptr;
+        int kernelBrep = 0;
+        part->getKernelBrepFlag(kernelBrep);
+        if (part->getBrep(brep) == 1 && brep)
+            empty = brep->numEntities(RynkTypeId::Wire) == 0 && brep->numEntities(RynkTypeId::Face) == 0;
+        else
+            empty = kernelBrep == 0 && part->getWireframe(wireframe) != 1 && part->numShapeLevels() == 0 &&
+                    part->numPrimLevels() == 0;
+    }
     if (empty)
         result.AddError(kNoGeometryCode, 2, String("Model does not contain any geometry"));
 }

@@ -18,7 +18,12 @@
 #include "varnel60/Schema.h"
 #include "writer/FileNameRegistry.h"
 
+class RynkBrep;
 class RynkCrosshatchPattern;
+class RynkEntityList;
+class RynkFace;
+class RynkPointSet;
+class RynkXYZCurve;
 class RynkEntity;
 class RynkPMIAnnotation;
 class RynkEntityStack;
@@ -240,6 +245,20 @@ public:
     bool AddValidationCentroid(varnel_api::Object* annotation, varnel60::ValidationCentroid* property,
                                RynkPMIAnnotation* target);
 
+    // Curves as polylines: each appends its points (times `scale`) to `points`, adds them to `count`, and
+    // appends `count` to `breaks`. A null curve appends nothing; a curve with coordinates that are not
+    // finite gives an error and appends nothing.
+    varnel_api::Result SampleBSplineCurve(double scale, varnel60::BSplineCurve* curve, varnel_api::Array<double>& points,
+                                          varnel_api::Array<int>& breaks, int& count);
+    varnel_api::Result SampleCircle(double scale, varnel60::Circle* curve, varnel_api::Array<double>& points,
+                                    varnel_api::Array<int>& breaks, int& count);
+    varnel_api::Result SampleEllipse(double scale, varnel60::Ellipse* curve, varnel_api::Array<double>& points,
+                                     varnel_api::Array<int>& breaks, int& count);
+    varnel_api::Result SampleLine(double scale, varnel60::Line* curve, varnel_api::Array<double>& points,
+                                  varnel_api::Array<int>& breaks, int& count);
+    varnel_api::Result SamplePolyLine(double scale, varnel60::PolyLine* curve, varnel_api::Array<double>& points,
+                                      varnel_api::Array<int>& breaks, int& count);
+
     // General attributes: one onto an annotation, reference geometry or feature (others take none), and
     // the text of its unit appended to `out`.
     varnel_api::Result ConvertGeneralAttribute(int index, varnel60::GeneralAttribute* attribute, RynkEntity* entity);
@@ -403,9 +422,58 @@ private:
     // Conversions that other parts of the writer complete later; each does the least the walk needs.
     varnel_api::Result ConvertFeatures(varnel60::ProductRevisionView* view, RynkHierarchy* node);
     void AddValidationCounts(varnel60::ProductRevisionView* view, RynkHierarchy* node);
+    // What the conversions of one part's representations share: whether the node has its "DOVBrep"
+    // property, and the sub-node parts that hold shapes and primitive sets.
+    struct ShapeState
+    {
+        bool brepTypeAdded = false;
+        RynkPart* subNodeShapes = nullptr;
+        RynkPart* subNodePrims = nullptr;
+    };
+    // Every representation's geometry onto the part (or sub-node parts of an assembly): kernel bodies
+    // first, then toolkit entities. The conversions' errors are merged; the node stays whatever they give.
     varnel_api::Result ConvertPartShapes(RynkHierarchy* node,
                                          const varnel_api::Array<varnel60::Representation*>& reps,
                                          const NodeRequest& request);
+    varnel_api::Result ConvertRepresentation(RynkHierarchy* node, const NodeRequest& request,
+                                             varnel60::Representation* representation,
+                                             const varnel60::eRepresentationFormatType& format, ShapeState& state);
+    varnel_api::Result GetRepresentationLocationHandles(varnel60::Representation* representation,
+                                                        const varnel60::eRepresentationFormatType& format,
+                                                        varnel_api::Array<varnel_api::Handle>& handles, bool resolve);
+    varnel_api::Result GetCompoundRepLocationHandles(varnel60::CompoundRep* compound,
+                                                     const varnel60::eRepresentationFormatType& format,
+                                                     varnel_api::Array<varnel_api::Handle>& handles, bool resolve);
+    varnel_api::Result ConvertDOVBodies(const varnel_api::Array<varnel_api::Handle>& handles, RynkHierarchy* node,
+                                        const NodeRequest& request, varnel60::Representation* representation,
+                                        ShapeState& state);
+    // Toolkit entities of a RYN-format representation; `levels` are the sub-node parts' level counts
+    // before it.
+    varnel_api::Result ConvertRYNEntities(const varnel_api::Array<varnel_api::Handle>& handles, RynkHierarchy* node,
+                                          const NodeRequest& request, varnel60::Representation* representation,
+                                          ShapeState& state, const int levels[2]);
+    void SetDOVScaleAttribute(const std::vector<int>& bodies);
+    varnel_api::Result ConvertWireBody(int body, RynkBrep*& brep);
+    // Out null when the curve gives none (with a warning for inconsistent or empty curves).
+    varnel_api::Result ConvertBCurveToXYZCurve(int bcurve, RynkXYZCurve*& out);
+    varnel_api::Result ConvertPointBody(int body, RynkPointSet*& points);
+    varnel_api::Result ConvertEntityTextures(varnel60::Representation* representation,
+                                             const varnel60::eRepresentationFormatType& format);
+    varnel_api::Result ConvertEntityMaterials(varnel60::Representation* representation,
+                                              const varnel60::eRepresentationFormatType& format);
+    // The list onto the entity references, or onto every handle of the representation when there are none.
+    void ApplyAttributes(varnel60::Representation* representation,
+                         const varnel_api::Array<varnel60::LocatorRef*>& references, RynkEntityList* list,
+                         const varnel60::eRepresentationFormatType& format);
+    void ApplyAttributesToEntityRefs(const varnel_api::Array<varnel60::LocatorRef*>& references,
+                                     RynkEntityList* list, const varnel60::eRepresentationFormatType& format);
+    void ApplyAttributesToHandles(const varnel_api::Array<varnel_api::Handle>& handles, RynkEntityList* list,
+                                  const varnel60::eRepresentationFormatType& format);
+    void ApplyAttributesToEntity(const varnel_api::Handle& handle, RynkEntityList* list,
+                                 const varnel60::eRepresentationFormatType& format);
+    void AddAttributesToBodyFaces(int body, RynkEntityList* list);
+    void AddAttributeToBrepFaces(RynkBrep* brep, RynkEntity* attribute);
+    static void SetFaceAttribute(RynkFace* face, RynkEntity* attribute);
     varnel_api::String FindReusedRYNFile(const varnel_api::Array<varnel60::Representation*>& reps);
     RynkHierarchy* FindExistingPartNode(const varnel_api::Array<varnel60::Representation*>& reps);
     varnel_api::Result CollectValidationProperties();

@@ -370,3 +370,141 @@ TEST_F(KernelCurves, TheTestBoxIsASolidWithItsCorners)
         EXPECT_EQ(b.coord[3 + i], upper[i]);
     }
 }
+
+namespace
+{
+double Gap(const gk_vector_t& a, const gk_vector_t& b)
+{
+    return std::hypot(a.coord[0] - b.coord[0], a.coord[1] - b.coord[1], a.coord[2] - b.coord[2]);
+}
+
+// A uniform (unclamped) cubic: its interval is [3, 4] of knots 0..7.
+const BCurve kUniformCubic{3, 3, {0, 0, 0, 1, 2, 0, 2, 0, 0, 3, -1, 1}, {1, 1, 1, 1, 1, 1, 1, 1}, {0, 1, 2, 3, 4, 5, 6, 7}};
+} // namespace
+
+TEST_F(KernelCurves, BCurveFormsRunOverExactlyTheCurveAndTheInterval)
+{
+    gk_tag_t cubic = 0, quarter = 0;
+    ASSERT_EQ(kUniformCubic.Make(cubic), GK_OK);
+    ASSERT_EQ(kQuarter.Make(quarter), GK_OK);
+    gk_ellipse_sf_t tilted{{{{1, 2, 3}}, {{0, 1, 0}}, {{0, 0, 1}}}, 3, 1};
+    gk_tag_t ellipse = 0;
+    ASSERT_EQ(GK_ELLIPSE_create(&tilted, &ellipse), GK_OK);
+    struct Case
+    {
+        gk_tag_t curve;
+        double low, high;
+        int degree, vertices; // of the form made
+    } cases[] = {
+        {Line(1, 2, 3, 0, 0, 1), -1, 2, 1, 2},
+        {Circle(2, 1), 0, 2 * kPi, 2, 9},          // four quarter turns
+        {Circle(1), 3 * kPi / 2, 5 * kPi / 2, 2, 5}, // across the seam
+        {ellipse, 0.3, 1.2, 2, 3},
+        {cubic, 3, 4, 3, 4},         // the whole interval: clamped
+        {cubic, 3.25, 3.5, 3, 4},    // a part
+        {quarter, 0.2, 0.9, 2, 3},
+    };
+    for (const Case& c : cases)
+    {
+        gk_tag_t made = 0;
+        gk_logical_t exact = 0;
+        ASSERT_EQ(GK_CURVE_make_bcurve(c.curve, gk_interval_t{{c.low, c.high}}, 0, 0, 1e-8, &made, &exact), GK_OK);
+        EXPECT_EQ(exact, 1);
+        gk_bcurve_sf_t sf{};
+        ASSERT_EQ(GK_BCURVE_ask(made, &sf), GK_OK);
+        EXPECT_EQ(sf.degree, c.degree);
+        EXPECT_EQ(sf.n_vertices, c.vertices) << c.low;
+        EXPECT_EQ(sf.knot_mult[0], sf.degree + 1);
+        EXPECT_EQ(sf.knot_mult[sf.n_knots - 1], sf.degree + 1);
+        EXPECT_EQ(sf.knots[0], c.low);
+        EXPECT_EQ(sf.knots[sf.n_knots - 1], c.high);
+        GK_MEMORY_free(sf.vertices);
+        GK_MEMORY_free(sf.knot_mult);
+        GK_MEMORY_free(sf.knots);
+        // Ends where the curve's ends are, and every point on the curve.
+        EXPECT_LT(Gap(At(made, c.low), At(c.curve, c.low)), 1e-12);
+        EXPECT_LT(Gap(At(made, c.high), At(c.curve, c.high)), 1e-12);
+        for (int k = 0; k <= 16; ++k)
+        {
+            const gk_vector_t p = At(made, c.low + (c.high - c.low) * k / 16);
+            double t = 0;
+            EXPECT_EQ(GK_CURVE_parameterise_vector(c.curve, p, &t), GK_OK) << c.low << " at " << k;
+        }
+    }
+    gk_tag_t made = 0;
+    EXPECT_EQ(GK_CURVE_make_bcurve(cubic, gk_interval_t{{2, 4}}, 0, 0, 1e-8, &made, nullptr), GK_ERR_bad_argument);
+    EXPECT_EQ(GK_CURVE_make_bcurve(cubic, gk_interval_t{{3, 4}}, 0, 0, 0, &made, nullptr), GK_ERR_bad_argument);
+    EXPECT_EQ(made, 0);
+}
+
+TEST_F(KernelCurves, ClampingKeepsTheShapeAndEndsOnTheFirstAndLastControlPoints)
+{
+    gk_tag_t cubic = 0;
+    ASSERT_EQ(kUniformCubic.Make(cubic), GK_OK);
+    std::vector<gk_vector_t> before;
+    for (int k = 0; k <= 8; ++k)
+        before.push_back(At(cubic, 3 + k / 8.0));
+    ASSERT_EQ(GK_BCURVE_clamp_knots(cubic, 1), GK_OK);
+    gk_bcurve_sf_t sf{};
+    ASSERT_EQ(GK_BCURVE_ask(cubic, &sf), GK_OK);
+    EXPECT_EQ(sf.n_vertices, 4);
+    ASSERT_EQ(sf.n_knots, 2);
+    EXPECT_EQ(sf.knot_mult[0], 4);
+    EXPECT_EQ(sf.knots[0], 3);
+    EXPECT_EQ(sf.knots[1], 4);
+    const gk_vector_t first{{sf.vertices[0], sf.vertices[1], sf.vertices[2]}};
+    EXPECT_LT(Gap(first, before.front()), 1e-12);
+    GK_MEMORY_free(sf.vertices);
+    GK_MEMORY_free(sf.knot_mult);
+    GK_MEMORY_free(sf.knots);
+    for (int k = 0; k <= 8; ++k)
+        EXPECT_LT(Gap(At(cubic, 3 + k / 8.0), before[static_cast<std::size_t>(k)]), 1e-12);
+    EXPECT_EQ(GK_BCURVE_clamp_knots(cubic, 0), GK_ERR_bad_argument);
+    EXPECT_EQ(GK_BCURVE_clamp_knots(Line(0, 0, 0, 1, 0, 0), 1), GK_ERR_wrong_class);
+}
+
+TEST_F(KernelCurves, OutputVectorsFollowTheDocumentedDensity)
+{
+    gk_tag_t quarter = 0, cubic = 0;
+    ASSERT_EQ(kQuarter.Make(quarter), GK_OK);
+    ASSERT_EQ(kUniformCubic.Make(cubic), GK_OK);
+    struct Case
+    {
+        gk_tag_t curve;
+        double low, high, chord, angle, length;
+        int points;
+    } cases[] = {
+        {Line(0, 0, 0, 1, 0, 0), 0, 4, 0, 0, 0, 2},
+        {Line(0, 0, 0, 1, 0, 0), 0, 4, 0, 0, 1, 5},       // steps no longer than 1
+        {Circle(1), 0, 2 * kPi, 0, 0, 0, 21},             // pi / 10 a step
+        {Circle(1), 0, kPi, -0.1, 0.2, -1.0, 17},         // ceil(pi / 0.2) steps
+        {quarter, 0, 1, 0, 0, 0, 9},                      // one span of degree 2
+        {cubic, 3, 4, 0, 0, 0, 13},
+        {Circle(1), 0, kPi, 1e-3, 2, 0, 65},              // two steps, each halved 5 times for the chord
+    };
+    for (const Case& c : cases)
+    {
+        int n = 0;
+        gk_vector_t* vectors = nullptr;
+        double* parameters = nullptr;
+        ASSERT_EQ(GK_CURVE_output_vectors(c.curve, gk_interval_t{{c.low, c.high}}, 0, c.chord, c.angle, c.length, &n,
+                                          &vectors, &parameters),
+                  GK_OK);
+        EXPECT_EQ(n, c.points) << c.low << " " << c.high << " " << c.chord;
+        ASSERT_GE(n, 2);
+        EXPECT_EQ(parameters[0], c.low);
+        EXPECT_EQ(parameters[n - 1], c.high);
+        for (int i = 0; i < n; ++i)
+            EXPECT_LT(Gap(vectors[i], At(c.curve, parameters[i])), 1e-15);
+        GK_MEMORY_free(vectors);
+        GK_MEMORY_free(parameters);
+    }
+    int n = 0;
+    gk_vector_t* vectors = nullptr;
+    EXPECT_EQ(GK_CURVE_output_vectors(cubic, gk_interval_t{{0, 4}}, 0, 0, 0, 0, &n, &vectors, nullptr),
+              GK_ERR_bad_argument);
+    EXPECT_EQ(GK_CURVE_output_vectors(Line(0, 0, 0, 1, 0, 0), gk_interval_t{{0, 1}}, 0, 0, 0, 1e-12, &n, &vectors,
+                                      nullptr),
+              GK_ERR_bad_argument); // more points than the kernel hands out
+    EXPECT_EQ(vectors, nullptr);
+}

@@ -453,3 +453,37 @@ TEST(KernelRollback, TransformsAndAttributeDefinitionsComeBackWithTheirData)
     ASSERT_EQ(GK_MARK_delete(mark), GK_OK);
     ASSERT_EQ(GK_SESSION_stop(), GK_OK);
 }
+
+TEST(KernelAttributeDefinitions, EverySessionHasTheColourDefinitionAndOwnersAreAsked)
+{
+    gk_session_start_o_t o{};
+    o.version = 1;
+    ASSERT_EQ(GK_SESSION_start(&o), GK_OK);
+    gk_tag_t colour = 0;
+    ASSERT_EQ(GK_ATTDEF_find("KVR/VUDI_COLOUR", &colour), GK_OK);
+    ASSERT_NE(colour, 0);
+    int cls = 0, nOwners = 0, nFields = 0;
+    int *owners = nullptr, *fields = nullptr;
+    ASSERT_EQ(GK_ATTDEF_ask(colour, &cls, &nOwners, &owners, &nFields, &fields), GK_OK);
+    EXPECT_EQ(std::vector<int>(owners, owners + nOwners),
+              (std::vector<int>{GK_CLASS_edge, GK_CLASS_face, GK_CLASS_body}));
+    EXPECT_EQ(std::vector<int>(fields, fields + nFields), std::vector<int>{GK_FIELD_TYPE_double});
+    GK_MEMORY_free(owners);
+    GK_MEMORY_free(fields);
+
+    gk_tag_t point = 0, body = 0;
+    ASSERT_EQ(GK_POINT_create(1, 2, 3, &point), GK_OK);
+    ASSERT_EQ(GK_POINT_make_minimum_body(point, &body), GK_OK);
+    gk_logical_t may = 0;
+    EXPECT_EQ(GK_ENTITY_may_own_attdef(body, colour, &may), GK_OK);
+    EXPECT_EQ(may, 1);
+    EXPECT_EQ(GK_ENTITY_may_own_attdef(point, colour, &may), GK_OK);
+    EXPECT_EQ(may, 0);
+    EXPECT_EQ(GK_ENTITY_may_own_attdef(body, body, &may), GK_ERR_wrong_class);
+    ASSERT_EQ(GK_SESSION_stop(), GK_OK);
+    ASSERT_EQ(GK_SESSION_start(&o), GK_OK);
+    colour = 0;
+    EXPECT_EQ(GK_ATTDEF_find("KVR/VUDI_COLOUR", &colour), GK_OK);
+    EXPECT_NE(colour, 0) << "made again by the next session";
+    ASSERT_EQ(GK_SESSION_stop(), GK_OK);
+}

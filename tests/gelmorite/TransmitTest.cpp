@@ -191,7 +191,8 @@ TEST_F(KernelTransmit, TruncatedOrHostileDataGivesAnErrorAndCreatesNothing)
     for (const std::string& edge : curves)
         EXPECT_EQ(Receive(wire + edge + "END\n", &n), GK_ERR_bad_file) << edge;
     ASSERT_EQ(Receive(wire + "EDGE 0 1 0 1 0\nLINE 0 0 0 1 0 0\nEND\n", &n), GK_OK) << "the fixture is sound";
-    EXPECT_EQ(GK_ENTITY_delete(5), GK_OK); // the wire body, after the first valid receive's four entities
+    // The wire body, after the session's colour definition and the first valid receive's four entities.
+    EXPECT_EQ(GK_ENTITY_delete(6), GK_OK);
     for (const std::string& text : hostile)
         EXPECT_EQ(Receive(text, &n), GK_ERR_bad_file) << text.substr(0, 120);
 
@@ -201,8 +202,8 @@ TEST_F(KernelTransmit, TruncatedOrHostileDataGivesAnErrorAndCreatesNothing)
     gk_logical_t alive = 0;
     for (gk_tag_t t = 1; t < point; ++t)
         ASSERT_EQ(GK_ENTITY_is(t, &alive), GK_OK);
-    EXPECT_EQ(point, 12); // 4 of the first valid file and 7 of the wire (body, 2 points, 2 vertices, edge,
-                          // line), then this
+    EXPECT_EQ(point, 13); // the colour definition, 4 of the first valid file and 7 of the wire (body, 2
+                          // points, 2 vertices, edge, line), then this
 }
 
 namespace

@@ -41,6 +41,25 @@ template <typename T> gk_code_t HandOutValues(const std::vector<T>& values, int*
 
 extern "C"
 {
+    gk_code_t GK_ENTITY_may_own_attdef(gk_tag_t entity, gk_tag_t attdef, gk_logical_t* may_own)
+    {
+        const char* fn = "GK_ENTITY_may_own_attdef";
+        Entity *o = nullptr, *def = nullptr;
+        if (gk_code_t code = Need(fn, entity, 0, o))
+            return code;
+        if (gk_code_t code = Need(fn, attdef, GK_CLASS_attdef, def))
+            return code;
+        if (!may_own)
+            return Fail(fn, GK_ERR_bad_argument, "no place for the answer");
+        *may_own = 0;
+        if (o->cls == GK_CLASS_attrib || o->cls == GK_CLASS_attdef)
+            return GK_OK;
+        for (int i = 0; i < def->ints[1]; ++i)
+            if (def->ints[2 + static_cast<std::size_t>(i)] == o->cls)
+                *may_own = 1;
+        return GK_OK;
+    }
+
     gk_code_t GK_ATTRIB_create_empty(gk_tag_t owner, gk_tag_t attdef, gk_tag_t* attrib)
     {
         const char* fn = "GK_ATTRIB_create_empty";

@@ -67,6 +67,12 @@ extern "C"
         s.options = *options;
         s.model = Model();
         s.running = true;
+        // Edge and face colours (red, green, blue between 0 and 1) are a definition every session has.
+        static const int owners[] = {GK_CLASS_edge, GK_CLASS_face, GK_CLASS_body};
+        static const int fields[] = {GK_FIELD_TYPE_double};
+        const gk_attdef_sf_t colour{"KVR/VUDI_COLOUR", GK_ATTDEF_CLASS_common, 3, owners, 1, fields};
+        gk_tag_t colourDefinition = 0;
+        GK_ATTDEF_create(&colour, &colourDefinition);
         return GK_OK;
     }
 

@@ -1,3 +1,4 @@
+#include <cmath>
 #include "ryntk/RynkBrep.h"
 
 #include <utility>
@@ -83,6 +84,28 @@ RynkXYZCurve::RynkXYZCurve(int degree, int dimension, std::vector<double> knots,
 {
 }
 
+RynkXYZCurve::RynkXYZCurve(int degree, int count) : m_degree(degree), m_dimension(3), m_count(count) {}
+
+int RynkXYZCurve::setKnots(const double* knots, int knotCount)
+{
+    if (!knots || m_count < 0 || static_cast<long long>(knotCount) != static_cast<long long>(m_degree) + m_count + 1)
+        return 0;
+    for (int i = 0; i < knotCount; ++i)
+        if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1]))
+            return 0;
+    m_knots.assign(knots, knots + knotCount);
+    return 1;
+}
+
+int RynkXYZCurve::setControlPoints(const double* points, int count, int dimension)
+{
+    if (!points || count != m_count || (dimension != 3 && dimension != 4))
+        return 0;
+    m_dimension = dimension;
+    m_points.assign(points, points + static_cast<std::size_t>(count) * static_cast<std::size_t>(dimension));
+    return 1;
+}
+
 int RynkXYZCurve::getCurveData(int& degree, int& count, const double*& knots, int& knotCount,
                                const double*& points, int& dimension) const
 {
@@ -162,6 +185,38 @@ void RynkWire::setLineStyle(int style, int weight, float width)
     m_style = style;
     m_weight = weight;
     m_width = width;
+}
+
+RynkFace::~RynkFace()
+{
+    setMaterial(nullptr);
+    setTexImage(nullptr);
+}
+
+void RynkFace::setMaterial(RynkMaterial* material)
+{
+    rynkAssign(m_material, material);
+}
+
+int RynkFace::getMaterial(RynkMaterial*& material) const
+{
+    if (!m_material)
+        return 0;
+    material = m_material;
+    return 1;
+}
+
+void RynkFace::setTexImage(RynkTexImage* image)
+{
+    rynkAssign(m_texImage, image);
+}
+
+int RynkFace::getTexImage(RynkTexImage*& image) const
+{
+    if (!m_texImage)
+        return 0;
+    image = m_texImage;
+    return 1;
 }
 
 int RynkEdge::getId(int& id) const

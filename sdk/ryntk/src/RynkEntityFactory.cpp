@@ -10,6 +10,7 @@
 #include "RynkNumbering.h"
 #include "RynkRegularFile.h"
 #include "ryntk/RynkCADExporter.h"
+#include "ryntk/RynkDOVEntityFactory.h"
 #include "ryntk/RynkCADImporter.h"
 #include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkMaterial.h"
@@ -67,8 +68,8 @@ void RynkEntityFactory::init(int, int, void*)
 
 void RynkEntityFactory::fini()
 {
-    if (g_initCount > 0)
-        --g_initCount;
+    if (g_initCount > 0 && --g_initCount == 0)
+        RynkDOVFace::clear();
 }
 
 int RynkEntityFactory::initCount()
@@ -207,6 +208,26 @@ RynkTessParams* RynkEntityFactory::createTessParams(float a, float b, float c, f
 {
     const float numbers[7] = {a, b, c, d, e, f, g};
     return new RynkTessParams(numbers, flag, label);
+}
+
+RynkBrep* RynkEntityFactory::createBrep(int)
+{
+    return new RynkBrep;
+}
+
+RynkWire* RynkEntityFactory::createWire(int id)
+{
+    return new RynkWire(id);
+}
+
+RynkXYZCurve* RynkEntityFactory::createXYZCurve(int degree, int count)
+{
+    return degree >= 1 && count > degree ? new RynkXYZCurve(degree, count) : nullptr;
+}
+
+RynkPointSet* RynkEntityFactory::createPointSet()
+{
+    return new RynkPointSet;
 }
 
 RynkMaterial* RynkEntityFactory::createMaterial(int inheritance)

@@ -25,6 +25,14 @@ float* RynkVertexLists::append(int vertexCount)
     return m_xyz.data() + start;
 }
 
+void RynkVertexLists::extendLast(const float xyz[3])
+{
+    if (m_starts.size() < 2)
+        m_starts.push_back(m_xyz.size());
+    m_xyz.insert(m_xyz.end(), xyz, xyz + 3);
+    m_starts.back() = m_xyz.size();
+}
+
 RynkShape* rynkCreateShape(int type)
 {
 #define RYNK_MAKE_KIND(Class, Family, Id, Word)                                                              \

@@ -2,6 +2,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
 #include "varnel/varnel_api.h"
 
@@ -13,7 +14,12 @@ public:
     // "FILE#INDEX" of a transmitted body (FILE is the file's name without its directory); empty otherwise.
     std::string Name(const varnel_api::Handle& handle) const;
 
+    // The body a handle name of the XML beside `directory` gives ("FILE#INDEX"): FILE, a plain file name
+    // in that directory, is received once. False with the reason.
+    bool Find(const std::string& directory, const std::string& name, int& tag, std::string& reason);
+
 private:
     std::string m_file;
     std::map<int, int> m_index; // body tag -> position in the file
+    std::map<std::string, std::vector<int>> m_received; // file name -> its bodies
 };

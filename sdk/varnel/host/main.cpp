@@ -292,8 +292,22 @@ int main(int argc, char** argv)
     else if (command == "export")
     {
         // The document's own errors are reported before the adapter sees anything.
+        // Kernel bodies named in the XML come from the transmit files beside it.
         Result read;
-        Object* document = XmlReader::ReadFile(words[1], read);
+        DovFile bodies;
+        const std::size_t slash = words[1].rfind('/');
+        const std::string directory = slash == std::string::npos ? std::string() : words[1].substr(0, slash);
+        const auto resolve = [&](const std::string& type, const std::string& name, Handle& handle, std::string& reason)
+        {
+            int tag = 0;
+            if (type != "DOV")
+                return (reason = "only DOV bodies can be read back"), false;
+            if (!bodies.Find(directory, name, tag, reason))
+                return false;
+            handle = Handle::FromTag(tag, String("DOV"));
+            return true;
+        };
+        Object* document = XmlReader::ReadFile(words[1], read, resolve);
         if (!document)
             status = Report(read);
         else

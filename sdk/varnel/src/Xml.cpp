@@ -299,6 +299,7 @@ struct ParseState
     std::vector<PendingLinks> links;
     String error;
     bool failed = false;
+    const XmlReader::HandleResolver* resolve = nullptr;
 
     long Line() const { return static_cast<long>(XML_GetCurrentLineNumber(parser)); }
 
@@ -358,7 +359,27 @@ bool ReadAttribute(ParseState& s, Object* object, const char* name, const char* 
     }
     const FieldInfo* field = Schema::FindField(object->GetClass(), name);
     if (field && field->kind == FieldKind::Handles)
+    {
+        if (!s.resolve || !*s.resolve)
+            return true;
+        Array<Handle> handles;
+        std::istringstream words{std::string(text)};
+        std::string word;
+        while (words >> word)
+        {
+            const std::size_t colon = word.find(':');
+            Handle handle;
+            std::string reason = "no type";
+            if (colon == std::string::npos || colon == 0 ||
+                !(*s.resolve)(word.substr(0, colon), word.substr(colon + 1), handle, reason))
+                return s.Fail(String("attribute ") + Quoted(name) + String(": ") + Quoted(word.c_str()) +
+                              String(" names no handle: ") + String(reason)),
+                       false;
+            handles.Append(handle);
+        }
+        object->StoreValue(*field, FieldValue(std::move(handles)));
         return true;
+    }
     if (!field || !IsWritten(field->kind))
         return s.Fail(String("unknown attribute ") + Quoted(name) + String(" on ") +
                       Quoted(object->GetClass().name)),
@@ -519,9 +540,10 @@ Result XmlWriter::WriteFile(const Object& root, const std::string& path, const H
     return Result();
 }
 
-Object* XmlReader::ReadString(const std::string& text, Result& result)
+Object* XmlReader::ReadString(const std::string& text, Result& result, const HandleResolver& resolve)
 {
     ParseState s;
+    s.resolve = &resolve;
     s.parser = XML_ParserCreate("UTF-8");
     if (!s.parser)
     {
@@ -549,7 +571,7 @@ Object* XmlReader::ReadString(const std::string& text, Result& result)
     return s.root.release();
 }
 
-Object* XmlReader::ReadFile(const std::string& path, Result& result)
+Object* XmlReader::ReadFile(const std::string& path, Result& result, const HandleResolver& resolve)
 {
     std::string bytes, reason;
     if (!ReadRegularFile(path, bytes, reason))
@@ -557,7 +579,7 @@ Object* XmlReader::ReadFile(const std::string& path, Result& result)
         result.AddError(kXmlError, 3, String(reason));
         return nullptr;
     }
-    Object* root = ReadString(bytes, result);
+    Object* root = ReadString(bytes, result, resolve);
     if (!root && result.NumberOfErrors())
     {
         Error& last = const_cast<Error&>(result.GetError(result.NumberOfErrors() - 1));

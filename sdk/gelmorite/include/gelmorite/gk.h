@@ -346,6 +346,8 @@ gk_code_t GK_ATTRIB_ask_string(gk_tag_t attrib, int field, char** text);
 gk_code_t GK_ATTRIB_ask_nth_int(gk_tag_t attrib, int field, int index, int* value);
 /* The entity's attributes of a definition (0: of every definition), in the order they were made. */
 gk_code_t GK_ENTITY_ask_attribs(gk_tag_t entity, gk_tag_t attdef, int* n_attribs, gk_tag_t** attribs);
+/* True when the definition allows owners of the entity's class. */
+gk_code_t GK_ENTITY_may_own_attdef(gk_tag_t entity, gk_tag_t attdef, gk_logical_t* may_own);
 /* 0 in *attrib when the entity has none of that definition. */
 gk_code_t GK_ENTITY_ask_first_attrib(gk_tag_t entity, gk_tag_t attdef, gk_tag_t* attrib);
 
@@ -379,6 +381,10 @@ gk_code_t GK_BCURVE_ask(gk_tag_t bcurve, gk_bcurve_sf_t* bcurve_sf);
 gk_code_t GK_BCURVE_remove_knots(gk_tag_t bcurve, int knot_index, int n_times, int* n_knots, int** knot_mult,
                                  double** knots);
 
+/* Makes the knots at both ends of the curve's interval of multiplicity degree + 1 (the curve is unchanged
+   in shape; control points outside the interval go). `flag` must be 1. */
+gk_code_t GK_BCURVE_clamp_knots(gk_tag_t bcurve, int flag);
+
 gk_code_t GK_CURVE_ask_interval(gk_tag_t curve, gk_interval_t* interval);
 gk_code_t GK_CURVE_eval(gk_tag_t curve, double t, gk_vector_t* position);
 /* GK_ERR_curve_length when the interval is empty, reversed, not finite or leaves a bounded curve. */
@@ -386,6 +392,25 @@ gk_code_t GK_CURVE_find_length(gk_tag_t curve, gk_interval_t interval, double* l
 /* The parameter of a point on the curve (circles and ellipses in [0, 2 pi)); GK_ERR_not_on_curve, with the
    parameter of the nearest point found, when the point is off the curve. */
 gk_code_t GK_CURVE_parameterise_vector(gk_tag_t curve, gk_vector_t point, double* t);
+
+/* A new B-curve that is exactly the curve over the interval: a line gives degree 1, a circle or ellipse a
+   rational quadratic in at most quarter turns, a B-curve the part of it between the ends (clamped there).
+   The two integers are reserved (0); the tolerance must lie in (0, 1]. *exact is set to 1. */
+gk_code_t GK_CURVE_make_bcurve(gk_tag_t curve, gk_interval_t interval, int reserved_1, int reserved_2,
+                               double tolerance, gk_tag_t* bcurve, gk_logical_t* exact);
+
+/* Points along the curve over the interval, both ends included, and their parameters when `parameters` is
+   not null (GK_MEMORY_free each). The density:
+   - a line gives its two ends;
+   - a circle or ellipse gives one step per `angle` radians of its interval (at least one step), with angle
+     pi / 10 when `angle` is not positive;
+   - a B-curve cuts each knot span of its interval into 4 * degree equal parameter steps;
+   - with `chord` positive, every step is then halved until the chord of the step leaves the curve's point
+     at the step's middle by at most `chord` (at most 16 halvings);
+   - with `length` positive, every step is cut into equal pieces no longer than `length` (by chord).
+   `option` is reserved (0). At most 1 << 22 points; a longer output fails with GK_ERR_bad_argument. */
+gk_code_t GK_CURVE_output_vectors(gk_tag_t curve, gk_interval_t interval, int option, double chord, double angle,
+                                  double length, int* n_vectors, gk_vector_t** vectors, double** parameters);
 
 typedef struct gk_curve_intersect_o_s
 {

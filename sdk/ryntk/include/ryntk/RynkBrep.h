@@ -6,6 +6,7 @@
 #include "ryntk/RynkTypes.h"
 
 class RynkMaterial;
+class RynkTexImage;
 
 // Class type ids of the B-rep model (the toolkit's own range).
 namespace RynkTypeId
@@ -126,6 +127,12 @@ class RynkXYZCurve : public RynkWireGeometry
     RYNK_ENTITY_TYPE(RynkXYZCurve, RynkWireGeometry, RynkTypeId::XYZCurve)
 public:
     RynkXYZCurve(int degree, int dimension, std::vector<double> knots, std::vector<double> points);
+    // A curve of that degree and control-point count whose knots and points are set afterwards.
+    RynkXYZCurve(int degree, int count);
+    // 1 when `knotCount` is degree + count + 1 and the values are finite and do not decrease.
+    int setKnots(const double* knots, int knotCount);
+    // 1 when `count` is the curve's count and the dimension 3 or 4 (weighted x, y, z and the weight).
+    int setControlPoints(const double* points, int count, int dimension);
     int getCurveData(int& degree, int& count, const double*& knots, int& knotCount, const double*& points,
                      int& dimension) const;
 
@@ -133,6 +140,7 @@ private:
     ~RynkXYZCurve() override = default;
     int m_degree;
     int m_dimension;
+    int m_count = -1; // fixed by the second constructor
     std::vector<double> m_knots;
     std::vector<double> m_points;
 };
@@ -187,13 +195,24 @@ class RynkFace : public RynkEntity
     RYNK_ENTITY_TYPE(RynkFace, RynkEntity, RynkTypeId::Face)
 public:
     explicit RynkFace(int id) : m_id(id) {}
+    ~RynkFace() override;
+    RynkFace(const RynkFace&) = delete;
+    RynkFace& operator=(const RynkFace&) = delete;
     int getId(int& id) const;
+    // The face's own material and texture image (each held with a reference; null clears). The getters
+    // answer 1 when the face has one.
+    void setMaterial(RynkMaterial* material);
+    int getMaterial(RynkMaterial*& material) const;
+    void setTexImage(RynkTexImage* image);
+    int getTexImage(RynkTexImage*& image) const;
     int numEdges(int& count) const;
     int getEdge(int index, RynkEdge*& edge) const;
     RynkEdge* addEdge(int id);
 
 private:
     int m_id;
+    RynkMaterial* m_material = nullptr;
+    RynkTexImage* m_texImage = nullptr;
     std::vector<std::unique_ptr<RynkEdge>> m_edges;
 };
 

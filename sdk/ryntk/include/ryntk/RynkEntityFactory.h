@@ -4,6 +4,10 @@
 #include "ryntk/RynkString.h"
 
 class RynkAssembly;
+class RynkBrep;
+class RynkPointSet;
+class RynkWire;
+class RynkXYZCurve;
 class RynkCADExporter;
 class RynkCADImporter;
 class RynkCrosshatchPattern;
@@ -72,6 +76,14 @@ public:
     static RynkTraverser* createTraverser();
     // An empty identifier -> node map.
     static RynkReferenceMap* createReferenceMap();
+
+    // Geometry of parts. A B-rep (the argument is its kind: -1 a wireframe of wires), a wire with its
+    // identifier (-1 none), a spline of that degree and control-point count (knots and points set after),
+    // an empty point set.
+    static RynkBrep* createBrep(int kind);
+    static RynkWire* createWire(int id);
+    static RynkXYZCurve* createXYZCurve(int degree, int count);
+    static RynkPointSet* createPointSet();
 
     // Appearance. A material starts with the inheritance given (RynkAttrib::RynkFieldInheritanceType).
     static RynkMaterial* createMaterial(int inheritance);

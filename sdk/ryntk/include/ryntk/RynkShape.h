@@ -16,6 +16,8 @@ public:
     // Room for `floats` coordinates, and a new list of `vertexCount` vertices to fill in.
     void reserve(std::size_t floats) { m_xyz.reserve(floats); }
     float* append(int vertexCount);
+    // One vertex more in the last list (a first list when there is none).
+    void extendLast(const float xyz[3]);
     long long vertexTotal() const { return static_cast<long long>(m_xyz.size() / 3); }
 
 private:
@@ -39,6 +41,8 @@ public:
         return m_primitives.get(index, xyz, vertexCount);
     }
     void addPrimitive(const float* xyz, int vertexCount) { m_primitives.add(xyz, vertexCount); }
+    // A vertex at the end of the last primitive: a point set made point by point keeps one primitive.
+    void addPoint(const float xyz[3]) { m_primitives.extendLast(xyz); }
     long long vertexTotal() const { return m_primitives.vertexTotal(); }
     RynkVertexLists& primitives() { return m_primitives; }
 

@@ -23,14 +23,18 @@ public:
     static Result WriteFile(const Object& root, const std::string& path, const HandleNames& names = {});
 };
 
-// Reads what the writer writes; named handles are skipped (what they name is the host's). Anything else (not well-formed, unknown element or attribute, a value
+// Reads what the writer writes. Named handles are skipped (what they name is the host's), unless a
+// resolver is given: it is asked for each "TYPE:NAME" and answers the handle, or false with a reason,
+// which refuses the document. Anything else (not well-formed, unknown element or attribute, a value
 // that does not parse, a reference to an id that is not in the document, a repeated id) is refused with
 // an error that names the line. The caller owns the returned root; null on failure.
 class XmlReader
 {
 public:
-    static Object* ReadFile(const std::string& path, Result& result);
-    static Object* ReadString(const std::string& text, Result& result);
+    using HandleResolver = std::function<bool(const std::string& type, const std::string& name, Handle& handle,
+                                              std::string& reason)>;
+    static Object* ReadFile(const std::string& path, Result& result, const HandleResolver& resolve = {});
+    static Object* ReadString(const std::string& text, Result& result, const HandleResolver& resolve = {});
 };
 
 } // namespace varnel_api
