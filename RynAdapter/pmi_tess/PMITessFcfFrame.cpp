@@ -452,9 +452,12 @@ int PMITessFcfFrame::PlaceStrokes(varnel_api::Array<int>& breaks, varnel_api::Ar
 {
     const double left = (m_box.beforeLines > 0 ? m_box.beforeLeft : m_box.left) * m_textWidth;
     const double top = (m_box.aboveLines > 0 ? m_box.aboveTop : m_box.top) * m_textHeight;
-    // The corners come back placed but are not needed.
+    // The corners come back placed but are not needed; where the frame's origin went is, for the leaders.
     double cornerLeft = left, cornerTop = top, scratch = 0.0;
-    PlaceInDisplay(breaks, points, z, left, top, &cornerLeft, &scratch, &cornerTop, &scratch, nullptr);
+    double origin[2] = {0.0, 0.0};
+    PlaceInDisplay(breaks, points, z, left, top, &cornerLeft, &scratch, &cornerTop, &scratch, origin);
+    m_placedX = origin[0];
+    m_placedY = origin[1];
     return 1;
 }
 
@@ -465,17 +468,21 @@ int PMITessFcfFrame::FitLeaders()
     const float W = static_cast<float>(m_textWidth), H = static_cast<float>(m_textHeight);
     const float spacing = static_cast<float>(m_lineSpacing);
     const float left = m_box.left * W, top = m_box.top * H, bottom = m_box.bottom * H;
+    // The leaders lie in the display: the boxes go where the strokes went.
+    const float dx = static_cast<float>(m_placedX), dy = static_cast<float>(m_placedY);
+    auto fit = [this, dx, dy](float l, float r, float t, float b)
+    { ClipLeadersToFrame(l + dx, r + dx, t + dy, b + dy); };
     if (m_box.topRowEnd > 0 && m_box.bottomRowEnd > 0)
     {
-        ClipLeadersToFrame(left, std::min(m_box.topRowEnd, m_box.bottomRowEnd) * W, top, bottom);
+        fit(left, std::min(m_box.topRowEnd, m_box.bottomRowEnd) * W, top, bottom);
         const float mid = (m_box.top - m_box.bottom) * 0.5f + m_box.bottom;
         if (m_box.bottomRowEnd <= m_box.topRowEnd)
-            ClipLeadersToFrame(left, m_box.topRowEnd * W, top, mid * H);
+            fit(left, m_box.topRowEnd * W, top, mid * H);
         else
-            ClipLeadersToFrame(left, m_box.bottomRowEnd * W, mid * H, bottom);
+            fit(left, m_box.bottomRowEnd * W, mid * H, bottom);
     }
     else
-        ClipLeadersToFrame(left, m_box.right * W, top, bottom);
+        fit(left, m_box.right * W, top, bottom);
 
     // The texts beside the frame, on the side the leader's stub points to.
     const varnel60::eAnn3DDimensionStubDirection stub = m_display->GetLeader(0)->GetStubDirection();
@@ -483,13 +490,13 @@ int PMITessFcfFrame::FitLeaders()
     if (stub == varnel60::eAnn3DDimensionStubDirectionLeft)
     {
         if (m_box.beforeLines >= 1)
-            ClipLeadersToFrame(m_box.beforeLeft * W, m_box.right * W, boxTop * H,
+            fit(m_box.beforeLeft * W, m_box.right * W, boxTop * H,
                                (boxTop - m_box.beforeLines * spacing) * H);
     }
     else if (stub == varnel60::eAnn3DDimensionStubDirectionRight)
     {
         if (m_box.afterLines >= 1)
-            ClipLeadersToFrame(m_box.left * W, m_box.afterRight * W, boxTop * H,
+            fit(m_box.left * W, m_box.afterRight * W, boxTop * H,
                                (boxTop - m_box.afterLines * spacing) * H);
     }
     else
@@ -497,7 +504,7 @@ int PMITessFcfFrame::FitLeaders()
         // Without lines on both sides there is no such box.
         const int lines = std::min(m_box.beforeLines, m_box.afterLines);
         if (lines >= 1)
-            ClipLeadersToFrame(m_box.beforeLeft * W, m_box.afterRight * W, boxTop * H, (boxTop - lines * spacing) * H);
+            fit(m_box.beforeLeft * W, m_box.afterRight * W, boxTop * H, (boxTop - lines * spacing) * H);
     }
     return 1;
 }

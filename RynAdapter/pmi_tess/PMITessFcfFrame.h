@@ -137,6 +137,9 @@ protected:
     double m_bottomRowRight = 0.0;
     std::vector<MemberRow> m_memberRows;
     FrameBox m_box;
+    // Where the frame's origin lies once placed; the leaders are fitted there.
+    double m_placedX = 0.0;
+    double m_placedY = 0.0;
     TextGroup m_above, m_below, m_before, m_after;
 
 private:
