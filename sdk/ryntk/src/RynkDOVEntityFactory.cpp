@@ -16,8 +16,17 @@ RynkDOVSharingManager* RynkDOVEntityFactory::getDOVSharingManager()
 
 std::vector<RynkDOVFaceRun>& rynkDOVFaceRuns()
 {
-    static std::vector<RynkDOVFaceRun> runs;
-    return runs;
+    // The runs let go of their attributes also when the process ends with the toolkit started.
+    static struct Store
+    {
+        std::vector<RynkDOVFaceRun> runs;
+        ~Store()
+        {
+            for (RynkDOVFaceRun& run : runs)
+                run.attrib->unref();
+        }
+    } store;
+    return store.runs;
 }
 
 namespace
