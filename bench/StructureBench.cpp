@@ -258,10 +258,8 @@ bool Read(const std::string& path, const std::function<bool(varnel_api::Object&)
             if (!release.handles.IsEmpty())
                 adapter.Process(&release.data);
         }
-    // Whatever the Read still keeps goes too, so that every iteration starts from nothing.
-    while (!rynadapter::EntityKeepAliveList.IsEmpty())
-        rynadapter::ReleaseEntity(rynadapter::EntityKeepAliveList[0]);
-    return ok;
+    // The host's Release gives back everything the Read kept: each iteration starts from nothing.
+    return ok && rynadapter::EntityKeepAliveList.IsEmpty();
 }
 
 // Holds the toolkit started for the rows that call it directly.

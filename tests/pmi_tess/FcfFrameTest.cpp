@@ -18,6 +18,10 @@ struct PMITessFcfFrameTestAccess
     static float TopRowEnd(const PMITessFcfFrame& f) { return f.m_box.topRowEnd; }
     static float BottomRowEnd(const PMITessFcfFrame& f) { return f.m_box.bottomRowEnd; }
     static float BeforeLeft(const PMITessFcfFrame& f) { return f.m_box.beforeLeft; }
+    static float AfterRight(const PMITessFcfFrame& f) { return f.m_box.afterRight; }
+    static float AboveTop(const PMITessFcfFrame& f) { return f.m_box.aboveTop; }
+    static float BelowBottom(const PMITessFcfFrame& f) { return f.m_box.belowBottom; }
+    static double FrameHeight(const PMITessFcfFrame& f) { return f.m_frameHeight; }
     static bool UsesGeometry(const PMITessFcfFrame& f) { return f.GeometryInUse(); }
 };
 } // namespace rynadapter
@@ -45,7 +49,8 @@ struct FcfFixture
         display->SetTextHeight(1.0);
     }
     // An outline geometry of the display with one 2D rectangle per row (x0, x1, y0, y1), named as given.
-    ConstructionGeometry* Outline(std::initializer_list<std::array<double, 4>> rows, const char* name = "Frame_Geometry",
+    ConstructionGeometry* Outline(std::initializer_list<std::array<double, 4>> rows,
+                                  const char* name = "Frame_Geometry",
                                   std::initializer_list<const char*> curveNames = {})
     {
         ConstructionGeometry* g = display->AddGeometry();
@@ -55,7 +60,8 @@ struct FcfFixture
         {
             auto* line = new PolyLine();
             line->SetDimension(2);
-            line->SetPoints(varnel_api::Array<double>{r[0], r[2], r[1], r[2], r[1], r[3], r[0], r[3], r[0], r[2]});
+            line->SetPoints(
+                varnel_api::Array<double>{r[0], r[2], r[1], r[2], r[1], r[3], r[0], r[3], r[0], r[2]});
             if (curveName != curveNames.end())
                 line->SetName(String(*curveName++));
             g->AddCurve(line);
@@ -111,7 +117,7 @@ TEST(FcfFrame, ASingleRowDrawsItsOwnBoxFromTheLeftEdge)
     EXPECT_EQ(PMITessFrameTestAccess::OwnAnchor(frame), eAnn3DOriginAnchorEnumMiddleLeft);
     const Drawing d = Build(frame);
     ReferenceDrawing r;
-        SingleRowContent(r);
+    SingleRowContent(r);
     CloseRow(r);
     ExpectSameStrokes(d.breaks, d.points, r.breaks, r.points);
     EXPECT_FLOAT_EQ(Access::Right(frame), r.pen);
@@ -133,11 +139,100 @@ TEST(FcfFrame, ATextBeforeTheFrameEndsHalfAWidthLeftOfItAndUnsetsTheAnchor)
     EXPECT_FLOAT_EQ(Access::BeforeLeft(frame), -measure.pen - 0.5f);
     // The text is the last thing drawn, left of x -0.5.
     ReferenceDrawing r;
-        SingleRowContent(r);
+    SingleRowContent(r);
     CloseRow(r);
     ASSERT_GT(d.points.Count(), r.points.Count());
     for (std::size_t i = r.points.Count(); i < d.points.Count(); i += 2)
         EXPECT_LE(d.points[i], -0.5f + 1e-5f);
+}
+
+TEST(FcfFrame, TextsAboveBelowAndAfterGrowTheBoxAndALeaderWithItsStubRightEndsAtTheTextAfter)
+{
+    FcfFixture f;
+    for (const auto& [position, text] : {std::pair{eAnn3DDimensionTextPositionAbove, "ABOVE"},
+                                         std::pair{eAnn3DDimensionTextPositionBelow, "BELOW"},
+                                         std::pair{eAnn3DDimensionTextPositionAfter, "AFTER"}})
+    {
+        Ann3DDimensionText* t = f.fcf->AddFCFText();
+        t->SetPosition(position);
+        t->AddText()->AddItem()->SetContent(String(text));
+    }
+    Ann3DLeader* leader = AddLeader(*f.display, {30, 0.5, 0, 20, 0.5, 0});
+    leader->SetStubDirection(eAnn3DDimensionStubDirectionRight);
+    PMITessFcfFrame frame(f.fcf, f.display, nullptr, -1);
+    frame.Tessellate();
+    ReferenceDrawing r;
+    SingleRowContent(r);
+    CloseRow(r);
+    ReferenceDrawing after;
+    after.Text(u"AFTER", 0);
+    // After: from 0.5 past the box; above: one line spacing over the box top, less half a line; below:
+    // one line spacing under the bottom.
+    EXPECT_FLOAT_EQ(Access::AfterRight(frame), r.pen + 0.5f + after.pen);
+    EXPECT_FLOAT_EQ(Access::AboveTop(frame), 2.0f - 0.5f + 1.5f);
+    EXPECT_FLOAT_EQ(Access::BelowBottom(frame), -1.0f - 1.5f);
+    EXPECT_DOUBLE_EQ(Access::FrameHeight(frame), 2.0 + (1.5 - 0.5) + 1.5);
+    ExpectValues(CurveValues(leader), {30, 0.5, 0, Access::AfterRight(frame), 0.5, 0}, 1e-5);
+}
+
+TEST(FcfFrame, LeadersAreFittedToTheFrameWhereItWasPlaced)
+{
+    FcfFixture f;
+    f.display->SetTextOrigin(varnel_api::Vector(100, 50, 0));
+    Ann3DLeader* leader = AddLeader(*f.display, {60, 50.5, 0, 90, 50.5, 0});
+    PMITessFcfFrame frame(f.fcf, f.display, nullptr, -1);
+    frame.Tessellate();
+    ExpectValues(CurveValues(leader), {60, 50.5, 0, 100, 50.5, 0}, 1e-5);
+}
+
+TEST(FcfFrame, WithTheOriginAnchorATextBeforeTheFrameIsPlacedFromItsLeftAndTheTopOfTheBox)
+{
+    FcfFixture f;
+    Ann3DDimensionText* before = f.fcf->AddFCFText();
+    before->SetPosition(eAnn3DDimensionTextPositionBefore);
+    before->AddText()->AddItem()->SetContent(String("2X"));
+    f.display->SetOriginAnchor(eAnn3DOriginAnchorEnumTopLeft);
+    PMITessFrame::SetUseOriginAnchor(1);
+    PMITessFcfFrame frame(f.fcf, f.display, nullptr, -1);
+    varnel_api::Array<int> breaks;
+    varnel_api::Array<float> points, z;
+    frame.BuildStrokes(breaks, points);
+    const float left = Access::BeforeLeft(frame);
+    frame.PlaceStrokes(breaks, points, z);
+    PMITessFrame::SetUseOriginAnchor(0);
+    // The box's top line, the last stroke of the frame before the text, moves from y 1 to 0 and right by
+    // the text's width and gap.
+    ReferenceDrawing r;
+    SingleRowContent(r);
+    CloseRow(r);
+    const std::size_t top = r.points.Count() - 4;
+    EXPECT_FLOAT_EQ(points[top], -left);
+    EXPECT_FLOAT_EQ(points[top + 1], 0.0f);
+    EXPECT_FLOAT_EQ(points[top + 2], r.pen - left);
+    EXPECT_FLOAT_EQ(points[top + 3], 0.0f);
+}
+
+TEST(FcfFrame, WithTheOriginAnchorInTheMiddleTheBoxIsTwiceAsHighAsTheTextsAbove)
+{
+    for (bool middle : {true, false})
+    {
+        FcfFixture f;
+        for (const auto& [position, text] : {std::pair{eAnn3DDimensionTextPositionBefore, "2X"},
+                                             std::pair{eAnn3DDimensionTextPositionAbove, "ABOVE"}})
+        {
+            Ann3DDimensionText* t = f.fcf->AddFCFText();
+            t->SetPosition(position);
+            t->AddText()->AddItem()->SetContent(String(text));
+        }
+        f.display->SetOriginAnchor(middle ? eAnn3DOriginAnchorEnumMiddleCentre
+                                          : eAnn3DOriginAnchorEnumTopLeft);
+        PMITessFrame::SetUseOriginAnchor(1);
+        PMITessFcfFrame frame(f.fcf, f.display, nullptr, -1);
+        Build(frame);
+        PMITessFrame::SetUseOriginAnchor(0);
+        EXPECT_DOUBLE_EQ(Access::FrameHeight(frame),
+                         middle ? Access::AboveTop(frame) * 2.0 : 2.0 + (1.5 - 0.5));
+    }
 }
 
 TEST(FcfFrame, AnOutlineGeometryStandsInWhileTheTextFitsAndGoesWhenOutgrown)
@@ -172,7 +267,8 @@ TEST(FcfFrame, AnOutlineGeometryStandsInWhileTheTextFitsAndGoesWhenOutgrown)
         EXPECT_EQ(f.HasFrameGeometry(), c.kept);
         // A geometry in use moves the pen 0.5 past the text, its leader unfitted; otherwise the frame draws
         // its box, at the geometry's rows once it was read.
-        const float start = c.taken ? 0.1f : 0.3f, bottom = c.taken ? -0.8f : -1.0f, height = c.taken ? 1.6f : 2.0f;
+        const float start = c.taken ? 0.1f : 0.3f, bottom = c.taken ? -0.8f : -1.0f,
+                    height = c.taken ? 1.6f : 2.0f;
         ReferenceDrawing r;
         SingleRowContent(r, start, bottom, height);
         if (stands)
