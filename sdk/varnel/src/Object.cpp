@@ -738,13 +738,10 @@ Result Object::SetContentUTF8(std::string_view text)
 
 Result Object::SetContentText(const String& text)
 {
-    if (Schema::ContentKind(*m_class) == FieldKind::None)
-        return Fail("the element holds no content");
-    FieldValue parsed;
-    String error;
-    if (!Schema::ParseValue(Schema::ContentKind(*m_class), nullptr, text, parsed, error))
-        return Result(1, error);
-    m_content = std::move(parsed);
+    // Text content is kept as given, not through UTF-8.
+    if (Schema::ContentKind(*m_class) != FieldKind::Text)
+        return SetContentUTF8(text.ToUTF8());
+    m_content = text;
     return Result();
 }
 
