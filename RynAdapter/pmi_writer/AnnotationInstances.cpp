@@ -156,7 +156,7 @@ Result RYNPMIWriterNew::ConvertCompositeFCF(Ann3DGroup* group, Ann3DInstance* in
 {
     Result result;
     out = nullptr;
-    if (!group || !instance)
+    if (!group || !instance || !m_node)
         return result;
     Object* displayObject = instance->ResolveDisplayURI();
     Ann3DDisplay* display =

@@ -49,7 +49,8 @@ bool DatumReferencesByOption()
 Result RYNPMIWriterNew::CreatePMIEntity(Annotation3D* annotation, Ann3DInstance* instance, RynkPMIEntity*& out)
 {
     Result result;
-    if (!annotation)
+    // Entities live on their node: without one there is nowhere to make them.
+    if (!annotation || !m_node)
         return result;
     if (RynkPMIEntity** known = TargetAnnotationMap.Find(annotation))
     {

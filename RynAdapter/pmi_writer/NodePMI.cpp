@@ -209,7 +209,7 @@ bool RYNPMIWriterNew::ConvertGDEInstanceGroup(GDEInstanceGroup* group, RynkPMIFo
             out = *found;
     bool container = false;
     bool made = false;
-    if (!out && group)
+    if (!out && group && m_node)
     {
         container = group->GetSubType() == String("RYNPMIContainer");
         RynkPMIEntity* entity = RynkEntityFactory::createPMI(container ? kContainer : kDesignGroup, m_node);

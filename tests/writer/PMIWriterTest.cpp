@@ -794,3 +794,21 @@ TEST(PMIWriterOptions, TheToolkitsGlyphSetsAreKnownByNameAndCodes)
     RynkPMIGlyphSetTable::clear();
     RynkEntityFactory::fini();
 }
+
+TEST(PMIWriterFailures, WithoutATargetNodeNothingIsMade)
+{
+    PMIDocument d;
+    d.Place(d.Make("Note"));
+    auto* group = new GDEInstanceGroup(d.b.graph);
+    d.part->AddGdeInstanceURI(group);
+    RynkEntityFactory::init(0, 0, nullptr);
+    {
+        WriterFixture f;
+        RYNPMIWriterNew* pmi = f.writer->GetPMIWriter();
+        pmi->SetTarget(d.part, nullptr, nullptr);
+        EXPECT_TRUE(pmi->ConvertNodePMI().Ok());
+        EXPECT_TRUE(f.writer->AnnotationEntityMap.IsEmpty());
+        EXPECT_TRUE(pmi->FolderObjectMap.IsEmpty());
+    }
+    RynkEntityFactory::fini();
+}
