@@ -20,12 +20,6 @@ Result RYNPMIWriterNew::ConvertDisplay(varnel60::Ann3DDisplay*, RynkPMIEntity*)
     return Result();
 }
 
-// TODO(PMI export reference geometry): construction geometry into reference points, axes, planes and the rest.
-Result RYNPMIWriterNew::ConvertConstructionGeometry(varnel60::ConstructionGeometry*)
-{
-    return Result();
-}
-
 // TODO(PMI export model views): the product views of usage ModelView, sections and occurrence references.
 Result RYNPMIWriterNew::ConvertProductViews()
 {

@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <memory>
+
 #include "pmi_writer/RYNPMIWriter.h"
 #include "ryntk/RynkReference.h"
 #include "varnel/Containers.h"
@@ -23,7 +26,14 @@ class Ann3DInstance;
 class Ann3DInstanceGroup;
 class Ann3DIntersectionReference;
 class AttribOwner;
+class Circle;
 class ConstructionGeometry;
+class CoordinateSystem;
+class Cylinder;
+class DescriptionObject;
+class Line;
+class Plane;
+class Point;
 class GDEInstanceGroup;
 class GDEReference;
 class Geometry;
@@ -100,7 +110,23 @@ public:
 
     // The display of an annotation, and construction geometry as reference geometry.
     varnel_api::Result ConvertDisplay(varnel60::Ann3DDisplay* display, RynkPMIEntity* entity);
-    varnel_api::Result ConvertConstructionGeometry(varnel60::ConstructionGeometry* geometry);
+    // The entities made, in conversion order, in a new array (none when the geometry holds nothing).
+    varnel_api::Result ConvertConstructionGeometry(varnel60::ConstructionGeometry* geometry,
+                                                   std::unique_ptr<varnel_api::Array<RynkPMIEntity*>>& out);
+    // Each sets the entity once it is made.
+    varnel_api::Result ConvertCoordinateSystem(varnel60::CoordinateSystem* system, RynkPMIEntity*& entity);
+    varnel_api::Result ConvertReferencePoint(varnel60::Point* point, RynkPMIEntity*& entity);
+    varnel_api::Result ConvertReferenceAxis(varnel60::Line* line, RynkPMIEntity*& entity);
+    varnel_api::Result ConvertReferenceCircle(varnel60::Circle* circle, RynkPMIEntity*& entity);
+    varnel_api::Result ConvertReferencePlane(varnel60::Plane* plane, RynkPMIEntity*& entity);
+    varnel_api::Result ConvertReferenceCylinder(varnel60::Cylinder* cylinder, RynkPMIEntity*& entity);
+    // Display state, id, references, user attributes, the maps and the model views waiting for it.
+    varnel_api::Result ConvertReferenceGeometryAttributes(varnel_api::Object* element, RynkPMIEntity* entity);
+    // The element's name when it converts, else the prefix and number.
+    static void GetReferenceGeometryName(varnel60::DescriptionObject* element, const char* prefix,
+                                         std::uint32_t number, varnel_api::String& out, RYNBase* reporter);
+    // Units per metre of the node being written.
+    double UnitsFactor() const;
 
     // The kinds' own values.
 #define KIND(C, Type, Counter, Format, Converter, Display)                                                   \
@@ -130,6 +156,9 @@ public:
 
 private:
     void ReadOptions();
+    RynkPMIEntity* MakeReferenceGeometry(varnel60::DescriptionObject* element, int type, NameCounter counter,
+                                         const char* prefix);
+    void ConvertReferenceDisplay(varnel_api::Object* element, RynkPMIEntity* entity);
     void LoadGlyphSets();
     void RecordTargets(varnel60::IdObject* key, const RynkPMIReference& first, const RynkPMIReference& second,
                        int code);

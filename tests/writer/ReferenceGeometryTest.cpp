@@ -1,0 +1,309 @@
+// Units and camera angles, and construction geometry exported as reference geometry: positions, kinds,
+// names, display properties and what a bad element does to the rest.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "support/StructureBuilder.h"
+
+#include "WriterSupport.h"
+#include "common/StringConversions.h"
+#include "gelmorite/gk.h"
+#include "pmi_writer/RYNPMIWriterNew.h"
+#include "ryntk/RynkEntityFactory.h"
+#include "ryntk/RynkEnvironment.h"
+#include "ryntk/RynkHierarchy.h"
+#include "ryntk/RynkPMIEntity.h"
+
+using namespace varnel60;
+using rynadapter::RYNPMIWriter;
+using varnel_api::String;
+using varnel_api::Vector;
+
+namespace
+{
+std::string Utf8(const RynkString& text)
+{
+    String host;
+    rynadapter::ToVARNELString(text, host);
+    return host.ToUTF8();
+}
+
+// An inch part whose view holds one construction geometry; exported on construction.
+struct GeometryDocument
+{
+    GeometryDocument()
+    {
+        part = b.Part("Bracket", b.LengthUnit("inches"));
+        b.Root(part);
+        geometry = new ConstructionGeometry(b.doc.get());
+        part->AddGeometryURI(geometry);
+    }
+    void Export()
+    {
+        double precision = 0;
+        if (GK_SESSION_ask_precision(&precision) == GK_ERR_not_started)
+        {
+            gk_session_start_o_t o{};
+            o.version = 1;
+            ASSERT_EQ(GK_SESSION_start(&o), GK_OK);
+        }
+        RynkEntityFactory::init(0, 0, nullptr);
+        result = f.writer->Export(b.doc.get(), root);
+        ASSERT_TRUE(root);
+        int count = 0;
+        root->numAttribs(RynkPMIGenericEntity::classTypeID, count);
+        for (int i = 0; i < count; ++i)
+        {
+            RynkAttrib* attrib = nullptr;
+            root->getAttrib(RynkPMIGenericEntity::classTypeID, i, attrib);
+            entities.push_back(static_cast<RynkPMIGenericEntity*>(attrib));
+        }
+    }
+    ~GeometryDocument()
+    {
+        if (root)
+            root->unref();
+        RynkEntityFactory::fini();
+        RynkEnvironment::reset();
+    }
+    template <typename T> T* Entity(std::size_t i) const
+    {
+        return i < entities.size() ? dynamic_cast<T*>(entities[i]) : nullptr;
+    }
+    // The property texts of entity i, "name=value;" each.
+    std::string Texts(std::size_t i) const
+    {
+        std::string out;
+        int count = 0;
+        entities[i]->numProperties(count);
+        for (int k = 0; k < count; ++k)
+        {
+            RynkString name, value;
+            int type = 0;
+            entities[i]->getAttrProperty(k, name, value, type);
+            out += Utf8(name) + "=" + Utf8(value) + ";";
+        }
+        return out;
+    }
+    std::string Name(std::size_t i) const
+    {
+        RynkString name;
+        entities[i]->getName(name);
+        return Utf8(name);
+    }
+
+    structure_test::StructureBuilder b;
+    writer_test::WriterFixture f{{{"adapters/RYN/general/PMIOption", "PART_AND_ASM"}}};
+    ProductRevisionView* part;
+    ConstructionGeometry* geometry;
+    RynkUnitHierarchy* root = nullptr;
+    varnel_api::Result result;
+    std::vector<RynkPMIGenericEntity*> entities;
+};
+
+const double kInch = 39.37007874015748;
+const double kInchSingle = static_cast<float>(kInch);
+} // namespace
+
+TEST(PMIGeometryHelpers, UnitsShareTheWritersTableAndOddCodesGiveOne)
+{
+    const struct
+    {
+        int code;
+        double factor;
+    } cases[] = {{-1, 1.0}, {0, 1.0}, {12, 1.0}, {5, 1.0}, {2, 1000.0}, {7, kInch}, {8, 3.280839895013124},
+                 {11, 39370.078740157485}};
+    for (const auto& c : cases)
+    {
+        double factor = -7;
+        EXPECT_TRUE(RYNPMIWriter::GetUnitsPerMetre(c.code, factor).Ok());
+        EXPECT_EQ(factor, c.factor) << c.code;
+    }
+}
+
+TEST(PMIGeometryHelpers, EyeRotationMeasuresFromTheReferenceUpTheImportUses)
+{
+    const struct
+    {
+        const char* name;
+        Vector eye, up;
+        double degrees;
+    } cases[] = {
+        {"looking down -Z, Y up", {0, 0, -1}, {0, 1, 0}, 0.0},
+        {"looking down -Z, upside down", {0, 0, -1}, {0, -1, 0}, 180.0},
+        {"looking along +Y measures from -Z", {0, 1, 0}, {0, 0, -1}, 0.0},
+        {"looking along +Y, +Z up", {0, 1, 0}, {0, 0, 1}, 180.0},
+        {"looking along -Y measures from +Z", {0, -1, 0}, {0, 0, 1}, 0.0},
+        {"a quarter turn about -Z", {0, 0, -1}, {1, 0, 0}, 270.0},
+        {"a quarter turn the other way", {0, 0, -1}, {-1, 0, 0}, 90.0},
+        {"an oblique eye, up projected", {0, 0.6, -0.8}, {0, 0.8, 0.6}, 0.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        double degrees = -1;
+        RYNPMIWriter::EyeRotationAngle(c.eye, c.up, degrees);
+        if (c.degrees == 0.0 || c.degrees == 180.0)
+            EXPECT_EQ(degrees, c.degrees);
+        else
+            EXPECT_NEAR(degrees, c.degrees, 1e-4);
+    }
+    // Perpendicular vectors turn by 90 one way and 270 the other, never a negative angle.
+    double one = -1, other = -1;
+    RYNPMIWriter::AngleAboutAxis({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, one);
+    RYNPMIWriter::AngleAboutAxis({0, 1, 0}, {1, 0, 0}, {0, 0, 1}, other);
+    EXPECT_NEAR(one + other, 360.0, 1e-4);
+    EXPECT_TRUE(std::fabs(one - 90) < 1e-4 || std::fabs(one - 270) < 1e-4) << one;
+    // A zero vector gives no angle rather than a NaN.
+    double zero = -1;
+    RYNPMIWriter::AngleAboutAxis({0, 0, 0}, {0, 1, 0}, {0, 0, 1}, zero);
+    EXPECT_EQ(zero, 0.0);
+
+    const double m[9] = {2, 0, 0, 0, 3, 0, 1, 0, 4};
+    EXPECT_EQ(RYNPMIWriter::Determinant3(m), 24.0);
+    int equal = -1;
+    RYNPMIWriter::PointsEqual({0, 0, 0}, {1e-5, 0, 0}, 1e-5, equal);
+    EXPECT_EQ(equal, 0) << "the test is strict";
+}
+
+TEST(PMIGeometryHelpers, ClosedFilledCompositionsAreDrawnText)
+{
+    structure_test::StructureBuilder b;
+    auto polyline = [&](GeometryComposition* k, bool closed, bool filled) {
+        auto* p = new PolyLine(b.doc.get());
+        k->AddCurve(p);
+        p->SetClosed(closed);
+        p->SetFilled(filled);
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<bool, bool>> polylines;
+        bool circle, expected;
+    } cases[] = {
+        {"no curves", {}, false, false},
+        {"closed and filled", {{true, true}, {true, false}}, false, true},
+        {"one open polyline", {{true, true}, {false, true}}, false, false},
+        {"another curve kind", {{true, true}}, true, false},
+        {"closed, none filled", {{true, false}}, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        auto* k = new GeometryComposition(b.doc.get());
+        for (const auto& p : c.polylines)
+            polyline(k, p.first, p.second);
+        if (c.circle)
+            k->AddCurve(new Circle(b.doc.get()));
+        EXPECT_EQ(RYNPMIWriter::IsClosedFilledComposition(k), c.expected) << c.name;
+    }
+}
+
+TEST(ReferenceGeometryExport, KindsComeInTheirOrderWithPositionsInTheNodesUnits)
+{
+    GeometryDocument d;
+    auto* cylinder = new Cylinder(d.b.doc.get());
+    d.geometry->AddSurface(cylinder);
+    cylinder->SetOrigin({0, 0, 0});
+    cylinder->SetXAxis({1, 0, 0});
+    cylinder->SetZAxis({0, 0, 2});
+    cylinder->SetRadius(0.1);
+    auto* plane = new Plane(d.b.doc.get());
+    d.geometry->AddSurface(plane);
+    plane->SetOrigin({0, 0, 0.1});
+    plane->SetXAxis({2, 0, 0});
+    plane->SetZAxis({0, 0, 1});
+    plane->SetEndU(2);
+    auto* circle = new Circle(d.b.doc.get());
+    d.geometry->AddCurve(circle);
+    circle->SetOrigin({0.1, 0, 0});
+    circle->SetXAxis({1, 0, 0});
+    circle->SetZAxis({0, 0, 1});
+    circle->SetRadius(0.1);
+    circle->SetStartT(-1);
+    d.geometry->AddCurve(new BSplineCurve(d.b.doc.get()));
+    auto* line = new Line(d.b.doc.get());
+    d.geometry->AddCurve(line);
+    line->SetOrigin({0.1, 0, 0});
+    line->SetDirection({0, 0.2, 0});
+    auto* ends = new Line(d.b.doc.get());
+    d.geometry->AddCurve(ends);
+    ends->SetOrigin({5, 5, 5});
+    ends->AddStartPoint()->SetPosition({0, 0.1, 0});
+    ends->AddEndPoint()->SetPosition({0, 0, 0.1});
+    auto* named = new Point(d.b.doc.get());
+    d.geometry->AddPoint(named);
+    named->SetPosition({0.1, 0, 0});
+    named->SetName(String("Datum origin"));
+    auto* unnamed = new Point(d.b.doc.get());
+    d.geometry->AddPoint(unnamed);
+    unnamed->SetPosition({0, 0, 0});
+    auto* system = new varnel60::CoordinateSystem(d.b.doc.get());
+    d.geometry->AddCoordinateSystem(system);
+    system->SetOrigin({0, 0.1, 0});
+    system->SetXAxis({0, 3, 0});
+    system->SetZAxis({0, 0, 1});
+    d.Export();
+    ASSERT_TRUE(d.result.Ok());
+    ASSERT_EQ(d.entities.size(), 8u);
+
+    const char* names[] = {"CoordinateSystem1", "Datum origin",   "ReferencePoint2",    "ReferenceCircle1",
+                           "ReferenceAxis1",    "ReferenceAxis2", "ReferenceCylinder1", "ReferencePlane1"};
+    for (std::size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(d.Name(i), names[i]) << i;
+
+    double frame[9];
+    ASSERT_TRUE(d.Entity<RynkPMICoordinateSystem>(0)->getCoordinateFrame(frame));
+    EXPECT_EQ(frame[1], 0.1 * kInchSingle);
+    EXPECT_EQ(frame[4], 1.0) << "axes are normalised, not scaled";
+    EXPECT_EQ(frame[6], -1.0) << "y = z x x";
+
+    double p[3];
+    ASSERT_TRUE(d.Entity<RynkPMIReferencePoint>(1)->getPoint(p));
+    EXPECT_EQ(p[0], 3.9370079040527344);
+
+    auto* c = d.Entity<RynkPMIReferenceCircle>(3);
+    ASSERT_TRUE(c);
+    double radius = 0, centre[3], range[2];
+    c->getRadius(radius);
+    EXPECT_EQ(radius, 3.937007874015748);
+    c->getOrigin(centre);
+    EXPECT_EQ(centre[0], 3.9370079040527344);
+    ASSERT_TRUE(c->getParameters(range));
+    EXPECT_EQ(range[0], 0.0) << "a start below the kernel's keeps the kernel's";
+    EXPECT_NEAR(range[1], 2 * M_PI, 1e-12);
+    int count = 0;
+    const double* points = nullptr;
+    ASSERT_TRUE(c->getCirclePointData(count, points));
+    ASSERT_GT(count, 6);
+    EXPECT_NEAR(points[0], 2 * 3.937007874015748, 1e-6);
+
+    double axis[6];
+    ASSERT_TRUE(d.Entity<RynkPMIReferenceAxis>(4)->getAxis(axis));
+    EXPECT_EQ(axis[0], 0.1 * kInchSingle);
+    EXPECT_EQ(axis[4], 0.2 * kInchSingle) << "t from 0 to 1 along the direction as given";
+    ASSERT_TRUE(d.Entity<RynkPMIReferenceAxis>(5)->getAxis(axis));
+    EXPECT_EQ(axis[1], 0.1 * kInchSingle) << "the end points hold over the origin";
+    EXPECT_EQ(axis[5], 0.1 * kInchSingle);
+
+    double corners[12];
+    ASSERT_TRUE(d.Entity<RynkPMIReferencePlane>(7)->getPlane(corners));
+    const double z = 0.1 * kInchSingle;
+    const double expected[12] = {0, 0, z, 2 * kInchSingle, 0, z, 2 * kInchSingle, kInchSingle, z, 0, kInchSingle, z};
+    for (int i = 0; i < 12; ++i)
+        EXPECT_DOUBLE_EQ(corners[i], expected[i]) << i;
+
+    auto* cyl = d.Entity<RynkPMIReferenceCylinder>(6);
+    ASSERT_TRUE(cyl);
+    double bounds[4];
+    ASSERT_TRUE(cyl->getParameters(bounds));
+    EXPECT_EQ(bounds[2], 0.0);
+    EXPECT_EQ(bounds[3], 1.0);
+    ASSERT_TRUE(cyl->getCylinderPointData(count, points));
+    ASSERT_GE(count, 6);
+    EXPECT_EQ(points[2], 0.0);
+    EXPECT_DOUBLE_EQ(points[5], kInch) << "the second point one unit of length along the normal";
+}
