@@ -307,3 +307,164 @@ TEST(ReferenceGeometryExport, KindsComeInTheirOrderWithPositionsInTheNodesUnits)
     EXPECT_EQ(points[2], 0.0);
     EXPECT_DOUBLE_EQ(points[5], kInch) << "the second point one unit of length along the normal";
 }
+
+namespace
+{
+// A reference point (a RefPoint gets display properties) and a line, each with the properties given.
+struct DisplayCase
+{
+    GeometryDocument d;
+    RefPoint* point;
+    Line* line;
+    DisplayCase()
+    {
+        point = new RefPoint(d.b.doc.get());
+        d.geometry->AddPoint(point);
+        point->SetPosition({0, 0, 0});
+        line = new Line(d.b.doc.get());
+        d.geometry->AddCurve(line);
+        line->SetOrigin({0, 0, 0});
+        line->SetDirection({1, 0, 0});
+        PropertyGroup* pointGroup = point->AddPropertyGroup();
+        auto* style = new PointDisplay();
+        style->SetStyle(ePointStyleEnumCircleInCircle);
+        pointGroup->AddProperty(style);
+        auto* layer = new Layer();
+        layer->SetValue(1);
+        pointGroup->AddProperty(layer);
+        auto* hidden = new Visibility();
+        hidden->SetValue(false);
+        pointGroup->AddProperty(hidden);
+
+        PropertyGroup* lineGroup = line->AddPropertyGroup();
+        auto* display = new LineDisplay();
+        display->SetStyle(eLineStyleEnumDotted);
+        display->SetThickness(eLineThicknessEnumThin);
+        auto* width = new LineWidth(d.b.doc.get());
+        width->SetPixels(3);
+        display->SetWidthURI(width);
+        lineGroup->AddProperty(display);
+        auto* onLayer = new Layer();
+        onLayer->SetValue(7);
+        lineGroup->AddProperty(onLayer);
+        auto* colour = new Colour();
+        colour->SetDiffuse(varnel_api::Array<double>{0.5, 0.25, 1});
+        colour->SetAlpha(1);
+        colour->SetShininess(0.5);
+        lineGroup->AddProperty(colour);
+    }
+};
+} // namespace
+
+TEST(ReferenceGeometryExport, DisplayPropertiesAndTheirTextsFollowTheToolkitOption)
+{
+    for (const bool requestDriver : {false, true})
+    {
+        SCOPED_TRACE(requestDriver ? "option 6 at 2: no texts, always visible" : "texts written");
+        DisplayCase c;
+        if (requestDriver)
+            RynkEnvironment::setOption(6, 2);
+        c.d.Export();
+        ASSERT_EQ(c.d.entities.size(), 2u);
+        auto* point = c.d.Entity<RynkPMIReferenceGeometry>(0);
+        auto* line = c.d.Entity<RynkPMIReferenceGeometry>(1);
+        int value = -1;
+        EXPECT_TRUE(point->getDrawStyleType(value));
+        EXPECT_EQ(value, 24);
+        EXPECT_FALSE(point->getLayer(value)) << "layer 1 is the default";
+        ASSERT_TRUE(point->getVisibility(value));
+        EXPECT_EQ(value, requestDriver ? 1 : 0);
+
+        line->getDrawStyleType(value);
+        EXPECT_EQ(value, 2);
+        line->getDrawStyleWidth(value);
+        EXPECT_EQ(value, 2);
+        int type = -1;
+        double width = 0;
+        ASSERT_TRUE(line->getWidth(type, width));
+        EXPECT_EQ(type, 1);
+        EXPECT_EQ(width, 3.0);
+        line->getLayer(value);
+        EXPECT_EQ(value, 7);
+        double diffuse[4];
+        ASSERT_TRUE(line->getMaterialDiffuseColour(diffuse));
+        EXPECT_EQ(diffuse[1], 0.25);
+        double ambient[4];
+        ASSERT_TRUE(line->getMaterialAmbientColour(ambient));
+        EXPECT_EQ(ambient[0], 0.0) << "an absent colour is black";
+
+        if (requestDriver)
+        {
+            EXPECT_EQ(c.d.Texts(0), "");
+            EXPECT_EQ(c.d.Texts(1), "");
+        }
+        else
+        {
+            EXPECT_EQ(c.d.Texts(0), "RYNTK MULTICAD DRAW STYLE=16,0;RYNTK MULTICAD VISIBILITY=FALSE;");
+            EXPECT_EQ(c.d.Texts(1),
+                      "RYNTK MULTICAD CUSTOM WIDTH=3.000000;RYNTK MULTICAD DRAW STYLE=2,4;"
+                      "RYNTK MULTICAD LAYER=7;RYNTK MULTICAD COLOR=0.000000,0.000000,0.000000,1.000000,"
+                      "0.500000,0.250000,1.000000,1.000000,0.000000,0.000000,0.000000,1.000000,"
+                      "0.000000,0.000000,0.000000,1.000000,0.500000;");
+        }
+    }
+}
+
+TEST(ReferenceGeometryExport, APlainPointGetsNoDisplayProperties)
+{
+    GeometryDocument d;
+    auto* point = new Point(d.b.doc.get());
+    d.geometry->AddPoint(point);
+    point->SetPosition({0, 0, 0});
+    auto* style = new PointDisplay();
+    style->SetStyle(ePointStyleEnumDot);
+    point->AddPropertyGroup()->AddProperty(style);
+    d.Export();
+    ASSERT_EQ(d.entities.size(), 1u);
+    int value = -1;
+    EXPECT_FALSE(d.Entity<RynkPMIReferenceGeometry>(0)->getDrawStyleType(value));
+    EXPECT_EQ(d.Texts(0), "");
+}
+
+TEST(ReferenceGeometryExport, ABadElementIsLeftOutWithAWarningAndTheRestConverts)
+{
+    GeometryDocument d;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    d.geometry->AddPoint(new Point(d.b.doc.get())); // no position
+    auto* notFinite = new Point(d.b.doc.get());
+    d.geometry->AddPoint(notFinite);
+    notFinite->SetPosition({nan, 0, 0});
+    auto* good = new Point(d.b.doc.get());
+    d.geometry->AddPoint(good);
+    good->SetPosition({0, 0, 0.1});
+    auto* flat = new Plane(d.b.doc.get()); // zero axes
+    d.geometry->AddSurface(flat);
+    flat->SetOrigin({0, 0, 0});
+    flat->SetXAxis({0, 0, 0});
+    flat->SetZAxis({0, 0, 0});
+    auto* circle = new Circle(d.b.doc.get()); // no origin: still made, from the defaults
+    d.geometry->AddCurve(circle);
+    circle->SetRadius(0.1);
+    circle->SetName(String("Hole"));
+    auto* annotation = new Note(d.b.doc.get());
+    auto* group = new Ann3DInstanceGroup(d.b.graph);
+    d.part->AddGdeInstanceURI(group);
+    (new Ann3DInstance(group))->SetInstancedURI(annotation);
+    d.Export();
+
+    EXPECT_TRUE(d.result.Ok());
+    std::size_t warnings = 0;
+    for (const varnel_api::Error& e : d.result.Errors())
+        warnings += e.severity == 1 || e.severity == 2;
+    EXPECT_GE(warnings, 3u);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < d.entities.size(); ++i)
+        names.push_back(d.Name(i));
+    EXPECT_EQ(names, (std::vector<std::string>{"ReferencePoint1", "Hole", "ReferencePlane1", "Note1"}));
+    int id = -1;
+    d.entities[1]->getId(id);
+    EXPECT_GE(id, 1) << "the circle whose read failed is completed";
+    double centre[3] = {9, 9, 9};
+    ASSERT_TRUE(d.Entity<RynkPMIReferenceCircle>(1)->getOrigin(centre));
+    EXPECT_EQ(centre[0], 0.0);
+}
