@@ -6,6 +6,7 @@
 #include "ryntk/RynkReference.h"
 #include "varnel/Containers.h"
 #include "varnel/String.h"
+#include "varnel60/Schema.h"
 
 class RynkPMIEntity;
 class RynkPMIAnnotation;
@@ -128,6 +129,30 @@ public:
     // Units per metre of the node being written.
     double UnitsFactor() const;
 
+    // Model views and what their occurrences show.
+    varnel_api::Result ConvertModelView(varnel60::ProductView* view, RynkPMIModelView*& out);
+    void AddOccurrenceReferences(varnel60::Occurrence* occurrence, RynkUnitHierarchy* node, RynkPMIReference& path,
+                                 RynkPMIReference& modelViewRef, int viewVisible, double unitsFactor,
+                                 varnel_api::Result& result);
+    // False, and nothing made, when the toolkit gives no entity.
+    bool CreatePartTransform(varnel60::Transform* transform, RynkUnitHierarchy* node, double unitsFactor,
+                             RynkPMIReference* out);
+    static int IsOccurrenceVisible(varnel60::StructureUsage* usage);
+    int AddPartReferences(int code, varnel60::StructureUsage* usage, RynkPMIReference* modelViewRef,
+                          RynkPMIReference* partTransform, int writeMembership);
+    // The view's section, or null.
+    RynkPMIEntity* ConvertSection(varnel60::ProductView* view);
+
+    // Colours as the toolkit takes them: "0x00" and blue, green, red in two hex digits each.
+    static constexpr std::size_t kColourTextSize = 16;
+    static void FormatColour(const double colour[4], char (&text)[kColourTextSize]);
+    // Toolkit line style of a line type; false, and the code unchanged, for Unset or an unknown type.
+    static bool GetLineTypeCode(varnel60::eAnn3DLineType type, int& code);
+    // The code unchanged when nothing matches.
+    static void GetOriginAnchorCode(varnel60::eAnn3DOriginAnchorEnum anchor, int& code);
+    // -1 for Unset or an unknown kind.
+    static int GetOutlineEnumCode(varnel60::eAnn3DOutlineEnum outline);
+
     // The kinds' own values.
 #define KIND(C, Type, Counter, Format, Converter, Display)                                                   \
     varnel_api::Result Converter(varnel60::C* annotation, varnel60::Ann3DDisplay* display, RynkPMIEntity* entity);
@@ -156,6 +181,11 @@ public:
 
 private:
     void ReadOptions();
+    void ConvertCamera(varnel60::ViewControl* control, RynkPMIModelView* mv, double unitsFactor,
+                       varnel_api::Result& result);
+    void ConvertOccurrences(varnel60::ProductView* view, RynkPMIModelView* mv, varnel_api::Result& result);
+    // The path, id and type of an occurrence located in another file by its instance text.
+    bool LocationReference(varnel60::Occurrence* occurrence, RynkPMIReference& path);
     RynkPMIEntity* MakeReferenceGeometry(varnel60::DescriptionObject* element, int type, NameCounter counter,
                                          const char* prefix);
     void ConvertReferenceDisplay(varnel_api::Object* element, RynkPMIEntity* entity);

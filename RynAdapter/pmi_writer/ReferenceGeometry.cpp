@@ -205,11 +205,16 @@ void RYNPMIWriterNew::GetReferenceGeometryName(DescriptionObject* element, const
 RynkPMIEntity* RYNPMIWriterNew::MakeReferenceGeometry(DescriptionObject* element, int type, NameCounter counter,
                                                       const char* prefix)
 {
+    if (!m_node)
+        return nullptr;
     String name;
     GetReferenceGeometryName(element, prefix, NextName(counter), name, m_owner);
     RynkPMIEntity* entity = RynkEntityFactory::createPMI(type, m_node);
-    if (entity)
-        entity->setName(RynkString(name.ToUTF8().c_str()));
+    if (!entity)
+        return nullptr;
+    // The node holds it.
+    entity->unref();
+    entity->setName(RynkString(name.ToUTF8().c_str()));
     return entity;
 }
 
