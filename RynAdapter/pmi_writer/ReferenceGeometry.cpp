@@ -220,8 +220,13 @@ RynkPMIEntity* RYNPMIWriterNew::MakeReferenceGeometry(DescriptionObject* element
 
 double RYNPMIWriterNew::UnitsFactor() const
 {
+    // The target node's own units: after the walk the writer's current units are no longer its.
+    int units = m_owner ? static_cast<int>(m_owner->GetUnits()) : 0;
+    int nodeUnits = 0;
+    if (m_node && m_node->getUnits(nodeUnits) && nodeUnits > 0)
+        units = nodeUnits;
     double factor = 1.0;
-    GetUnitsPerMetre(m_owner ? static_cast<int>(m_owner->GetUnits()) : 0, factor);
+    GetUnitsPerMetre(units, factor);
     return factor;
 }
 
