@@ -2,11 +2,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/StringConversions.h"
 #include "pmi_writer/RYNPMIWriterNew.h"
+#include "ryntk/RynkPMIEntity.h"
 #include "varnel60/Schema.h"
+#include "writer/RYNWriter.h"
 
 namespace rynadapter
 {
+using varnel_api::Array;
+using varnel_api::Object;
+using varnel_api::Result;
 using namespace varnel60;
 
 namespace
@@ -59,7 +65,87 @@ const CodeRow<eAnn3DOutlineEnum> kOutlines[] = {
     {eAnn3DOutlineEnumSymmetricalPart, 18}, {eAnn3DOutlineEnumSymmetricalSet, 19},
     {eAnn3DOutlineEnumScoredRectangle, 20}, {eAnn3DOutlineEnumParallelogram, 21},
 };
+void ColourText(const Array<double>& values, char (&text)[RYNPMIWriterNew::kColourTextSize])
+{
+    double colour[4] = {0, 0, 0, 0};
+    for (std::size_t k = 0; k < 4 && k < values.Count(); ++k)
+        colour[k] = values[k];
+    RYNPMIWriterNew::FormatColour(colour, text);
+}
+
+// Normal 0, Thick 1, Thin 2: the host keeps the thickness as that number.
+int ThicknessCode(double thickness)
+{
+    const double code = std::round(thickness);
+    return code == 1 || code == 2 ? static_cast<int>(code) : 0;
+}
 } // namespace
+
+void RYNPMIWriterNew::ConvertStyleParts(Ann3DOutlineStyle* from, RynkPMIAnnotationOutlineStyle* to)
+{
+    char text[kColourTextSize];
+    if (from->HasColour())
+    {
+        ColourText(from->GetColour(), text);
+        to->setColour(RynkString(text));
+    }
+    int code = 0;
+    if (from->HasStyle() && !from->GetStyle().IsUnset() && GetLineTypeCode(from->GetStyle(), code) && code != 0)
+        to->setStyle(code);
+    if (from->HasThickness())
+        to->setThickness(ThicknessCode(from->GetThickness()));
+    Object* resolved = from->HasWidthURI() ? from->ResolveWidthURI() : nullptr;
+    if (!resolved || !resolved->Is(varnelClassLineWidth))
+        return;
+    const LineWidth* width = LineWidth::Cast(resolved);
+    if (width->HasPixels())
+        to->setWidth(1, width->GetPixels());
+    if (width->HasMeters())
+        to->setWidth(0, width->GetMeters());
+    RynkString name;
+    if (width->HasName() && ToRynkPMIString(width->GetName(), name, m_owner))
+        to->setWidth(name);
+}
+
+Result RYNPMIWriterNew::ConvertOutlineStyle(Ann3DOutlineStyle* from, RynkPMIAnnotationOutlineStyle* to)
+{
+    if (from && to)
+        ConvertStyleParts(from, to);
+    return Result();
+}
+
+Result RYNPMIWriterNew::ConvertOutline(AnnotationOutline* from, RynkPMIAnnotationOutline* to)
+{
+    if (!from || !to)
+        return Result();
+    if (from->HasType() && !from->GetType().IsUnset())
+        to->setType(GetOutlineEnumCode(from->GetType()));
+    ConvertStyleParts(from, to);
+    if (from->HasDoubleOffset() && std::fabs(from->GetDoubleOffset()) > 1e-10)
+        to->setDoubleOffset(from->GetDoubleOffset());
+    if (from->HasVisible() && !from->GetVisible())
+        to->setVisible(0);
+    if (from->HasFilled() && from->GetFilled())
+        to->setFilled(1);
+    if (from->HasFillColour())
+    {
+        char text[kColourTextSize];
+        ColourText(from->GetFillColour(), text);
+        to->setFillColour(RynkString(text));
+    }
+    const struct
+    {
+        Ann3DOutlineStyle* side;
+        RynkPMIAnnotationOutlineStyle* (RynkPMIAnnotationOutline::*add)();
+    } sides[] = {{from->GetTop(), &RynkPMIAnnotationOutline::addTop},
+                 {from->GetBottom(), &RynkPMIAnnotationOutline::addBottom},
+                 {from->GetRight(), &RynkPMIAnnotationOutline::addRight},
+                 {from->GetLeft(), &RynkPMIAnnotationOutline::addLeft}};
+    for (const auto& s : sides)
+        if (s.side)
+            ConvertOutlineStyle(s.side, (to->*s.add)());
+    return Result();
+}
 
 void RYNPMIWriterNew::FormatColour(const double colour[4], char (&text)[kColourTextSize])
 {

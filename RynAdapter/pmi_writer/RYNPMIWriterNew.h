@@ -12,6 +12,8 @@ class RynkPMIEntity;
 class RynkPMIAnnotation;
 class RynkPMIFolder;
 class RynkPMIModelView;
+class RynkPMIAnnotationOutline;
+class RynkPMIAnnotationOutlineStyle;
 
 namespace varnel_api
 {
@@ -143,6 +145,10 @@ public:
     // The view's section, or null.
     RynkPMIEntity* ConvertSection(varnel60::ProductView* view);
 
+    // Outlines and their sides; always an empty result.
+    varnel_api::Result ConvertOutline(varnel60::AnnotationOutline* from, RynkPMIAnnotationOutline* to);
+    varnel_api::Result ConvertOutlineStyle(varnel60::Ann3DOutlineStyle* from, RynkPMIAnnotationOutlineStyle* to);
+
     // Colours as the toolkit takes them: "0x00" and blue, green, red in two hex digits each.
     static constexpr std::size_t kColourTextSize = 16;
     static void FormatColour(const double colour[4], char (&text)[kColourTextSize]);
@@ -181,6 +187,7 @@ public:
 
 private:
     void ReadOptions();
+    void ConvertStyleParts(varnel60::Ann3DOutlineStyle* from, RynkPMIAnnotationOutlineStyle* to);
     void ConvertCamera(varnel60::ViewControl* control, RynkPMIModelView* mv, double unitsFactor,
                        varnel_api::Result& result);
     void ConvertOccurrences(varnel60::ProductView* view, RynkPMIModelView* mv, varnel_api::Result& result);

@@ -214,3 +214,131 @@ TEST(ModelViewExport, AToolkitThatGivesNoModelViewIsReported)
         reported |= e.text.ToUTF8().find("is not converted") != std::string::npos;
     EXPECT_TRUE(reported);
 }
+
+namespace
+{
+struct Association
+{
+    int code, firstType, firstId, secondType, secondId;
+    bool operator==(const Association& o) const
+    {
+        return code == o.code && firstType == o.firstType && firstId == o.firstId && secondType == o.secondType &&
+               secondId == o.secondId;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const Association& a)
+{
+    return out << "{" << a.code << ", " << a.firstType << ":" << a.firstId << ", " << a.secondType << ":"
+               << a.secondId << "}";
+}
+} // namespace
+
+TEST(ModelViewExport, OccurrencesRecordWhatTheViewShowsWithTheirPartTransforms)
+{
+    ViewDocument d;
+    ProductRevisionView* parts[3] = {d.b.Part("Hidden"), d.b.Part("MovedX"), d.b.Part("Still")};
+    Instance* instances[3];
+    for (int i = 0; i < 3; ++i)
+        instances[i] = d.b.Place(d.part, parts[i], 0, 0, 0);
+    auto* point = new Point(d.b.doc.get());
+    d.geometry->AddPoint(point);
+    point->SetPosition({0, 0, 0});
+
+    ProductView* view = d.View("Assembly");
+    d.Control(view)->AddOrthographic()->SetViewDirection({0, 0, -1});
+    Occurrence* hidden = view->AddOccurrence();
+    hidden->AddInstanceURI(instances[0]);
+    auto* invisible = new Visibility();
+    invisible->SetValue(false);
+    hidden->AddPropertyGroup()->AddProperty(invisible);
+    Occurrence* moved = view->AddOccurrence();
+    moved->AddInstanceURI(instances[1]);
+    structure_test::StructureBuilder::Translate(moved, 0.1, 0, 0);
+    Occurrence* still = view->AddOccurrence();
+    still->AddInstanceURI(instances[2]);
+    structure_test::StructureBuilder::Translate(still, 0, 0, 0);
+    view->AddOccurrence()->AddGeometryURI(point);
+
+    // Numbers go out with a point whatever the user's locale.
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        std::setlocale(LC_ALL, "de_DE.utf8");
+    d.Export();
+    std::setlocale(LC_ALL, saved.c_str());
+    ASSERT_TRUE(d.result.Ok());
+
+    std::vector<RynkPMIGenericEntity*> transforms;
+    RynkPMIGenericEntity* reference = nullptr;
+    for (RynkPMIGenericEntity* e : d.entities)
+    {
+        int type = 0;
+        RynkString typeName;
+        e->getPMIType(type, typeName);
+        if (type == 276)
+            transforms.push_back(e);
+        if (dynamic_cast<RynkPMIReferencePoint*>(e))
+            reference = e;
+    }
+    ASSERT_EQ(transforms.size(), 2u);
+    ASSERT_TRUE(reference);
+    auto property = [](RynkPMIGenericEntity* e, int index) {
+        RynkString name, value;
+        int type = -1;
+        e->getAttrProperty(index, name, value, type);
+        return Utf8(name) + "=" + Utf8(value) + ";" + std::to_string(type);
+    };
+    EXPECT_EQ(property(transforms[0], 0),
+              "TRANSFORMATION_MATRIX=1.000000,0.000000,0.000000,3.937008,0.000000,1.000000,0.000000,0.000000,"
+              "0.000000,0.000000,1.000000,0.000000,0.000000,0.000000,0.000000,1.000000;0");
+    EXPECT_EQ(property(transforms[1], 0),
+              "TRANSFORMATION_MATRIX=1.000000,0.000000,0.000000,0.000000,0.000000,1.000000,0.000000,0.000000,"
+              "0.000000,0.000000,1.000000,0.000000,0.000000,0.000000,0.000000,1.000000;0");
+    EXPECT_EQ(property(transforms[0], 1), "RelativeTransform=1;0");
+    RynkString name;
+    transforms[0]->getName(name);
+    EXPECT_EQ(Utf8(name), "Part Transform");
+    int firstId = -1, secondId = -1, cadType = 0;
+    transforms[0]->getId(firstId);
+    transforms[1]->getId(secondId);
+    transforms[0]->getCadType(cadType);
+    EXPECT_NE(firstId, secondId) << "each transform has an entity number of its own";
+    EXPECT_EQ(cadType, 99);
+
+    auto nodeId = [&](int i) {
+        int id = -1;
+        int children = 0;
+        d.root->numChildren(children);
+        for (int k = 0; k < children; ++k)
+        {
+            RynkHierarchy* child = nullptr;
+            d.root->getChild(k, child);
+            RynkString childName;
+            child->getName(childName);
+            if (Utf8(childName) == std::string(i == 0 ? "Hidden" : i == 1 ? "MovedX" : "Still"))
+                child->getId(id);
+        }
+        return id;
+    };
+    int pointId = -1, pointType = 0;
+    reference->getId(pointId);
+    reference->getCadType(pointType);
+    std::vector<Association> found;
+    int count = 0;
+    d.root->numPMIAssociations(count);
+    for (int i = 0; i < count; ++i)
+    {
+        int code = 0;
+        RynkPMIReference first, second;
+        d.root->getPMIAssociation(i, code, first, second);
+        Association a{code, 0, 0, 0, 0};
+        first.getEntityType(a.firstType);
+        first.getEntityId(a.firstId);
+        second.getEntityType(a.secondType);
+        second.getEntityId(a.secondId);
+        found.push_back(a);
+    }
+    const std::vector<Association> expected = {
+        {100, 55, nodeId(0), 98, 0}, {11, 99, firstId, 55, nodeId(1)}, {10, 99, firstId, 98, 0},
+        {11, 99, secondId, 55, nodeId(2)}, {10, 99, secondId, 98, 0}, {10, pointType, pointId, 98, 0}};
+    EXPECT_EQ(found, expected);
+}

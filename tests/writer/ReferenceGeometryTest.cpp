@@ -25,6 +25,7 @@ using varnel_api::String;
 using varnel_api::Vector;
 
 using pmi_export_test::GeometryDocument;
+using pmi_export_test::Utf8;
 
 namespace
 {
@@ -390,4 +391,76 @@ TEST(ReferenceGeometryExport, ABadElementIsLeftOutWithAWarningAndTheRestConverts
     double centre[3] = {9, 9, 9};
     ASSERT_TRUE(d.Entity<RynkPMIReferenceCircle>(1)->getOrigin(centre));
     EXPECT_EQ(centre[0], 0.0);
+}
+
+TEST(PMIDisplayCodes, ColourTextsCodeTablesAndOutlines)
+{
+    const struct
+    {
+        double colour[4];
+        const char* text;
+    } colours[] = {{{1, 0.5, 0, 1}, "0x00007fff"},
+                   {{1, 1, 1, 0}, "0x00ffffff"},
+                   {{-3, 1e300, std::nan(""), 1}, "0x0000ff00"}};
+    for (const auto& c : colours)
+    {
+        char text[rynadapter::RYNPMIWriterNew::kColourTextSize];
+        rynadapter::RYNPMIWriterNew::FormatColour(c.colour, text);
+        EXPECT_STREQ(text, c.text);
+    }
+    int code = 99;
+    EXPECT_TRUE(rynadapter::RYNPMIWriterNew::GetLineTypeCode(eAnn3DLineTypeDashed, code));
+    EXPECT_EQ(code, 5);
+    code = 99;
+    EXPECT_FALSE(rynadapter::RYNPMIWriterNew::GetLineTypeCode(eAnn3DLineType(), code));
+    EXPECT_EQ(code, 99) << "Unset leaves the code";
+    rynadapter::RYNPMIWriterNew::GetOriginAnchorCode(eAnn3DOriginAnchorEnumBottomRight, code);
+    EXPECT_EQ(code, 8);
+    rynadapter::RYNPMIWriterNew::GetOriginAnchorCode(eAnn3DOriginAnchorEnum(), code);
+    EXPECT_EQ(code, 8);
+    EXPECT_EQ(rynadapter::RYNPMIWriterNew::GetOutlineEnumCode(eAnn3DOutlineEnumParallelogram), 21);
+    EXPECT_EQ(rynadapter::RYNPMIWriterNew::GetOutlineEnumCode(eAnn3DOutlineEnum()), -1);
+
+    writer_test::WriterFixture f;
+    structure_test::StructureBuilder b;
+    auto* outline = new AnnotationOutline(b.doc.get());
+    outline->SetType(eAnn3DOutlineEnumFlagBoth);
+    outline->SetColour(varnel_api::Array<double>{0, 0, 1, 1});
+    outline->SetStyle(eAnn3DLineTypePhantom);
+    outline->SetThickness(1);
+    outline->SetDoubleOffset(1e-11);
+    outline->SetVisible(false);
+    outline->SetFilled(true);
+    auto* width = new LineWidth(b.doc.get());
+    width->SetMeters(0.002);
+    outline->SetWidthURI(width);
+    outline->AddRight()->SetStyle(eAnn3DLineTypeSolid);
+    RynkEntityFactory::init(0, 0, nullptr);
+    {
+        RynkHeld<RynkPMIAnnotationOutline> held(new RynkPMIAnnotationOutline);
+        RynkPMIAnnotationOutline* to = held.get();
+        EXPECT_TRUE(f.writer->GetPMIWriter()->ConvertOutline(outline, to).Ok());
+        int value = -1;
+        to->getType(value);
+        EXPECT_EQ(value, 10);
+        RynkString text;
+        to->getColour(text);
+        EXPECT_EQ(Utf8(text), "0x00ff0000");
+        to->getStyle(value);
+        EXPECT_EQ(value, 4);
+        to->getThickness(value);
+        EXPECT_EQ(value, 1);
+        double metres = 0;
+        EXPECT_TRUE(to->getWidth(0, metres));
+        EXPECT_EQ(metres, 0.002);
+        EXPECT_FALSE(to->getDoubleOffset(metres)) << "an offset of 1e-11 is none";
+        EXPECT_TRUE(to->getVisible(value));
+        EXPECT_EQ(value, 0);
+        RynkPMIAnnotationOutlineStyle* side = nullptr;
+        EXPECT_FALSE(to->getTop(side));
+        ASSERT_TRUE(to->getRight(side));
+        side->getStyle(value);
+        EXPECT_EQ(value, 6);
+    }
+    RynkEntityFactory::fini();
 }
