@@ -14,12 +14,28 @@ RynkDOVSharingManager* RynkDOVEntityFactory::getDOVSharingManager()
 
 namespace
 {
+int g_transmitUnits = 0;
+
 std::unordered_map<int, std::vector<RynkAttrib*>>& FaceAttribs()
 {
     static std::unordered_map<int, std::vector<RynkAttrib*>> attribs;
     return attribs;
 }
 } // namespace
+
+int RynkDOVEntityFactory::setUnits(int code, int& units)
+{
+    if (code < RynkUnitsMicrometers || code > RynkUnitsMils)
+        return 0;
+    g_transmitUnits = code;
+    units = code;
+    return 1;
+}
+
+int RynkDOVEntityFactory::getUnits()
+{
+    return g_transmitUnits;
+}
 
 int RynkDOVFace::addAttrib(int face, RynkAttrib* attrib, int& index)
 {

@@ -1,4 +1,7 @@
 #include "ryntk/RynkHierarchy.h"
+
+#include "ryntk/RynkDOVEntityFactory.h"
+#include "ryntk/RynkTessAssociations.h"
 #include "ryntk/RynkMaterial.h"
 
 #include <algorithm>
@@ -402,6 +405,10 @@ RynkPart::~RynkPart()
         m_wireframe->unref();
     for (RynkTessParams* params : m_tessParams)
         params->unref();
+    for (RynkTessAssociations* associations : m_tessAssociations)
+        associations->unref();
+    for (auto& body : m_transmitBodies)
+        body.first->unref();
 }
 
 int RynkPart::getBrep(RynkBrep*& brep) const
