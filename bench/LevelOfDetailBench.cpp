@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchMain.h"
 #include "BenchMemory.h"
 #include "common/EntityKeepAliveList.h"
 #include "plugin/RYN.h"
@@ -154,18 +155,6 @@ void PrintTable()
 
 int main(int argc, char** argv)
 {
-    for (const auto& [name, function] :
-         {std::pair<const char*, void (*)(benchmark::State&)>{"TriStrips", TriStrips}, {"PointSets", PointSets}})
-    {
-        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name, function);
-        for (int size : kSizes)
-            b->Arg(size);
-        b->Unit(benchmark::kMillisecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    PrintTable();
-    return 0;
+    const bench_main::Row rows[] = {{"TriStrips", TriStrips}, {"PointSets", PointSets}};
+    return bench_main::Run(argc, argv, rows, kSizes, PrintTable);
 }

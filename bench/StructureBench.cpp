@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchMain.h"
 #include "BenchMemory.h"
 #include "common/EntityKeepAliveList.h"
 #include "plugin/RYN.h"
@@ -257,10 +258,8 @@ bool Read(const std::string& path, const std::function<bool(varnel_api::Object&)
             if (!release.handles.IsEmpty())
                 adapter.Process(&release.data);
         }
-    // Whatever the Read still keeps goes too, so that every iteration starts from nothing.
-    while (!rynadapter::EntityKeepAliveList.IsEmpty())
-        rynadapter::ReleaseEntity(rynadapter::EntityKeepAliveList[0]);
-    return ok;
+    // The host's Release gives back everything the Read kept: each iteration starts from nothing.
+    return ok && rynadapter::EntityKeepAliveList.IsEmpty();
 }
 
 // Holds the toolkit started for the rows that call it directly.
@@ -422,22 +421,9 @@ void PrintTable()
 
 int main(int argc, char** argv)
 {
-    const std::pair<const char*, void (*)(benchmark::State&)> rows[] = {
-        {"ToolkitSave", ToolkitSave}, {"Write", AdapterWrite}, {"XmlExport", XmlExport},
-        {"ToolkitLoad", ToolkitLoad}, {"Read", AdapterRead},   {"XmlImport", XmlImport},
+    const bench_main::Row rows[] = {
+        {"ToolkitSave", ToolkitSave},     {"Write", AdapterWrite},         {"XmlExport", XmlExport},
+        {"ToolkitLoad", ToolkitLoad},     {"Read", AdapterRead},           {"XmlImport", XmlImport},
         {"XmlExportMeta", XmlExportMeta}, {"XmlImportMeta", XmlImportMeta}, {"XmlImportExt", XmlImportExternal}};
-    for (const auto& [name, function] : rows)
-    {
-        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name, function);
-        for (int size : kSizes)
-            b->Arg(size);
-        b->Unit(benchmark::kMillisecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintTable();
-    return 0;
+    return bench_main::Run(argc, argv, rows, kSizes, PrintTable);
 }

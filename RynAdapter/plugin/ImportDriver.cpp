@@ -146,9 +146,12 @@ void RYN::DoRead(RYN* adapter, PluginProcessData* request)
         rynadapter::ReleaseEntity(root);
         if (handles)
             handles->Append(document ? ObjectHandle(document) : Handle());
-        else
-            // Nowhere to hand it over to.
+        else if (document)
+        {
+            // Nowhere to hand it over to, so nobody would release what it holds.
+            rynadapter::ReleaseHandlesOf(*document);
             delete document;
+        }
     }
     if (option28Off)
         RynkEnvironment::setOption(28, 1);

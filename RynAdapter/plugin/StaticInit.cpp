@@ -40,7 +40,7 @@ varnel_api::String SchemaDirectory;
 ValidationTables ReaderValidationTables;
 
 // Its destructor frees the list's storage and drops no reference: the toolkit may be gone by then.
-varnel_api::Array<RynkEntity*> EntityKeepAliveList;
+EntityListings EntityKeepAliveList;
 
 ValidationTables WriterValidationTables;
 

@@ -2,6 +2,7 @@
 // it, both of the terminator's size; every point keeps the z of P.
 #include <cmath>
 
+#include "pmi_tess/LeaderAxes.h"
 #include "pmi_tess/PMITessFrame.h"
 
 namespace rynadapter
@@ -10,35 +11,6 @@ namespace
 {
 using varnel_api::Array;
 using varnel_api::Vector;
-
-// (cos, sin) of 0, 15, ..., 360 degrees to nine decimals.
-const double kUnit[25][2] = {
-    {1.0, 0.0},
-    {0.965925826, 0.258819045},
-    {0.866025404, 0.5},
-    {0.707106781, 0.707106781},
-    {0.5, 0.866025404},
-    {0.258819045, 0.965925826},
-    {0.0, 1.0},
-    {-0.258819045, 0.965925826},
-    {-0.5, 0.866025404},
-    {-0.707106781, 0.707106781},
-    {-0.866025404, 0.5},
-    {-0.965925826, 0.258819045},
-    {-1.0, 0.0},
-    {-0.965925826, -0.258819045},
-    {-0.866025404, -0.5},
-    {-0.707106781, -0.707106781},
-    {-0.5, -0.866025404},
-    {-0.258819045, -0.965925826},
-    {0.0, -1.0},
-    {0.258819045, -0.965925826},
-    {0.5, -0.866025404},
-    {0.707106781, -0.707106781},
-    {0.866025404, -0.5},
-    {0.965925826, -0.258819045},
-    {1.0, 0.0},
-};
 
 // Datum triangles and arrowheads wider than this are not drawn.
 const double kHalfAngleLimit = 1.57079632679485;
@@ -58,7 +30,7 @@ void AddTip(Array<double>& out, const double* p)
 // Circle point k: on the circle of half the size around P.
 void AddCircle(Array<double>& out, const double* p, const Vector& u, const Vector& v, int k)
 {
-    Add(out, p, u, v, 0.5 * kUnit[k][0], 0.5 * kUnit[k][1]);
+    Add(out, p, u, v, 0.5 * kUnitCircle15[k][0], 0.5 * kUnitCircle15[k][1]);
 }
 
 // 0.05, 0.10, ... accumulated in float while at most 1.0: 19 fill lines.

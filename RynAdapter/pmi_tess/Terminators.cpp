@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "pmi_tess/LeaderAxes.h"
 #include "pmi_tess/LeaderCurve.h"
 #include "pmi_tess/PMITessFrame.h"
 
@@ -75,15 +76,8 @@ void PMITessFrame::DrawTerminators()
 void PMITessFrame::DrawTerminator(const varnel60::eAnn3DArrow& arrow, double length, double halfAngle, int sign,
                                   const double* tip, const double* neighbour, varnel_api::Array<double>& out)
 {
-    const float angle = std::atan2(static_cast<float>(neighbour[1] - tip[1]),
-                                   static_cast<float>(neighbour[0] - tip[0]));
-    const float c = std::cos(angle), s = std::sin(angle);
-    const double rows[16] = {c, -s, 0, 0, s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const varnel_api::Transf turn = varnel_api::Transf::FromMatrix4x4(rows);
-    varnel_api::Vector along(sign * length, 0.0, 0.0);
-    varnel_api::Vector across(0.0, length, 0.0);
-    along *= turn;
-    across *= turn;
+    varnel_api::Vector along, across;
+    LeaderAxes(tip, neighbour, sign * length, length, along, across);
 
     std::string text = arrow.ToString().ToUTF8();
     for (char& ch : text)

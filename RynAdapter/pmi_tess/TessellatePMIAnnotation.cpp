@@ -1,7 +1,10 @@
 // The factory: one frame per annotation, chosen by the annotation's exact class.
 #include "common/LocaleNumbers.h"
+#include "pmi_tess/PMITessDfsFrame.h"
 #include "pmi_tess/PMITessDimFrame.h"
+#include "pmi_tess/PMITessDtFrame.h"
 #include "pmi_tess/PMITessFcfFrame.h"
+#include "pmi_tess/PMITessFitDesignationFrame.h"
 #include "pmi_tess/PMITessGenericFrame.h"
 #include "pmi_tess/PMITessLineWeldFrame.h"
 #include "pmi_tess/PMITessNoteFrame.h"

@@ -94,8 +94,8 @@ void RYNReaderInternal::AttachSource(RynkHierarchy* root, varnel60::ProductRevis
     associated->SetDataSetURI(dataSet);
     dataSet->AddMemberURI(file);
     file->SetFormat(String("RYN"));
-    file->SetLocationURI(varnel_api::Handle(root, String("RYN")));
-    KeepEntityAlive(root);
+    if (file->SetLocationURI(varnel_api::Handle(root, String("RYN"))).Ok())
+        KeepEntityAlive(root);
 }
 
 void RYNReaderInternal::AddToReferenceMap(RynkHierarchy* node, RynkReferenceMap* map, int depth)
@@ -289,7 +289,10 @@ Result RYNReaderInternal::AddPartRepresentations(Result& out, RynkHierarchy* par
     {
         Result added = view->AddRepresentation(representations[i]);
         if (!added.Ok())
+        {
+            ReleaseHandlesOf(*representations[i]);
             delete representations[i];
+        }
         out.Merge(added);
     }
     return out;
@@ -382,9 +385,12 @@ varnel60::Representation* RYNReaderInternal::MakeNodeRepresentation(RynkHierarch
     const bool assembly = node->isOfSubType(RynkAssembly::classTypeID) == 1;
     collected.Merge(representation->SetName(String(assembly ? "RynkAssembly" : "RynkPart")));
     collected.Merge(representation->SetFormat(varnel60::eRepresentationFormatTypeRYN));
-    collected.Merge(representation->AddHandle(varnel_api::Handle(node, String("RYN"))));
-    collected.Merge(view->AddRepresentation(representation));
-    KeepEntityAlive(node);
+    Result handed = representation->AddHandle(varnel_api::Handle(node, String("RYN")));
+    handed.Merge(view->AddRepresentation(representation));
+    // Kept only when the document holds the handle, so that the host's Release finds every listing.
+    if (handed.Ok())
+        KeepEntityAlive(node);
+    collected.Merge(handed);
     const String fileName = OwnFileName(node);
     if (!fileName.IsEmpty())
         representation->SetExternalRefURI(fileName);

@@ -92,9 +92,11 @@ Result AddReference(Result& out, RYNReaderInternal& reader, varnel60::Representa
     }
     if (name)
         out.Merge(compound->SetName(String(name)));
-    out.Merge(compound->AddHandle(varnel_api::Handle(item, String(handleType))));
-    KeepEntityAlive(item);
-    return out;
+    // Kept only once the handle is in the document: the host releases what the document holds.
+    Result handed = compound->AddHandle(varnel_api::Handle(item, String(handleType)));
+    if (handed.Ok())
+        KeepEntityAlive(item);
+    return out.Merge(handed);
 }
 
 // A new level representation named by the format with the level: format RYN, the unit transform.
@@ -140,9 +142,10 @@ Result RYNReaderInternal::ConvertWireframe(Result& out, RynkWireframe* wireframe
         return out;
     if (CurrentUnitTransform)
         made->SetTransformRef(CurrentUnitTransform);
-    out.Merge(made->AddHandle(varnel_api::Handle(wireframe, String("RynkWrep"))));
-    KeepEntityAlive(wireframe);
-    return out;
+    Result handed = made->AddHandle(varnel_api::Handle(wireframe, String("RynkWrep")));
+    if (handed.Ok())
+        KeepEntityAlive(wireframe);
+    return out.Merge(handed);
 }
 
 Result RYNReaderInternal::ConvertPrimSets(Result& out, int level, Array<RynkPrim*>& sets,

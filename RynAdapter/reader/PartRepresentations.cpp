@@ -150,9 +150,10 @@ Result RYNReaderInternal::ConvertBrep(Result& out, RynkPart* part, varnel60::Rep
     out.Merge(reference->SetExternalRefURI(location));
     if (!out.Ok())
         return out;
-    out.Merge(reference->AddHandle(varnel_api::Handle(part, String("RynkBrep"))));
-    KeepEntityAlive(part);
-    return out;
+    Result handed = reference->AddHandle(varnel_api::Handle(part, String("RynkBrep")));
+    if (handed.Ok())
+        KeepEntityAlive(part);
+    return out.Merge(handed);
 }
 
 namespace

@@ -1,5 +1,6 @@
 // The product-structure steps that both readers share: instances of nodes, the mimic conversion that keeps
 // a file's structure, the traversal tests, and the attributes and view properties of views.
+#include "common/EntityKeepAliveList.h"
 #include "common/StringConversions.h"
 #include "config/ConfigOption.h"
 #include "config/OptionSchema.h"
@@ -494,6 +495,7 @@ Result RYNReader::ConvertMimicNode(Result& out, RynkHierarchy* node, varnel60::P
     {
         for (auto it = NodeViewMap.begin(); it != NodeViewMap.end();)
             it = it->second == view ? NodeViewMap.Erase(it) : std::next(it);
+        ReleaseHandlesOf(*view);
         delete view;
     }
     ForgetInstance(instance);

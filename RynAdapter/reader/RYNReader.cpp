@@ -1,5 +1,6 @@
 #include "reader/RYNReader.h"
 
+#include "common/EntityKeepAliveList.h"
 #include "common/LocaleNumbers.h"
 #include "common/StringConversions.h"
 #include "config/ConfigOption.h"
@@ -222,7 +223,8 @@ Result RYNReader::CreateDocument(RynkHierarchy* root, varnel60::Document** docum
             *document = Document;
         return result;
     }
-    // Nobody would own a document that is not handed out.
+    // Nobody would own a document that is not handed out, nor release what it holds.
+    ReleaseHandlesOf(*Document);
     delete Document;
     Document = nullptr;
     ProductDef = nullptr;

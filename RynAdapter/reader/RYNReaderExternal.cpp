@@ -232,7 +232,8 @@ Result RYNReaderExternal::ConvertPartRepresentations(Result& out, RynkPart* part
     else if (out.Ok())
     {
         out.Merge(representation->AddHandle(varnel_api::Handle(part, String("RYN"))));
-        KeepEntityAlive(part);
+        if (out.Ok())
+            KeepEntityAlive(part);
     }
     if (!out.Ok())
     {

@@ -152,9 +152,8 @@ bool RYNWriter::ConvertLocatorRef(LocatorRef* locator, RynkPMIReference& out, Ry
         else if (object->IsSubClass(varnelClassAnnotation3D) || object->Is(varnelClassAnn3DGroup))
         {
             Object* instance = nullptr;
-            if (object->IsSubClass(varnelClassGDE))
-                if (GDEInstance* const* known = GDEInstanceMap.Find(GDE::Cast(object)))
-                    instance = *known;
+            if (GDEInstance* const* known = GDEInstanceMap.Find(object))
+                instance = *known;
             // An id is put into the query only when it cannot end the quoted value early.
             const String objectId = object->GetId();
             if (!instance && objectId.Find(u'\'') < 0)

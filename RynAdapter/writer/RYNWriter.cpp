@@ -15,6 +15,7 @@
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkMaterial.h"
+#include "ryntk/RynkPMIEntity.h"
 
 namespace rynadapter
 {
@@ -452,10 +453,11 @@ int RYNWriter::SetPMIEntityId(Object* object, RynkPMIEntity* entity, int& groupC
         {
             if (!entity)
                 return id;
-            // TODO(PMI writer): remove the entity's PMI type id from the type set once entities answer it.
+            m_typeSet->Remove(entity->typeID());
         }
     }
-    // TODO(PMI writer): RynkPMIEntity::setId once the toolkit has PMI entities.
+    if (entity)
+        entity->setId(id);
     return id;
 }
 

@@ -289,7 +289,8 @@ public:
     RynkEntityStack* GetGeometryShareStack() const { return m_geometryShareStack; }
 
     // The PMI registries, filled by the PMI writer.
-    varnel_api::Map<varnel60::GDE*, varnel60::GDEInstance*> GDEInstanceMap;
+    // The instance an annotation or a composite group was converted through.
+    varnel_api::Map<varnel_api::Object*, varnel60::GDEInstance*> GDEInstanceMap;
     varnel_api::Map<varnel60::Annotation3D*, RynkPMIEntity*> AnnotationEntityMap;
     varnel_api::Map<varnel_api::Object*, RynkPMIEntity*> GroupEntityMap;
     varnel_api::Map<varnel60::Geometry*, RynkPMIEntity*> GeometryEntityMap;

@@ -198,6 +198,39 @@ TEST_F(Load, HandsOutTheRootAndReleaseEmptiesTheKeepAliveList)
     EXPECT_EQ(rynadapter::EntityKeepAliveList.Count(), 0u);
 }
 
+// What a Read keeps is exactly what it hands over: a host that releases the handles of the document it got
+// leaves nothing listed, and a Read with nowhere to hand the document to keeps nothing.
+TEST_F(Load, AReadKeepsOnlyWhatItsDocumentHandsOver)
+{
+    const std::string path = MakeFile("model.ryn");
+    for (const char* reader : {"INTERNAL", "EXTERNAL"})
+    {
+        RYN adapter;
+        adapter.SetLocation(String(path));
+        HostRequest read(varnel_adapter::OperationRead);
+        read.config.Set(String("adapters/RYN/import/Reader"), String(reader));
+        adapter.Process(&read.data);
+        ASSERT_TRUE(read.result.Ok()) << reader;
+        ASSERT_EQ(read.handles.Count(), 1u) << reader;
+        varnel_api::Object* document = varnel_api::HandleObject(read.handles[0]);
+        ASSERT_NE(document, nullptr) << reader;
+        EXPECT_FALSE(rynadapter::EntityKeepAliveList.IsEmpty()) << reader;
+        const varnel_api::Array<Handle> held = varnel_api::CollectRunTimeHandles(*document);
+        delete document;
+        Release({held.begin(), held.end()});
+        EXPECT_TRUE(rynadapter::EntityKeepAliveList.IsEmpty()) << reader;
+
+        // No handle slot: the document is dropped, and with it what it held.
+        varnel_api::Result result;
+        varnel_api::PluginProcessData dropped(varnel_adapter::OperationRead);
+        dropped.Set(varnel_api::SlotResult, &result);
+        dropped.Set(varnel_api::SlotConfiguration, &read.config);
+        adapter.Process(&dropped);
+        EXPECT_TRUE(result.Ok()) << reader;
+        EXPECT_EQ(rynadapter::EntityKeepAliveList.Count(), 0u) << reader;
+    }
+}
+
 TEST_F(Load, FileNamesWithComparisonSignsAreOpenedAsTheyAre)
 {
     // Texts for old file formats get "<=" and ">=" for these; a path must not.

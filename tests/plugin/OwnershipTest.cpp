@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,52 @@ TEST(EntityKeepAliveList, OneElementAndOneReferencePerHandOver)
     a->unref();
     b->unref();
     EXPECT_EQ(destroyed, 2);
+}
+
+// Many listings of a few entities, released in an order that takes listings from the front, the middle and
+// the back: what stays is always what a plain list that drops the first equal element keeps.
+TEST(EntityKeepAliveList, ManyReleasesKeepTheOrderOfWhatStays)
+{
+    EntityKeepAliveList.Clear();
+    CountedEntity* entities[7];
+    for (CountedEntity*& e : entities)
+        e = new CountedEntity();
+    std::vector<RynkEntity*> model;
+    for (int i = 0; i < 3000; ++i)
+    {
+        RynkEntity* e = entities[(i * i + 3 * i) % 7];
+        KeepEntityAlive(e);
+        model.push_back(e);
+    }
+    for (int i = 0; i < 2500; ++i)
+    {
+        RynkEntity* e = entities[(5 * i + i / 7) % 7];
+        ReleaseEntity(e);
+        auto first = std::find(model.begin(), model.end(), e);
+        if (first != model.end())
+            model.erase(first);
+        if (i % 250 == 0)
+        {
+            ASSERT_EQ(Listed(), model) << "after " << i + 1 << " releases";
+            KeepEntityAlive(entities[i % 7]); // a hand-over while gaps are open goes to the end
+            model.push_back(entities[i % 7]);
+        }
+    }
+    EXPECT_EQ(Listed(), model);
+    EXPECT_EQ(EntityKeepAliveList.Count(), model.size());
+    for (CountedEntity* e : entities)
+    {
+        const long listed = std::count(model.begin(), model.end(), e);
+        EXPECT_EQ(e->refCount(), 1 + listed);
+        EXPECT_EQ(EntityKeepAliveList.IndexOf(e), listed ? std::find(model.begin(), model.end(), e) - model.begin() : -1);
+    }
+    while (!EntityKeepAliveList.IsEmpty())
+        ReleaseEntity(EntityKeepAliveList[0]);
+    for (CountedEntity* e : entities)
+    {
+        EXPECT_EQ(e->refCount(), 1);
+        e->unref();
+    }
 }
 
 TEST(EntityKeepAliveList, IgnoresEntitiesOutsideTheCountedSubType)

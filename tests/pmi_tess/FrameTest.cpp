@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "pmi_tess/PMITessDfsFrame.h"
 #include "pmi_tess/PMITessDimFrame.h"
+#include "pmi_tess/PMITessDtFrame.h"
 #include "pmi_tess/PMITessFcfFrame.h"
+#include "pmi_tess/PMITessFitDesignationFrame.h"
 #include "pmi_tess/PMITessGenericFrame.h"
 #include "pmi_tess/PMITessLineWeldFrame.h"
 #include "pmi_tess/PMITessNoteFrame.h"

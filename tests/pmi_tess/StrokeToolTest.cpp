@@ -15,10 +15,13 @@
 
 #include "codetables/CodeTables.h"
 #include "pmi_tess/BuiltinStrokeFont.h"
+#include "pmi_tess/LeaderChecks.h"
 #include "support/StrokeFontFixture.h"
 
 namespace
 {
+using rynadapter::test::ExpectValues;
+
 // The tool's coordinate list, one polyline per line.
 std::vector<std::vector<double>> RunTool(const std::string& arguments, int* status = nullptr)
 {
@@ -258,6 +261,42 @@ struct HandLayout
         pen += 0.2;
         Glyph(9, letter - 32, 0.7, 0.35);
     }
+    // A letter of font 9 in the 13-point circle of the compartments (1/44 units), `gap` past the pen.
+    void CompartmentCircled(int glyph, double gap = 0.5)
+    {
+        static const int circle[13][2] = {{25, 43}, {13, 43}, {1, 37},   {-5, 25}, {-5, 13}, {1, 1},  {13, -5},
+                                          {25, -5}, {37, 1},  {43, 13}, {43, 25}, {37, 37}, {25, 43}};
+        pen += gap;
+        std::vector<double> line;
+        for (const auto& p : circle)
+        {
+            line.push_back((pen + p[0] / 44.0) * width);
+            line.push_back((offset + p[1] / 44.0) * height);
+        }
+        lines.push_back(line);
+        pen += 0.2;
+        Glyph(9, glyph, 0.7, 0.25);
+    }
+    // A vertical line from `bottom` up `length`, at the pen (mode 1) or half a width past it; the pen moves
+    // 0.5 (modes 1 and 2) or 1.
+    void Separator(double length, double bottom, int mode = 0)
+    {
+        const double x = (pen + (mode == 1 ? 0.0 : 0.5)) * width;
+        lines.push_back({x, bottom * height, x, (bottom + length) * height});
+        pen += mode == 0 ? 1.0 : 0.5;
+    }
+    void Line(std::vector<double> xy)
+    {
+        for (std::size_t i = 0; i < xy.size(); ++i)
+            xy[i] *= i % 2 ? height : width;
+        lines.push_back(xy);
+    }
+    double Advance(const char* ascii) const
+    {
+        HandLayout probe{0.0, 1.0, 1.0, 0.0, {}};
+        probe.Text(ascii);
+        return probe.pen;
+    }
     std::vector<std::vector<double>> Moved(double dx, double dy) const
     {
         std::vector<std::vector<double>> moved = lines;
@@ -379,6 +418,149 @@ TEST(StrokeTool, NotesDrawTheirFramesAndEndTheirLeadersOnThem)
     for (double v : {dot[0], dot[1], 0.0, 2 + 8.0 / 9.5, -21.5, 0.0})
         dot.push_back(v);
     ExpectLine(lines, dot, "the rectangle's leader");
+}
+
+// Each list against the hand layout, within the tool's six decimals.
+void ExpectLines(const std::vector<std::vector<double>>& lines, std::size_t first,
+                 const std::vector<std::vector<double>>& expected)
+{
+    ASSERT_GE(lines.size(), first + expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        ASSERT_EQ(lines[first + i].size(), expected[i].size()) << "polyline " << first + i;
+        for (std::size_t k = 0; k < expected[i].size(); ++k)
+            EXPECT_NEAR(lines[first + i][k], expected[i][k], 1e-5) << "polyline " << first + i << " value " << k;
+    }
+}
+
+// The committed feature control frames, text height 1. Single row: from pen 0.3 the position sign (glyph
+// 74 of font 9 at 1.2, base line 0.4 above the bottom), a separator 0.5 past it, the diameter sign, "0.1",
+// a circled M half a width plus the modifier's half width on, and "A", "B", "C" behind separators; the box
+// closes 0.5 past the pen. Two rows at (0, -6): the compartments start at the same pen in rows of 2.
+TEST(StrokeTool, DrawsTheFeatureControlFramesAsWorkedByHand)
+{
+    const auto lines = RunTool("document " RYN_SOURCE_DIR "/examples/pmi-strokes/fcf.xml");
+    HandLayout row{0.3, 1.0, 1.0, -0.6, {}};
+    row.Glyph(9, 74, 1.2);
+    row.Separator(2, -1);
+    row.offset = -0.5;
+    row.Glyph(1, 92);
+    row.Text("0.1");
+    row.pen += 0.5;
+    row.CompartmentCircled(45);
+    for (const char* datum : {"A", "B", "C"})
+    {
+        row.Separator(2, -1);
+        row.Text(datum);
+    }
+    row.Separator(2, -1, 2);
+    row.Line({0, -1, 0, 1});
+    row.Line({0, -1, row.pen, -1});
+    row.Line({0, 1, row.pen, 1});
+    ExpectLines(lines, 0, row.lines);
+    // Its leader ends where its last segment, lengthened, meets the box's left edge: (0, -0.6).
+    ASSERT_GT(lines.size(), row.lines.size());
+    const std::vector<double>& leader = lines[row.lines.size()];
+    ASSERT_GE(leader.size(), 3u);
+    ExpectValues(std::vector<double>(leader.end() - 3, leader.end()), {0, -0.6, 0}, 1e-6);
+
+    HandLayout rows{0.3, 1.0, 1.0, -0.6, {}};
+    rows.Glyph(9, 68, 1.2);
+    rows.Separator(4, -2);
+    const double p0 = rows.pen;
+    rows.offset = 0.5;
+    rows.Text("0.8");
+    rows.Separator(2, 0);
+    rows.Text("A");
+    rows.Separator(2, 0);
+    rows.Text("B");
+    const double e0 = rows.pen;
+    rows.pen = p0;
+    rows.offset = -1.5;
+    rows.Text("0.1");
+    rows.Separator(2, -2);
+    rows.Text("A");
+    rows.Separator(2, -2, 2);
+    const double lowerEnd = rows.pen;
+    rows.pen = e0;
+    rows.Separator(2, 0, 2);
+    const double upperEnd = rows.pen;
+    rows.pen = 0;
+    rows.Separator(4, -2, 1);
+    rows.Line({0, -2, lowerEnd, -2});
+    rows.Line({p0 - 0.5, 0, std::max(lowerEnd, upperEnd), 0});
+    rows.Line({0, 2, upperEnd, 2});
+    ExpectLines(lines, row.lines.size() + 1, rows.Moved(0, -6));
+    EXPECT_EQ(lines.size(), row.lines.size() + 1 + rows.lines.size());
+}
+
+// The committed datum feature symbol, datum target and fits, text height 1.
+TEST(StrokeTool, DrawsTheDatumsAndFitsAsWorkedByHand)
+{
+    const auto datums = RunTool("document " RYN_SOURCE_DIR "/examples/pmi-strokes/datums.xml");
+    // "A" centred in its box, which reaches half its advance plus 0.5 each way and 1 up and down; the
+    // leader from (6, 2) arrives from the right: its end moves to the middle of the right side.
+    HandLayout symbol{0.0, 1.0, 1.0, -0.5, {}};
+    const double hx = symbol.Advance("A") / 2 + 0.5;
+    symbol.pen = -symbol.Advance("A") / 2;
+    symbol.Text("A");
+    symbol.Line({-hx, -1, hx, -1, hx, 1, -hx, 1, -hx, -1});
+    ExpectLines(datums, 0, symbol.lines);
+    ASSERT_GT(datums.size(), symbol.lines.size());
+    const std::vector<double>& symbolLeader = datums[symbol.lines.size()];
+    ExpectValues(std::vector<double>(symbolLeader.end() - 3, symbolLeader.end()), {hx, 0, 0}, 1e-6);
+    // The target at (0, -8): the diameter sign and 10.0 (0.01 m in millimetres, precision 1) at 0.75 of the
+    // size, centred, over the line of radius 1.9; "A2" under it; the circle of 19 points at 20 degrees
+    // each, in radians by 3.14 / 180; the leader end moves 1.9 along the leader, towards (6, -12).
+    HandLayout target{0.0, 0.75, 0.75, 0.3, {}};
+    HandLayout upper{0.0, 1.0, 1.0, 0.3, {}};
+    upper.Glyph(1, 92);
+    upper.Text("10.0");
+    target.pen = -upper.pen / 2;
+    target.Glyph(1, 92);
+    target.Text("10.0");
+    target.width = target.height = 1.0;
+    target.offset = -1.3;
+    target.pen = -target.Advance("A2") / 2;
+    target.Text("A2");
+    target.Line({-1.9, 0, 1.9, 0});
+    std::vector<double> circle;
+    for (int degrees = 0; degrees <= 360; degrees += 20)
+    {
+        circle.push_back(1.9 * std::cos(degrees * 3.14 / 180));
+        circle.push_back(1.9 * std::sin(degrees * 3.14 / 180));
+    }
+    target.Line(circle);
+    const std::size_t targetFirst = symbol.lines.size() + 1;
+    ExpectLines(datums, targetFirst, target.Moved(0, -8));
+    ASSERT_EQ(datums.size(), targetFirst + target.lines.size() + 1);
+    const std::vector<double>& targetLeader = datums.back();
+    const double length = std::hypot(6.0, 4.0);
+    ExpectValues(std::vector<double>(targetLeader.end() - 3, targetLeader.end()),
+                 {1.9 * 6 / length, -8 - 1.9 * 4 / length, 0}, 1e-6);
+
+    // 25H7/g6 on one line, the base line 0.3 up; stacked at (0, -6): H7 at 1.05 over g6 at 1.05 - 1.7,
+    // both from the pen behind 25, the bar at 0.8 under the longer.
+    const auto fits = RunTool("document " RYN_SOURCE_DIR "/examples/pmi-strokes/fits.xml");
+    HandLayout line{0.0, 1.0, 1.0, 0.3, {}};
+    line.Text("25H7");
+    line.Glyph(1, 15);
+    line.Text("g6");
+    HandLayout stacked{0.0, 1.0, 1.0, 0.3, {}};
+    stacked.Text("25");
+    const double x0 = stacked.pen;
+    stacked.offset = 1.05;
+    stacked.Text("H7");
+    const double x1 = stacked.pen;
+    stacked.pen = x0;
+    stacked.offset = 1.05 - 1.7;
+    stacked.Text("g6");
+    stacked.Line({x0, 0.8, std::max(stacked.pen, x1), 0.8});
+    std::vector<std::vector<double>> expected = line.lines;
+    for (const auto& l : stacked.Moved(0, -6))
+        expected.push_back(l);
+    ExpectLines(fits, 0, expected);
+    EXPECT_EQ(fits.size(), expected.size());
 }
 
 // The committed dimensions, text height and width 1, line spacing 1.5, space factor 0.2; each value's line

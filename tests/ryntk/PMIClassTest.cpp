@@ -7,7 +7,10 @@
 #include "../../sdk/ryntk/src/RynkPMIClasses.h"
 #include "../../sdk/ryntk/src/RynkPMIRecords.h"
 #include "TestSupport.h"
+#include "ryntk/RynkEntityFactory.h"
+#include "ryntk/RynkEnvironment.h"
 #include "ryntk/RynkFile.h"
+#include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkPMIEntity.h"
 #include "ryntk/RynkTextForm.h"
 
@@ -239,4 +242,129 @@ TEST(PMIClasses, DamagedFieldsAndAssociationsAreRefusedAndUnknownFieldsSkipped)
     int count = -1;
     part->numPMIAssociations(count);
     EXPECT_EQ(count, 0);
+}
+
+TEST(PMIClasses, WhatThePMIExportSetsGoesThroughAFile)
+{
+    Ref<RynkPart> part(RynkEntityFactory::createPart("Plate"));
+    // Each kind names itself by the reference entity type its references use.
+    struct Kind
+    {
+        int type, cadType;
+    } kinds[] = {{100, 20}, {103, 36}, {104, 34}, {112, 40}, {113, 99}, {141, 20}, {138, 36},
+                 {127, 31}, {229, 100}, {126, 0}, {128, 0}, {133, 19}};
+    for (const Kind& k : kinds)
+    {
+        RynkPMIEntity* made = RynkEntityFactory::createPMI(k.type, nullptr);
+        ASSERT_NE(made, nullptr) << k.type;
+        int cadType = -2;
+        made->getCadType(cadType);
+        EXPECT_EQ(cadType, k.cadType) << k.type;
+        EXPECT_EQ(made->isOfSubType(RynkTypeId::PMIFolder) != 0, k.type == 127 || k.type == 128 || k.type == 126 || k.type == 229)
+            << k.type;
+        made->unref();
+    }
+
+    auto* group = static_cast<RynkPMIDesignGroup*>(RynkEntityFactory::createPMI(127, part.get()));
+    group->addEntity(4, 40, RynkString("A.part;0;1:"), -1);
+    group->addEntity(5, 20, RynkString(), 14);
+    group->addDGProperty(RynkString("Owner"), RynkString("QA"), RynkString());
+    group->unref();
+    auto* container = static_cast<RynkPMIFolder*>(RynkEntityFactory::createPMI(229, part.get()));
+    container->addEntity(6, 34, RynkString(), 40);
+    container->unref();
+    auto* symbol = static_cast<RynkPMIDatumFeatureSymbol*>(RynkEntityFactory::createPMI(104, part.get()));
+    symbol->addDatumTargetReference(9, 35, RynkString(), -1);
+    symbol->addReference(9, 35, RynkString(), -1);
+    symbol->addValidationString(RynkString("A|B"));
+    symbol->addIntersectionReference(RynkPMIReference(49, 3, RynkString()), RynkPMIReference(48, 8, RynkString("x")),
+                                     11, 1);
+    symbol->unref();
+    auto* composite = static_cast<RynkPMICompositeFeatureControlFrame*>(RynkEntityFactory::createPMI(138, part.get()));
+    composite->addFeatureControlFrame()->setName(RynkString("upper"));
+    composite->addFeatureControlFrame()->setName(RynkString("lower"));
+    composite->unref();
+    auto* callout = static_cast<RynkPMICalloutDimension*>(RynkEntityFactory::createPMI(141, part.get()));
+    callout->addParameterDimension()->setDescription(RynkString("depth"));
+    callout->unref();
+
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(RynkFile::write(part.get(), dir.path(), "plate.ryn", RynkFile::WriteOptions(), error)) << error;
+    Ref<RynkHierarchy> back(RynkFile::read(dir.file("plate.ryn"), error));
+    ASSERT_TRUE(back) << error;
+    auto entity = [&back](int index)
+    {
+        RynkAttrib* attrib = nullptr;
+        back->getAttrib(RynkPMIGenericEntity::classTypeID, index, attrib);
+        return static_cast<RynkPMIGenericEntity*>(attrib);
+    };
+    int folders = 0;
+    back->numAttribs(RynkPMIFolder::classTypeID, folders);
+    EXPECT_EQ(folders, 2) << "a design group is a folder too";
+
+    auto* readGroup = static_cast<RynkPMIFolder*>(entity(0));
+    ASSERT_TRUE(readGroup->isOfType(127));
+    int count = 0, id = 0, cadType = 0, code = 0;
+    RynkString path, title, value, text;
+    readGroup->numEntities(count);
+    ASSERT_EQ(count, 2);
+    ASSERT_TRUE(readGroup->getEntity(0, id, cadType, path, code));
+    EXPECT_EQ(id, 4);
+    EXPECT_EQ(cadType, 40);
+    EXPECT_EQ(path, RynkString("A.part;0;1:"));
+    EXPECT_EQ(code, -1);
+    EXPECT_FALSE(readGroup->getEntity(2, id, cadType, path, code));
+    ASSERT_TRUE(readGroup->getDGProperty(0, title, value, text));
+    EXPECT_EQ(value, RynkString("QA"));
+    auto* readContainer = static_cast<RynkPMIFolder*>(entity(1));
+    ASSERT_TRUE(readContainer->isOfType(229));
+    ASSERT_TRUE(readContainer->getEntity(0, id, cadType, path, code));
+    EXPECT_EQ(code, 40);
+
+    auto* readSymbol = static_cast<RynkPMIDatumFeatureSymbol*>(entity(2));
+    ASSERT_TRUE(readSymbol->getDatumTargetReference(0, id, cadType, path, code));
+    EXPECT_EQ(id, 9);
+    EXPECT_EQ(cadType, 35);
+    RynkPMIReference first, second;
+    int origin = 0;
+    ASSERT_TRUE(readSymbol->getReference(0, first, code, origin));
+    first.getEntityId(id);
+    EXPECT_EQ(id, 9);
+    EXPECT_EQ(code, -1);
+    ASSERT_TRUE(readSymbol->getValidationString(0, text));
+    EXPECT_EQ(text, RynkString("A|B"));
+    ASSERT_TRUE(readSymbol->getIntersectionReference(0, first, second, code, origin));
+    second.getEntityType(cadType);
+    second.getPath(path);
+    EXPECT_EQ(cadType, 48);
+    EXPECT_EQ(path, RynkString("x"));
+    EXPECT_EQ(code, 11);
+    EXPECT_EQ(origin, 1);
+
+    auto* readComposite = static_cast<RynkPMICompositeFeatureControlFrame*>(entity(3));
+    readComposite->numFeatureControlFrames(count);
+    ASSERT_EQ(count, 2);
+    readComposite->getFeatureControlFrame(1)->getName(text);
+    EXPECT_EQ(text, RynkString("lower"));
+    auto* readCallout = static_cast<RynkPMICalloutDimension*>(entity(4));
+    ASSERT_NE(readCallout->getParameterDimension(0), nullptr);
+    readCallout->getParameterDimension(0)->getDescription(text);
+    EXPECT_EQ(text, RynkString("depth"));
+    int members = 0;
+    back->numAttribs(RynkPMIGenericEntity::classTypeID, members);
+    EXPECT_EQ(members, 5) << "members are no entities of the node";
+}
+
+TEST(PMIClasses, ATestSwitchMakesANamedCallFail)
+{
+    Ref<RynkPart> part(RynkEntityFactory::createPart("Plate"));
+    RynkEnvironment::failCall("createPMI");
+    EXPECT_EQ(RynkEntityFactory::createPMI(112, part.get()), nullptr);
+    RynkPMIReference empty;
+    EXPECT_EQ(part->addPMIAssociation(10, empty, empty), 1) << "only the named call";
+    RynkEnvironment::reset();
+    RynkPMIEntity* made = RynkEntityFactory::createPMI(112, part.get());
+    ASSERT_NE(made, nullptr);
+    made->unref();
 }

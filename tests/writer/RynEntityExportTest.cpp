@@ -33,13 +33,7 @@ class RynEntityExport : public ::testing::Test
 protected:
     void SetUp() override
     {
-        double precision = 0;
-        if (GK_SESSION_ask_precision(&precision) == GK_ERR_not_started)
-        {
-            gk_session_start_o_t o{};
-            o.version = 1;
-            ASSERT_EQ(GK_SESSION_start(&o), GK_OK);
-        }
+        ASSERT_TRUE(writer_test::EnsureKernelSession());
         RynkEntityFactory::init(0, 0, nullptr);
         metadata_test::CollectWarnings(config);
     }

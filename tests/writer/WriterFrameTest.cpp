@@ -339,10 +339,9 @@ TEST(PMIWriterNew, TargetStoresTheTypeSetInTheWriter)
     RYNWriter::IdTypeMap types;
     pmi->SetTarget(&view, node, &types);
     EXPECT_EQ(f.writer->GetAssociativeUpdateTypeSet(), &types);
-    EXPECT_EQ(pmi->GetTargetChanges(), 1);
     pmi->SetTarget(&view, node, nullptr);
     EXPECT_EQ(f.writer->GetAssociativeUpdateTypeSet(), nullptr);
-    EXPECT_EQ(pmi->GetTargetChanges(), 1) << "the same target";
+    EXPECT_EQ(pmi->GetTargetNode(), node);
     EXPECT_TRUE(pmi->ConvertNodePMI().Ok());
     node->unref();
     RynkEntityFactory::fini();

@@ -1,9 +1,17 @@
 #include "ryntk/RynkEnvironment.h"
 
+#include <set>
+#include <string>
+
 namespace
 {
 int g_options[RynkEnvironment::optionCount];
 bool g_started = false;
+std::set<std::string>& failingCalls()
+{
+    static std::set<std::string> calls;
+    return calls;
+}
 
 void startValues()
 {
@@ -49,4 +57,16 @@ bool RynkEnvironment::testOption(int option, int value)
 void RynkEnvironment::reset()
 {
     startValues();
+    failingCalls().clear();
+}
+
+void RynkEnvironment::failCall(const char* name)
+{
+    if (name)
+        failingCalls().insert(name);
+}
+
+bool RynkEnvironment::callFails(const char* name)
+{
+    return name && !failingCalls().empty() && failingCalls().count(name) != 0;
 }

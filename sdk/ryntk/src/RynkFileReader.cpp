@@ -178,6 +178,7 @@ private:
     bool receiveBodies();
     bool pmiDataManagerRecord(Reader& r);
     bool pmiAssociationRecord(Reader& r);
+    bool pmiMemberRecord(Reader& r);
     // The node a record refers to: read already and stored in this file.
     bool ownNode(std::uint32_t index, RynkHierarchy*& node);
     bool checkGraph(int& height);
@@ -352,6 +353,8 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
         return pmiDataManagerRecord(r);
     case RecordPMIAssociation:
         return pmiAssociationRecord(r);
+    case RecordPMIMember:
+        return pmiMemberRecord(r);
     case RecordShape:
     case RecordPrimSet:
     case RecordWireframe:
@@ -567,6 +570,29 @@ bool FileDecoder::pmiEntityRecord(Reader& r)
         return fail(reason);
     node->addAttrib(entity);
     entity->unref();
+    return true;
+}
+
+bool FileDecoder::pmiMemberRecord(Reader& r)
+{
+    RynkHierarchy* node = nullptr;
+    if (!ownNode(r.u32(), node))
+        return false;
+    // The member belongs to the PMI entity read last for the node.
+    const std::vector<RynkAttrib*>& attribs = RynkNodeAccess::attribs(node);
+    RynkAttrib* owner = attribs.empty() ? nullptr : attribs.back();
+    if (!owner || !owner->isOfSubType(RynkTypeId::PMIGenericEntity))
+        return fail("a PMI member record follows no PMI entity of its node");
+    std::string reason;
+    RynkPMIEntity* member = readPMIEntity(r, m_count, m_pending, reason);
+    if (!member)
+        return fail(reason);
+    if (!member->isOfSubType(RynkTypeId::PMIGenericEntity) ||
+        !static_cast<RynkPMIGenericEntity*>(owner)->adoptMember(static_cast<RynkPMIGenericEntity*>(member)))
+    {
+        member->unref();
+        return fail("a PMI member record holds an entity its owner does not take");
+    }
     return true;
 }
 

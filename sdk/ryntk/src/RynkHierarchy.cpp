@@ -1,6 +1,7 @@
 #include "ryntk/RynkHierarchy.h"
 
 #include "ryntk/RynkDOVEntityFactory.h"
+#include "ryntk/RynkEnvironment.h"
 #include "ryntk/RynkTessAssociations.h"
 #include "ryntk/RynkMaterial.h"
 
@@ -497,6 +498,8 @@ int RynkHierarchy::getPMIAssociation(int index, int& type, RynkPMIReference& fir
 
 int RynkHierarchy::addPMIAssociation(int type, const RynkPMIReference& first, const RynkPMIReference& second)
 {
+    if (RynkEnvironment::callFails("addPMIAssociation"))
+        return 0;
     m_associations.push_back({type, first, second});
     return 1;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ryntk/RynkEntityFactory.h"
+#include "ryntk/RynkEnvironment.h"
 #include "ryntk/RynkHierarchy.h"
 
 #define PMI_CLASS(C, Base, Id, Text) C::~C() = default;
@@ -198,8 +199,272 @@ int RynkPMIVisualEntity::addVisualTextData(const RynkString& text, const double 
     return 1;
 }
 
+namespace
+{
+// The reference entity type a reference to an entity of the kind names it by: its CAD type.
+int ReferenceEntityType(int type)
+{
+    switch (type)
+    {
+    case 100:
+    case 141:
+    case 142:
+    case 143:
+        return 20;
+    case 103:
+    case 138:
+        return 36;
+    case 104:
+        return 34;
+    case 105:
+        return 35;
+    case 115:
+        return 37;
+    case 107:
+        return 38;
+    case 114:
+        return 39;
+    case 112:
+        return 40;
+    case 102:
+        return 41;
+    case 106:
+        return 42;
+    case 133:
+        return 19;
+    case 131:
+        return 26;
+    case 132:
+        return 28;
+    case 130:
+        return 29;
+    case RynkTypeId::PMIDesignGroup:
+        return 31;
+    case RynkTypeId::PMIContainer:
+        return 100;
+    case RynkTypeId::PMIModelView:
+        return 98;
+    case RynkTypeId::PMIGenericEntity:
+    case RynkTypeId::PMIVisualEntity:
+    case RynkTypeId::PMIFolder:
+    case RynkTypeId::PMIViewSet:
+        return 0;
+    default:
+        return 99;
+    }
+}
+
+// The i-th entry of each of the lists, when every list has one.
+template <typename... Lists> bool HasEntry(int index, const Lists&... counts)
+{
+    return index >= 0 && ((index < counts) && ...);
+}
+} // namespace
+
+int RynkPMIVisualEntity::addReference(int entityId, int entityType, const RynkString& path, int code)
+{
+    if (RynkEnvironment::callFails("addReference"))
+        return 0;
+    return addReference(RynkPMIReference(entityType, entityId, path), code, 0);
+}
+
+int RynkPMIAnnotation::addIntersectionReference(const RynkPMIReference& first, const RynkPMIReference& second,
+                                                int code, int origin)
+{
+    if (RynkEnvironment::callFails("addIntersectionReference"))
+        return 0;
+    int type = -1, id = -1;
+    RynkString path;
+    first.getEntityType(type);
+    first.getEntityId(id);
+    first.getPath(path);
+    addIntersectionFirstType(type);
+    addIntersectionFirstId(id);
+    addIntersectionFirstPath(path);
+    path = RynkString();
+    second.getEntityType(type);
+    second.getEntityId(id);
+    second.getPath(path);
+    addIntersectionSecondType(type);
+    addIntersectionSecondId(id);
+    addIntersectionSecondPath(path);
+    addIntersectionCode(code);
+    addIntersectionOrigin(origin);
+    return 1;
+}
+
+int RynkPMIAnnotation::numIntersectionReferences(int& count) const
+{
+    count = 0;
+    numIntersectionCode(count);
+    return 1;
+}
+
+int RynkPMIAnnotation::getIntersectionReference(int index, RynkPMIReference& first, RynkPMIReference& second,
+                                                int& code, int& origin) const
+{
+    int types = 0, ids = 0, paths = 0, types2 = 0, ids2 = 0, paths2 = 0, codes = 0, origins = 0;
+    numIntersectionFirstType(types);
+    numIntersectionFirstId(ids);
+    numIntersectionFirstPath(paths);
+    numIntersectionSecondType(types2);
+    numIntersectionSecondId(ids2);
+    numIntersectionSecondPath(paths2);
+    numIntersectionCode(codes);
+    numIntersectionOrigin(origins);
+    if (!HasEntry(index, types, ids, paths, types2, ids2, paths2, codes, origins))
+        return 0;
+    int type = -1, id = -1;
+    RynkString path;
+    getIntersectionFirstType(index, type);
+    getIntersectionFirstId(index, id);
+    getIntersectionFirstPath(index, path);
+    first = RynkPMIReference(type, id, path);
+    getIntersectionSecondType(index, type);
+    getIntersectionSecondId(index, id);
+    getIntersectionSecondPath(index, path);
+    second = RynkPMIReference(type, id, path);
+    getIntersectionCode(index, code);
+    getIntersectionOrigin(index, origin);
+    return 1;
+}
+
+int RynkPMIDatumFeatureSymbol::addDatumTargetReference(int id, int cadType, const RynkString& path, int code)
+{
+    if (RynkEnvironment::callFails("addDatumTargetReference"))
+        return 0;
+    addDatumTargetId(id);
+    addDatumTargetCadType(cadType);
+    addDatumTargetPath(path);
+    addDatumTargetCode(code);
+    return 1;
+}
+
+int RynkPMIDatumFeatureSymbol::numDatumTargetReferences(int& count) const
+{
+    count = 0;
+    numDatumTargetCode(count);
+    return 1;
+}
+
+int RynkPMIDatumFeatureSymbol::getDatumTargetReference(int index, int& id, int& cadType, RynkString& path,
+                                                       int& code) const
+{
+    int ids = 0, types = 0, paths = 0, codes = 0;
+    numDatumTargetId(ids);
+    numDatumTargetCadType(types);
+    numDatumTargetPath(paths);
+    numDatumTargetCode(codes);
+    if (!HasEntry(index, ids, types, paths, codes))
+        return 0;
+    getDatumTargetId(index, id);
+    getDatumTargetCadType(index, cadType);
+    getDatumTargetPath(index, path);
+    getDatumTargetCode(index, code);
+    return 1;
+}
+
+int RynkPMIFolder::addEntity(int id, int cadType, const RynkString& path, int code)
+{
+    if (RynkEnvironment::callFails("addEntity"))
+        return 0;
+    addMemberId(id);
+    addMemberCadType(cadType);
+    addMemberPath(path);
+    addMemberCode(code);
+    return 1;
+}
+
+int RynkPMIFolder::numEntities(int& count) const
+{
+    count = 0;
+    numMemberCode(count);
+    return 1;
+}
+
+int RynkPMIFolder::getEntity(int index, int& id, int& cadType, RynkString& path, int& code) const
+{
+    int ids = 0, types = 0, paths = 0, codes = 0;
+    numMemberId(ids);
+    numMemberCadType(types);
+    numMemberPath(paths);
+    numMemberCode(codes);
+    if (!HasEntry(index, ids, types, paths, codes))
+        return 0;
+    getMemberId(index, id);
+    getMemberCadType(index, cadType);
+    getMemberPath(index, path);
+    getMemberCode(index, code);
+    return 1;
+}
+
+int RynkPMIFolder::addDGProperty(const RynkString& title, const RynkString& value, const RynkString& text)
+{
+    if (RynkEnvironment::callFails("addDGProperty"))
+        return 0;
+    addDGPropertyTitle(title);
+    addDGPropertyValue(value);
+    addDGPropertyText(text);
+    return 1;
+}
+
+int RynkPMIFolder::numDGProperties(int& count) const
+{
+    count = 0;
+    numDGPropertyTitle(count);
+    return 1;
+}
+
+int RynkPMIFolder::getDGProperty(int index, RynkString& title, RynkString& value, RynkString& text) const
+{
+    int titles = 0, values = 0, texts = 0;
+    numDGPropertyTitle(titles);
+    numDGPropertyValue(values);
+    numDGPropertyText(texts);
+    if (!HasEntry(index, titles, values, texts))
+        return 0;
+    getDGPropertyTitle(index, title);
+    getDGPropertyValue(index, value);
+    getDGPropertyText(index, text);
+    return 1;
+}
+
+#define RYNK_PMI_MEMBERS_DEFINE(Owner, Add, Num, Get, Member)                                                \
+    Member* Owner::Add()                                                                                     \
+    {                                                                                                        \
+        if (RynkEnvironment::callFails(#Add))                                                                \
+            return nullptr;                                                                                  \
+        auto* member = new Member;                                                                           \
+        member->setCadType(ReferenceEntityType(Member::classTypeID));                                       \
+        m_members.adopt(member);                                                                             \
+        return member;                                                                                       \
+    }                                                                                                        \
+    int Owner::Num(int& count) const                                                                         \
+    {                                                                                                        \
+        count = m_members.count();                                                                           \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    Member* Owner::Get(int index) const                                                                      \
+    {                                                                                                        \
+        return static_cast<Member*>(m_members.at(index));                                                    \
+    }                                                                                                        \
+    int Owner::adoptMember(RynkPMIGenericEntity* member)                                                     \
+    {                                                                                                        \
+        if (!member || !member->isOfType(Member::classTypeID))                                               \
+            return 0;                                                                                        \
+        m_members.adopt(member);                                                                             \
+        return 1;                                                                                            \
+    }
+RYNK_PMI_MEMBERS_DEFINE(RynkPMICompositeFeatureControlFrame, addFeatureControlFrame, numFeatureControlFrames,
+                        getFeatureControlFrame, RynkPMIFeatureControlFrame)
+RYNK_PMI_MEMBERS_DEFINE(RynkPMICalloutDimension, addParameterDimension, numParameterDimensions,
+                        getParameterDimension, RynkPMIParameterDimension)
+#undef RYNK_PMI_MEMBERS_DEFINE
+
 RynkPMIEntity* RynkEntityFactory::createPMI(int type, RynkHierarchy* target)
 {
+    if (RynkEnvironment::callFails("createPMI"))
+        return nullptr;
     RynkPMIEntity* entity = nullptr;
     if (type == RynkTypeId::PMIGenericEntity)
         entity = new RynkPMIGenericEntity;
@@ -209,6 +474,8 @@ RynkPMIEntity* RynkEntityFactory::createPMI(int type, RynkHierarchy* target)
         entity = new RynkPMIFolder(type);
     else if (const rynk_pmi::ClassInfo* c = rynk_pmi::classById(type))
         entity = c->make();
+    if (entity)
+        entity->setCadType(ReferenceEntityType(type));
     if (entity && target)
         target->addAttrib(entity);
     return entity;

@@ -5,7 +5,12 @@
 
 RynkPMIEntity::~RynkPMIEntity() = default;
 RynkPMIGenericEntity::~RynkPMIGenericEntity() = default;
-RynkPMIFolder::~RynkPMIFolder() = default;
+
+RynkPMIMemberList::~RynkPMIMemberList()
+{
+    for (RynkPMIGenericEntity* member : m_members)
+        member->unref();
+}
 
 int RynkPMIGenericEntity::getAttrProperty(int index, RynkString& name, RynkString& value, int& type) const
 {

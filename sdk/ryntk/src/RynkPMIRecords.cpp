@@ -223,11 +223,18 @@ void addPending(RynkReference* reference, const std::vector<std::pair<int, std::
         pending.push_back({reference, link, node});
 }
 
-void writePMIEntity(Writer& w, std::uint32_t node, const RynkPMIEntity* entity, const NodeIndex& index)
+namespace
+{
+// Entities that go on after their properties: display data and references, fields, general attributes.
+bool HasTail(const RynkPMIEntity* entity)
+{
+    return entity->isOfSubType(RynkTypeId::PMIVisualEntity) || entity->isOfSubType(RynkTypeId::PMIFolder) ||
+           rynk_pmi::classById(entity->typeID());
+}
+
+void writePMIEntityBody(Writer& w, const RynkPMIEntity* entity, const NodeIndex& index)
 {
     const auto* generic = static_cast<const RynkPMIGenericEntity*>(entity);
-    w.begin(static_cast<Record>(RecordPMIEntity));
-    w.u32(node);
     w.u16(static_cast<std::uint16_t>(entity->typeID()));
     RynkString text;
     entity->getName(text);
@@ -251,7 +258,7 @@ void writePMIEntity(Writer& w, std::uint32_t node, const RynkPMIEntity* entity, 
         w.str(value);
         w.i32(type);
     }
-    if (entity->isOfSubType(RynkTypeId::PMIVisualEntity) || rynk_pmi::classById(entity->typeID()))
+    if (HasTail(entity))
     {
         const bool isVisual = entity->isOfSubType(RynkTypeId::PMIVisualEntity);
         const auto* visual = isVisual ? static_cast<const RynkPMIVisualEntity*>(entity) : nullptr;
@@ -274,7 +281,24 @@ void writePMIEntity(Writer& w, std::uint32_t node, const RynkPMIEntity* entity, 
         if (entity->isOfSubType(RynkTypeId::PMIAnnotation))
             writeValidationValues(w, *static_cast<const RynkPMIAnnotation*>(entity));
     }
+}
+} // namespace
+
+void writePMIEntity(Writer& w, std::uint32_t node, const RynkPMIEntity* entity, const NodeIndex& index)
+{
+    w.begin(static_cast<Record>(RecordPMIEntity));
+    w.u32(node);
+    writePMIEntityBody(w, entity, index);
     w.end();
+    // Members follow their entity, each in a record of its own.
+    const auto* generic = static_cast<const RynkPMIGenericEntity*>(entity);
+    for (int i = 0; i < generic->numMembers(); ++i)
+    {
+        w.begin(static_cast<Record>(RecordPMIMember));
+        w.u32(node);
+        writePMIEntityBody(w, generic->member(i), index);
+        w.end();
+    }
 }
 
 RynkPMIEntity* readPMIEntity(Reader& r, std::uint32_t nodeCount, std::vector<PendingLink>& pending,
@@ -322,7 +346,8 @@ RynkPMIEntity* readPMIEntity(Reader& r, std::uint32_t nodeCount, std::vector<Pen
     auto* entity = static_cast<RynkPMIGenericEntity*>(RynkEntityFactory::createPMI(
         visual && type == RynkTypeId::PMIGenericEntity ? RynkTypeId::PMIVisualEntity : type, nullptr));
     const bool hasDisplay = entity->isOfSubType(RynkTypeId::PMIVisualEntity);
-    if (!r.ok() || (tail && (flag > 1 || (!visual && !tableClass) || visual != hasDisplay)))
+    const bool folder = type == RynkTypeId::PMIFolder || type == RynkTypeId::PMIContainer;
+    if (!r.ok() || (tail && (flag > 1 || (!visual && !tableClass && !folder) || visual != hasDisplay)))
     {
         entity->unref();
         error = "a PMI entity record is damaged";

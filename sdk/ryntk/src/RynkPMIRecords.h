@@ -14,6 +14,7 @@ namespace rynk_format
 constexpr std::uint16_t RecordPMIEntity = 20;
 constexpr std::uint16_t RecordPMIDataManager = 60;
 constexpr std::uint16_t RecordPMIAssociation = 100;
+constexpr std::uint16_t RecordPMIMember = 63;
 
 // The index of a node in the file being written; -1 when the file does not hold it.
 using NodeIndex = std::function<std::int32_t(const RynkHierarchy*)>;

@@ -11,6 +11,9 @@ public:
     static int getOption(int option, int& value);
     static bool testOption(int option, int value);
 
-    // Test support: every option back to its start value.
+    // Test support: every option back to its start value, and no call made to fail.
     static void reset();
+    // Test support: the toolkit call of that name (as callFails names it) fails from now on, until reset.
+    static void failCall(const char* name);
+    static bool callFails(const char* name);
 };

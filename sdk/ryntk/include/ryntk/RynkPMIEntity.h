@@ -82,6 +82,13 @@ public:
     const std::map<int, FieldValue>& fieldValues() const { return m_fields; }
     void setFieldValue(int number, FieldValue value) { m_fields[number] = std::move(value); }
 
+    // Entities held as parts of this one (none for most classes), for the file and text forms.
+    virtual int numMembers() const { return 0; }
+    virtual const RynkPMIGenericEntity* member(int) const { return nullptr; }
+    // Takes over the caller's reference of a member of the kind this class holds; 0 (and the caller keeps
+    // it) for any other.
+    virtual int adoptMember(RynkPMIGenericEntity*) { return 0; }
+
 protected:
     ~RynkPMIGenericEntity() override;
     const FieldValue* field(int number) const;
@@ -93,19 +100,27 @@ private:
     RynkString m_pmiTypeName;
 };
 
-// A folder of PMI entities on a node (a container when made as such).
-class RynkPMIFolder : public RynkPMIGenericEntity
+// Entities a PMI entity holds as parts of itself (the members of a composite feature control frame,
+// the parameter dimensions of a callout dimension), each held with one reference.
+class RynkPMIMemberList
 {
-    RYNK_ENTITY_CLASS(RynkPMIFolder, RynkPMIGenericEntity, RynkTypeId::PMIFolder)
 public:
-    // 126 for a folder, 229 for a PMI container.
-    explicit RynkPMIFolder(int type) : m_type(type) {}
-    int typeID() const override { return m_type; }
-    static constexpr int containerTypeID = RynkTypeId::PMIContainer;
+    RynkPMIMemberList() = default;
+    RynkPMIMemberList(const RynkPMIMemberList&) = delete;
+    RynkPMIMemberList& operator=(const RynkPMIMemberList&) = delete;
+    ~RynkPMIMemberList();
+    // Takes over the caller's reference.
+    void adopt(RynkPMIGenericEntity* member) { m_members.push_back(member); }
+    int count() const { return static_cast<int>(m_members.size()); }
+    RynkPMIGenericEntity* at(int index) const
+    {
+        return index < 0 || static_cast<std::size_t>(index) >= m_members.size()
+                   ? nullptr
+                   : m_members[static_cast<std::size_t>(index)];
+    }
 
 private:
-    ~RynkPMIFolder() override;
-    int m_type;
+    std::vector<RynkPMIGenericEntity*> m_members;
 };
 
 // The PMI classes of the table (RynkPMIClasses.def) and their accessors.

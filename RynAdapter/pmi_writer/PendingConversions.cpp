@@ -1,0 +1,41 @@
+// Steps of the PMI export that later work fills in. Each is an empty successful step until then.
+#include "pmi_writer/RYNPMIWriterNew.h"
+
+namespace rynadapter
+{
+using varnel_api::Result;
+
+// TODO(PMI export kinds): the values of each annotation kind; each tests its display (it may be null).
+#define KIND(C, Type, Counter, Format, Converter, Display)                                                   \
+    Result RYNPMIWriterNew::Converter(varnel60::C*, varnel60::Ann3DDisplay*, RynkPMIEntity*)                 \
+    {                                                                                                        \
+        return Result();                                                                                     \
+    }
+#include "pmi_writer/PMIEntityKinds.def"
+#undef KIND
+
+// TODO(PMI export displays): texts, leaders, polylines and glyph sets of an annotation's display.
+Result RYNPMIWriterNew::ConvertDisplay(varnel60::Ann3DDisplay*, RynkPMIEntity*)
+{
+    return Result();
+}
+
+// TODO(PMI export reference geometry): construction geometry into reference points, axes, planes and the rest.
+Result RYNPMIWriterNew::ConvertConstructionGeometry(varnel60::ConstructionGeometry*)
+{
+    return Result();
+}
+
+// TODO(PMI export model views): the product views of usage ModelView, sections and occurrence references.
+Result RYNPMIWriterNew::ConvertProductViews()
+{
+    return Result();
+}
+
+// TODO(PMI export folders): model-view lists and view sets.
+Result RYNPMIWriterNew::ConvertFolders()
+{
+    return Result();
+}
+
+} // namespace rynadapter
