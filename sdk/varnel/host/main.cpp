@@ -100,6 +100,33 @@ void Release(Adapter* adapter, Configuration& config, const Array<Handle>& handl
     Run(adapter, release);
 }
 
+// A Read of the file: the document it answered, or null (with the status set).
+Object* ReadDocument(Adapter* adapter, Request& read, const std::string& path, int& status)
+{
+    adapter->SetLocation(String(path));
+    Run(adapter, read);
+    status = Report(read.result);
+    Object* document = nullptr;
+    for (const Handle& h : read.handles)
+        if (Object* object = HandleObject(h))
+            document = object;
+    if (!document && status == 0)
+    {
+        std::fprintf(stderr, "varnel-host: the adapter answered nothing\n");
+        status = 1;
+    }
+    return document;
+}
+
+// The document is the host's once handed over; what it holds of the RYN file goes back.
+void ReleaseDocument(Adapter* adapter, Configuration& config, Object* document)
+{
+    const Array<Handle> held = varnel_api::CollectRunTimeHandles(*document);
+    delete document;
+    if (!held.IsEmpty())
+        Release(adapter, config, held);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -259,14 +286,7 @@ int main(int argc, char** argv)
     else if (command == "import")
     {
         Request read(1, config);
-        adapter->SetLocation(String(words[1]));
-        Run(adapter, read);
-        status = Report(read.result);
-        Object* document = nullptr;
-        for (const Handle& h : read.handles)
-            if (Object* object = HandleObject(h))
-                document = object;
-        if (document)
+        if (Object* document = ReadDocument(adapter, read, words[1], status))
         {
             // Kernel bodies go into a transmit file beside the XML, which names them.
             const std::string& xml = words[2];
@@ -278,20 +298,11 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "varnel-host: %s\n", bodiesError.c_str());
                 status = 1;
             }
-            // The document is the host's once handed over; what it holds of the RYN file goes back.
             Result written =
                 XmlWriter::WriteFile(*document, xml, [&bodies](const Handle& h) { return bodies.Name(h); });
             if (Report(written) != 0)
                 status = 1;
-            const Array<Handle> held = varnel_api::CollectRunTimeHandles(*document);
-            delete document;
-            if (!held.IsEmpty())
-                Release(adapter, config, held);
-        }
-        else if (status == 0)
-        {
-            std::fprintf(stderr, "varnel-host: the adapter answered nothing\n");
-            status = 1;
+            ReleaseDocument(adapter, config, document);
         }
     }
     else if (command == "export")
@@ -325,19 +336,11 @@ int main(int argc, char** argv)
             delete document;
         }
     }
-
     else if (command == "reexport")
     {
         // In one process, so that the document's handles still point into the hierarchy read.
         Request read(1, config);
-        adapter->SetLocation(String(words[1]));
-        Run(adapter, read);
-        status = Report(read.result);
-        Object* document = nullptr;
-        for (const Handle& h : read.handles)
-            if (Object* object = HandleObject(h))
-                document = object;
-        if (document)
+        if (Object* document = ReadDocument(adapter, read, words[1], status))
         {
             Request write(2, config);
             write.handles.Append(ObjectHandle(document));
@@ -345,15 +348,7 @@ int main(int argc, char** argv)
             Run(adapter, write);
             if (Report(write.result) != 0)
                 status = 1;
-            const Array<Handle> held = varnel_api::CollectRunTimeHandles(*document);
-            delete document;
-            if (!held.IsEmpty())
-                Release(adapter, config, held);
-        }
-        else if (status == 0)
-        {
-            std::fprintf(stderr, "varnel-host: the adapter answered nothing\n");
-            status = 1;
+            ReleaseDocument(adapter, config, document);
         }
         if (status == 0)
         {
