@@ -16,14 +16,16 @@ using varnel_api::String;
 
 namespace
 {
+const String kLineMarker("/n");
+
 template <typename E> using Choices = std::initializer_list<const E*>;
 
-// The value'th choice, or Unset.
-template <typename E> E Pick(int value, Choices<E> choices)
+// The value'th choice, else the fallback (Unset unless given).
+template <typename E> E Pick(int value, Choices<E> choices, const E& fallback = E())
 {
     if (value >= 0 && static_cast<std::size_t>(value) < choices.size())
         return *choices.begin()[value];
-    return E();
+    return fallback;
 }
 
 String PlacementText(int placement)
@@ -293,11 +295,13 @@ Result RYNReader::ConvertDimension(RynkPMIEntity* entity, GenericAttributeMap& a
             out.Merge(display->SetDualType(dual));
     }
     value = 3;
-    d->getTextLeaderPosition(value);
-    display->SetTextLeaderPosition(Pick<varnel60::eAnn3DTextLeaderPositionEnum>(
-        value, {&varnel60::eAnn3DTextLeaderPositionEnumNone, &varnel60::eAnn3DTextLeaderPositionEnumAboveLeader,
-                &varnel60::eAnn3DTextLeaderPositionEnumAfterLeader, &varnel60::eAnn3DTextLeaderPositionEnumAboveStub,
-                &varnel60::eAnn3DTextLeaderPositionEnumAfterStub}));
+    if (d->getTextLeaderPosition(value))
+        display->SetTextLeaderPosition(Pick<varnel60::eAnn3DTextLeaderPositionEnum>(
+            value,
+            {&varnel60::eAnn3DTextLeaderPositionEnumNone, &varnel60::eAnn3DTextLeaderPositionEnumAboveLeader,
+             &varnel60::eAnn3DTextLeaderPositionEnumAfterLeader, &varnel60::eAnn3DTextLeaderPositionEnumAboveStub,
+             &varnel60::eAnn3DTextLeaderPositionEnumAfterStub},
+            varnel60::eAnn3DTextLeaderPositionEnumAboveStub));
     return out;
 }
 
@@ -331,8 +335,32 @@ void RYNReader::AddAttributeDimensionTexts(GenericAttributeMap& attributes, int 
         }
         int items = 0;
         const String* itemCount = attributes.Find(String::Format("Text_%d_NumTextItems", t));
-        if (itemCount && !itemCount->IsEmpty() && ReadInt(*itemCount, items) && items > 0)
-            AddAttributeText(attributes, t, items < limit ? items : limit, LineMarkerFormAsked(), made->AddText());
+        if (!itemCount || itemCount->IsEmpty() || !ReadInt(*itemCount, items) || items <= 0)
+            continue;
+        varnel60::Ann3DText* text = made->AddText();
+        for (int i = 1; i <= items && i <= limit; ++i)
+        {
+            // Every item counted is there, empty when the attributes hold nothing for it.
+            varnel60::Ann3DTextItem* item = text->AddItem();
+            if (const String* content = attributes.Find(String::Format("Text_%d_Item_%d_Content", t, i)))
+            {
+                if (!LineMarkerFormAsked() || content->Find(u'\n') < 0)
+                    item->SetContent(*content);
+                else if (*content == String("\n"))
+                {
+                    item->SetContent(String(" "));
+                    text->AddItem()->SetContent(kLineMarker);
+                }
+                else
+                    for (const String& piece : content->Split(String("\n")))
+                    {
+                        text->AddItem()->SetContent(piece);
+                        text->AddItem()->SetContent(kLineMarker);
+                    }
+            }
+            else if (const String* symbol = attributes.Find(String::Format("Text_%d_Item_%d_Symbol", t, i)))
+                item->SetAttributeValue(String("symbol"), MapTextSymbolName(*symbol));
+        }
     }
 }
 
@@ -423,6 +451,32 @@ Result RYNReader::ConvertChamfer(RynkPMIEntity* entity, varnel60::Chamfer* chamf
     // A chamfer takes no dimension values from attributes.
     GenericAttributeMap none;
     out.Merge(ConvertDimension(entity, none, chamfer, display));
+    return out;
+}
+
+Result RYNReader::ConvertFitDesignation(RynkPMIEntity* entity, varnel60::FitDesignation* fit,
+                                        varnel60::FitDesignationDisplay* display)
+{
+    Result out;
+    if (!entity || !fit || !entity->isOfType(137))
+        return out;
+    // Values as the toolkit gives them: the export writes them without a unit factor too.
+    auto* f = static_cast<RynkPMIFitDesignation*>(entity);
+    double value = 0.0;
+    if (f->getValue(value))
+        fit->SetValue(value);
+    RynkString text;
+    if (f->getHoleDeviation(text) && !text.isEmpty())
+        fit->SetHoleDeviation(Host(text));
+    if (f->getShaftDeviation(text) && !text.isEmpty())
+        fit->SetShaftDeviation(Host(text));
+    // Stored files use 3 for AfterStub here, unlike dimensions.
+    int position = 3;
+    if (display && f->getTextLeaderPosition(position))
+        display->SetTextLeaderPosition(Pick<varnel60::eAnn3DTextLeaderPositionEnum>(
+            position, {&varnel60::eAnn3DTextLeaderPositionEnumNone, &varnel60::eAnn3DTextLeaderPositionEnumAboveLeader,
+                       &varnel60::eAnn3DTextLeaderPositionEnumAfterLeader,
+                       &varnel60::eAnn3DTextLeaderPositionEnumAfterStub}, varnel60::eAnn3DTextLeaderPositionEnumAboveStub));
     return out;
 }
 

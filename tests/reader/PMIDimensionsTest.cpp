@@ -225,3 +225,150 @@ TEST(PMIDimensions, ValuesAreScaledUnlessAngular)
         d->unref();
     }
 }
+
+TEST(PMIDimensions, TextLeaderPositionsOfDimensionsAndFitDesignationsDiffer)
+{
+    using varnel60::eAnn3DTextLeaderPositionEnum;
+    const struct
+    {
+        int code;
+        eAnn3DTextLeaderPositionEnum dimension;
+        eAnn3DTextLeaderPositionEnum fit;
+    } rows[] = {
+        {0, varnel60::eAnn3DTextLeaderPositionEnumNone, varnel60::eAnn3DTextLeaderPositionEnumNone},
+        {2, varnel60::eAnn3DTextLeaderPositionEnumAfterLeader, varnel60::eAnn3DTextLeaderPositionEnumAfterLeader},
+        {3, varnel60::eAnn3DTextLeaderPositionEnumAboveStub, varnel60::eAnn3DTextLeaderPositionEnumAfterStub},
+        {4, varnel60::eAnn3DTextLeaderPositionEnumAfterStub, varnel60::eAnn3DTextLeaderPositionEnumAboveStub},
+        {9, varnel60::eAnn3DTextLeaderPositionEnumAboveStub, varnel60::eAnn3DTextLeaderPositionEnumAboveStub},
+    };
+    for (const auto& row : rows)
+    {
+        Fixture f;
+        GenericAttributeMap none;
+        auto* d = static_cast<RynkPMIDimension*>(RynkEntityFactory::createPMI(100, nullptr));
+        d->setTextLeaderPosition(row.code);
+        varnel60::Dimension dim;
+        varnel60::DimensionDisplay display;
+        f.reader.ConvertDimension(d, none, &dim, &display);
+        EXPECT_EQ(display.GetTextLeaderPosition(), row.dimension) << row.code;
+        d->unref();
+
+        auto* fit = static_cast<RynkPMIFitDesignation*>(RynkEntityFactory::createPMI(137, nullptr));
+        fit->setTextLeaderPosition(row.code);
+        fit->setValue(25.0);
+        varnel60::FitDesignation host;
+        varnel60::FitDesignationDisplay fitDisplay;
+        f.reader.ConvertFitDesignation(fit, &host, &fitDisplay);
+        EXPECT_EQ(fitDisplay.GetTextLeaderPosition(), row.fit) << row.code;
+        EXPECT_DOUBLE_EQ(host.GetValue(), 25.0); // no unit factor
+        fit->unref();
+    }
+}
+
+TEST(PMIDimensions, DualUnitsAreSharedAndNamedByTheirText)
+{
+    Fixture f;
+    GenericAttributeMap none;
+    varnel60::Unit* units[3] = {};
+    const char* names[] = {"millimeters", "inches", "millimeters"};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* d = static_cast<RynkPMIDimension*>(RynkEntityFactory::createPMI(100, nullptr));
+        d->setDualUnits(RynkString(names[i]));
+        varnel60::Dimension dim;
+        varnel60::DimensionDisplay display;
+        f.reader.ConvertDimension(d, none, &dim, &display);
+        units[i] = varnel60::Unit::Cast(display.ResolveDualUnitURI());
+        d->unref();
+    }
+    ASSERT_NE(units[0], nullptr);
+    EXPECT_EQ(units[0], units[2]);
+    ASSERT_EQ(units[0]->NumberOfMetres(), 1u);
+    EXPECT_EQ(units[0]->GetMetre(0)->GetPrefix().GetName(), String("Milli"));
+    ASSERT_EQ(units[1]->NumberOfGeneralUnits(), 1u);
+    EXPECT_EQ(units[1]->GetGeneralUnit(0)->GetName(), String("inches"));
+}
+
+TEST(PMIDimensions, CalloutListsItsParameterInstancesInOrder)
+{
+    Fixture f;
+    auto* callout = static_cast<RynkPMICalloutDimension*>(RynkEntityFactory::createPMI(141, nullptr));
+    const int parameters[] = {0, 1, 28};
+    for (int p : parameters)
+    {
+        RynkPMIParameterDimension* parameter = callout->addParameterDimension();
+        parameter->setParameter(p);
+        parameter->setValue(10.0 + p);
+    }
+    GenericAttributeMap none;
+    varnel60::CalloutDimension dim;
+    varnel60::CalloutDimensionDisplay display;
+    varnel60::CalloutDimensionInstance instance;
+    f.reader.ConvertCalloutDimension(callout, none, &dim, &display, &instance);
+    ASSERT_EQ(instance.NumberOfParameterDimensionInstanceURIs(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        auto* made = varnel60::ParameterDimensionInstance::Cast(instance.ResolveParameterDimensionInstanceURI(i));
+        ASSERT_NE(made, nullptr);
+        auto* annotation = varnel60::ParameterDimension::Cast(made->ResolveInstancedURI());
+        ASSERT_NE(annotation, nullptr);
+        EXPECT_DOUBLE_EQ(annotation->GetValue(), (10.0 + parameters[i]) * 0.001);
+        EXPECT_TRUE(annotation->HasParameter()); // Unset too is set
+        EXPECT_EQ(annotation->GetParameter(), RYNReader::MapDimensionParameter(parameters[i]));
+    }
+    EXPECT_EQ(RYNReader::MapDimensionParameter(1), varnel60::eAnn3DDimensionParameterEnumDepth);
+    EXPECT_TRUE(RYNReader::MapDimensionParameter(28).IsUnset());
+
+    // Another kind of instance lists nothing, and nothing breaks.
+    varnel60::Ann3DInstance other;
+    varnel60::CalloutDimension second;
+    f.reader.ConvertCalloutDimension(callout, none, &second, &display, &other);
+    callout->unref();
+}
+
+TEST(PMIDimensions, MeasurementPointSources)
+{
+    const struct
+    {
+        bool toolkit;
+        std::vector<std::pair<const char*, const char*>> attributes;
+        bool set;
+        double x; // position x expected
+        double normalX;
+        const char* level;
+    } rows[] = {
+        {true, {{"Position", "7,8,9"}, {"Level", "L"}}, true, 0.001, 0, "T"},
+        {false, {{"Position", "1,2,3"}, {"Level", "L"}, {"PMI_PROP_MEAS_LEVEL", "P"}}, true, 1, 0, "L"},
+        {false, {{"PMI_PROP_ANCHOR_POINT", "4 5 6"}, {"PMI_PROP_NORMAL_DIR", "1 0 0"}, {"PMI_PROP_MEAS_LEVEL", "P"}},
+         true, 4, 1, "P"},
+        {false, {{"Position", "1 2 3"}, {"PMI_PROP_ANCHOR_POINT", "4 5 6"}}, false, 0, 0, ""},
+    };
+    for (std::size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i)
+    {
+        const auto& row = rows[i];
+        Fixture f;
+        auto* m = static_cast<RynkPMIMeasurementPoint*>(RynkEntityFactory::createPMI(114, nullptr));
+        if (row.toolkit)
+        {
+            const double position[3] = {1, 2, 3};
+            m->setPosition(position);
+            m->setLevel(RynkString("T"));
+        }
+        for (const auto& [key, value] : row.attributes)
+            m->addAttrProperty(RynkString(key), RynkString(value), 0);
+        GenericAttributeMap map;
+        ValidationAttributeMap validation;
+        f.reader.BuildGenericAttributeMap(m, map, validation);
+        varnel60::MeasurementPoint point;
+        varnel60::MeasurementPointDisplay display;
+        f.reader.ConvertMeasurementPoint(m, map, &point, &display);
+        EXPECT_EQ(point.HasPosition(), row.set) << i;
+        if (row.set)
+        {
+            EXPECT_DOUBLE_EQ(point.GetPosition().X(), row.x) << i;
+        }
+        EXPECT_DOUBLE_EQ(point.GetNormalDirection().X(), row.normalX) << i;
+        EXPECT_EQ(point.GetLevel(), String(row.level)) << i;
+        m->unref();
+    }
+}
