@@ -150,12 +150,15 @@ TEST(PMIValidation, OneGroupPerVersionText)
         if (row.version >= 0)
             node->setPMIFidelityVersion(row.version);
         const RynkString key("PMI_FIDELITY_VERSION");
-        if (row.kind == 0)
-            node->addProperty(RynkEntityFactory::createProperty(key, RynkString(row.value), 0, 0));
-        else if (row.kind == 1)
-            node->addProperty(RynkEntityFactory::createProperty(key, 2, 0, 0));
-        else if (row.kind == 2)
-            node->addProperty(RynkEntityFactory::createProperty(key, 2.0f, 0, 0));
+        RynkProperty* property = row.kind == 0   ? RynkEntityFactory::createProperty(key, RynkString(row.value), 0, 0)
+                                 : row.kind == 1 ? RynkEntityFactory::createProperty(key, 2, 0, 0)
+                                 : row.kind == 2 ? RynkEntityFactory::createProperty(key, 2.0f, 0, 0)
+                                                 : nullptr;
+        if (property)
+        {
+            node->addProperty(property);
+            property->unref();
+        }
         varnel60::ProductRevisionView view;
         f.reader.ConvertNodeValidation(node, &view, 0);
         groups.push_back(f.reader.CurrentValidationGroup);
