@@ -19,23 +19,4 @@ Result RYNWriter::ConvertFeatures(ProductRevisionView*, RynkHierarchy*)
     return Result();
 }
 
-// TODO(RYN representations): toolkit entities of a RYN-format representation onto the part.
-Result RYNWriter::ConvertRYNEntities(const Array<varnel_api::Handle>&, RynkHierarchy*, const NodeRequest&,
-                                     Representation*, ShapeState&, const int[2])
-{
-    return Result();
-}
-
-// TODO(RYN representations): the file of a reused RYN part.
-String RYNWriter::FindReusedRYNFile(const Array<Representation*>&)
-{
-    return String();
-}
-
-// TODO(RYN representations): a node loaded from a RYN-format representation.
-RynkHierarchy* RYNWriter::FindExistingPartNode(const Array<Representation*>&)
-{
-    return nullptr;
-}
-
 } // namespace rynadapter

@@ -1,5 +1,8 @@
 #include "ryntk/RynkHierarchy.h"
+
+#include "ryntk/RynkDOVEntityFactory.h"
 #include "ryntk/RynkEnvironment.h"
+#include "ryntk/RynkTessAssociations.h"
 #include "ryntk/RynkMaterial.h"
 
 #include <algorithm>
@@ -403,6 +406,10 @@ RynkPart::~RynkPart()
         m_wireframe->unref();
     for (RynkTessParams* params : m_tessParams)
         params->unref();
+    for (RynkTessAssociations* associations : m_tessAssociations)
+        associations->unref();
+    for (auto& body : m_transmitBodies)
+        body.first->unref();
 }
 
 int RynkPart::getBrep(RynkBrep*& brep) const
