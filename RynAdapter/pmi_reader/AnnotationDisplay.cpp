@@ -293,7 +293,7 @@ Result RYNReader::ConvertAnnotationDisplay(RynkPMIEntity* entity, varnel60::Ann3
         hasUnit = true;
     }
     if (hasUnit)
-        if (varnel60::Unit* unit = DisplayUnitNamed(unitName))
+        if (varnel60::Unit* unit = GetDisplayUnit(unitName))
             display->SetUnitURI(unit);
 
     code = 1;

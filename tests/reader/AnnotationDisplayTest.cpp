@@ -193,7 +193,7 @@ TEST(AnnotationDisplay, PlacementUnitsOutlineLayerAndAttachmentFromToolkitOrAttr
         auto* unit = varnel60::Unit::Cast(display.ResolveUnitURI());
         ASSERT_TRUE(unit);
         EXPECT_EQ(unit->NumberOfGeneralUnits(), 1u);
-        EXPECT_EQ(r.reader.DisplayUnitNamed(String()), unit) << "units are shared by name";
+        EXPECT_EQ(r.reader.GetDisplayUnit(String()), unit) << "units are shared by name";
         EXPECT_NEAR(display.GetTextHeight(), 0.002, 1e-12);
         EXPECT_EQ(display.GetLayer(), 7);
         EXPECT_FALSE(display.HasAttachmentType());
