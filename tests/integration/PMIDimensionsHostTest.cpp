@@ -111,14 +111,18 @@ TEST(PMIDimensionsHost, DimensionsAndTheirValidationReachTheDocument)
     EXPECT_TRUE(has("<Dimension name=\"D2\" type=\"angular\" value=\"30\">\n"
                     "    <Ann3DDimensionText position=\"after\">\n      <Ann3DText>\n"
                     "        <Ann3DTextItem/>\n        <Ann3DTextItem>deg</Ann3DTextItem>"));
-    const std::regex dual("<DimensionDisplay dualUnitRef=\"#\"/>\n  <Unit>\n    <GeneralUnitComponent "
-                          "name=\"inches\"/>");
-    EXPECT_TRUE(std::regex_search(doc, dual));
+    // Displays carry their plane and placement first, then their kind's own values.
+    const std::string placed = "textDirection=\"0 0 0\" textOrigin=\"0 0 0\" panZoom=\"false\" "
+                               "attachmentType=\"noLeader\"";
+    const std::string plane = ">\n    <SurfacePosition origin=\"0 0 0\" xAxis=\"1 0 0\" zAxis=\"0 0 1\"/>\n";
+    EXPECT_TRUE(has("<DimensionDisplay " + placed + " dualUnitRef=\"#\"" + plane +
+                    "  </DimensionDisplay>\n  <Unit>\n    <GeneralUnitComponent name=\"inches\"/>"));
     EXPECT_EQ(doc.find("name=\"inches\""), doc.rfind("name=\"inches\""));
     // The chamfer takes nothing from its attributes; the fit keeps its value and reads 3 as after the stub.
-    EXPECT_TRUE(has("<Chamfer name=\"C1\" value=\"0.002\"/>\n  <ChamferDisplay chamferDisplayType=\"symbol\"/>"));
+    EXPECT_TRUE(has("<Chamfer name=\"C1\" value=\"0.002\"/>\n  <ChamferDisplay " + placed +
+                    " chamferDisplayType=\"symbol\"" + plane));
     EXPECT_TRUE(has("<FitDesignation name=\"F1\" value=\"10\" holeDeviation=\"H\"/>\n"
-                    "  <FitDesignationDisplay textLeaderPosition=\"afterStub\"/>"));
+                    "  <FitDesignationDisplay " + placed + " textLeaderPosition=\"afterStub\"" + plane));
     EXPECT_TRUE(has("<MeasurementPoint name=\"M1\" level=\"L1\" normalDirection=\"0 0 1\" "
                     "position=\"0.001 0.002 0.003\"/>"));
 }
