@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "../../sdk/ryntk/src/RynkFeatureRecords.h"
+#include "TestSupport.h"
+#include "ryntk/RynkFeature.h"
+#include "ryntk/RynkFile.h"
+#include "support/RawRynFile.h"
+
+using namespace ryntk_test;
+using namespace rynk_format;
+using namespace raw_ryn;
+
+namespace
+{
+// Type, fields and parts, depth first: what a feature holds, whatever its kind.
+std::string describe(const RynkRefCounted* entity)
+{
+    std::string out = std::to_string(entity->typeID()) + "{";
+    if (entity->isOfSubType(RynkTypeId::TriStripSet))
+    {
+        const auto* set = static_cast<const RynkShape*>(entity);
+        int count = 0;
+        set->getNumPrimitives(count);
+        for (int p = 0; p < count; ++p)
+        {
+            const float *xyz = nullptr, *rgb = nullptr;
+            int vertices = 0, colours = 0;
+            set->getVertexData(p, xyz, vertices);
+            set->getColourData(p, rgb, colours);
+            out += "strip " + std::to_string(vertices) + (colours ? " rgb " + std::to_string(rgb[1]) : "") + ";";
+        }
+        return out + "}";
+    }
+    const auto* feature = entity->isOfSubType(RynkTypeId::Feature) ? static_cast<const RynkFeature*>(entity) : nullptr;
+    const RynkFieldStore* store = feature ? static_cast<const RynkFieldStore*>(feature)
+                                          : static_cast<const RynkFieldStore*>(static_cast<const RynkFeaturePart*>(entity));
+    if (feature)
+    {
+        int id = 0, attributes = 0;
+        RynkString name;
+        feature->getId(id);
+        feature->getName(name);
+        feature->numGeneralAttributes(attributes);
+        out += "id " + std::to_string(id) + " " + name.toUtf8() + " ga " + std::to_string(attributes) + ";";
+    }
+    for (const auto& [number, value] : store->fieldValues())
+    {
+        out += std::to_string(number) + ":";
+        for (int v : value.ints)
+            out += std::to_string(v) + ",";
+        for (double v : value.reals)
+            out += std::to_string(v) + ",";
+        for (const RynkString& v : value.texts)
+            out += v.toUtf8() + ",";
+        out += ";";
+    }
+    for (const RynkRefCounted* part : store->parts())
+        out += describe(part);
+    return out + "}";
+}
+
+// A part with one feature of each kind that holds parts, and a group.
+RynkHierarchy* featuredPart()
+{
+    RynkHierarchy* part = RynkEntityFactory::createPart("bracket");
+    Ref<RynkFeature> hole(RynkEntityFactory::createFeature(RynkHoleFeature::classTypeID));
+    auto* h = static_cast<RynkHoleFeature*>(hole.get());
+    h->setId(5);
+    h->setName("hole");
+    h->setOrientation(3);
+    const double up[3] = {0, 0, 1};
+    h->setDirection(up);
+    h->addHolePosition()->setPosition(up);
+    RynkHoleComponent* component = h->addHoleComponent();
+    component->setDiameter(10);
+    component->addFace(7, "");
+    component->addThread()->setPitch(1.5);
+    h->addCounterBore()->setLength(2);
+    h->addCounterSink()->setAngle(1.2);
+    h->addProperty("Maker", "shop", 0);
+    h->addGeneralAttribute("g", "1", "", "", -1, 6, 0);
+    const int ends[] = {0, 2};
+    const float points[] = {0, 0, 0, 1, 1, 1};
+    h->setPolylineData(2, ends, 6, points);
+    part->addFeature(h);
+
+    Ref<RynkFeature> weld(RynkEntityFactory::createFeature(5));
+    Ref<RynkTriStripSet> strips(RynkEntityFactory::createTriStripSet(0, 3, 0));
+    const float triangle[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const float red[] = {1, 0.5f, 0};
+    strips->addPrimitive(triangle, 3);
+    strips->setColour(0, red);
+    strips->addPrimitive(triangle, 3);
+    static_cast<RynkArcWeldFeature*>(weld.get())->setLightweightRepresentation(strips.get());
+    static_cast<RynkArcWeldFeature*>(weld.get())->setBeadRadius(3);
+
+    Ref<RynkFeature> group(RynkEntityFactory::createFeature(RynkFeatureGroup::classTypeID));
+    static_cast<RynkFeatureGroup*>(group.get())->addFeature(weld.get());
+    Ref<RynkFeature> datum(RynkEntityFactory::createFeature(9));
+    const int directions[3] = {1, 0, 1};
+    static_cast<RynkDatumFeature*>(datum.get())->setControlDirections(directions);
+    static_cast<RynkFeatureGroup*>(group.get())->addFeature(datum.get());
+    part->addFeature(group.get());
+    return part;
+}
+
+// "read", or the reason the file was refused.
+std::string refusal(const std::string& bytes)
+{
+    std::string error;
+    RynkHierarchy* root =
+        RynkFile::decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "/nonexistent", error);
+    if (root)
+        root->unref();
+    return root ? "read" : error;
+}
+
+std::string featureRecord(const RynkFeature* feature)
+{
+    Writer w;
+    writeFeature(w, 1, feature);
+    return w.bytes();
+}
+} // namespace
+
+TEST(Features, MadeBySubTypeOrClassAndOnlySetValuesAnswer)
+{
+    struct Case
+    {
+        int code, type, subType;
+    } cases[] = {{0, 228, 0},    {1, 227, 1},    {3, 230, 3},     {7, 231, 7},     {10, 232, 10},
+                 {11, 238, 11},  {20, 233, 20},  {19, 234, 19},   {21, 236, 21},   {22, 237, 22},
+                 {23, 239, 23},  {231, 231, -1}, {235, 235, -1},  {352, 0, -1}};
+    for (const Case& c : cases)
+    {
+        Ref<RynkFeature> feature(RynkEntityFactory::createFeature(c.code));
+        ASSERT_TRUE(feature) << c.code;
+        EXPECT_EQ(feature->typeID(), c.type) << c.code;
+        int subType = -1;
+        EXPECT_EQ(feature->getSubType(subType), c.subType >= 0 ? 1 : 0) << c.code;
+        EXPECT_EQ(subType, c.subType) << c.code;
+    }
+    for (int code : {-1, 24, 99, 229, 240})
+        EXPECT_EQ(RynkEntityFactory::createFeature(code), nullptr) << code;
+
+    Ref<RynkFeature> weld(RynkEntityFactory::createFeature(RynkResistanceWeldFeature::classTypeID));
+    auto* w = static_cast<RynkResistanceWeldFeature*>(weld.get());
+    double value = 7;
+    int shape = -1, sides = 0;
+    RynkString text("kept");
+    double origin[3], x[3], y[3];
+    int parallel = 0, ends = 0, points = 0;
+    int* index = nullptr;
+    float* xyz = nullptr;
+    EXPECT_EQ(w->getResistance(value), 0);
+    EXPECT_EQ(w->getWeldSymbol(shape, value, value, sides), 0);
+    EXPECT_EQ(w->getLabelParameters(text, origin, x, y, parallel, value), 0);
+    EXPECT_EQ(w->getPolylineData(ends, index, points, xyz), 0);
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(text.toUtf8(), "kept");
+    w->setWeldSymbol(2, 3, 4, 5);
+    ASSERT_EQ(w->getWeldSymbol(shape, origin[0], origin[1], sides), 1);
+    EXPECT_EQ(shape, 2);
+    EXPECT_EQ(origin[1], 4);
+    EXPECT_EQ(sides, 5);
+}
+
+TEST(Features, FeaturesWithTheirPartsSurviveAFile)
+{
+    TempDir dir;
+    Ref<RynkHierarchy> part(featuredPart());
+    std::string made;
+    for (int i = 0; i < 2; ++i)
+    {
+        RynkFeature* feature = nullptr;
+        ASSERT_EQ(part->getFeature(i, feature), 1);
+        made += describe(feature);
+    }
+    EXPECT_NE(made.find("strip 3 rgb 0.5"), std::string::npos);
+    std::string error;
+    ASSERT_TRUE(RynkFile::write(part.get(), dir.path(), "bracket.ryn", RynkFile::WriteOptions(), error)) << error;
+    Ref<RynkHierarchy> read(RynkFile::read(dir.file("bracket.ryn"), error));
+    ASSERT_TRUE(read) << error;
+    int count = 0;
+    read->numFeatures(count);
+    ASSERT_EQ(count, 2);
+    std::string back;
+    for (int i = 0; i < 2; ++i)
+    {
+        RynkFeature* feature = nullptr;
+        ASSERT_EQ(read->getFeature(i, feature), 1);
+        back += describe(feature);
+    }
+    EXPECT_EQ(back, made);
+}
+
+TEST(Features, DamagedFeatureRecordsAreRefused)
+{
+    Ref<RynkHierarchy> part(featuredPart());
+    RynkFeature* hole = nullptr;
+    RynkFeature* group = nullptr;
+    part->getFeature(0, hole);
+    part->getFeature(1, group);
+    const std::string payload = payloadOf({Node{35, -1, -1, {}, {1}}, child(36, 0)});
+    for (const RynkFeature* feature : {hole, group})
+    {
+        const std::string whole = featureRecord(feature);
+        EXPECT_EQ(refusal(image(payload + whole)), "read");
+        // Cut anywhere after the node index and the record says what is wrong.
+        const std::string body = whole.substr(6);
+        for (std::size_t keep = 4; keep < body.size(); keep += 7)
+            EXPECT_NE(refusal(image(payload + record(static_cast<Record>(RecordFeature), body.substr(0, keep)))),
+                      "read")
+                << keep;
+    }
+    // Flipped: an unknown type, a thread straight on a hole, a hole element on its own, a count too large.
+    std::string body = featureRecord(hole).substr(6);
+    auto flipped = [&](std::size_t at, std::uint16_t value)
+    {
+        std::string b = body;
+        b[at] = static_cast<char>(value & 0xFF);
+        b[at + 1] = static_cast<char>(value >> 8);
+        return refusal(image(payload + record(static_cast<Record>(RecordFeature), b)));
+    };
+    EXPECT_NE(flipped(4, 999).find("unknown type 999"), std::string::npos);
+    EXPECT_NE(flipped(4, RynkTypeId::Thread).find("where it cannot be"), std::string::npos);
+    EXPECT_NE(flipped(4, 224).find("where it cannot be"), std::string::npos);
+    // The field count follows the type, the id and the name "hole".
+    const std::size_t fields = 4 + 2 + 4 + 4 + 2 * 4;
+    EXPECT_NE(flipped(fields + 2, 0x7FFF).find("damaged"), std::string::npos);
+}
