@@ -13,12 +13,6 @@ using varnel_api::Object;
 using varnel_api::Result;
 using varnel_api::String;
 
-// TODO(design features): the view's features onto the node.
-Result RYNWriter::ConvertFeatures(ProductRevisionView*, RynkHierarchy*)
-{
-    return Result();
-}
-
 // TODO(RYN representations): toolkit entities of a RYN-format representation onto the part.
 Result RYNWriter::ConvertRYNEntities(const Array<varnel_api::Handle>&, RynkHierarchy*, const NodeRequest&,
                                      Representation*, ShapeState&, const int[2])
