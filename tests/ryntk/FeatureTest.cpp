@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "ryntk/RynkFeature.h"
 #include "ryntk/RynkFile.h"
+#include "support/FeatureDescription.h"
 #include "support/RawRynFile.h"
 
 using namespace ryntk_test;
@@ -14,53 +15,6 @@ using namespace raw_ryn;
 
 namespace
 {
-// Type, fields and parts, depth first: what a feature holds, whatever its kind.
-std::string describe(const RynkRefCounted* entity)
-{
-    std::string out = std::to_string(entity->typeID()) + "{";
-    if (entity->isOfSubType(RynkTypeId::TriStripSet))
-    {
-        const auto* set = static_cast<const RynkShape*>(entity);
-        int count = 0;
-        set->getNumPrimitives(count);
-        for (int p = 0; p < count; ++p)
-        {
-            const float *xyz = nullptr, *rgb = nullptr;
-            int vertices = 0, colours = 0;
-            set->getVertexData(p, xyz, vertices);
-            set->getColourData(p, rgb, colours);
-            out += "strip " + std::to_string(vertices) + (colours ? " rgb " + std::to_string(rgb[1]) : "") + ";";
-        }
-        return out + "}";
-    }
-    const auto* feature = entity->isOfSubType(RynkTypeId::Feature) ? static_cast<const RynkFeature*>(entity) : nullptr;
-    const RynkFieldStore* store = feature ? static_cast<const RynkFieldStore*>(feature)
-                                          : static_cast<const RynkFieldStore*>(static_cast<const RynkFeaturePart*>(entity));
-    if (feature)
-    {
-        int id = 0, attributes = 0;
-        RynkString name;
-        feature->getId(id);
-        feature->getName(name);
-        feature->numGeneralAttributes(attributes);
-        out += "id " + std::to_string(id) + " " + name.toUtf8() + " ga " + std::to_string(attributes) + ";";
-    }
-    for (const auto& [number, value] : store->fieldValues())
-    {
-        out += std::to_string(number) + ":";
-        for (int v : value.ints)
-            out += std::to_string(v) + ",";
-        for (double v : value.reals)
-            out += std::to_string(v) + ",";
-        for (const RynkString& v : value.texts)
-            out += v.toUtf8() + ",";
-        out += ";";
-    }
-    for (const RynkRefCounted* part : store->parts())
-        out += describe(part);
-    return out + "}";
-}
-
 // A part with one feature of each kind that holds parts, and a group.
 RynkHierarchy* featuredPart()
 {
@@ -176,7 +130,7 @@ TEST(Features, FeaturesWithTheirPartsSurviveAFile)
     {
         RynkFeature* feature = nullptr;
         ASSERT_EQ(part->getFeature(i, feature), 1);
-        made += describe(feature);
+        made += feature_description::Describe(feature);
     }
     EXPECT_NE(made.find("strip 3 rgb 0.5"), std::string::npos);
     std::string error;
@@ -191,7 +145,7 @@ TEST(Features, FeaturesWithTheirPartsSurviveAFile)
     {
         RynkFeature* feature = nullptr;
         ASSERT_EQ(read->getFeature(i, feature), 1);
-        back += describe(feature);
+        back += feature_description::Describe(feature);
     }
     EXPECT_EQ(back, made);
 }
