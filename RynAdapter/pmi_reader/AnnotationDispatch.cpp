@@ -1,11 +1,11 @@
 // Annotation kinds: the objects each toolkit PMI type becomes, the attributes all annotations share and
 // the hand-over to the fill converter of the annotation's class (one table, AnnotationKinds.def).
-#include <cstdlib>
 #include <memory>
 
 #include "common/StringConversions.h"
 #include "messages/MessageCatalogue.h"
 #include "messages/MessageHandler.h"
+#include "pmi_reader/PMITextSupport.h"
 #include "reader/RYNReader.h"
 #include "ryntk/RynkPMIEntity.h"
 
@@ -125,7 +125,7 @@ void RYNReader::AddNoteTexts(RynkPMIEntity* entity, GenericAttributeMap& attribu
     varnel60::Ann3DText* text = note->AddText();
     if (!text)
         return;
-    static const bool lineBreaks = std::getenv("HOVEN_RYN2HOV_IMPORT_PMI") != nullptr;
+    const bool lineBreaks = LineMarkerFormAskedOnce();
     float previousY = 0.0f;
     for (int i = 0; i < count; ++i)
     {

@@ -11,7 +11,8 @@ using varnel_api::Result;
 #define RYN_FILL_PARAMS_MA(C, D) RynkPMIEntity*, GenericAttributeMap&, varnel60::C*
 #define RYN_FILL_PARAMS_AD(C, D) RynkPMIEntity*, varnel60::C*, varnel60::D*
 #define RYN_FILL_PARAMS_A(C, D) RynkPMIEntity*, varnel60::C*
-#define KIND(Id, C, D, Fill, Args, Made, Reused)                                                             \
+#define KIND(Id, C, D, Fill, Args, Made, Reused)
+#define KIND_TODO(Id, C, D, Fill, Args, Made, Reused)                                                        \
     Result RYNReader::Fill(RYN_FILL_PARAMS_##Args(C, D))                                                     \
     {                                                                                                        \
         return Result();                                                                                     \

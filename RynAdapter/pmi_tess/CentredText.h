@@ -16,7 +16,8 @@ inline float MeasureText(PMITessFrame& frame, const varnel_api::String& text, fl
 
 // The text in font 1 centred on x = 0; returns its advance.
 inline float StrokeCentredText(PMITessFrame& frame, const varnel_api::String& text, float height, float width,
-                               float yOffset, varnel_api::Array<int>& breaks, varnel_api::Array<float>& points)
+                               float yOffset, varnel_api::Array<int>& breaks,
+                               varnel_api::Array<float>& points)
 {
     const float length = MeasureText(frame, text, yOffset);
     float pen = -length / 2;

@@ -14,9 +14,9 @@ using varnel_api::String;
 
 // Around a letter in a circle: a closed 12-sided polygon, in glyph cells.
 const float kCircle[13][2] = {
-    {25 / 44.0f, 43 / 44.0f}, {13 / 44.0f, 43 / 44.0f}, {1 / 44.0f, 37 / 44.0f},   {-5 / 44.0f, 25 / 44.0f},
-    {-5 / 44.0f, 13 / 44.0f}, {1 / 44.0f, 1 / 44.0f},   {13 / 44.0f, -5 / 44.0f},  {25 / 44.0f, -5 / 44.0f},
-    {37 / 44.0f, 1 / 44.0f},  {43 / 44.0f, 13 / 44.0f}, {43 / 44.0f, 25 / 44.0f},  {37 / 44.0f, 37 / 44.0f},
+    {25 / 44.0f, 43 / 44.0f}, {13 / 44.0f, 43 / 44.0f}, {1 / 44.0f, 37 / 44.0f},  {-5 / 44.0f, 25 / 44.0f},
+    {-5 / 44.0f, 13 / 44.0f}, {1 / 44.0f, 1 / 44.0f},   {13 / 44.0f, -5 / 44.0f}, {25 / 44.0f, -5 / 44.0f},
+    {37 / 44.0f, 1 / 44.0f},  {43 / 44.0f, 13 / 44.0f}, {43 / 44.0f, 25 / 44.0f}, {37 / 44.0f, 37 / 44.0f},
     {25 / 44.0f, 43 / 44.0f},
 };
 
@@ -143,7 +143,8 @@ bool PMITessFcfFrame::ParseSymbolMarkup(const String& text, TextItems* items)
             found = true;
             if (!items)
                 return true;
-            const String name = text.Substring(static_cast<std::size_t>(start) + 1, i - static_cast<std::size_t>(start) - 1);
+            const String name =
+                text.Substring(static_cast<std::size_t>(start) + 1, i - static_cast<std::size_t>(start) - 1);
             append(nullptr, &name);
             inside = false;
             start = -1;
@@ -202,7 +203,8 @@ int PMITessFcfFrame::StrokeCharacteristics(float bottom, float rowStep, float* p
         const float y = n == 1 ? static_cast<float>(rowStep * 0.5f + bottom + 0.4)
                                : static_cast<float>(static_cast<float>(n - 1 - i) * rowStep + bottom + 0.4);
         float own = start;
-        StrokeBuiltinGlyph(CharacteristicGlyphOf(list[i]), 9, &own, H, W, breaks, points, y, 1.2f, 0.0f, 0.0f);
+        StrokeBuiltinGlyph(CharacteristicGlyphOf(list[i]), 9, &own, H, W, breaks, points, y, 1.2f, 0.0f,
+                           0.0f);
         if (own > *pen)
             *pen = own;
     }
@@ -210,8 +212,8 @@ int PMITessFcfFrame::StrokeCharacteristics(float bottom, float rowStep, float* p
 }
 
 void PMITessFcfFrame::StrokeUnequalBlock(const varnel60::Ann3DFCFToleranceCompartment& c, float* pen, float H,
-                                         float W, varnel_api::Array<int>& breaks, varnel_api::Array<float>& points,
-                                         float y)
+                                         float W, varnel_api::Array<int>& breaks,
+                                         varnel_api::Array<float>& points, float y)
 {
     if (!c.HasUnequal() || !c.GetUnequal())
         return;
@@ -231,7 +233,8 @@ void PMITessFcfFrame::StrokeUnequalBlock(const varnel60::Ann3DFCFToleranceCompar
 
 void PMITessFcfFrame::StrokeToleranceCompartment(const varnel60::Ann3DFCFToleranceCompartment* c, float* pen,
                                                  float rowBottom, float rowHeight, float H, float W,
-                                                 varnel_api::Array<int>& breaks, varnel_api::Array<float>& points)
+                                                 varnel_api::Array<int>& breaks,
+                                                 varnel_api::Array<float>& points)
 {
     if (!c)
         return;
@@ -259,7 +262,8 @@ void PMITessFcfFrame::StrokeToleranceCompartment(const varnel60::Ann3DFCFToleran
         const varnel60::eAnn3DFCFZoneShape zone = c->GetZoneShape();
         if (zone == varnel60::eAnn3DFCFZoneShapeSphericalDiameter)
             StrokeBuiltinGlyph(kGlyphS, 1, pen, H, W, breaks, points, y, 1.0f, 0.0f, 0.0f);
-        if (zone == varnel60::eAnn3DFCFZoneShapeDiameter || zone == varnel60::eAnn3DFCFZoneShapeSphericalDiameter)
+        if (zone == varnel60::eAnn3DFCFZoneShapeDiameter ||
+            zone == varnel60::eAnn3DFCFZoneShapeSphericalDiameter)
             StrokeBuiltinGlyph(kGlyphDiameter, 1, pen, H, W, breaks, points, y, 1.0f, 0.0f, 0.0f);
         StrokeString(1, pen, H, W, value, breaks, points, y, 1.0f, 0.0f, 0.0f);
         if (version2)
@@ -286,8 +290,8 @@ void PMITessFcfFrame::StrokeToleranceCompartment(const varnel60::Ann3DFCFToleran
             }
         }
         StrokeRefinements(pen, H, W, c->HasStatistical() ? 1 : 0,
-                          c->HasTangentPlane() && c->GetTangentPlane() ? 1 : 0, c->HasFreeState() ? 1 : 0, breaks,
-                          points, y);
+                          c->HasTangentPlane() && c->GetTangentPlane() ? 1 : 0, c->HasFreeState() ? 1 : 0,
+                          breaks, points, y);
         if (!version2 && c->HasSuffix())
         {
             *pen += 0.5f;
@@ -304,7 +308,8 @@ void PMITessFcfFrame::StrokeToleranceCompartment(const varnel60::Ann3DFCFToleran
                 int lines = 0;
                 float widest = 0.0f;
                 if (!items.IsEmpty())
-                    StrokeTextItems(items, pen, H, W, &lines, &widest, breaks, points, y, 1.0f, nullptr, nullptr);
+                    StrokeTextItems(items, pen, H, W, &lines, &widest, breaks, points, y, 1.0f, nullptr,
+                                    nullptr);
             }
             else
             {
@@ -321,9 +326,11 @@ void PMITessFcfFrame::StrokeToleranceCompartment(const varnel60::Ann3DFCFToleran
                             basis = FormatCompartmentNumber(parts[0], precision) + String("X") +
                                     FormatCompartmentNumber(parts[1], precision);
                     }
-                    else if (!basis.IsEmpty() && (basis[0] == 0x2300 || basis[0] == 0x03A6 || basis[0] == 0x25A1) &&
+                    else if (!basis.IsEmpty() &&
+                             (basis[0] == 0x2300 || basis[0] == 0x03A6 || basis[0] == 0x25A1) &&
                              IsPlainNumber(basis.Substring(1)))
-                        basis = basis.Substring(0, 1) + FormatCompartmentNumber(basis.Substring(1), precision);
+                        basis =
+                            basis.Substring(0, 1) + FormatCompartmentNumber(basis.Substring(1), precision);
                 }
                 StrokeString(1, pen, H, W, basis, breaks, points, y, 1.0f, 0.0f, 0.0f);
             }
@@ -334,9 +341,10 @@ void PMITessFcfFrame::StrokeToleranceCompartment(const varnel60::Ann3DFCFToleran
     StrokeDatumGroup(c->GetTertiary(), pen, H, W, breaks, points, y, rowHeight, rowBottom, true);
 }
 
-void PMITessFcfFrame::StrokeDatumGroup(const varnel60::Ann3DFCFDatumGroup* group, float* pen, float H, float W,
-                                       varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float y,
-                                       float separatorHeight, float separatorBottom, bool withSeparator)
+void PMITessFcfFrame::StrokeDatumGroup(const varnel60::Ann3DFCFDatumGroup* group, float* pen, float H,
+                                       float W, varnel_api::Array<int>& breaks,
+                                       varnel_api::Array<float>& points, float y, float separatorHeight,
+                                       float separatorBottom, bool withSeparator)
 {
     if (!group)
         return;
@@ -377,8 +385,9 @@ int PMITessFcfFrame::StrokeModifier(float* pen, float H, float W, const varnel60
     return StrokeCircledSymbol(pen, H, W, glyph, breaks, points, y);
 }
 
-int PMITessFcfFrame::StrokeCircledSymbol(float* pen, float H, float W, int glyph, varnel_api::Array<int>& breaks,
-                                         varnel_api::Array<float>& points, float y)
+int PMITessFcfFrame::StrokeCircledSymbol(float* pen, float H, float W, int glyph,
+                                         varnel_api::Array<int>& breaks, varnel_api::Array<float>& points,
+                                         float y)
 {
     if (glyph < 0)
         return 1;
@@ -463,7 +472,8 @@ int PMITessFcfFrame::StrokeStatisticalSymbol(float* pen, float H, float W, varne
 }
 
 void PMITessFcfFrame::StrokeSymbolMarkup(float* pen, float H, float W, const String& text,
-                                         varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float y)
+                                         varnel_api::Array<int>& breaks, varnel_api::Array<float>& points,
+                                         float y)
 {
     std::unique_ptr<TextItems, ItemsDeleter> items(new TextItems());
     if (!items)

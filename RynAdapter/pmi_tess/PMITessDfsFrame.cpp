@@ -33,7 +33,8 @@ int PMITessDfsFrame::BuildStrokes(varnel_api::Array<int>& breaks, varnel_api::Ar
 
     // A leader that ends beyond the box widens it to reach the end; one that ends near it is fitted now.
     LeaderCurve curve;
-    if (m_display && m_display->NumberOfLeaders() > 0 && curve.Read(m_display->GetLeader(0)) && curve.Count() >= 2)
+    if (m_display && m_display->NumberOfLeaders() > 0 && curve.Read(m_display->GetLeader(0)) &&
+        curve.Count() >= 2)
     {
         const double* p = curve.Point(curve.Count() - 1);
         if (p[0] != 0.0 || p[1] != 0.0 || p[2] != 0.0)
@@ -88,8 +89,8 @@ int PMITessDfsFrame::PlaceStrokes(varnel_api::Array<int>& breaks, varnel_api::Ar
 int PMITessDfsFrame::FitLeaders()
 {
     LeaderCurve curve;
-    if (!m_fitLeader || !m_display || m_display->NumberOfLeaders() == 0 || !curve.Read(m_display->GetLeader(0)) ||
-        curve.Count() < 2)
+    if (!m_fitLeader || !m_display || m_display->NumberOfLeaders() == 0 ||
+        !curve.Read(m_display->GetLeader(0)) || curve.Count() < 2)
         return 1;
     varnel_api::Array<double> values = curve.Values();
     const std::size_t last = 3 * (curve.Count() - 1);
@@ -97,7 +98,14 @@ int PMITessDfsFrame::FitLeaders()
     const double bx = values[last - 3], by = values[last - 2];
     const double dx = bx - ax;
     double size = m_boxSize;
-    enum Side { Top, Bottom, Right, Left, Towards } side;
+    enum Side
+    {
+        Top,
+        Bottom,
+        Right,
+        Left,
+        Towards
+    } side;
     auto vertical = [&]()
     {
         size = 2 * m_textHeight;

@@ -31,13 +31,15 @@ int PMITessDtFrame::BuildStrokes(varnel_api::Array<int>& breaks, varnel_api::Arr
     {
         const auto* display = varnel60::DatumTargetDisplay::Cast(m_display);
         const int precision = display && display->HasPrecision() ? display->GetPrecision() : -1;
-        const varnel60::ePreferredPartUnitsType units = m_display ? m_display->GetUnits() : varnel60::ePreferredPartUnitsType();
+        const varnel60::ePreferredPartUnitsType units =
+            m_display ? m_display->GetUnits() : varnel60::ePreferredPartUnitsType();
         varnel_api::String text;
         FormatDouble(text, precision, target->GetDiameter() * MetresToPartUnits(units), nullptr);
         varnel_api::Array<int> scratchBreaks{0};
         varnel_api::Array<float> scratchPoints;
         float length = 0.0f;
-        StrokeBuiltinGlyph(kGlyphDiameter, 1, &length, 1.0f, 1.0f, scratchBreaks, scratchPoints, 0.3f, 1.0f, 0, 0);
+        StrokeBuiltinGlyph(kGlyphDiameter, 1, &length, 1.0f, 1.0f, scratchBreaks, scratchPoints, 0.3f, 1.0f,
+                           0, 0);
         StrokeString(1, &length, 1.0f, 1.0f, text, scratchBreaks, scratchPoints, 0.3f, 1.0f, 0, 0);
         float pen = -length / 2;
         StrokeBuiltinGlyph(kGlyphDiameter, 1, &pen, 0.75f * h, 0.75f * w, breaks, points, 0.3f, 1.0f, 0, 0);
@@ -78,7 +80,8 @@ int PMITessDtFrame::BuildStrokes(varnel_api::Array<int>& breaks, varnel_api::Arr
 int PMITessDtFrame::FitLeaders()
 {
     LeaderCurve curve;
-    if (!m_display || m_display->NumberOfLeaders() == 0 || !curve.Read(m_display->GetLeader(0)) || curve.Count() < 2)
+    if (!m_display || m_display->NumberOfLeaders() == 0 || !curve.Read(m_display->GetLeader(0)) ||
+        curve.Count() < 2)
         return 1;
     varnel_api::Array<double> values = curve.Values();
     const std::size_t last = 3 * (curve.Count() - 1);

@@ -2,7 +2,9 @@
 #include "pmi_tess/PMITessFcfFrame.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
 
 #include "pmi_tess/LeaderAxes.h"
 #include "pmi_tess/LeaderCurve.h"
@@ -194,7 +196,7 @@ int PMITessFcfFrame::BuildStrokes(varnel_api::Array<int>& breaks, varnel_api::Ar
 {
     const varnel60::FeatureControlFrame* fcf = Fcf();
     const int result = fcf && fcf->NumberOfToleranceCompartments() > 1 ? BuildTwoRowFrame(breaks, points)
-                                                                        : BuildSingleRowFrame(breaks, points);
+                                                                       : BuildSingleRowFrame(breaks, points);
     if (fcf && fcf->HasAllAround() && fcf->GetAllAround())
         AddAllAroundSymbol(static_cast<float>(m_textHeight));
     return result;
@@ -268,15 +270,17 @@ int PMITessFcfFrame::BuildTwoRowFrame(varnel_api::Array<int>& breaks, varnel_api
     StrokeSeparator(&pen, H, W, height, bottom, 0, breaks, points);
     const float p0 = pen;
     const varnel60::FeatureControlFrame* fcf = Fcf();
-    StrokeToleranceCompartment(fcf->GetToleranceCompartment(0), &pen, bottom + rowHeight, rowHeight, H, W, breaks,
-                               points);
+    StrokeToleranceCompartment(fcf->GetToleranceCompartment(0), &pen, bottom + rowHeight, rowHeight, H, W,
+                               breaks, points);
     const float e0 = pen;
     pen = p0;
-    StrokeToleranceCompartment(fcf->GetToleranceCompartment(1), &pen, bottom, rowHeight, H, W, breaks, points);
+    StrokeToleranceCompartment(fcf->GetToleranceCompartment(1), &pen, bottom, rowHeight, H, W, breaks,
+                               points);
     const float dividerStart = characteristics > 1 ? 0.0f : p0 - 0.5f;
     m_frameWidth = std::max(pen, e0) * W;
     m_frameHeight = height * H;
-    const varnel60::Ann3DFCFDatumGroup* groups[] = {fcf->GetPrimary(), fcf->GetSecondary(), fcf->GetTertiary()};
+    const varnel60::Ann3DFCFDatumGroup* groups[] = {fcf->GetPrimary(), fcf->GetSecondary(),
+                                                    fcf->GetTertiary()};
     if (!groups[0] && !groups[1] && !groups[2])
     {
         CloseTwoRowFrame(e0, &pen, H, W, dividerStart, breaks, points);
@@ -342,8 +346,9 @@ void PMITessFcfFrame::CloseTwoRowFrame(float e0, float* pen, float H, float W, f
     if (GeometryInUse())
     {
         if (m_rowDivider == 1)
-            AppendPolyline({dividerStart, 0.0f, static_cast<float>(std::max(m_topRowRight, m_bottomRowRight)), 0.0f},
-                           H, W, breaks, points);
+            AppendPolyline(
+                {dividerStart, 0.0f, static_cast<float>(std::max(m_topRowRight, m_bottomRowRight)), 0.0f}, H,
+                W, breaks, points);
         bottom = static_cast<float>(m_frameBottom);
         height = static_cast<float>(m_top - m_frameBottom);
         *pen += 0.5f;
@@ -368,8 +373,9 @@ void PMITessFcfFrame::CloseTwoRowFrame(float e0, float* pen, float H, float W, f
     StrokeFrameTexts(*pen, H, W, m_box.top, breaks, points, bottom + 2.5f);
 }
 
-void PMITessFcfFrame::StrokeFrameTexts(float pen, float H, float W, float boxHeight, varnel_api::Array<int>& breaks,
-                                       varnel_api::Array<float>& points, float textLine)
+void PMITessFcfFrame::StrokeFrameTexts(float pen, float H, float W, float boxHeight,
+                                       varnel_api::Array<int>& breaks, varnel_api::Array<float>& points,
+                                       float textLine)
 {
     const float spacing = static_cast<float>(m_lineSpacing);
     // The lines and the widest of a group laid out from the pen, into scratch arrays.
@@ -378,8 +384,8 @@ void PMITessFcfFrame::StrokeFrameTexts(float pen, float H, float W, float boxHei
         varnel_api::Array<int> scratchBreaks{0};
         varnel_api::Array<float> scratchPoints;
         float scratchPen = from, widest = 0.0f;
-        StrokeTextItems(items, &scratchPen, H, W, lines, &widest, scratchBreaks, scratchPoints, textLine, 1.0f,
-                        widths, nullptr);
+        StrokeTextItems(items, &scratchPen, H, W, lines, &widest, scratchBreaks, scratchPoints, textLine,
+                        1.0f, widths, nullptr);
         return widest;
     };
     if (!m_after.items.IsEmpty())
@@ -390,7 +396,8 @@ void PMITessFcfFrame::StrokeFrameTexts(float pen, float H, float W, float boxHei
         const float right = measure(m_after.items, x, &lines, &widths);
         m_box.afterRight = right;
         m_box.afterLines = lines;
-        StrokeTextBlock(m_after.justification, m_after.items, x, right, H, W, breaks, points, textLine, &lines);
+        StrokeTextBlock(m_after.justification, m_after.items, x, right, H, W, breaks, points, textLine,
+                        &lines);
         m_frameWidth = right * W;
     }
     if (!m_above.items.IsEmpty())
@@ -415,7 +422,8 @@ void PMITessFcfFrame::StrokeFrameTexts(float pen, float H, float W, float boxHei
         const float x = -right - 0.5f;
         m_box.beforeLeft = x;
         m_box.beforeLines = lines;
-        StrokeTextBlock(m_before.justification, m_before.items, x, -0.5f, H, W, breaks, points, textLine, &lines);
+        StrokeTextBlock(m_before.justification, m_before.items, x, -0.5f, H, W, breaks, points, textLine,
+                        &lines);
         m_frameWidth -= x * W;
     }
     else
@@ -434,9 +442,10 @@ void PMITessFcfFrame::StrokeFrameTexts(float pen, float H, float W, float boxHei
     }
 }
 
-void PMITessFcfFrame::StrokeTextBlock(const varnel60::eTextJustificationType& justification, const TextItems& items,
-                                      float left, float right, float H, float W, varnel_api::Array<int>& breaks,
-                                      varnel_api::Array<float>& points, float y, int* lineCount)
+void PMITessFcfFrame::StrokeTextBlock(const varnel60::eTextJustificationType& justification,
+                                      const TextItems& items, float left, float right, float H, float W,
+                                      varnel_api::Array<int>& breaks, varnel_api::Array<float>& points,
+                                      float y, int* lineCount)
 {
     const int mode = justification == varnel60::eTextJustificationTypeCentre  ? 1
                      : justification == varnel60::eTextJustificationTypeRight ? 2
@@ -491,13 +500,12 @@ int PMITessFcfFrame::FitLeaders()
     {
         if (m_box.beforeLines >= 1)
             fit(m_box.beforeLeft * W, m_box.right * W, boxTop * H,
-                               (boxTop - m_box.beforeLines * spacing) * H);
+                (boxTop - m_box.beforeLines * spacing) * H);
     }
     else if (stub == varnel60::eAnn3DDimensionStubDirectionRight)
     {
         if (m_box.afterLines >= 1)
-            fit(m_box.left * W, m_box.afterRight * W, boxTop * H,
-                               (boxTop - m_box.afterLines * spacing) * H);
+            fit(m_box.left * W, m_box.afterRight * W, boxTop * H, (boxTop - m_box.afterLines * spacing) * H);
     }
     else
     {

@@ -22,8 +22,9 @@ public:
                      varnel_api::Array<float>& z) override;
     int FitLeaders() override;
     // Closes a single row (or the rows of a frame with datum compartments) behind the pen.
-    virtual void DrawFrameBox(float* pen, float height, float width, float bottom, varnel_api::Array<int>& breaks,
-                              varnel_api::Array<float>& points, float boxHeight);
+    virtual void DrawFrameBox(float* pen, float height, float width, float bottom,
+                              varnel_api::Array<int>& breaks, varnel_api::Array<float>& points,
+                              float boxHeight);
 
     // ---- Compartments. Each draws at the pen and leaves it behind what it drew; y is the base line.
     // The characteristic symbols, the first in the top row; returns how many.
@@ -40,8 +41,9 @@ public:
     // A font 9 letter in a circle; a negative glyph draws nothing.
     int StrokeCircledSymbol(float* pen, float height, float width, int glyph, varnel_api::Array<int>& breaks,
                             varnel_api::Array<float>& points, float y);
-    int StrokeRefinements(float* pen, float height, float width, int statistical, int tangentPlane, int freeState,
-                          varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float y);
+    int StrokeRefinements(float* pen, float height, float width, int statistical, int tangentPlane,
+                          int freeState, varnel_api::Array<int>& breaks, varnel_api::Array<float>& points,
+                          float y);
     int StrokeStatisticalSymbol(float* pen, float height, float width, varnel_api::Array<int>& breaks,
                                 varnel_api::Array<float>& points, float y);
     // A text with "<name>" symbols in it, as runs and symbols.
@@ -50,7 +52,8 @@ public:
     // Splits the text into content runs and "<name>" symbol items (made here; the caller deletes them).
     // Returns whether a symbol was found; without a list, answers only that. Text after an unclosed "<"
     // is dropped.
-    static bool ParseSymbolMarkup(const varnel_api::String& text, varnel_api::Array<varnel60::Ann3DTextItem*>* items);
+    static bool ParseSymbolMarkup(const varnel_api::String& text,
+                                  varnel_api::Array<varnel60::Ann3DTextItem*>* items);
     // Digits with at most one "."; the empty text counts as one.
     static bool IsPlainNumber(const varnel_api::String& text);
     // A ">" after a "<".
@@ -102,10 +105,10 @@ protected:
     int BuildTwoRowFrame(varnel_api::Array<int>& breaks, varnel_api::Array<float>& points);
     void CloseTwoRowFrame(float topRowEnd, float* pen, float height, float width, float dividerStart,
                           varnel_api::Array<int>& breaks, varnel_api::Array<float>& points);
-    void StrokeFrameTexts(float pen, float height, float width, float boxHeight, varnel_api::Array<int>& breaks,
-                          varnel_api::Array<float>& points, float textLine);
-    void StrokeTextBlock(const varnel60::eTextJustificationType& justification, const TextItems& items, float left,
-                         float right, float height, float width, varnel_api::Array<int>& breaks,
+    void StrokeFrameTexts(float pen, float height, float width, float boxHeight,
+                          varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float textLine);
+    void StrokeTextBlock(const varnel60::eTextJustificationType& justification, const TextItems& items,
+                         float left, float right, float height, float width, varnel_api::Array<int>& breaks,
                          varnel_api::Array<float>& points, float y, int* lineCount);
     void ReadFrameGeometry(varnel60::ConstructionGeometry* geometry, double height, double width);
     // The leader runs from its bend once around a circle and on to its end.
@@ -120,8 +123,9 @@ protected:
     // A number text formatted with the compartment's precision and the display's zero flags; the empty
     // text stays empty.
     varnel_api::String FormatCompartmentNumber(const varnel_api::String& text, int precision) const;
-    void StrokeUnequalBlock(const varnel60::Ann3DFCFToleranceCompartment& compartment, float* pen, float height,
-                            float width, varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float y);
+    void StrokeUnequalBlock(const varnel60::Ann3DFCFToleranceCompartment& compartment, float* pen,
+                            float height, float width, varnel_api::Array<int>& breaks,
+                            varnel_api::Array<float>& points, float y);
     // A polyline of the points (x, y) in layout units.
     static void AppendPolyline(std::initializer_list<float> xy, float height, float width,
                                varnel_api::Array<int>& breaks, varnel_api::Array<float>& points);

@@ -39,15 +39,16 @@ const varnel60::FitDesignationDisplay* PMITessFitDesignationFrame::Display() con
 void PMITessFitDesignationFrame::StrokeGlyph(int glyph, float* pen, float y, varnel_api::Array<int>& breaks,
                                              varnel_api::Array<float>& points)
 {
-    StrokeBuiltinGlyph(glyph, 1, pen, static_cast<float>(m_textHeight), static_cast<float>(m_textWidth), breaks,
-                       points, y, 1.0f, 0.0f, 0.0f);
+    StrokeBuiltinGlyph(glyph, 1, pen, static_cast<float>(m_textHeight), static_cast<float>(m_textWidth),
+                       breaks, points, y, 1.0f, 0.0f, 0.0f);
 }
 
 void PMITessFitDesignationFrame::StrokeParenthesis(int glyph, float height, float* pen, float y,
-                                                   varnel_api::Array<int>& breaks, varnel_api::Array<float>& points)
+                                                   varnel_api::Array<int>& breaks,
+                                                   varnel_api::Array<float>& points)
 {
-    StrokeBuiltinGlyph(glyph, 1, pen, height, static_cast<float>(m_textWidth), breaks, points, 0.0f, 1.0f, 0.0f,
-                       static_cast<float>(y * m_textHeight));
+    StrokeBuiltinGlyph(glyph, 1, pen, height, static_cast<float>(m_textWidth), breaks, points, 0.0f, 1.0f,
+                       0.0f, static_cast<float>(y * m_textHeight));
 }
 
 int PMITessFitDesignationFrame::BuildStrokes(varnel_api::Array<int>& breaks, varnel_api::Array<float>& points)
@@ -60,23 +61,25 @@ int PMITessFitDesignationFrame::BuildStrokes(varnel_api::Array<int>& breaks, var
         BuildSingleLine(breaks, points);
     else
         BuildStacked(breaks, points);
-    const auto* outline =
-        m_display && m_display->HasOutlineURI() ? varnel60::AnnotationOutline::Cast(m_display->ResolveOutlineURI())
-                                                : nullptr;
+    const auto* outline = m_display && m_display->HasOutlineURI()
+                              ? varnel60::AnnotationOutline::Cast(m_display->ResolveOutlineURI())
+                              : nullptr;
     if (outline)
     {
         const float right = static_cast<float>(m_boxRight), left = -1.5f;
         const float height = static_cast<float>(m_boxTop - m_boxBottom), top = static_cast<float>(m_boxTop);
         const float bottom = static_cast<float>(m_boxBottom);
-        StrokeOutline(outline->GetType(), &right, static_cast<float>(m_textHeight), static_cast<float>(m_textWidth), 1,
-                      breaks, points, &left, &height, &top, &bottom, 2, 0.0f);
+        StrokeOutline(outline->GetType(), &right, static_cast<float>(m_textHeight),
+                      static_cast<float>(m_textWidth), 1, breaks, points, &left, &height, &top, &bottom, 2,
+                      0.0f);
     }
     m_frameWidth = (m_boxRight - m_boxLeft) * m_textWidth;
     m_frameHeight = (m_boxTop - m_boxBottom) * m_textHeight;
     return 1;
 }
 
-int PMITessFitDesignationFrame::BuildSingleLine(varnel_api::Array<int>& breaks, varnel_api::Array<float>& points)
+int PMITessFitDesignationFrame::BuildSingleLine(varnel_api::Array<int>& breaks,
+                                                varnel_api::Array<float>& points)
 {
     float pen = 0.0f;
     const float y = 0.3f;
@@ -154,20 +157,21 @@ void PMITessFitDesignationFrame::FormatFitNumber(double value, String& out, int 
     FormatNumber(out, value, precision, leadingZero, trailingZeros, &prefix);
 }
 
-void PMITessFitDesignationFrame::FormatNominalValue(double metres, int asValue, String& out, int isSigned) const
+void PMITessFitDesignationFrame::FormatNominalValue(double metres, int asValue, String& out,
+                                                    int isSigned) const
 {
     FormatFitNumber(InDisplayUnits(metres), out, asValue, isSigned);
 }
 
-int PMITessFitDesignationFrame::StrokeNominalValue(varnel_api::Array<int>& breaks, varnel_api::Array<float>& points,
-                                                   float* pen, float y)
+int PMITessFitDesignationFrame::StrokeNominalValue(varnel_api::Array<int>& breaks,
+                                                   varnel_api::Array<float>& points, float* pen, float y)
 {
     String text;
     FormatNominalValue(Fit()->GetValue(), 1, text, 0);
     if (Display()->GetLimitFitParentheses() == varnel60::eAnn3DLimitFitParenthesesEnumValueLimitFit)
         StrokeGlyph(kOpen, pen, y, breaks, points);
-    StrokeString(1, pen, static_cast<float>(m_textHeight), static_cast<float>(m_textWidth), text, breaks, points, y,
-                 1.0f, 0.0f, 0.0f);
+    StrokeString(1, pen, static_cast<float>(m_textHeight), static_cast<float>(m_textWidth), text, breaks,
+                 points, y, 1.0f, 0.0f, 0.0f);
     return 1;
 }
 
@@ -220,7 +224,8 @@ int PMITessFitDesignationFrame::StrokeFit(const String& fit, double upper, doubl
 {
     const varnel60::FitDesignationDisplay* display = Display();
     const Parentheses p = display->GetLimitFitParentheses();
-    const bool toleranceFirst = display->GetLimitFitOrder() == varnel60::eAnn3DLimitFitOrderEnumValueToleranceLimitFit;
+    const bool toleranceFirst =
+        display->GetLimitFitOrder() == varnel60::eAnn3DLimitFitOrderEnumValueToleranceLimitFit;
     const bool shown = display->GetDisplayTolerance();
     const bool valueLimitFit = p == varnel60::eAnn3DLimitFitParenthesesEnumValueLimitFit;
     const bool limitFit = p == varnel60::eAnn3DLimitFitParenthesesEnumLimitFit;
@@ -234,8 +239,8 @@ int PMITessFitDesignationFrame::StrokeFit(const String& fit, double upper, doubl
     }
     if ((valueLimitFit && kind != Hole) || limitFit)
         StrokeGlyph(kOpen, pen, y, breaks, points);
-    StrokeString(1, pen, static_cast<float>(m_textHeight), static_cast<float>(m_textWidth), fit, breaks, points, y,
-                 1.0f, 0.0f, 0.0f);
+    StrokeString(1, pen, static_cast<float>(m_textHeight), static_cast<float>(m_textWidth), fit, breaks,
+                 points, y, 1.0f, 0.0f, 0.0f);
     if (valueLimitFit || limitFit)
         StrokeGlyph(kClose, pen, y, breaks, points);
     if (!toleranceFirst && shown)
@@ -244,7 +249,8 @@ int PMITessFitDesignationFrame::StrokeFit(const String& fit, double upper, doubl
 }
 
 int PMITessFitDesignationFrame::StrokeFitTolerance(double upper, double lower, float* pen, float y,
-                                                   varnel_api::Array<int>& breaks, varnel_api::Array<float>& points)
+                                                   varnel_api::Array<int>& breaks,
+                                                   varnel_api::Array<float>& points)
 {
     const varnel60::FitDesignationDisplay* display = Display();
     const varnel60::eAnn3DDimensionTolerance shape = display->GetToleranceDisplay();
@@ -291,8 +297,8 @@ int PMITessFitDesignationFrame::StrokeFitTolerance(double upper, double lower, f
         StrokeString(1, pen, H, W, text, breaks, points, y, 1.0f, 0.0f, 0.0f);
     }
     else
-        StrokeStackedTolerance(lowerFirst ? t2 : t1, lowerFirst ? t1 : t2, H, W, pen, y - 0.3f, breaks, points,
-                               2.0f / 3.0f, 0.0f, 0.0f);
+        StrokeStackedTolerance(lowerFirst ? t2 : t1, lowerFirst ? t1 : t2, H, W, pen, y - 0.3f, breaks,
+                               points, 2.0f / 3.0f, 0.0f, 0.0f);
     if (tolerance)
         StrokeParenthesis(kClose, parenthesis, pen, y, breaks, points);
     else if (gap)
@@ -300,8 +306,8 @@ int PMITessFitDesignationFrame::StrokeFitTolerance(double upper, double lower, f
     return 1;
 }
 
-bool PMITessFitDesignationFrame::StrokeClearance(varnel_api::Array<int>& breaks, varnel_api::Array<float>& points,
-                                                 float* pen, float y)
+bool PMITessFitDesignationFrame::StrokeClearance(varnel_api::Array<int>& breaks,
+                                                 varnel_api::Array<float>& points, float* pen, float y)
 {
     const varnel60::FitDesignationDisplay* display = Display();
     if (!display->GetDisplayClearance())
@@ -329,7 +335,8 @@ int PMITessFitDesignationFrame::PlaceStrokes(varnel_api::Array<int>& breaks, var
     m_boxRight *= m_textWidth;
     m_boxTop *= m_textHeight;
     m_boxBottom *= m_textHeight;
-    PlaceInDisplay(breaks, points, z, m_boxLeft, m_boxTop, &m_boxLeft, &m_boxRight, &m_boxTop, &m_boxBottom, nullptr);
+    PlaceInDisplay(breaks, points, z, m_boxLeft, m_boxTop, &m_boxLeft, &m_boxRight, &m_boxTop, &m_boxBottom,
+                   nullptr);
     return 1;
 }
 
@@ -343,8 +350,9 @@ int PMITessFitDesignationFrame::FitLeaders()
         top += 0.3 * m_textHeight;
         bottom -= 0.3 * m_textHeight;
     }
-    RerouteLeaders(static_cast<float>(m_boxLeft), static_cast<float>(m_boxRight), static_cast<float>(m_boxTop),
-                   static_cast<float>(m_boxBottom), static_cast<float>(top), static_cast<float>(bottom));
+    RerouteLeaders(static_cast<float>(m_boxLeft), static_cast<float>(m_boxRight),
+                   static_cast<float>(m_boxTop), static_cast<float>(m_boxBottom), static_cast<float>(top),
+                   static_cast<float>(bottom));
     return 1;
 }
 

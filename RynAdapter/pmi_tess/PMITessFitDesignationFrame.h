@@ -33,18 +33,21 @@ protected:
 
     int BuildSingleLine(varnel_api::Array<int>& breaks, varnel_api::Array<float>& points);
     int BuildStacked(varnel_api::Array<int>& breaks, varnel_api::Array<float>& points);
-    int StrokeNominalValue(varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float* pen, float y);
+    int StrokeNominalValue(varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float* pen,
+                           float y);
     // Returns 0, drawing nothing, for a fit that the designation does not have (only the pitch diameter
     // fit can be missing).
-    int StrokeFitOfKind(FitKind kind, varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float* pen,
-                        float y);
+    int StrokeFitOfKind(FitKind kind, varnel_api::Array<int>& breaks, varnel_api::Array<float>& points,
+                        float* pen, float y);
     int StrokeFit(const varnel_api::String& fit, double upper, double lower, float* pen, float y,
                   varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, FitKind kind);
     int StrokeFitTolerance(double upper, double lower, float* pen, float y, varnel_api::Array<int>& breaks,
                            varnel_api::Array<float>& points);
-    bool StrokeClearance(varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float* pen, float y);
+    bool StrokeClearance(varnel_api::Array<int>& breaks, varnel_api::Array<float>& points, float* pen,
+                         float y);
     // A glyph of font 1 at the base line y.
-    void StrokeGlyph(int glyph, float* pen, float y, varnel_api::Array<int>& breaks, varnel_api::Array<float>& points);
+    void StrokeGlyph(int glyph, float* pen, float y, varnel_api::Array<int>& breaks,
+                     varnel_api::Array<float>& points);
     // A parenthesis of the given height, its foot on the base line y.
     void StrokeParenthesis(int glyph, float height, float* pen, float y, varnel_api::Array<int>& breaks,
                            varnel_api::Array<float>& points);

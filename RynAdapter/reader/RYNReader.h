@@ -27,10 +27,16 @@ class RynkInstance;
 class RynkMaterial;
 class RynkPart;
 class RynkPMIAnnotation;
+class RynkPMIAnnotationOutline;
+class RynkPMIAnnotationOutlineStyle;
 class RynkPMICoordinateSystem;
+class RynkPMIDimensionText;
 class RynkPMIEntity;
 class RynkPMIGenericEntity;
 class RynkPMIModelView;
+class RynkPMIText;
+class RynkPMITextFormat;
+class RynkPMITextItem;
 class RynkProperty;
 class RynkTransform;
 class RynkUnitHierarchy;
@@ -258,6 +264,44 @@ public:
 #undef RYN_FILL_PARAMS_MA
 #undef RYN_FILL_PARAMS_AD
 #undef RYN_FILL_PARAMS_A
+    varnel_api::Result ConvertNoteTexts(RynkPMIEntity* entity, GenericAttributeMap& attributes, varnel60::Note* note);
+    // A text rebuilt from the "Text_%d_..." attributes of a note without toolkit texts.
+    void AddAttributeText(GenericAttributeMap& attributes, int index, int itemCount, bool lineMarkers,
+                          varnel60::Ann3DText* text);
+
+    // Enumeration mappings shared by the annotation kinds; a value outside a table gives Unset.
+    static varnel60::eAnn3DDimensionStandardType MapDimensionStandard(int value);
+    static varnel60::eAnn3DDimensionTolerance MapDimensionToleranceDisplay(int value);
+    static varnel60::eAnn3DLineType MapLineStyle(int value);
+    static varnel60::eTextLineThicknessType MapTextLineThickness(int value);
+    static varnel60::eAnn3DDimensionStubDirection MapStubDirection(int value);
+    static varnel60::eAnn3DTextSymbol MapTextSymbol(unsigned value);
+    // The "symbol" text of a symbol token such as "(phi)" (empty, or the square's, when unknown).
+    static varnel_api::String MapTextSymbolName(varnel_api::String token);
+    static varnel60::eAnn3DLineWeldSymbol MapLineWeldSymbol(int value);
+    static varnel60::eAnn3DLineWeldSupplementalSymbol MapLineWeldSupplementalSymbol(int value);
+    static varnel60::eUserValueDataType MapTextItemFormat(int value);
+    static varnel60::eAnn3DOutlineEnum MapOutlineType(int value);
+    static varnel60::eTextJustificationType MapJustification(int value);
+
+    // Display styling: colours, shared line widths, outlines, the annotation plane.
+    // True when the text is "0x00" and blue, green, red as hexadecimal pairs; colour is then RGBA.
+    static bool ParseColourText(const RynkString& text, double colour[4]);
+    // The document's line width of that name, metres and pixels (numbers not above 0 are left out),
+    // shared by key; null when all three are empty.
+    varnel60::LineWidth* GetLineWidth(double pixels, double metres, const RynkString& name);
+    varnel_api::Result ConvertAnnotationOutline(RynkPMIAnnotationOutline* outline, varnel60::AnnotationOutline*& out);
+    varnel_api::Result ConvertOutlineStyle(RynkPMIAnnotationOutlineStyle* style, varnel60::Ann3DOutlineStyle*& out);
+    void ComputeAnnotationFrame(RynkPMIAnnotation* annotation, varnel_api::Vector& origin, varnel_api::Vector& x,
+                                varnel_api::Vector& y, varnel_api::Vector& z, double unitFactor, bool& planeFound);
+
+    // Annotation texts. splitLines asks for the line-marker form (when the environment asks for it too).
+    void ConvertPMIText(RynkPMIText* text, varnel60::Ann3DText* out, bool splitLines);
+    void AddPMITextItem(RynkPMITextItem* item, varnel60::Ann3DText* out, bool splitLines);
+    void ConvertPMITextItem(RynkPMITextItem* item, varnel60::Ann3DTextItem* out, bool contentDone);
+    void ConvertPMITextFormat(RynkPMITextFormat* format, varnel60::Ann3DTextFormat* out);
+    void ConvertPMIDimensionText(RynkPMIDimensionText* text, varnel60::Ann3DDimensionText* out);
+
     void ConvertNodeValidation(RynkHierarchy* node, varnel60::ProductRevisionView* owner, int addCounts);
     varnel_api::Object* CreateValidationProperty(varnel_api::Object* owner, const RynkString& name);
     void SetValidationCount(varnel_api::Object* owner, varnel_api::Object* validation,
@@ -331,6 +375,7 @@ public:
     // Shared PMI objects and lists by key.
     varnel_api::Map<varnel_api::String, varnel60::ExternalReference*> ExternalReferencesByKey;
     varnel_api::Map<varnel_api::String, varnel60::GeometrySet*> GeometrySetsByKey;
+    // Unused: outlines are made per call, never shared.
     varnel_api::Map<varnel_api::String, varnel60::AnnotationOutline*> AnnotationOutlinesByKey;
     varnel_api::Map<varnel_api::String, varnel60::LineWidth*> LineWidthsByKey;
     varnel60::LineWidthList* LineWidthList = nullptr;

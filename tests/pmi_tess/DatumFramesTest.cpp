@@ -84,14 +84,14 @@ TEST(DatumFeatureSymbol, TheLeaderEndMovesToTheSideOfTheBoxItArrivesFrom)
         double bx, by;
         double x, y;
     } cases[] = {
-        {5, 1, hx, 0},                   // from the right, flat
-        {-5, 1, -hx, 0},                 // from the left
-        {5, 5, hx, 0},                   // slope 1 counts as flat
-        {5, 5.0000025, hx, 0},           // within 1e-6 of slope 1
-        {1, 1.1, 0, h / 2},              // steeper than 1: from above
-        {0, 5, 0, h / 2},                // straight above: half the box of two text heights
-        {5e-7, -5, 0, -h / 2},           // below, within 1e-6 of vertical
-        {-5, 5, -diagonal, diagonal},    // slope -1: half the box towards the point before
+        {5, 1, hx, 0},                // from the right, flat
+        {-5, 1, -hx, 0},              // from the left
+        {5, 5, hx, 0},                // slope 1 counts as flat
+        {5, 5.0000025, hx, 0},        // within 1e-6 of slope 1
+        {1, 1.1, 0, h / 2},           // steeper than 1: from above
+        {0, 5, 0, h / 2},             // straight above: half the box of two text heights
+        {5e-7, -5, 0, -h / 2},        // below, within 1e-6 of vertical
+        {-5, 5, -diagonal, diagonal}, // slope -1: half the box towards the point before
         {5, -5, diagonal, -diagonal},
     };
     for (const auto& c : cases)

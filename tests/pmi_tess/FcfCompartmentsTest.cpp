@@ -195,8 +195,8 @@ TEST(FcfCompartments, AToleranceCompartmentDrawsItsPartsInTheOrderOfTheDrawVersi
          {
              r.Text(u"0.2", y).Step(0.5f).Step(0.5f);
              const float p = r.pen;
-             r.Line({p, y + 0.4f, p + 0.5f, y - 0.2f, p + 1.8f, y - 0.2f, p + 2.3f, y + 0.4f, p + 1.8f, y + 1.0f,
-                     p + 0.5f, y + 1.0f, p, y + 0.4f});
+             r.Line({p, y + 0.4f, p + 0.5f, y - 0.2f, p + 1.8f, y - 0.2f, p + 2.3f, y + 0.4f, p + 1.8f,
+                     y + 1.0f, p + 0.5f, y + 1.0f, p, y + 0.4f});
              r.Step(0.5f).Glyph(51, 9, y + 0.25f, 0.7f).Glyph(52, 9, y + 0.25f, 0.7f);
              r.Step(0.5f).Circled(38, y).Step(0.5f).Circled(52, y);
          }},
@@ -290,8 +290,8 @@ TEST(FcfCompartments, DatumGroupsStandBehindASeparatorWhenSomethingStandsBeforeT
         e.SetContent(String("E"));
         int lines = 0;
         float widest = 0;
-        r.frame.StrokeTextItems(PMITessFrame::TextItems{&dia, &e}, &r.pen, 1, 1, &lines, &widest, r.breaks, r.points,
-                                y, 1, nullptr, nullptr);
+        r.frame.StrokeTextItems(PMITessFrame::TextItems{&dia, &e}, &r.pen, 1, 1, &lines, &widest, r.breaks,
+                                r.points, y, 1, nullptr, nullptr);
         ExpectSameStrokes(breaks, points, r.breaks, r.points);
     }
 }

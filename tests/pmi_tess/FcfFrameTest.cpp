@@ -49,7 +49,8 @@ struct FcfFixture
         display->SetTextHeight(1.0);
     }
     // An outline geometry of the display with one 2D rectangle per row (x0, x1, y0, y1), named as given.
-    ConstructionGeometry* Outline(std::initializer_list<std::array<double, 4>> rows, const char* name = "Frame_Geometry",
+    ConstructionGeometry* Outline(std::initializer_list<std::array<double, 4>> rows,
+                                  const char* name = "Frame_Geometry",
                                   std::initializer_list<const char*> curveNames = {})
     {
         ConstructionGeometry* g = display->AddGeometry();
@@ -59,7 +60,8 @@ struct FcfFixture
         {
             auto* line = new PolyLine();
             line->SetDimension(2);
-            line->SetPoints(varnel_api::Array<double>{r[0], r[2], r[1], r[2], r[1], r[3], r[0], r[3], r[0], r[2]});
+            line->SetPoints(
+                varnel_api::Array<double>{r[0], r[2], r[1], r[2], r[1], r[3], r[0], r[3], r[0], r[2]});
             if (curveName != curveNames.end())
                 line->SetName(String(*curveName++));
             g->AddCurve(line);
@@ -115,7 +117,7 @@ TEST(FcfFrame, ASingleRowDrawsItsOwnBoxFromTheLeftEdge)
     EXPECT_EQ(PMITessFrameTestAccess::OwnAnchor(frame), eAnn3DOriginAnchorEnumMiddleLeft);
     const Drawing d = Build(frame);
     ReferenceDrawing r;
-        SingleRowContent(r);
+    SingleRowContent(r);
     CloseRow(r);
     ExpectSameStrokes(d.breaks, d.points, r.breaks, r.points);
     EXPECT_FLOAT_EQ(Access::Right(frame), r.pen);
@@ -137,7 +139,7 @@ TEST(FcfFrame, ATextBeforeTheFrameEndsHalfAWidthLeftOfItAndUnsetsTheAnchor)
     EXPECT_FLOAT_EQ(Access::BeforeLeft(frame), -measure.pen - 0.5f);
     // The text is the last thing drawn, left of x -0.5.
     ReferenceDrawing r;
-        SingleRowContent(r);
+    SingleRowContent(r);
     CloseRow(r);
     ASSERT_GT(d.points.Count(), r.points.Count());
     for (std::size_t i = r.points.Count(); i < d.points.Count(); i += 2)
@@ -210,6 +212,29 @@ TEST(FcfFrame, WithTheOriginAnchorATextBeforeTheFrameIsPlacedFromItsLeftAndTheTo
     EXPECT_FLOAT_EQ(points[top + 3], 0.0f);
 }
 
+TEST(FcfFrame, WithTheOriginAnchorInTheMiddleTheBoxIsTwiceAsHighAsTheTextsAbove)
+{
+    for (bool middle : {true, false})
+    {
+        FcfFixture f;
+        for (const auto& [position, text] : {std::pair{eAnn3DDimensionTextPositionBefore, "2X"},
+                                             std::pair{eAnn3DDimensionTextPositionAbove, "ABOVE"}})
+        {
+            Ann3DDimensionText* t = f.fcf->AddFCFText();
+            t->SetPosition(position);
+            t->AddText()->AddItem()->SetContent(String(text));
+        }
+        f.display->SetOriginAnchor(middle ? eAnn3DOriginAnchorEnumMiddleCentre
+                                          : eAnn3DOriginAnchorEnumTopLeft);
+        PMITessFrame::SetUseOriginAnchor(1);
+        PMITessFcfFrame frame(f.fcf, f.display, nullptr, -1);
+        Build(frame);
+        PMITessFrame::SetUseOriginAnchor(0);
+        EXPECT_DOUBLE_EQ(Access::FrameHeight(frame),
+                         middle ? Access::AboveTop(frame) * 2.0 : 2.0 + (1.5 - 0.5));
+    }
+}
+
 TEST(FcfFrame, AnOutlineGeometryStandsInWhileTheTextFitsAndGoesWhenOutgrown)
 {
     const struct
@@ -242,7 +267,8 @@ TEST(FcfFrame, AnOutlineGeometryStandsInWhileTheTextFitsAndGoesWhenOutgrown)
         EXPECT_EQ(f.HasFrameGeometry(), c.kept);
         // A geometry in use moves the pen 0.5 past the text, its leader unfitted; otherwise the frame draws
         // its box, at the geometry's rows once it was read.
-        const float start = c.taken ? 0.1f : 0.3f, bottom = c.taken ? -0.8f : -1.0f, height = c.taken ? 1.6f : 2.0f;
+        const float start = c.taken ? 0.1f : 0.3f, bottom = c.taken ? -0.8f : -1.0f,
+                    height = c.taken ? 1.6f : 2.0f;
         ReferenceDrawing r;
         SingleRowContent(r, start, bottom, height);
         if (stands)

@@ -66,8 +66,8 @@ struct FitFixture
 // Stacked strings as the fit frame draws tolerances and clearances.
 void Stacked(ReferenceDrawing& r, const char16_t* top, const char16_t* bottom, float y)
 {
-    r.frame.StrokeStackedTolerance(String(top), String(bottom), 1, 1, &r.pen, y, r.breaks, r.points, 2.0f / 3.0f, 0,
-                                   0);
+    r.frame.StrokeStackedTolerance(String(top), String(bottom), 1, 1, &r.pen, y, r.breaks, r.points,
+                                   2.0f / 3.0f, 0, 0);
 }
 
 // A parenthesis of another height, its foot at the base line y.
@@ -90,7 +90,8 @@ TEST(FitDesignationFrame, OneLineByParenthesesOrderAndToleranceDisplay)
     } cases[] = {
         {"plain", [](FitFixture&) {},
          [&](ReferenceDrawing& r) { r.Text(u"25", y).Text(u"H7", y).Glyph(15, 1, y).Text(u"g6", y); }, 1.5},
-        {"limitFit", [](FitFixture& f) { f.display->SetLimitFitParentheses(eAnn3DLimitFitParenthesesEnumLimitFit); },
+        {"limitFit",
+         [](FitFixture& f) { f.display->SetLimitFitParentheses(eAnn3DLimitFitParenthesesEnumLimitFit); },
          [&](ReferenceDrawing& r)
          {
              r.Text(u"25", y).Glyph(8, 1, y).Text(u"H7", y).Glyph(9, 1, y).Glyph(15, 1, y);
@@ -244,10 +245,8 @@ TEST(FitDesignationFrame, TheNominalValueIsGivenInTheDisplaysUnits)
         ePreferredPartUnitsType units;
         const char* text;
     } cases[] = {
-        {ePreferredPartUnitsTypeMillimetres, "25.0000"},
-        {ePreferredPartUnitsTypeInches, "0.9843"},
-        {ePreferredPartUnitsTypeFeet, "0.0820"},
-        {ePreferredPartUnitsTypeMetres, "0.0250"},
+        {ePreferredPartUnitsTypeMillimetres, "25.0000"}, {ePreferredPartUnitsTypeInches, "0.9843"},
+        {ePreferredPartUnitsTypeFeet, "0.0820"},         {ePreferredPartUnitsTypeMetres, "0.0250"},
         {ePreferredPartUnitsTypeUnset, "0.0250"},
     };
     for (const auto& c : cases)

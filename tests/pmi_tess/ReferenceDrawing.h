@@ -11,11 +11,16 @@ namespace rynadapter::test
 class ReferenceDrawing
 {
 public:
-    ReferenceDrawing() : frame(&display) { display.SetTextHeight(1.0); frame.ReadTextMetrics(&display); }
+    ReferenceDrawing() : frame(&display)
+    {
+        display.SetTextHeight(1.0);
+        frame.ReadTextMetrics(&display);
+    }
 
     ReferenceDrawing& Text(const char16_t* text, float y)
     {
-        frame.StrokeString(1, &pen, 1.0f, 1.0f, varnel_api::String(text), breaks, points, y, 1.0f, 0.0f, 0.0f);
+        frame.StrokeString(1, &pen, 1.0f, 1.0f, varnel_api::String(text), breaks, points, y, 1.0f, 0.0f,
+                           0.0f);
         return *this;
     }
     ReferenceDrawing& Glyph(int glyph, int font, float y, float scale = 1.0f)
@@ -33,7 +38,7 @@ public:
     {
         pen += gap;
         static const float circle[13][2] = {
-            {25, 43}, {13, 43}, {1, 37}, {-5, 25}, {-5, 13}, {1, 1}, {13, -5},
+            {25, 43}, {13, 43}, {1, 37},  {-5, 25}, {-5, 13}, {1, 1},   {13, -5},
             {25, -5}, {37, 1},  {43, 13}, {43, 25}, {37, 37}, {25, 43},
         };
         breaks.Append(breaks[breaks.Count() - 1] + 13);

@@ -4,7 +4,11 @@
 
 #include "TestSupport.h"
 #include "gelmorite/gk.h"
+#include "../../sdk/ryntk/src/RynkGeometryRecords.h"
+#include "ryntk/RynkDOVEntityFactory.h"
+#include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkFile.h"
+#include "ryntk/RynkMaterial.h"
 #include "ryntk/RynkTextForm.h"
 
 using namespace ryntk_test;
@@ -25,8 +29,11 @@ const char* const kDescription = R"(assembly "Top" units=2
     shell 1 2:20,21 3
     shell 4:22
     region
+    appearance face=2 colour=0.5,0.25,1
     body point 1,2,3
     body box 0,0,0,0.01,0.02,0.03
+    appearance body=1 faces=0,5 colour=1,0,0
+    appearance body=1 faces=2 colour=0,1,0,0.5
 )";
 
 std::string dump(RynkHierarchy* root)
@@ -49,6 +56,7 @@ TEST(Geometry, PartGeometrySurvivesSaveAndLoad)
     ASSERT_TRUE(read) << error;
     const std::string expected = dump(made.get());
     EXPECT_NE(expected.find("body box 0,0,0,0.01"), std::string::npos) << expected;
+    EXPECT_NE(expected.find("appearance body=1 faces=0,5 colour=1,0,0,1"), std::string::npos) << expected;
     const std::string back = dump(read.get());
     // The root gains its file name on reading.
     EXPECT_EQ(back.substr(back.find('\n')), expected.substr(expected.find('\n')));
@@ -109,6 +117,10 @@ TEST(Geometry, BadGeometryStatementsNameTheirLine)
         "part \"P\"\n  wire spiral\n", "part \"P\"\n  body cone 1,2,3\n",
         "part \"P\"\n  box 1,2,3\n",   "part \"P\"\n  shell x\n",
         "part \"P\"\n  shell 1:\n",    "part \"P\"\n  shell 1:2,x\n",
+        "part \"P\"\n  appearance face=0 colour=1,0,0\n", // no B-rep
+        "part \"P\"\n  body box 0,0,0,1,1,1\n  appearance body=0 faces=6 colour=1,0,0\n",
+        "part \"P\"\n  body box 0,0,0,1,1,1\n  appearance body=1 faces=0 colour=1,0,0\n",
+        "part \"P\"\n  body box 0,0,0,1,1,1\n  appearance body=0 faces=0 colour=1,0\n",
     };
     for (const char* text : cases)
     {
@@ -116,6 +128,53 @@ TEST(Geometry, BadGeometryStatementsNameTheirLine)
         std::string error;
         RynkHierarchy* root = RynkTextForm::make(in, error);
         EXPECT_EQ(root, nullptr) << text;
-        EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
+        EXPECT_TRUE(error.rfind("line 2: ", 0) == 0 || error.rfind("line 3: ", 0) == 0) << error;
     }
+}
+
+TEST(Geometry, FacesKeepTheirTexturesThroughAFile)
+{
+    std::istringstream in("part \"P\"\n  region\n  shell 1 2\n  body box 0,0,0,1,1,1\n");
+    std::string error;
+    Ref<RynkHierarchy> made(RynkTextForm::make(in, error));
+    ASSERT_TRUE(made) << error;
+    auto* part = static_cast<RynkPart*>(made.get());
+    Ref<RynkTexImage> image(RynkEntityFactory::createTexImage(2));
+    image->setName(RynkString("Grain"));
+    image->setExternalFile(RynkString("grain.png"), true);
+    RynkBrep* brep = nullptr;
+    ASSERT_EQ(part->getBrep(brep), 1);
+    rynk_format::facesOf(brep)[1]->setTexImage(image.get());
+    int body = 0, n = 0, index = -1;
+    gk_tag_t* faces = nullptr;
+    ASSERT_EQ(part->getKernelBody(0, body), 1);
+    ASSERT_EQ(GK_BODY_ask_faces(body, &n, &faces), GK_OK);
+    ASSERT_EQ(RynkDOVFace::addAttrib(faces[3], image.get(), index), 1);
+    EXPECT_EQ(index, 0);
+    GK_MEMORY_free(faces);
+
+    TempDir dir;
+    ASSERT_TRUE(RynkFile::write(made.get(), dir.path(), "t.ryn", RynkFile::WriteOptions(), error)) << error;
+    Ref<RynkHierarchy> read(RynkFile::read(dir.file("t.ryn"), error));
+    ASSERT_TRUE(read) << error;
+    auto* back = static_cast<RynkPart*>(read.get());
+    ASSERT_EQ(back->getBrep(brep), 1);
+    RynkTexImage* got = nullptr;
+    ASSERT_EQ(rynk_format::facesOf(brep)[1]->getTexImage(got), 1);
+    RynkString name;
+    got->getName(name);
+    EXPECT_EQ(name.toUtf8(), "Grain");
+    EXPECT_EQ(rynk_format::facesOf(brep)[0]->getTexImage(got), 0);
+    ASSERT_EQ(back->getKernelBody(0, body), 1);
+    ASSERT_EQ(GK_BODY_ask_faces(body, &n, &faces), GK_OK);
+    int count = -1;
+    RynkDOVFace::numAttribs(faces[3], count);
+    EXPECT_EQ(count, 1);
+    RynkAttrib* attrib = nullptr;
+    ASSERT_EQ(RynkDOVFace::getAttrib(faces[3], 0, attrib), 1);
+    EXPECT_EQ(attrib->isOfType(RynkTypeId::TexImage), 1);
+    RynkDOVFace::numAttribs(faces[2], count);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(RynkDOVFace::getAttrib(faces[3], 1, attrib), 0);
+    GK_MEMORY_free(faces);
 }

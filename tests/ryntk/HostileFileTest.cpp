@@ -485,3 +485,111 @@ TEST(HostileFile, DamagedMetadataRecordsAreRefused)
         EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
     }
 }
+
+TEST(HostileFile, DamagedFaceAppearanceRecordsAreRefused)
+{
+    // Node 1 of the good payload is a part: a B-rep of one face and a solid of six faces.
+    auto oneFace = []
+    {
+        Writer w;
+        w.u32(1);
+        w.u8(0);
+        w.u32(0);
+        for (std::uint32_t count : {1, 1, 1})
+            w.u32(count);
+        w.i32(3);
+        return record(static_cast<Record>(30), w.bytes());
+    };
+    std::string solid = "DOV-TEXT 1\nSCHEMA GK_SCH_1\nPARTS 1\nBODY 5601 1 0 0 6 0\nVERTEX 0 0 0\n";
+    for (int f = 0; f < 6; ++f)
+        solid += "FACE 0\n";
+    solid += "END\n";
+    auto bodies = [&solid]
+    {
+        Writer w;
+        w.u32(1);
+        w.u32(static_cast<std::uint32_t>(solid.size()));
+        for (char c : solid)
+            w.u8(static_cast<std::uint8_t>(c));
+        return record(static_cast<Record>(32), w.bytes());
+    };
+    // The kind, then a material's fields with the pattern index given.
+    auto appearance = [](Writer& w, std::uint8_t kind, std::int32_t pattern)
+    {
+        w.u8(kind);
+        w.str(RynkString("Paint"));
+        w.i32(0);
+        for (int c = 0; c < 4; ++c)
+        {
+            for (int i = 0; i < 4; ++i)
+                w.f32(0.5f);
+            w.i32(0);
+        }
+        w.i32(0);
+        w.f32(10);
+        w.i32(pattern);
+    };
+    auto face = [&](std::uint32_t index, std::uint8_t kind, std::int32_t pattern)
+    {
+        Writer w;
+        w.u32(1);
+        w.u32(index);
+        appearance(w, kind, pattern);
+        return record(static_cast<Record>(33), w.bytes());
+    };
+    auto kernelFaces = [&](std::uint32_t body, std::uint32_t count, std::vector<std::uint32_t> faces)
+    {
+        Writer w;
+        w.u32(1);
+        w.u32(body);
+        appearance(w, 1, -1);
+        w.u32(count);
+        for (std::uint32_t f : faces)
+            w.u32(f);
+        return record(static_cast<Record>(34), w.bytes());
+    };
+    double precision = 0;
+    if (GK_SESSION_ask_precision(&precision) == GK_ERR_not_started)
+    {
+        gk_session_start_o_t options{};
+        options.version = 1;
+        ASSERT_EQ(GK_SESSION_start(&options), GK_OK);
+    }
+    EXPECT_EQ(refusal(::image(goodPayload() + oneFace() + face(0, 1, -1) + bodies() + kernelFaces(0, 2, {0, 5}))),
+              "read");
+    // Kernel faces wait for the bodies, so their record may come first.
+    EXPECT_EQ(refusal(::image(goodPayload() + kernelFaces(0, 1, {3}) + bodies())), "read");
+    struct Case
+    {
+        const char* name;
+        std::string records;
+        const char* reason;
+    } cases[] = {
+        {"face appearance without a B-rep", face(0, 1, -1), "without a B-rep"},
+        {"face beyond the B-rep", oneFace() + face(1, 1, -1), "names face 1 of 1"},
+        {"unknown appearance kind", oneFace() + face(0, 3, -1), "unknown kind"},
+        {"face material with a pattern", oneFace() + face(0, 1, 0), "crosshatch pattern"},
+        {"kernel faces of a body the part lacks", bodies() + kernelFaces(1, 1, {0}), "names body 1"},
+        {"kernel faces without bodies", kernelFaces(0, 1, {0}), "names body 0"},
+        {"kernel face beyond the body", bodies() + kernelFaces(0, 1, {6}), "names face 6 of a body of 6"},
+        {"more kernel faces than the record", bodies() + kernelFaces(0, 0x10000000, {0}), "longer than"},
+        {"no kernel faces", bodies() + kernelFaces(0, 0, {}), "longer than"},
+    };
+    gk_tag_t probe = 0;
+    GK_POINT_create(0, 0, 0, &probe);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string reason = refusal(::image(goodPayload() + c.records));
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+    // The bodies of the refused files are not left in the kernel.
+    gk_tag_t after = 0;
+    GK_POINT_create(0, 0, 0, &after);
+    gk_logical_t live = 0;
+    for (gk_tag_t t = probe + 1; t < after; ++t)
+    {
+        GK_ENTITY_is(t, &live);
+        EXPECT_FALSE(live) << t;
+    }
+}

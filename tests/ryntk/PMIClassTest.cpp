@@ -120,6 +120,27 @@ TEST(PMIClasses, EveryKindOfFieldAndTheAssociationsGoThroughAFileAndTheTextForm)
     pmifield NameComponentFirst ""
     pmifield Keyword "k1"
     pmifield Keyword "k2"
+    pmichild Text name="T"
+      pmichild Item
+        pmifield String "A"
+        pmifield TextHeight 2.5
+        pmichild Outline
+          pmifield Type 3
+          pmichild Top
+            pmifield Colour "0x00102030"
+          pmiend
+        pmiend
+      pmiend
+      pmichild Item
+        pmifield Symbol 8
+      pmiend
+    pmiend
+    pmichild NoteText
+      pmifield Direction 1,0,0
+      pmichild Text
+      pmiend
+    pmiend
+    pmifield Standard 4
     vcentroid 0 1 2 3
     pmi userdefinedsymbol name="S" id=7 cad=99 type=264 typename="Polyline"
     pmifield VisualPolylineDimension 3
@@ -146,6 +167,32 @@ TEST(PMIClasses, EveryKindOfFieldAndTheAssociationsGoThroughAFileAndTheTextForm)
     EXPECT_NE(text.find("pmi sectiongroup"), std::string::npos);
     EXPECT_NE(text.find("pmifield VisualPolylineRuns none"), std::string::npos);
     EXPECT_NE(text.find("pmiassoc code=100 first=99,7 second=49,12"), std::string::npos);
+    EXPECT_NE(text.find("          pmichild Top\n            pmifield Colour \"0x00102030\""), std::string::npos)
+        << text;
+    // The typed accessors see the sub-objects the file gave back.
+    RynkHierarchy* part = nullptr;
+    RynkAttrib* attrib = nullptr;
+    ASSERT_TRUE(back->getChild(0, part) && part->getAttrib(RynkPMINote::classTypeID, 0, attrib));
+    auto* note = static_cast<RynkPMINote*>(attrib);
+    ASSERT_TRUE(note->isOfType(112));
+    RynkPMIText* first = nullptr;
+    RynkPMITextItem* item = nullptr;
+    RynkString content;
+    int count = 0, symbol = -1;
+    ASSERT_TRUE(note->getText(0, first));
+    EXPECT_TRUE(first->numItem(count));
+    EXPECT_EQ(count, 2);
+    ASSERT_TRUE(first->getItem(1, item));
+    EXPECT_EQ(item->getString(content), 0);
+    EXPECT_TRUE(item->getSymbol(symbol));
+    EXPECT_EQ(symbol, 8);
+    double direction[3] = {0, 0, 0};
+    RynkPMIText* empty = nullptr;
+    EXPECT_TRUE(note->getNoteTextDirection(0, direction));
+    EXPECT_EQ(direction[0], 1.0);
+    EXPECT_TRUE(note->getNoteTextText(0, empty));
+    EXPECT_FALSE(empty->numItem(count)) << "a text without items";
+    EXPECT_FALSE(note->getNoteTextOrigin(0, direction));
 
     struct Bad
     {
@@ -157,6 +204,9 @@ TEST(PMIClasses, EveryKindOfFieldAndTheAssociationsGoThroughAFileAndTheTextForm)
         {"    pmifield Keyword 3"},
         {"    pmifield NoSuchField 1"},
         {"    pmiassoc first=1"},
+        {"    pmichild Valid"},
+        {"    pmiend"},
+        {"    pmichild Text size=2"},
     };
     for (const Bad& b : bad)
     {
@@ -207,6 +257,20 @@ TEST(PMIClasses, DamagedFieldsAndAssociationsAreRefusedAndUnknownFieldsSkipped)
         EXPECT_EQ(static_cast<RynkPMINote*>(e.get())->getValid(valid), 1);
         EXPECT_EQ(valid, 1);
     }
+    {
+        // A text (field 480) holding an unknown field's sub-object: read past, the text kept.
+        const std::string text = std::string(4, '\0') + field(1, 9999, 3, 1, std::string(8, '\0'));
+        Ref<RynkPMIEntity> e(read(note(field(1, 480, 3, 1, text)), error));
+        ASSERT_TRUE(e) << error;
+        int texts = 0;
+        EXPECT_TRUE(static_cast<RynkPMINote*>(e.get())->numText(texts));
+        EXPECT_EQ(texts, 1);
+    }
+    // Texts (field 480), each holding the next through an unknown field, 40 deep.
+    std::string sub(8, '\0');
+    for (int depth = 0; depth < 40; ++depth)
+        sub = std::string(4, '\0') + field(1, 9999, 3, 1, sub);
+    const std::string nested = field(1, 480, 3, 1, sub);
     struct Case
     {
         const char* what;
@@ -214,7 +278,10 @@ TEST(PMIClasses, DamagedFieldsAndAssociationsAreRefusedAndUnknownFieldsSkipped)
     } cases[] = {
         {"a huge field count", note(field(0x40000000, 20, 0, 1, one))},
         {"a huge value count", note(field(1, 20, 0, 0x40000000, one))},
-        {"an unknown value kind", note(field(1, 20, 3, 1, one))},
+        {"an unknown value kind", note(field(1, 20, 4, 1, one))},
+        {"a number field holding a sub-object", note(field(1, 20, 3, 1, std::string(8, '\0')))},
+        {"a huge sub-object count", note(field(1, 480, 3, 0x40000000, std::string(8, '\0')))},
+        {"sub-objects nested without end", note(nested)},
         {"a number field holding texts", note(field(1, 20, 2, 1, one))},
         {"a single field with two values", note(field(1, 20, 0, 2, one + one))},
         {"cut short", note(field(1, 20, 0, 1, one)).substr(0, 40)},

@@ -9,6 +9,7 @@
 #include "gelmorite/gk.h"
 #include "gelmorite/gk_test.h"
 #include "ryntk/RynkBrep.h"
+#include "ryntk/RynkDOVEntityFactory.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkMaterial.h"
@@ -41,6 +42,14 @@ protected:
     }
     void TearDown() override { RynkEntityFactory::fini(); }
 };
+
+varnel_api::Array<double> Values(std::initializer_list<double> values)
+{
+    varnel_api::Array<double> out;
+    for (double v : values)
+        out.Append(v);
+    return out;
+}
 
 gk_tag_t Box(double size = 1)
 {
@@ -477,5 +486,93 @@ TEST_F(KernelBodyExport, ARootPartIsJudgedByItsContent)
         for (const varnel_api::Error& error : e.result.Errors())
             reported = reported || error.text == String("Model does not contain any geometry");
         EXPECT_EQ(reported, c.empty) << c.what;
+    }
+}
+
+TEST_F(KernelBodyExport, EntityMaterialsAndTexturesGoToTheFacesTheyName)
+{
+    struct Case
+    {
+        const char* what;
+        const char* option;
+        int reference;     // -1: no entity reference, else the face of the box it names
+        bool otherClass;   // the material reference names a texture
+        std::vector<int> painted; // faces of the box with the material
+        bool warned;
+    } cases[] = {
+        {"whole body", "TRUE", -1, false, {0, 1, 2, 3, 4, 5}, false},
+        {"one face", "TRUE", 2, false, {2}, false},
+        {"not a material", "TRUE", -1, true, {}, true},
+        {"option off", "FALSE", -1, false, {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        const gk_tag_t body = Box();
+        int n = 0;
+        gk_tag_t* faces = nullptr;
+        ASSERT_EQ(GK_BODY_ask_faces(body, &n, &faces), GK_OK);
+        std::vector<gk_tag_t> faceTags(faces, faces + n);
+        GK_MEMORY_free(faces);
+        StructureBuilder b;
+        ProductRevisionView* part = b.Part("P");
+        Representation* rep = DovRepresentation(part, {body});
+        auto* texture = new Texture();
+        texture->SetName(String("Grain"));
+        b.doc->AddAttribOwner(texture);
+        auto* material = new Material();
+        material->SetDiffuse(Values({0.25, 0.5, 1.0}));
+        b.doc->AddAttribOwner(material);
+        EntityMaterial* entityMaterial = rep->AddEntityMaterial();
+        if (c.otherClass)
+            entityMaterial->SetMaterialRef(static_cast<varnel_api::Object*>(texture));
+        else
+            entityMaterial->SetMaterialRef(static_cast<varnel_api::Object*>(material));
+        if (c.reference >= 0)
+            entityMaterial->AddEntityRef()->SetLocationURI(
+                Handle::FromTag(faceTags[static_cast<std::size_t>(c.reference)], String("DOV")));
+        // Two entity textures of one texture: the first mapping geometry is the texture's.
+        MappingGeometry* first = nullptr;
+        for (int t = 0; t < 2; ++t)
+        {
+            EntityTexture* entityTexture = rep->AddEntityTexture();
+            entityTexture->SetTextureRef(texture);
+            MappingGeometry* mapping = entityTexture->AddMappingGeometry();
+            if (!first)
+                first = mapping;
+        }
+        b.Root(part);
+        WriterFixture f({{"adapters/RYN/export/EntityAttributes", c.option}});
+        RynkUnitHierarchy* root = nullptr;
+        const varnel_api::Result result = f.writer->Export(b.doc.get(), root);
+        if (root)
+            root->unref();
+        std::vector<int> painted;
+        for (int i = 0; i < n; ++i)
+        {
+            int count = 0;
+            RynkDOVFace::numAttribs(faceTags[static_cast<std::size_t>(i)], count);
+            RynkAttrib* attrib = nullptr;
+            if (count == 1 && RynkDOVFace::getAttrib(faceTags[static_cast<std::size_t>(i)], 0, attrib) == 1)
+            {
+                EXPECT_EQ(attrib->isOfType(RynkTypeId::Material), 1) << c.what;
+                EXPECT_EQ(static_cast<RynkMaterial*>(attrib)->channel(RynkMaterial::Diffuse)[1], 0.5f) << c.what;
+                painted.push_back(i);
+            }
+            else
+                EXPECT_EQ(count, 0) << c.what << " face " << i;
+        }
+        EXPECT_EQ(painted, c.painted) << c.what;
+        bool warned = false;
+        for (const varnel_api::Error& error : result.Errors())
+            warned = warned || (error.severity == 1 && error.text.ToUTF8().find("which is no material") != std::string::npos);
+        EXPECT_EQ(warned, c.warned) << c.what;
+        auto& map = f.writer->GetMappingGeometryMap();
+        if (c.option == std::string("TRUE"))
+        {
+            ASSERT_TRUE(map.Contains(String("Grain"))) << c.what;
+            EXPECT_EQ(*map.Find(String("Grain")), first) << c.what;
+        }
+        else
+            EXPECT_TRUE(map.IsEmpty()) << c.what;
     }
 }

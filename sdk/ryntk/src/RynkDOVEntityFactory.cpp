@@ -1,7 +1,9 @@
 #include "ryntk/RynkDOVEntityFactory.h"
 
-#include <unordered_map>
+#include <algorithm>
 #include <vector>
+
+#include "RynkDOVFaceRuns.h"
 
 #include "ryntk/RynkAttrib.h"
 #include "ryntk/RynkEntityFactory.h"
@@ -12,12 +14,28 @@ RynkDOVSharingManager* RynkDOVEntityFactory::getDOVSharingManager()
     return RynkEntityFactory::initCount() > 0 ? &manager : nullptr;
 }
 
+std::vector<RynkDOVFaceRun>& rynkDOVFaceRuns()
+{
+    // The runs let go of their attributes also when the process ends with the toolkit started.
+    static struct Store
+    {
+        std::vector<RynkDOVFaceRun> runs;
+        ~Store()
+        {
+            for (RynkDOVFaceRun& run : runs)
+                run.attrib->unref();
+        }
+    } store;
+    return store.runs;
+}
+
 namespace
 {
-std::unordered_map<int, std::vector<RynkAttrib*>>& FaceAttribs()
+bool InRun(const RynkDOVFaceRun& run, int face)
 {
-    static std::unordered_map<int, std::vector<RynkAttrib*>> attribs;
-    return attribs;
+    if (run.ascending)
+        return std::binary_search(run.faces.begin(), run.faces.end(), face);
+    return std::find(run.faces.begin(), run.faces.end(), face) != run.faces.end();
 }
 } // namespace
 
@@ -25,34 +43,48 @@ int RynkDOVFace::addAttrib(int face, RynkAttrib* attrib, int& index)
 {
     if (face == 0 || !attrib)
         return 0;
-    std::vector<RynkAttrib*>& list = FaceAttribs()[face];
-    attrib->ref();
-    list.push_back(attrib);
-    index = static_cast<int>(list.size()) - 1;
+    std::vector<RynkDOVFaceRun>& runs = rynkDOVFaceRuns();
+    index = 0;
+    for (const RynkDOVFaceRun& run : runs)
+        if (InRun(run, face))
+            ++index;
+    // One attribute given to many faces in a row is one run: a face costs its tag.
+    if (runs.empty() || runs.back().attrib != attrib)
+    {
+        attrib->ref();
+        runs.push_back(RynkDOVFaceRun{attrib, {}, true});
+    }
+    RynkDOVFaceRun& run = runs.back();
+    if (!run.faces.empty() && run.faces.back() >= face)
+        run.ascending = false;
+    run.faces.push_back(face);
     return 1;
 }
 
 int RynkDOVFace::numAttribs(int face, int& count)
 {
-    const auto found = FaceAttribs().find(face);
-    count = found == FaceAttribs().end() ? 0 : static_cast<int>(found->second.size());
+    count = 0;
+    for (const RynkDOVFaceRun& run : rynkDOVFaceRuns())
+        if (InRun(run, face))
+            ++count;
     return 1;
 }
 
 int RynkDOVFace::getAttrib(int face, int index, RynkAttrib*& attrib)
 {
-    const auto found = FaceAttribs().find(face);
-    if (found == FaceAttribs().end() || index < 0 || static_cast<std::size_t>(index) >= found->second.size())
-        return 0;
-    attrib = found->second[static_cast<std::size_t>(index)];
-    return 1;
+    for (const RynkDOVFaceRun& run : rynkDOVFaceRuns())
+        if (InRun(run, face) && index-- == 0)
+        {
+            attrib = run.attrib;
+            return 1;
+        }
+    return 0;
 }
 
 void RynkDOVFace::clear()
 {
-    auto attribs = std::move(FaceAttribs());
-    FaceAttribs().clear();
-    for (auto& entry : attribs)
-        for (RynkAttrib* attrib : entry.second)
-            attrib->unref();
+    std::vector<RynkDOVFaceRun> runs = std::move(rynkDOVFaceRuns());
+    rynkDOVFaceRuns().clear();
+    for (RynkDOVFaceRun& run : runs)
+        run.attrib->unref();
 }

@@ -11,6 +11,7 @@
 
 #include "RynkFeatureRecords.h"
 #include "RynkFileFormat.h"
+#include "RynkAppearanceRecords.h"
 #include "RynkGeometryRecords.h"
 #include "RynkLevelRecords.h"
 #include "RynkNodeAccess.h"
@@ -27,23 +28,6 @@ using namespace rynk_format;
 
 namespace
 {
-// Drops the creator's reference of a texture image being read.
-struct ImageHolder
-{
-    explicit ImageHolder(RynkTexImage* image) : m_image(image) {}
-    ~ImageHolder()
-    {
-        if (m_image)
-            m_image->unref();
-    }
-    ImageHolder(const ImageHolder&) = delete;
-    ImageHolder& operator=(const ImageHolder&) = delete;
-    RynkTexImage* get() const { return m_image; }
-    RynkTexImage* operator->() const { return m_image; }
-
-private:
-    RynkTexImage* m_image;
-};
 
 // A node already read from a part file, with the nesting depth below it.
 struct LoadedFile
@@ -134,6 +118,8 @@ public:
             pattern->unref();
         for (RynkHierarchy* copy : m_replaced)
             copy->unref();
+        for (PendingFaceAttribs& entry : m_faceAttribs)
+            entry.attrib->unref();
     }
 
     RynkHierarchy* run(const unsigned char* data, std::size_t size, int& height, std::string& error);
@@ -198,6 +184,8 @@ private:
     // them may still be completed.
     std::vector<RynkHierarchy*> m_replaced;
     std::map<RynkPart*, std::string> m_bodyTexts;
+    // Attributes of kernel faces, given once the bodies are received; each holds one reference.
+    std::vector<PendingFaceAttribs> m_faceAttribs;
     // Links of references to nodes of this file, completed once the file passed.
     std::vector<PendingLink> m_pending;
     struct PendingLayer
@@ -362,6 +350,8 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
     case RecordPartBox:
     case RecordKernelBodies:
     case RecordFaceEdges:
+    case RecordFaceAppearance:
+    case RecordKernelFaceAttribs:
         return partRecord(type, r);
     case RecordPMIDataManager:
         return pmiDataManagerRecord(r);
@@ -709,6 +699,10 @@ bool FileDecoder::partRecord(std::uint16_t type, Reader& r)
         return readPartBox(r, part, error) || fail(error);
     if (type == RecordFaceEdges)
         return readFaceEdges(r, part, error) || fail(error);
+    if (type == RecordFaceAppearance)
+        return readFaceAppearance(r, part, error) || fail(error);
+    if (type == RecordKernelFaceAttribs)
+        return readKernelFaceAttribs(r, part, m_faceAttribs, error) || fail(error);
     if (isLevelRecord(type))
         return readLevelRecord(type, r, part, error) || fail(error);
     if (m_bodyTexts.count(part))
@@ -731,6 +725,14 @@ bool FileDecoder::receiveBodies()
             return fail(error);
         }
         received.emplace_back(part, std::move(tags));
+    }
+    std::string error;
+    if (!applyKernelFaceAttribs(m_faceAttribs, received, error))
+    {
+        for (const auto& done : received)
+            for (int tag : done.second)
+                GK_ENTITY_delete(tag);
+        return fail(error);
     }
     for (const auto& [part, tags] : received)
         for (int tag : tags)
@@ -836,67 +838,12 @@ bool FileDecoder::texImageRecord(Reader& r)
     RynkHierarchy* node = nullptr;
     if (!ownNode(r.u32(), node))
         return false;
-    RynkString name = r.str();
-    std::int32_t type = r.i32();
-    std::uint8_t wrapSet = r.u8();
-    std::int32_t wrap[3];
-    for (std::int32_t& v : wrap)
-        v = r.i32();
-    std::int32_t mapType = r.i32();
-    std::uint8_t extentSet = r.u8();
-    float u = r.f32();
-    float v = r.f32();
-    std::uint8_t source = r.u8();
-    if (!r.ok())
-        return fail("a texture image record is damaged");
-    ImageHolder image(RynkEntityFactory::createTexImage(type));
-    if (!image.get())
-        return fail("texture image \"" + name.toUtf8() + "\" has the unknown type " + std::to_string(type));
-    image->setName(name);
-    if (wrapSet)
-        image->setWrap(wrap[0], wrap[1], wrap[2]);
-    image->setMapType(mapType);
-    if (extentSet)
-        image->setExtent(u, v);
-    if (source == RynkTexImage::Described)
-    {
-        std::int32_t dims[4];
-        for (std::int32_t& d : dims)
-            d = r.i32();
-        std::int32_t border = r.i32();
-        std::int32_t bits = r.i32();
-        std::int32_t format = r.i32();
-        std::int32_t levels = r.i32();
-        std::uint32_t count = r.u32();
-        if (!r.ok() || count > r.left() / 4)
-            return fail("the pixels of texture image \"" + name.toUtf8() + "\" are longer than their record");
-        std::vector<int> data(count);
-        for (int& d : data)
-            d = r.i32();
-        std::uint32_t fileSize = r.u32();
-        const unsigned char* bytes = nullptr;
-        if (!r.ok() || !r.take(fileSize, bytes))
-            return fail("the image file of texture image \"" + name.toUtf8() + "\" is longer than its record");
-        RynkTexImageDescription* description = RynkEntityFactory::createTexImageDescription();
-        description->setDimension(dims[0], dims[1], dims[2], dims[3]);
-        description->setBorder(border);
-        description->setPixel(bits, format);
-        description->setLevelCount(levels);
-        description->setLevelData(0, data.data(), static_cast<int>(count));
-        description->setFileBytes(std::string(reinterpret_cast<const char*>(bytes), fileSize));
-        image->setDescription(description);
-        description->unref();
-    }
-    else if (source == RynkTexImage::ExternalFile)
-    {
-        RynkString location = r.str();
-        std::uint8_t flag = r.u8();
-        if (!r.ok() || !image->setExternalFile(location, flag != 0))
-            return fail("the image file reference of texture image \"" + name.toUtf8() + "\" is damaged");
-    }
-    else if (source != RynkTexImage::NoSource)
-        return fail("texture image \"" + name.toUtf8() + "\" has an unknown source");
-    node->addAttrib(image.get());
+    std::string error;
+    RynkTexImage* image = readTexImageFields(r, error);
+    if (!image)
+        return fail(error);
+    node->addAttrib(image);
+    image->unref();
     return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include "RynkFeatureRecords.h"
 #include "RynkFileFormat.h"
+#include "RynkAppearanceRecords.h"
 #include "RynkGeometryRecords.h"
 #include "RynkLevelRecords.h"
 #include "RynkNodeAccess.h"
@@ -380,51 +381,7 @@ void writeTexImage(Writer& w, std::uint32_t node, const RynkTexImage* t)
 {
     w.begin(RecordTexImage);
     w.u32(node);
-    RynkString name;
-    t->getName(name);
-    w.str(name);
-    w.i32(t->getTextureType());
-    int wrap[3] = {};
-    w.u8(t->getWrap(wrap[0], wrap[1], wrap[2]) ? 1 : 0);
-    for (int v : wrap)
-        w.i32(v);
-    int mapType = 0;
-    t->getMapType(mapType);
-    w.i32(mapType);
-    float extent[2] = {};
-    w.u8(t->getExtent(extent[0], extent[1]) ? 1 : 0);
-    w.f32(extent[0]);
-    w.f32(extent[1]);
-    RynkTexImage::Source source = t->getSource();
-    w.u8(static_cast<std::uint8_t>(source));
-    if (source == RynkTexImage::Described)
-    {
-        const RynkTexImageDescription* d = t->getDescription();
-        int dims[4] = {};
-        d->getDimension(dims[0], dims[1], dims[2], dims[3]);
-        for (int v : dims)
-            w.i32(v);
-        w.i32(d->getBorder());
-        int bits = 0, format = 0;
-        d->getPixel(bits, format);
-        w.i32(bits);
-        w.i32(format);
-        w.i32(d->getLevelCount());
-        w.u32(static_cast<std::uint32_t>(d->levelData().size()));
-        for (int v : d->levelData())
-            w.i32(v);
-        w.u32(static_cast<std::uint32_t>(d->fileBytes().size()));
-        for (char b : d->fileBytes())
-            w.u8(static_cast<std::uint8_t>(b));
-    }
-    else if (source == RynkTexImage::ExternalFile)
-    {
-        RynkString location;
-        bool flag = false;
-        t->getExternalFile(location, flag);
-        w.str(location);
-        w.u8(flag ? 1 : 0);
-    }
+    writeTexImageFields(w, t);
     w.end();
 }
 
@@ -554,6 +511,7 @@ void writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uin
         writePartGeometry(w, i, const_cast<RynkPart*>(static_cast<const RynkPart*>(node)),
                           dov == bodies.end() ? std::string() : dov->second);
         writePartLevels(w, i, static_cast<const RynkPart*>(node));
+        writePartAppearance(w, i, const_cast<RynkPart*>(static_cast<const RynkPart*>(node)));
     }
 }
 

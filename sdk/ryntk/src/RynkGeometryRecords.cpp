@@ -239,9 +239,6 @@ bool transmitKernelBodies(const RynkPart* part, std::string& dov, std::string& e
     return true;
 }
 
-namespace
-{
-// The faces of a B-rep in file order: region by region, shell by shell.
 std::vector<RynkFace*> facesOf(RynkBrep* brep)
 {
     std::vector<RynkFace*> out;
@@ -270,6 +267,9 @@ std::vector<RynkFace*> facesOf(RynkBrep* brep)
     }
     return out;
 }
+
+namespace
+{
 
 // Record 61, only when some face has edges (older readers skip it).
 void writeFaceEdges(Writer& w, std::uint32_t node, RynkBrep* brep)

@@ -16,6 +16,9 @@ constexpr Record RecordPartBox = static_cast<Record>(31);
 constexpr Record RecordKernelBodies = static_cast<Record>(32);
 constexpr Record RecordFaceEdges = static_cast<Record>(61);
 
+// The faces of a B-rep in file order: region by region, shell by shell.
+std::vector<RynkFace*> facesOf(RynkBrep* brep);
+
 void writeMaterialFields(Writer& w, const RynkMaterial* m, std::int32_t patternIndex);
 // A new material (one reference, the caller's) with the pattern index it names, or null when damaged.
 RynkMaterial* readMaterialFields(Reader& r, std::int32_t& patternIndex);

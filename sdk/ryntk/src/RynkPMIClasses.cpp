@@ -20,9 +20,13 @@ const ClassInfo classTable[] = {
 #include "ryntk/RynkPMIClasses.def"
 };
 
-#define PMI_FIELD(C, No, Name, K) {C::classTypeID, No, #Name, Shape::Single, Kind::K},
-#define PMI_LIST(C, No, Name, K) {C::classTypeID, No, #Name, Shape::List, Kind::K},
-#define PMI_ARRAY(C, No, Name, K) {C::classTypeID, No, #Name, Shape::Array, Kind::K},
+#define PMI_FIELD(C, No, Name, K) {C::classTypeID, No, #Name, Shape::Single, Kind::K, nullptr},
+#define PMI_LIST(C, No, Name, K) {C::classTypeID, No, #Name, Shape::List, Kind::K, nullptr},
+#define PMI_ARRAY(C, No, Name, K) {C::classTypeID, No, #Name, Shape::Array, Kind::K, nullptr},
+#define PMI_CHILD(C, No, Name, T)                                                                            \
+    {C::classTypeID, No, #Name, Shape::Single, Kind::Child, []() -> RynkPMIGenericEntity* { return new T; }},
+#define PMI_CHILDREN(C, No, Name, T)                                                                         \
+    {C::classTypeID, No, #Name, Shape::List, Kind::Child, []() -> RynkPMIGenericEntity* { return new T; }},
 const FieldInfo fieldTable[] = {
 #include "ryntk/RynkPMIClasses.def"
 };
@@ -75,10 +79,17 @@ const FieldInfo* fieldOf(const RynkPMIGenericEntity* entity, const std::string& 
 bool fits(const FieldInfo& field, const RynkPMIGenericEntity::FieldValue& value)
 {
     const std::size_t ints = value.ints.size(), reals = value.reals.size(), texts = value.texts.size();
+    const std::size_t children = value.children.size();
     const std::size_t single = field.kind == Kind::Vector ? 3 : 1;
     const auto wanted = [&](std::size_t n) { return field.shape == Shape::Single ? n == single : true; };
+    if (field.kind == Kind::Child)
+        return wanted(children) && !ints && !reals && !texts;
+    if (children)
+        return false;
     switch (field.kind)
     {
+    case Kind::Child:
+        return false;
     case Kind::Int:
         return wanted(ints) && !reals && !texts;
     case Kind::Real:

@@ -19,7 +19,8 @@ enum class Kind
     Int,
     Real,
     Text,
-    Vector
+    Vector,
+    Child // sub-objects of the class `make` makes
 };
 
 struct ClassInfo
@@ -37,6 +38,7 @@ struct FieldInfo
     const char* name;
     Shape shape;
     Kind kind;
+    RynkPMIGenericEntity* (*make)(); // for Kind::Child
 };
 
 // The classes whose entities are of their own type (createPMI makes them), by type id or text name.
@@ -47,7 +49,7 @@ const ClassInfo* classes(std::size_t& count);
 const FieldInfo* fieldOf(const RynkPMIGenericEntity* entity, int number);
 const FieldInfo* fieldOf(const RynkPMIGenericEntity* entity, const std::string& name);
 const FieldInfo* fields(std::size_t& count);
-// Whether the value has what the field holds: one value (three reals for a vector) or any number of
-// values of the field's kind, and nothing of the others.
+// Whether the value has what the field holds: one value (three reals for a vector, a sub-object) or any
+// number of values of the field's kind, and nothing of the others.
 bool fits(const FieldInfo& field, const RynkPMIGenericEntity::FieldValue& value);
 } // namespace rynk_pmi

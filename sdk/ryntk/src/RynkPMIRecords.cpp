@@ -23,8 +23,14 @@ enum FieldKind : std::uint8_t
 {
     FieldInts = 0,
     FieldReals = 1,
-    FieldTexts = 2
+    FieldTexts = 2,
+    FieldChildren = 3
 };
+// A sub-object: its name and an empty field block.
+constexpr std::size_t minChild = 4 + 4;
+// Sub-objects inside sub-objects: deeper than this a record is refused, so that no file can make the
+// reader recurse without end.
+constexpr int maxChildDepth = 16;
 
 void writeFields(Writer& w, const RynkPMIGenericEntity* entity)
 {
@@ -33,7 +39,19 @@ void writeFields(Writer& w, const RynkPMIGenericEntity* entity)
     for (const auto& [number, value] : values)
     {
         w.u16(static_cast<std::uint16_t>(number));
-        if (!value.texts.empty())
+        if (!value.children.empty())
+        {
+            w.u8(FieldChildren);
+            w.u32(static_cast<std::uint32_t>(value.children.size()));
+            for (const RynkHeld<RynkPMIGenericEntity>& child : value.children)
+            {
+                RynkString name;
+                child.get()->getName(name);
+                w.str(name);
+                writeFields(w, child.get());
+            }
+        }
+        else if (!value.texts.empty())
         {
             w.u8(FieldTexts);
             w.u32(static_cast<std::uint32_t>(value.texts.size()));
@@ -57,9 +75,9 @@ void writeFields(Writer& w, const RynkPMIGenericEntity* entity)
     }
 }
 
-// Fields the entity's class does not have are read past; a field of its class whose values do not fit
-// it refuses the record.
-bool readFields(Reader& r, RynkPMIGenericEntity* entity, std::string& error)
+// Fields the entity's class does not have are read past (sub-objects of them too); a field of its class
+// whose values do not fit it refuses the record.
+bool readFields(Reader& r, RynkPMIGenericEntity* entity, std::string& error, int depth = 0)
 {
     const std::uint32_t count = r.u32();
     if (!r.ok() || count > r.left() / minField)
@@ -72,12 +90,14 @@ bool readFields(Reader& r, RynkPMIGenericEntity* entity, std::string& error)
         const int number = r.u16();
         const std::uint8_t kind = r.u8();
         const std::uint32_t values = r.u32();
-        const std::size_t width = kind == FieldInts ? 4 : kind == FieldReals ? 8 : 4;
-        if (!r.ok() || kind > FieldTexts || values > r.left() / width)
+        const std::size_t width = kind == FieldInts ? 4 : kind == FieldReals ? 8 : kind == FieldTexts ? 4 : minChild;
+        if (!r.ok() || kind > FieldChildren || values > r.left() / width ||
+            (kind == FieldChildren && depth >= maxChildDepth))
         {
             error = "a field of a PMI entity is damaged";
             return false;
         }
+        const rynk_pmi::FieldInfo* field = rynk_pmi::fieldOf(entity, number);
         RynkPMIGenericEntity::FieldValue value;
         for (std::uint32_t k = 0; k < values && r.ok(); ++k)
         {
@@ -85,15 +105,28 @@ bool readFields(Reader& r, RynkPMIGenericEntity* entity, std::string& error)
                 value.ints.push_back(r.i32());
             else if (kind == FieldReals)
                 value.reals.push_back(r.f64());
-            else
+            else if (kind == FieldTexts)
                 value.texts.push_back(r.str());
+            else
+            {
+                // A sub-object of a field the class lacks is read into a bare entity and dropped.
+                const bool known = field && field->kind == rynk_pmi::Kind::Child;
+                RynkHeld<RynkPMIGenericEntity> child(known ? field->make() : new RynkPMIGenericEntity);
+                child.get()->setName(r.str());
+                if (!r.ok() || !readFields(r, child.get(), error, depth + 1))
+                {
+                    if (error.empty())
+                        error = "a field of a PMI entity is damaged";
+                    return false;
+                }
+                value.children.push_back(child);
+            }
         }
         if (!r.ok())
         {
             error = "a field of a PMI entity is damaged";
             return false;
         }
-        const rynk_pmi::FieldInfo* field = rynk_pmi::fieldOf(entity, number);
         if (!field)
             continue;
         if (!rynk_pmi::fits(*field, value))

@@ -440,11 +440,32 @@ private:
             m_out << indent << "pmiref type=" << entityType << " id=" << entityId << " code=" << code
                   << " origin=" << origin << " path=" << quoted(text) << '\n';
         }
+        fields(e, indent);
+        generalAttributes(e, indent);
+    }
+
+    // The table fields of a PMI entity; a sub-object's between "pmichild" and "pmiend".
+    void fields(const RynkPMIGenericEntity* e, const std::string& indent)
+    {
         for (const auto& [fieldNumber, value] : e->fieldValues())
         {
             const rynk_pmi::FieldInfo* f = rynk_pmi::fieldOf(e, fieldNumber);
             if (!f)
                 continue;
+            if (f->kind == rynk_pmi::Kind::Child)
+            {
+                for (const RynkHeld<RynkPMIGenericEntity>& child : value.children)
+                {
+                    RynkString name;
+                    m_out << indent << "pmichild " << f->name;
+                    if (child.get()->getName(name) && !name.isEmpty())
+                        m_out << " name=" << quoted(name);
+                    m_out << '\n';
+                    fields(child.get(), indent + "  ");
+                    m_out << indent << "pmiend\n";
+                }
+                continue;
+            }
             if (f->kind == rynk_pmi::Kind::Text)
             {
                 for (const RynkString& item : value.texts)
@@ -468,7 +489,6 @@ private:
             if (whole)
                 m_out << indent << "pmifield " << f->name << ' ' << (joined.empty() ? "none" : joined) << '\n';
         }
-        generalAttributes(e, indent);
     }
 
     void associations(RynkHierarchy* n, const std::string& indent)
@@ -761,6 +781,18 @@ private:
             return pmiRefLine(parent, t, error);
         else if (word == "pmifield")
             return pmiFieldLine(parent, t, error);
+        else if (word == "pmichild")
+            return pmiChildLine(parent, t, error);
+        else if (word == "pmiend")
+        {
+            if (t.size() != 1 || m_pmiChildNode != parent || m_pmiChildren.empty())
+                error = "pmiend closes a pmichild";
+            else
+            {
+                m_pmiChildren.pop_back();
+                return true;
+            }
+        }
         else if (word == "pmiassoc")
             return pmiAssociationLine(parent, t, error);
         else if (word == "pmidata")
@@ -1028,6 +1060,7 @@ private:
         }
         auto* e = static_cast<RynkPMIGenericEntity*>(RynkEntityFactory::createPMI(type, node));
         e->unref();
+        m_pmiChildren.clear();
         int pmiType = 0;
         RynkString typeName;
         for (std::size_t i = 2; i < t.size(); ++i)
@@ -1410,12 +1443,58 @@ private:
 
     // A field of the node's last PMI entity: a text, a number, or numbers separated by "," ("none" for
     // an empty array). A list field gets an item per line.
+    // The entity that field lines fill: the open sub-object, else the node's last PMI entity.
+    RynkPMIGenericEntity* pmiFieldOwner(RynkHierarchy* node)
+    {
+        if (m_pmiChildNode == node && !m_pmiChildren.empty())
+            return m_pmiChildren.back();
+        const auto& attribs = RynkNodeAccess::attribs(node);
+        return !attribs.empty() && attribs.back()->isOfSubType(RynkTypeId::PMIGenericEntity)
+                   ? static_cast<RynkPMIGenericEntity*>(attribs.back())
+                   : nullptr;
+    }
+
+    // A new sub-object in a field of the entity being filled ("pmichild FIELD [name=TEXT]"); the lines up
+    // to its "pmiend" fill it.
+    bool pmiChildLine(RynkHierarchy* node, const std::vector<Token>& t, std::string& error)
+    {
+        RynkPMIGenericEntity* e = pmiFieldOwner(node);
+        const rynk_pmi::FieldInfo* f = e && t.size() >= 2 ? rynk_pmi::fieldOf(e, t[1].utf8()) : nullptr;
+        if (!f || f->kind != rynk_pmi::Kind::Child || t.size() > 3)
+        {
+            error = "pmichild needs a sub-object field of the PMI entity, and at most a name";
+            return false;
+        }
+        RynkHeld<RynkPMIGenericEntity> child(f->make());
+        if (t.size() == 3)
+        {
+            const Field named(t[2]);
+            if (named.key != "name")
+            {
+                error = "bad pmichild field \"" + named.key + "\"";
+                return false;
+            }
+            child.get()->setName(RynkString(named.value));
+        }
+        RynkPMIGenericEntity::FieldValue value;
+        auto it = e->fieldValues().find(f->number);
+        if (f->shape == rynk_pmi::Shape::List && it != e->fieldValues().end())
+            value = it->second;
+        if (f->shape == rynk_pmi::Shape::List)
+            value.children.push_back(child);
+        else
+            value.children.assign(1, child);
+        e->setFieldValue(f->number, std::move(value));
+        if (m_pmiChildNode != node)
+            m_pmiChildren.clear();
+        m_pmiChildNode = node;
+        m_pmiChildren.push_back(child.get());
+        return true;
+    }
+
     bool pmiFieldLine(RynkHierarchy* node, const std::vector<Token>& t, std::string& error)
     {
-        const auto& attribs = RynkNodeAccess::attribs(node);
-        auto* e = !attribs.empty() && attribs.back()->isOfSubType(RynkTypeId::PMIGenericEntity)
-                      ? static_cast<RynkPMIGenericEntity*>(attribs.back())
-                      : nullptr;
+        RynkPMIGenericEntity* e = pmiFieldOwner(node);
         if (!e || t.size() != 3)
         {
             error = "pmifield needs a field name and a value, after a pmi line";
@@ -1603,6 +1682,9 @@ private:
     RynkHierarchy* m_root = nullptr;
     std::vector<RynkHierarchy*> m_nodes;
     std::vector<Open> m_open;
+    // Sub-objects open in the PMI entity being filled (pmichild ... pmiend), of that node.
+    std::vector<RynkPMIGenericEntity*> m_pmiChildren;
+    RynkHierarchy* m_pmiChildNode = nullptr;
     std::vector<Link> m_links;
     std::map<std::string, RynkHierarchy*> m_labels;
     std::set<RynkHierarchy*> m_unplaced;

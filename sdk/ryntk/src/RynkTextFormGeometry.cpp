@@ -1,13 +1,17 @@
 // The text form of a part's geometry: its B-rep (wires, regions, shells of faces), box and kernel bodies.
 #include "RynkTextFormGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <locale>
 #include <sstream>
 
+#include "RynkDOVFaceRuns.h"
+#include "RynkGeometryRecords.h"
 #include "gelmorite/gk.h"
 #include "gelmorite/gk_test.h"
+#include "ryntk/RynkDOVEntityFactory.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkMaterial.h"
 #include "ryntk/RynkShape.h"
@@ -473,11 +477,75 @@ void printLevels(RynkPart* part, std::ostream& out, const std::string& indent)
 }
 } // namespace
 
+// `appearance face=N colour=R,G,B[,A]` (face N of the B-rep) or `appearance body=B faces=I,J,...
+// colour=...` (faces of kernel body B): a material of that diffuse colour.
+bool appearanceLine(RynkPart* part, const std::vector<std::string>& args, std::string& error)
+{
+    std::map<std::string, std::string> f;
+    std::vector<double> rgba;
+    if (!fields(args, 1, f, error))
+        return false;
+    if (!f.count("colour") || !numbers(f["colour"], rgba, 0) || (rgba.size() != 3 && rgba.size() != 4))
+        return (error = "appearance needs colour=r,g,b or r,g,b,a"), false;
+    RynkMaterial* material = RynkEntityFactory::createMaterial(0);
+    material->setDiffuse(static_cast<float>(rgba[0]), static_cast<float>(rgba[1]), static_cast<float>(rgba[2]),
+                         rgba.size() == 4 ? static_cast<float>(rgba[3]) : 1.0f, 0);
+    struct Release
+    {
+        RynkMaterial* m;
+        ~Release() { m->unref(); }
+    } release{material};
+    std::vector<double> v;
+    if (f.count("face"))
+    {
+        RynkBrep* brep = nullptr;
+        if (!numbers(f["face"], v, 1) || part->getBrep(brep) != 1 || !brep)
+            return (error = "appearance face= needs a face of the part's B-rep"), false;
+        const std::vector<RynkFace*> faces = rynk_format::facesOf(brep);
+        if (v[0] < 0 || v[0] >= static_cast<double>(faces.size()))
+            return (error = "the B-rep has no such face"), false;
+        faces[static_cast<std::size_t>(v[0])]->setMaterial(material);
+        return true;
+    }
+    std::vector<double> which;
+    int body = 0;
+    if (!f.count("body") || !numbers(f["body"], v, 1) || !f.count("faces") || !numbers(f["faces"], which, 0) ||
+        v[0] < 0 || part->getKernelBody(static_cast<int>(v[0]), body) != 1)
+        return (error = "appearance needs face=N, or body=B of the part's kernel bodies and faces=I,J,..."), false;
+    int n = 0;
+    gk_tag_t* faces = nullptr;
+    GK_BODY_ask_faces(body, &n, &faces);
+    bool ok = true;
+    for (double i : which)
+    {
+        int index = 0;
+        ok = ok && i >= 0 && i < n && RynkDOVFace::addAttrib(faces[static_cast<int>(i)], material, index) == 1;
+    }
+    GK_MEMORY_free(faces);
+    return ok || ((error = "the kernel body has no such face"), false);
+}
+
+void printAppearance(const RynkAttrib* a, std::ostream& out)
+{
+    RynkString name;
+    a->getName(name);
+    if (a->isOfType(RynkTypeId::TexImage) == 1)
+    {
+        out << " texture=\"" << name.toUtf8() << "\"";
+        return;
+    }
+    const float* rgba = static_cast<const RynkMaterial*>(a)->channel(RynkMaterial::Diffuse);
+    const double values[4] = {rgba[0], rgba[1], rgba[2], rgba[3]};
+    if (!name.isEmpty())
+        out << " material=\"" << name.toUtf8() << "\"";
+    out << " colour=" << list(values, 4);
+}
+
 bool isGeometryStatement(const std::string& word)
 {
     return word == "brep" || word == "wire" || word == "region" || word == "shell" || word == "box" ||
            word == "body" || word == "shape" || word == "primset" || word == "wireframe" || word == "version" ||
-           word == "tess";
+           word == "tess" || word == "appearance";
 }
 
 bool geometryLine(RynkHierarchy* node, const std::vector<std::string>& args, std::string& error)
@@ -545,6 +613,8 @@ bool geometryLine(RynkHierarchy* node, const std::vector<std::string>& args, std
     }
     if (word == "shape" || word == "primset" || word == "wireframe" || word == "version" || word == "tess")
         return levelLine(part, args, error);
+    if (word == "appearance")
+        return appearanceLine(part, args, error);
     if (word == "box")
     {
         if (args.size() != 2 || !box(args[1], lower, upper))
@@ -628,6 +698,23 @@ void printGeometry(RynkHierarchy* node, std::ostream& out, const std::string& in
             }
         }
     }
+    if (brep)
+    {
+        const std::vector<RynkFace*> faces = rynk_format::facesOf(brep);
+        for (std::size_t i = 0; i < faces.size(); ++i)
+        {
+            RynkMaterial* material = nullptr;
+            RynkTexImage* image = nullptr;
+            for (const RynkAttrib* a : {faces[i]->getMaterial(material) ? static_cast<RynkAttrib*>(material) : nullptr,
+                                        faces[i]->getTexImage(image) ? static_cast<RynkAttrib*>(image) : nullptr})
+                if (a)
+                {
+                    out << indent << "appearance face=" << i;
+                    printAppearance(a, out);
+                    out << '\n';
+                }
+        }
+    }
     printLevels(part, out, indent);
     const int* tags = nullptr;
     int count = 0;
@@ -644,5 +731,26 @@ void printGeometry(RynkHierarchy* node, std::ostream& out, const std::string& in
             out << indent << "body box " << list(kernelBox.coord, 6) << '\n';
         else
             out << indent << "# kernel body of type " << type << ", box " << list(kernelBox.coord, 6) << '\n';
+    }
+    // The appearance of the bodies' faces, run by run.
+    for (int i = 0; i < count && !rynkDOVFaceRuns().empty(); ++i)
+    {
+        int n = 0;
+        gk_tag_t* faces = nullptr;
+        if (GK_BODY_ask_faces(tags[i], &n, &faces) != GK_OK)
+            continue;
+        for (const RynkDOVFaceRun& run : rynkDOVFaceRuns())
+        {
+            std::string indices;
+            for (int f = 0; f < n; ++f)
+                if (std::find(run.faces.begin(), run.faces.end(), faces[f]) != run.faces.end())
+                    indices += (indices.empty() ? "" : ",") + std::to_string(f);
+            if (indices.empty())
+                continue;
+            out << indent << "appearance body=" << i << " faces=" << indices;
+            printAppearance(run.attrib, out);
+            out << '\n';
+        }
+        GK_MEMORY_free(faces);
     }
 }

@@ -75,3 +75,30 @@ template <typename T> void rynkAssign(T*& slot, T* entity)
         slot->unref();
     slot = entity;
 }
+
+// One held reference to an entity: copies hold their own, the last one lets it go. Made from a new
+// entity it takes over the creator's reference.
+template <typename T> class RynkHeld
+{
+public:
+    explicit RynkHeld(T* adopted = nullptr) : m_entity(adopted) {}
+    RynkHeld(const RynkHeld& other) : m_entity(other.m_entity)
+    {
+        if (m_entity)
+            m_entity->ref();
+    }
+    RynkHeld& operator=(const RynkHeld& other)
+    {
+        rynkAssign(m_entity, other.m_entity);
+        return *this;
+    }
+    ~RynkHeld()
+    {
+        if (m_entity)
+            m_entity->unref();
+    }
+    T* get() const { return m_entity; }
+
+private:
+    T* m_entity;
+};

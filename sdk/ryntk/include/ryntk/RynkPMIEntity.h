@@ -78,6 +78,8 @@ public:
         std::vector<int> ints;
         std::vector<double> reals;
         std::vector<RynkString> texts;
+        // Sub-objects (texts, outlines, ...), each held by the entity.
+        std::vector<RynkHeld<RynkPMIGenericEntity>> children;
     };
     const std::map<int, FieldValue>& fieldValues() const { return m_fields; }
     void setFieldValue(int number, FieldValue value) { m_fields[number] = std::move(value); }
@@ -193,6 +195,41 @@ private:
     {                                                                                                        \
         editField(No).Member.assign(values, values + (values && count > 0 ? count : 0));                     \
     }
+// Sub-objects: the entity holds them; getters answer the held object (valid while the entity holds it).
+#define RYNK_PMI_CHILD_OF(No, Name, T)                                                                       \
+    int get##Name(T*& value) const                                                                           \
+    {                                                                                                        \
+        const FieldValue* f = field(No);                                                                     \
+        return f && !f->children.empty() ? (value = static_cast<T*>(f->children[0].get()), 1) : 0;           \
+    }                                                                                                        \
+    /* A new, empty sub-object in place of the one held before. */                                          \
+    T* add##Name()                                                                                           \
+    {                                                                                                        \
+        T* made = new T;                                                                                     \
+        editField(No).children.assign(1, RynkHeld<RynkPMIGenericEntity>(made));                              \
+        return made;                                                                                         \
+    }
+#define RYNK_PMI_CHILDREN_OF(No, Name, T)                                                                    \
+    int num##Name(int& count) const                                                                          \
+    {                                                                                                        \
+        const FieldValue* f = field(No);                                                                     \
+        return f ? (count = static_cast<int>(f->children.size()), 1) : 0;                                    \
+    }                                                                                                        \
+    int get##Name(int index, T*& value) const                                                                \
+    {                                                                                                        \
+        const FieldValue* f = field(No);                                                                     \
+        if (!f || index < 0 || static_cast<std::size_t>(index) >= f->children.size())                        \
+            return 0;                                                                                        \
+        value = static_cast<T*>(f->children[static_cast<std::size_t>(index)].get());                         \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    /* A new, empty sub-object at the end of the list. */                                                   \
+    T* add##Name()                                                                                           \
+    {                                                                                                        \
+        T* made = new T;                                                                                     \
+        editField(No).children.emplace_back(made);                                                           \
+        return made;                                                                                         \
+    }
 #define RYNK_PMI_ARRAY_Int(No, Name) RYNK_PMI_ARRAY_OF(No, Name, int, ints)
 #define RYNK_PMI_ARRAY_Real(No, Name) RYNK_PMI_ARRAY_OF(No, Name, double, reals)
 
@@ -247,5 +284,7 @@ private:
 #define PMI_FIELD(C, No, Name, Kind) RYNK_PMI_FIELD_##Kind(No, Name)
 #define PMI_LIST(C, No, Name, Kind) RYNK_PMI_LIST_##Kind(No, Name)
 #define PMI_ARRAY(C, No, Name, Kind) RYNK_PMI_ARRAY_##Kind(No, Name)
+#define PMI_CHILD(C, No, Name, T) RYNK_PMI_CHILD_OF(No, Name, T)
+#define PMI_CHILDREN(C, No, Name, T) RYNK_PMI_CHILDREN_OF(No, Name, T)
 #define PMI_METHODS(C) RYNK_PMI_METHODS_##C
 #include "ryntk/RynkPMIClasses.def"

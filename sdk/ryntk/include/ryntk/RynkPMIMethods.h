@@ -9,7 +9,7 @@
         count = static_cast<int>(m_references.size());                                                       \
         return 1;                                                                                            \
     }                                                                                                        \
-    /* 1 for an index below numReference; the out values are untouched otherwise. */                        \
+    /* 1 for an index below numReference; the out values are untouched otherwise. */                         \
     int getReference(int index, RynkPMIReference& reference, int& code, int& origin) const;                  \
     int addReference(const RynkPMIReference& reference, int code, int origin);                               \
     /* The same for a target named by its entity id, entity type and path; origin 0. */                     \
@@ -22,12 +22,14 @@
     int getVisualPolylineData(int& dimension, int& endCount, int& runCount, int*& ends, int*& runs,          \
                               double*& points) const;                                                        \
     /* Copies the arrays; the point count is the largest end times the dimension. */                         \
-    int setVisualPolylineData(int dimension, int endCount, int runCount, const int* ends, const int* runs,    \
+    int setVisualPolylineData(int dimension, int endCount, int runCount, const int* ends, const int* runs,   \
                               const double* points, int, const void*);                                       \
     int numVisualTextData(int& count) const;                                                                 \
-    /* The text and its position (three values). */                                                         \
+    /* The text and its position (three values). */                                                          \
     int getVisualTextData(int index, RynkString& text, double position[3]) const;                            \
     int addVisualTextData(const RynkString& text, const double position[3]);                                 \
+    /* The frame of the 2D content: its origin and the ends of its x and y axes. */                          \
+    RYNK_PMI_THREE_POINTS(VisualFrame, VisualFramePoints)                                                    \
                                                                                                              \
 private:                                                                                                     \
     struct Entry                                                                                             \
@@ -40,8 +42,32 @@ private:                                                                        
                                                                                                              \
 public:
 
+// Three points (nine values) of an array field, as one call gives and takes them.
+#define RYNK_PMI_THREE_POINTS(Name, Field)                                                                   \
+    int get##Name(double a[3], double b[3], double c[3]) const                                               \
+    {                                                                                                        \
+        int count = 0;                                                                                       \
+        const double* v = nullptr;                                                                           \
+        if (!get##Field(count, v) || count != 9)                                                             \
+            return 0;                                                                                        \
+        for (int k = 0; k < 3; ++k)                                                                          \
+        {                                                                                                    \
+            a[k] = v[k];                                                                                     \
+            b[k] = v[3 + k];                                                                                 \
+            c[k] = v[6 + k];                                                                                 \
+        }                                                                                                    \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    void set##Name(const double a[3], const double b[3], const double c[3])                                  \
+    {                                                                                                        \
+        const double v[9] = {a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]};                          \
+        set##Field(9, v);                                                                                    \
+    }
+
 #define RYNK_PMI_METHODS_RynkPMIAnnotation                                                                   \
-    int getNameComponents(RynkString& first, RynkString& second) const                                      \
+    /* Origin, direction and normal. */                                                                      \
+    RYNK_PMI_THREE_POINTS(DisplayPlane, DisplayPlanePoints)                                                  \
+    int getNameComponents(RynkString& first, RynkString& second) const                                       \
     {                                                                                                        \
         RynkString a, b;                                                                                     \
         const int hasFirst = getNameComponentFirst(a), hasSecond = getNameComponentSecond(b);                \
@@ -104,6 +130,76 @@ private:                                                                        
     int m_type = RynkTypeId::PMIFolder;                                                                      \
                                                                                                              \
 public:
+
+// Widths by measurement type (0 metres, 1 pixels) and by name.
+#define RYNK_PMI_WIDTHS(W)                                                                                   \
+    int get##W(int type, double& value) const                                                                \
+    {                                                                                                        \
+        return type == 0 ? get##W##Metres(value) : type == 1 ? get##W##Pixels(value) : 0;                    \
+    }                                                                                                        \
+    int get##W(RynkString& name) const                                                                       \
+    {                                                                                                        \
+        return get##W##Name(name);                                                                           \
+    }                                                                                                        \
+    int set##W(int type, double value)                                                                       \
+    {                                                                                                        \
+        if (type == 0)                                                                                       \
+            set##W##Metres(value);                                                                           \
+        else if (type == 1)                                                                                  \
+            set##W##Pixels(value);                                                                           \
+        return type == 0 || type == 1;                                                                       \
+    }                                                                                                        \
+    void set##W(const RynkString& name)                                                                      \
+    {                                                                                                        \
+        set##W##Name(name);                                                                                  \
+    }
+#define RYNK_PMI_METHODS_RynkPMIAnnotationOutlineStyle RYNK_PMI_WIDTHS(Width)
+#define RYNK_PMI_METHODS_RynkPMITextStyle RYNK_PMI_WIDTHS(TextLineWidth)
+
+// Placed texts by index, as the full toolkit asks for their parts.
+#define RYNK_PMI_PLACED_TEXTS(Name)                                                                          \
+    int get##Name##Direction(int index, double value[3]) const                                               \
+    {                                                                                                        \
+        RynkPMIPlacedText* placed = nullptr;                                                                 \
+        return get##Name(index, placed) && placed->getDirection(value);                                      \
+    }                                                                                                        \
+    int get##Name##Origin(int index, double value[3]) const                                                  \
+    {                                                                                                        \
+        RynkPMIPlacedText* placed = nullptr;                                                                 \
+        return get##Name(index, placed) && placed->getOrigin(value);                                         \
+    }                                                                                                        \
+    int get##Name##Text(int index, RynkPMIText*& text) const                                                 \
+    {                                                                                                        \
+        RynkPMIPlacedText* placed = nullptr;                                                                 \
+        return get##Name(index, placed) && placed->getText(text);                                            \
+    }
+#define RYNK_PMI_METHODS_RynkPMINote RYNK_PMI_PLACED_TEXTS(NoteText)
+#define RYNK_PMI_METHODS_RynkPMIUserDefinedSymbol RYNK_PMI_PLACED_TEXTS(UserDefinedSymbolText)
+
+// Positions, three values each.
+#define RYNK_PMI_METHODS_RynkPMICenterline                                                                   \
+    int numPosition(int& count) const                                                                        \
+    {                                                                                                        \
+        int values = 0;                                                                                      \
+        const double* all = nullptr;                                                                         \
+        count = getPositions(values, all) ? values / 3 : 0;                                                  \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    int getPosition(int index, double value[3]) const                                                        \
+    {                                                                                                        \
+        int values = 0;                                                                                      \
+        const double* all = nullptr;                                                                         \
+        if (!getPositions(values, all) || index < 0 || index >= values / 3)                                  \
+            return 0;                                                                                        \
+        for (int k = 0; k < 3; ++k)                                                                          \
+            value[k] = all[3 * index + k];                                                                   \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    void addPosition(const double value[3])                                                                  \
+    {                                                                                                        \
+        std::vector<double>& all = editField(510).reals;                                                     \
+        all.insert(all.end(), value, value + 3);                                                             \
+    }
 
 // Further bases of classes of the table (PMI_CLASS_MIXED, PMI_KIND_MIXED rows).
 #define RYNK_PMI_MIXINS_RynkPMIAnnotation , public RynkGeneralAttributes, public RynkValidationValues

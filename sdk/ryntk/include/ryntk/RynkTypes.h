@@ -42,6 +42,16 @@ enum : int
     PMIAnnotation = 350,
     PMIReferenceGeometry = 351,
     Feature = 352,
+    // Sub-objects of PMI entities (texts, their items and formats, outlines).
+    PMITextStyle = 360,
+    PMIText = 361,
+    PMITextItem = 362,
+    PMITextFormat = 363,
+    PMIDimensionText = 364,
+    PMIAnnotationOutlineStyle = 365,
+    PMIAnnotationOutline = 366,
+    PMIPlacedText = 367,
+    PMISpec = 368,
     TransmitBody = 150,
 
     Hierarchy = 300,
