@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -6,6 +8,7 @@
 #include "TestSupport.h"
 #include "ryntk/RynkFeature.h"
 #include "ryntk/RynkFile.h"
+#include "ryntk/RynkTextForm.h"
 #include "support/FeatureDescription.h"
 #include "support/RawRynFile.h"
 
@@ -184,4 +187,39 @@ TEST(Features, DamagedFeatureRecordsAreRefused)
     // The field count follows the type, the id and the name "hole".
     const std::size_t fields = 4 + 2 + 4 + 4 + 2 * 4;
     EXPECT_NE(flipped(fields + 2, 0x7FFF).find("damaged"), std::string::npos);
+}
+
+TEST(Features, TheTextFormPrintsAndMakesThem)
+{
+    Ref<RynkHierarchy> part(featuredPart());
+    std::ostringstream printed;
+    RynkTextForm::dump(part.get(), printed);
+    EXPECT_NE(printed.str().find("fpart 21\n"), std::string::npos) << printed.str();
+    std::istringstream in(printed.str());
+    std::string error;
+    Ref<RynkHierarchy> made(RynkTextForm::make(in, error));
+    ASSERT_TRUE(made) << error;
+    std::ostringstream again;
+    RynkTextForm::dump(made.get(), again);
+    EXPECT_EQ(again.str(), printed.str());
+
+    struct Case
+    {
+        const char* lines;
+        const char* error;
+    } cases[] = {{"feature 999", "feature needs the type"},
+                 {"ffield 200 ints 1", "follows a feature line"},
+                 {"feature 227\nfpart 381", "fpart needs"},
+                 {"feature 227\nffield 200 reals 1.5", "does not fit"},
+                 {"feature 227\nffield 9999 ints 1", "does not fit"},
+                 {"feature 231\nfpart 21\nfstrip 1,2", "fstrip needs"},
+                 {"feature 227\nfend", "fend closes"}};
+    for (const Case& c : cases)
+    {
+        std::istringstream bad(std::string("part \"p\"\n  ") +
+                               std::regex_replace(std::string(c.lines), std::regex("\n"), "\n  ") + "\n");
+        Ref<RynkHierarchy> refused(RynkTextForm::make(bad, error));
+        EXPECT_FALSE(refused) << c.lines;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.lines << ": " << error;
+    }
 }

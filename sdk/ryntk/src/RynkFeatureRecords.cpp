@@ -288,6 +288,26 @@ RynkRefCounted* readBody(Reader& r, const RynkRefCounted* parent, int depth, std
 }
 } // namespace
 
+bool featureHolds(const RynkRefCounted* parent, const RynkRefCounted* part)
+{
+    return holds(parent, part);
+}
+
+bool featureFieldFits(const RynkRefCounted* entity, int number, const RynkFieldStore::FieldValue& value)
+{
+    const FieldRow* row = fieldOf(entity, number);
+    return row && fits(row->kind, value);
+}
+
+RynkFieldStore* featureStore(RynkRefCounted* entity)
+{
+    if (entity->isOfSubType(RynkTypeId::Feature))
+        return static_cast<RynkFeature*>(entity);
+    if (entity->isOfSubType(RynkTypeId::FeaturePart))
+        return static_cast<RynkFeaturePart*>(entity);
+    return nullptr;
+}
+
 void writeFeature(Writer& w, std::uint32_t node, const RynkFeature* feature)
 {
     w.begin(static_cast<Record>(RecordFeature));
