@@ -292,13 +292,13 @@ Result RYNWriter::ConvertArcWeld(Result& out, ArcWeldDesignFeature* sc, RynkFeat
             // A bad surface loses this representation only; the weld's other references go on.
             if (strip->GetDimension() != 3)
             {
-                out.AddError(2, String("Unexpected Dimension of PolyTriangle"));
+                out.AddError(2, 2, String("Unexpected Dimension of PolyTriangle"));
                 usable = false;
                 break;
             }
             if (strip->GetType() != ePolyTriangleEnumStrip)
             {
-                out.AddError(2, String("Unexpected Type of PolyTriangle"));
+                out.AddError(2, 2, String("Unexpected Type of PolyTriangle"));
                 usable = false;
                 break;
             }

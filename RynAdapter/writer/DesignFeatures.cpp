@@ -312,7 +312,25 @@ bool RYNWriter::ConvertFeatureReference(GDEReference* reference, RynkHierarchy* 
     if (!AddGDEReferencePath(reference, locator, out, target))
         return false;
     int groups = 0, entities = 0;
-    return ConvertLocatorRef(locator, out, target, 1, groups, entities, m_lastInstanceNumber);
+    if (!ConvertLocatorRef(locator, out, target, 1, groups, entities, m_lastInstanceNumber))
+        return false;
+    if (locator->ResolveLocationURI())
+        return true;
+    // A location text: each part it names must be a node of this export.
+    String located;
+    locator->GetLocationURI(located);
+    const std::string text = located.ToUTF8();
+    if (text.empty() || text[0] != '#' || text.find("RYN-doc") == std::string::npos)
+        return false;
+    const std::string step = "part[@name='";
+    for (std::size_t at = text.find(step); at != std::string::npos; at = text.find(step, at + 1))
+    {
+        const std::size_t from = at + step.size(), to = text.find("']", from);
+        if (to == std::string::npos || !m_nodesByName ||
+            !m_nodesByName->Find(String(text.substr(from, to - from).c_str())))
+            return false;
+    }
+    return true;
 }
 
 void RYNWriter::ConvertFeatureSymbol(Result& out, GDEReference* reference, RynkFeature* feature, double f)

@@ -166,6 +166,8 @@ public:
     int SetPMIEntityId(varnel_api::Object* object, RynkPMIEntity* entity, int& groupCounter,
                        int& entityCounter);
     static bool GetIdFromApplicationRef(varnel_api::Object* object, int& id);
+    // The sub-type code of the element's sub-type text; `code` stays for a text not listed.
+    static varnel_api::Result GetFeatureSubType(varnel_api::Result& out, varnel60::Managed* element, int& code);
     static varnel_api::String GetUserValue(varnel_api::Object* object, const varnel_api::String& dataName,
                                            const varnel_api::String& valueTitle);
     static int GetReservedPropertyCode(const varnel_api::String& name);
@@ -449,8 +451,6 @@ private:
                                            RynkFeature* feature, RynkHierarchy* node, PendingReferences& pending);
     varnel_api::Result ConvertFeatureCommon(varnel_api::Result& out, varnel_api::Object* element, RynkFeature* feature,
                                             RynkHierarchy* node, PendingReferences& pending);
-    // The sub-type code of the element's sub-type text; `code` stays for a text not listed.
-    static varnel_api::Result GetFeatureSubType(varnel_api::Result& out, varnel60::Managed* element, int& code);
     // By the element's sub-type when it is one of `codes`, else by class.
     static RynkFeature* MakeFeature(varnel60::Managed* element, std::initializer_list<int> codes, int classId);
     static varnel_api::String FeatureLabel(varnel_api::Object* element);

@@ -72,7 +72,7 @@ struct Exported
         return out;
     }
 
-    WriterFixture f;
+    WriterFixture f{{"adapters/RYN/general/PMIOption", "PART_AND_ASM"}};
     std::unique_ptr<varnel_api::Object> document;
     RynkUnitHierarchy* root = nullptr;
     Result result;
@@ -102,13 +102,13 @@ TEST(DesignFeatureExport, SubTypeTextsAndTheRangesOfEachKind)
     RYNWriter::GetFeatureSubType(out, &unlisted, kept);
     EXPECT_EQ(kept, -7);
 
-    Exported e(R"(<FeatureDescriptions id="fd" ownerRef="#part">
+    Exported e(R"X(<FeatureDescriptions id="fd" ownerRef="#part">
     <ArcWeldDesignFeature id="w1" subType="FilletWeld" beadRadius="0.003" length="0.5"/>
     <ArcWeldDesignFeature id="w2" subType="Rivet"/>
     <DiscreteJoinDesignFeature id="j1" subType="JointMark"/>
     <DiscreteJoinDesignFeature id="j2" subType="ArcWeld"/>
     <SurfaceAddDesignFeature id="s1"/>
-  </FeatureDescriptions>)");
+  </FeatureDescriptions>)X");
     ASSERT_EQ(e.count(), 5);
     struct Want
     {
@@ -130,7 +130,7 @@ TEST(DesignFeatureExport, SubTypeTextsAndTheRangesOfEachKind)
 
 TEST(DesignFeatureExport, WeldSymbolsControlDirectionsAndTransforms)
 {
-    Exported e(R"(<FeatureDescriptions id="fd" ownerRef="#part">
+    Exported e(R"X(<FeatureDescriptions id="fd" ownerRef="#part">
     <DiscreteJoinDesignFeature id="cone" name="cone">
       <GDEReference id="r1" type="implementation" targetRef="#g1"/>
     </DiscreteJoinDesignFeature>
@@ -146,7 +146,7 @@ TEST(DesignFeatureExport, WeldSymbolsControlDirectionsAndTransforms)
   </FeatureDescriptions>
   <Cone id="g1" radius="0.003" halfAngle="0.6435011087932844"/>
   <Cone id="g2" radius="0.003" halfAngle="1.5707963267948966"/>
-  <Prism id="g3" radius="0.002" endV="0.005" sideCount="2"/>)");
+  <Prism id="g3" radius="0.002" endV="0.005" sideCount="2"/>)X");
     EXPECT_EQ(e.warnings(),
               (std::vector<std::string>{
                   "1/2 design feature DiscreteJoinDesignFeature \"flat\": the weld symbol's cone half angle 1.5708 is "
@@ -175,7 +175,7 @@ TEST(DesignFeatureExport, WeldSymbolsControlDirectionsAndTransforms)
 
 TEST(DesignFeatureExport, GroupsLabelsAndReferences)
 {
-    Exported e(R"(<FeatureDescriptions id="grouped" ownerRef="#part" name="G">
+    Exported e(R"X(<FeatureDescriptions id="grouped" ownerRef="#part" name="G">
     <ApplicationRef id="a1" application="RYNAdapter" label="id=5"/>
     <HoleFeature id="h1"/>
     <HoleFeature id="h2"/>
@@ -211,11 +211,11 @@ TEST(DesignFeatureExport, GroupsLabelsAndReferences)
     </ConstructionGeometry>
     <Plane id="plane" origin="0.001 0 0" xAxis="0 0 0" zAxis="0 0 1"/>
   </UserDefinedSymbolDisplay>
-  <Ann3DInstance id="instance" instancedRef="#symbol" displayRef="#display1"/>)");
+  <Ann3DInstance id="instance" instancedRef="#symbol" displayRef="#display1"/>)X");
     const std::vector<std::string> warnings = e.warnings();
     EXPECT_NE(std::find(warnings.begin(), warnings.end(), "1/2 Inapropriate Vector of Display Plane X Axis found."),
               warnings.end());
-    EXPECT_NE(std::find(warnings.begin(), warnings.end(), "2/0 Unexpected Dimension of PolyTriangle"), warnings.end());
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(), "2/2 Unexpected Dimension of PolyTriangle"), warnings.end());
     EXPECT_NE(std::find_if(warnings.begin(), warnings.end(),
                            [](const std::string& w) { return w.rfind("519/2 design feature ThreadedFeature", 0) == 0; }),
               warnings.end());
