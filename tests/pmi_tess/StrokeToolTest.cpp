@@ -420,6 +420,60 @@ TEST(StrokeTool, NotesDrawTheirFramesAndEndTheirLeadersOnThem)
     ExpectLine(lines, dot, "the rectangle's leader");
 }
 
+// The committed flipped line welds in draw version 3, text height 1, for each flip behaviour. "6" is 17/22
+// wide, "A" 18/22, each followed by the space factor 0.2; the tail's arm is 1.7677675.
+TEST(StrokeTool, FlippedLineWeldsFollowTheFlipBehaviour)
+{
+    const double w6 = 17.0 / 22 + 0.2, wA = 18.0 / 22 + 0.2, a = 1.7677675, tip = 0.8665565;
+    struct Case
+    {
+        const char* flip;
+        double sign;     // -1: mirrorY mirrors the normal layout about the arrow end
+        double fillet;   // where the fillets stand (the symbol's pen) in the first weld
+        double symbol;   // ... in the other welds, which have no sizes
+        double lineEnd;  // of the welds without sizes
+        double sizedEnd; // of the first weld
+    } cases[] = {
+        // Normal layout: sizes at 2, the symbol 3 past their end, then 3, 2 and 1 to the tail.
+        {"mirrorY", -1, 5 + w6, 5, 11, 11 + w6},
+        // Leftwards from the arrow: sizes end at -2, the symbol 3 before them, then 2, 1 and 1 to the tail.
+        {"shiftX", 1, -(w6 + 5), -5, -9, -(w6 + 9)},
+        // The normal order moved left by the sizes and the gaps, 8 in all; the tail at the sizes' start.
+        {"inOrder", 1, -5, -5, -8, -(w6 + 8)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.flip);
+        const auto lines = RunTool(std::string("--line-weld-version 3 --line-weld-flip ") + c.flip + " document " +
+                                   RYN_SOURCE_DIR "/examples/pmi-strokes/line-welds.xml");
+        const double m = c.sign, f = c.fillet, s = c.symbol;
+        // Fillets on both sides, the arrow side's below the line.
+        ExpectLine(lines, {0, 0, m * c.sizedEnd, 0}, "the fillets' reference line");
+        ExpectLine(lines, {m * (f - 1), 0, m * (f - 1), -2, m * (f + 1), 0, m * (f - 1), 0}, "the arrow-side fillet");
+        ExpectLine(lines, {m * (f - 1), 0, m * (f - 1), 2, m * (f + 1), 0, m * (f - 1), 0}, "the other-side fillet");
+        // The V groove hangs below the line at Y = -10.
+        ExpectLine(lines, {0, -10, m * c.lineEnd, -10}, "the groove's reference line");
+        ExpectLine(lines, {m * (s - 1.8), -12, m * s, -10, m * (s + 1.8), -12}, "the V");
+        // The field weld flag stands up at the arrow end and points to +x, unless the whole is mirrored.
+        ExpectLine(lines, {0, -20, 0, -17.5, m * tip, -18, 0, -18.5}, "the field weld flag");
+        ExpectLine(lines, {m * (s - 1), -20, m * (s - 1), -22, m * (s + 1), -20, m * (s - 1), -20},
+                   "the fillet beside the flag");
+        // The tail opens away from the line; its box holds "A" over "B" beside it, the box as high as the tail.
+        const bool mirrored = c.sign < 0;
+        const double t = m * c.lineEnd, tailEnd = t - a;
+        ExpectLine(lines, {tailEnd, -30 + a, t, -30, tailEnd, -30 - a}, "the tail");
+        // Mirrored, the text stands 0.5 beyond the tail and the box 0.5 beyond the text; laid out leftwards,
+        // the text ends at the tail.
+        const double left = mirrored ? tailEnd : tailEnd - (wA + 0.5);
+        const double right = mirrored ? tailEnd - (0.5 + wA + 0.5) : tailEnd;
+        ExpectLine(lines, {left, -30 - a, right, -30 - a, right, -30 + a, left, -30 + a, left, -30 - a},
+                   "the reference-sign box");
+        // The backing strip's box stands on the line above the V at Y = -40.
+        ExpectLine(lines, {m * (s - 1.3), -40, m * (s - 1.3), -38.2, m * (s + 1.3), -38.2, m * (s + 1.3), -40},
+                   "the backing strip");
+    }
+}
+
 // Each list against the hand layout, within the tool's six decimals.
 void ExpectLines(const std::vector<std::vector<double>>& lines, std::size_t first,
                  const std::vector<std::vector<double>>& expected)
@@ -797,6 +851,10 @@ TEST(StrokeTool, RefusesWhatItCannotUse)
     EXPECT_EQ(status, 2);
     RunTool("document /nonexistent/none.xml", &status);
     EXPECT_EQ(status, 1);
+    RunTool("--line-weld-flip sideways text A", &status);
+    EXPECT_EQ(status, 2);
+    RunTool("--line-weld-version 4 text A", &status);
+    EXPECT_EQ(status, 2);
 }
 
 } // namespace

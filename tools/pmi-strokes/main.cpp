@@ -4,7 +4,9 @@
 //   pmi-strokes [OPTIONS] document IN.xml    tessellates every annotation instance of the document: its
 //                                            strokes, then its display's leaders
 // Options: --svg FILE, --list FILE (default: standard output), --xml FILE (the tessellated document),
-//          --font N, --height H, --aspect A, --origin X Y, --fonts-path DIR, --use-origin-anchor.
+//          --font N, --height H, --aspect A, --origin X Y, --fonts-path DIR, --use-origin-anchor,
+//          --line-weld-version N (1 to 3), --line-weld-flip mirrorY|shiftX|inOrder (after the version, which
+//          brings inOrder from 2 on).
 // The list has one line per polyline: its points as x,y (or x,y,z) separated by blanks, six decimals. The
 // SVG also draws the circles and arcs of the displays' construction geometry (a circle centre's, a
 // user-defined symbol's), seen from +z.
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "pmi_tess/PMITessFrame.h"
+#include "pmi_tess/PMITessLineWeldFrame.h"
 #include "ryntk/RynkString.h"
 #include "varnel/Xml.h"
 
@@ -51,12 +54,15 @@ struct Options
     float height = 1.0f, originX = 0.0f, originY = 0.0f;
     double aspect = 0.0;
     bool useOriginAnchor = false;
+    int lineWeldVersion = 1;
+    int lineWeldFlip = -1; // as the version leaves it
 };
 
 int Usage()
 {
     std::cerr << "usage: pmi-strokes [--svg FILE] [--list FILE] [--xml FILE] [--font N] [--height H] [--aspect A]\n"
                  "                   [--origin X Y] [--fonts-path DIR] [--use-origin-anchor]\n"
+                 "                   [--line-weld-version N] [--line-weld-flip mirrorY|shiftX|inOrder]\n"
                  "                   (text TEXT | document IN.xml)\n";
     return 2;
 }
@@ -109,6 +115,24 @@ bool ParseOptions(int argc, char** argv, Options& o)
         }
         else if (a == "--use-origin-anchor")
             o.useOriginAnchor = true;
+        else if (a == "--line-weld-version")
+        {
+            if (!number(v) || v < 1 || v > 3 || v != std::floor(v))
+                return false;
+            o.lineWeldVersion = static_cast<int>(v);
+        }
+        else if (a == "--line-weld-flip")
+        {
+            std::string flip;
+            if (!next(flip))
+                return false;
+            const char* names[] = {"mirrorY", "shiftX", "inOrder"};
+            for (int k = 0; k < 3; ++k)
+                if (flip == names[k])
+                    o.lineWeldFlip = k;
+            if (o.lineWeldFlip < 0)
+                return false;
+        }
         else if (a.size() > 1 && a[0] == '-' && a[1] == '-')
             return false;
         else
@@ -325,6 +349,9 @@ int main(int argc, char** argv)
     if (!o.fontsPath.empty())
         PMITessFrame::SetFontsPath(varnel_api::String(o.fontsPath));
     PMITessFrame::SetUseOriginAnchor(o.useOriginAnchor ? 1 : 0);
+    rynadapter::PMITessLineWeldFrame::SetDrawVersion(o.lineWeldVersion);
+    if (o.lineWeldFlip >= 0)
+        rynadapter::PMITessLineWeldFrame::SetFlipBehaviour(o.lineWeldFlip);
     Drawing lines;
     if (o.command == "text")
         lines.lines = StrokeText(o);
