@@ -109,17 +109,20 @@ TEST(DesignFeatureImport, EachKindBecomesItsElementWithItsSubType)
         c.add(k.code);
     c.add(11);                    // a measurement locator
     c.add(RynkTypeId::Feature);   // of no kind
+    // A reference into a part the file does not hold.
+    c.add(RynkSurfaceAddFeature::classTypeID)->addAssociatedGeometry(RynkPMIReference(49, 3, "Gone.part;0;9:"));
     Result out = c.convert();
     EXPECT_EQ(Errors(out), (std::vector<std::string>{"6/2 RynkFeature of type MeasurementLocator is not supported.",
-                                                     "6/2 Unsupported RynkFeature type found"}));
+                                                     "6/2 Unsupported RynkFeature type found",
+                                                     "519/2 design feature -1: a reference names no node of the file"}));
     const auto made = c.descriptions();
-    ASSERT_EQ(made.size(), std::size(cases) + 1);
+    ASSERT_EQ(made.size(), std::size(cases) + 2);
     for (std::size_t i = 0; i < std::size(cases); ++i)
     {
         EXPECT_EQ(Converted::elements(made[i]), std::vector<std::string>{cases[i].element}) << cases[i].code;
         EXPECT_EQ(made[i]->ResolveOwnerURI(), c.view);
     }
-    EXPECT_TRUE(Converted::elements(made.back()).empty());
+    EXPECT_TRUE(Converted::elements(made[std::size(cases)]).empty());
 }
 
 TEST(DesignFeatureImport, LengthsAreScaledAndCodesTranslated)

@@ -185,7 +185,11 @@ TEST(DesignFeatureExport, GroupsLabelsAndReferences)
     <Feature id="other"/>
   </FeatureDescriptions>
   <FeatureDescriptions id="loose" ownerRef="#part">
-    <ThreadedFeature id="t1">
+    <ThreadedFeature id="t1" sequenceRefs="#thread">
+      <Thread id="thread" type="M6"/>
+      <GDEReference id="found" type="attached">
+        <LocatorRef id="foundAt" locationRef="#VARNEL(RYN-doc/part[@name='P']/face[@ID='3'])"/>
+      </GDEReference>
       <GDEReference id="label" type="implementation" targetRef="#instance"/>
       <GDEReference id="lost" type="attached">
         <LocatorRef id="lostAt" locationRef="#VARNEL(RYN-doc/part[@name='nowhere']/face[@ID='3'])"/>
@@ -248,7 +252,7 @@ TEST(DesignFeatureExport, GroupsLabelsAndReferences)
     RynkEntityFactory::deleteMemory(xyz);
     int geometry = 0;
     threaded->numAssociatedGeometry(geometry);
-    EXPECT_EQ(geometry, 1) << "an unresolved reference keeps its entry";
+    EXPECT_EQ(geometry, 2) << "an unresolved reference keeps its entry";
 
     // The bad strip loses the lightweight representation only; the face stays associated geometry.
     auto* weld = static_cast<RynkArcWeldFeature*>(e.feature(2));
