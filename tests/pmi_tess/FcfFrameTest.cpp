@@ -1,5 +1,7 @@
 #include <array>
+#include <climits>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -399,6 +401,80 @@ TEST(FcfFrame, TheAllAroundCircleIsSplicedIntoTheLeaderInItsOwnDimension)
         EXPECT_DOUBLE_EQ(at(28, 0), -1);
         for (std::size_t i = 2; i < 27; ++i)
             EXPECT_NEAR(std::hypot(at(i, 0) + 4, at(i, 1) - 3), 0.5, 1e-8) << i;
+    }
+}
+
+} // namespace
+} // namespace rynadapter::test
+
+namespace rynadapter::test
+{
+namespace
+{
+// Hostile values give a well-formed drawing of finite points and leave the leaders in their dimension.
+TEST(GdtFrames, HostileValuesDrawSomethingWellFormed)
+{
+    using varnel60::Ann3DLeader;
+    const double huge = 1e300, nan = std::nan("");
+    Document doc;
+    auto* fcf = new FeatureControlFrame();
+    doc.AddAnnotation3D(fcf);
+    fcf->SetAllAround(true);
+    for (const char* value : {"<<>>", "<", "9999999999999999999999.5", ""})
+    {
+        Ann3DFCFToleranceCompartment* c = fcf->AddToleranceCompartment();
+        c->SetValue(String(value));
+        c->SetPrecision(1000);
+        c->SetUnitBasisValue(String("X"));
+        c->SetProjected(true);
+        c->SetProjectedValue(String("."));
+    }
+    auto* target = new DatumTarget();
+    doc.AddAnnotation3D(target);
+    target->SetDiameter(nan);
+    target->SetIndex(INT_MIN);
+    auto* fit = new FitDesignation();
+    doc.AddAnnotation3D(fit);
+    fit->SetValue(huge);
+    fit->SetHoleGrade(INT_MIN);
+    fit->SetHoleUpperDelta(-huge);
+    auto* symbol = new DatumFeatureSymbol();
+    doc.AddAnnotation3D(symbol);
+    symbol->SetLabel(String(std::string(20000, 'W').c_str()));
+    for (Object* annotation : std::initializer_list<Object*>{fcf, target, fit, symbol})
+    {
+        auto* display = new FitDesignationDisplay();
+        doc.AddAnn3DDisplay(display);
+        display->SetTextHeight(1.0);
+        display->SetPrecision(-7);
+        display->SetDisplayTolerance(true);
+        display->SetDisplayClearance(true);
+        Ann3DLeader* flat = AddLeader(*display, {1, 1, 2, 2, 3, 3, 4, 4}, 2);
+        Ann3DLeader* single = AddLeader(*display, {5, 5, 5}, 3);
+        for (int index : {-5, 0, 1})
+        {
+            GDE composite;
+            composite.AddGdeInstanceURI(String("#a"));
+            std::unique_ptr<PMITessFrame> frame(
+                CreatePMITessFrame(PMITessFrameContext(&composite, index, annotation, display)));
+            ASSERT_TRUE(frame);
+            varnel_api::Array<int> breaks;
+            varnel_api::Array<float> points, z;
+            frame->BuildStrokes(breaks, points);
+            frame->PlaceStrokes(breaks, points, z);
+            frame->FitLeaders();
+            ExpectWellFormed(breaks, points, z);
+        }
+        // A fitted leader may lose its curve; one that stays keeps its dimension and whole points.
+        if (const PolyLine* line = flat->GetCurve())
+        {
+            EXPECT_EQ(line->GetDimension(), 2);
+            EXPECT_EQ(line->GetPoints().Count() % 2, 0u);
+        }
+        if (const PolyLine* line = single->GetCurve())
+        {
+            EXPECT_EQ(line->GetPoints().Count(), 3u);
+        }
     }
 }
 

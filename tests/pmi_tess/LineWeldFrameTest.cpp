@@ -888,6 +888,42 @@ TEST_F(LineWeldFrame, StaggeredSymmetricAndIdentifiedWeldsMoveTheirSides)
     }
 }
 
+TEST_F(LineWeldFrame, ACompoundSideDrawsItsFigureAndItsSizeOnTheOuterRowInVersionThree)
+{
+    for (int version : {3, 2})
+    {
+        Frame::SetDrawVersion(version);
+        WeldFixture f;
+        f.weld->SetArrowSideSymbol(eAnn3DLineWeldSymbolSquare);
+        f.weld->SetArrowSideCompoundWeld(1);
+        f.weld->SetArrowSideCompoundMainSize(String("1"));
+        Frame& frame = f.Build();
+        ExpectWellFormed(f.breaks, f.points);
+        Array<int> sizeBreaks{0};
+        Array<float> sizePoints;
+        float advance = 0.0f;
+        frame.StrokeString(1, &advance, 1.0f, 1.0f, String("1"), sizeBreaks, sizePoints, 0.0f, 1.0f, 0.0f, 0.0f);
+        const std::size_t sizeStrokes = sizeBreaks.Count() - 1;
+        if (version == 3)
+        {
+            // The size on the arrow side's outer row, -1.6 - 2.85; the symbol 3 past its end, hanging below.
+            float low = 0.0f;
+            for (int i = 0; i < f.breaks[sizeStrokes]; ++i)
+                low = std::min(low, f.points[2 * i + 1]);
+            EXPECT_NEAR(low, -4.45f, 0.06f);
+            const float x = 2.0f + advance + 3.0f - 0.5f;
+            ExpectPoints(f.Stroke(sizeStrokes), {x, 0, x, -4.5f, x + 2, -2.5f, x, -2.5f});
+            EXPECT_NEAR(frame.GetFrameHeight(), 2.8, 1e-6) << "the compound figure's advance";
+        }
+        else
+        {
+            // Before version 3 neither the compound size nor the compound figure: the plain square.
+            EXPECT_EQ(PointsPerStroke(f.breaks), (std::vector<int>{2, 2, 2}));
+            ExpectPoints(f.Stroke(0), {4.5f, 0, 4.5f, -2});
+        }
+    }
+}
+
 TEST_F(LineWeldFrame, TheGrooveGapTakesItsFormatsSizeAndUnusableSizesCountAsAbsent)
 {
     Frame::SetDrawVersion(3);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -20,15 +21,15 @@ std::atomic<long> g_nextId{1};
 void NoteId(const String& id)
 {
     // Keeps made ids clear of those read from files.
-    std::string text = id.ToUTF8();
-    if (text.size() < 3 || text.compare(0, 2, "id") != 0)
+    const std::u16string& text = id.Str();
+    if (text.size() < 3 || text[0] != u'i' || text[1] != u'd')
         return;
     long n = 0;
     for (std::size_t i = 2; i < text.size(); ++i)
     {
-        if (text[i] < '0' || text[i] > '9' || n > 100000000000L)
+        if (text[i] < u'0' || text[i] > u'9' || n > 100000000000L)
             return;
-        n = n * 10 + (text[i] - '0');
+        n = n * 10 + (text[i] - u'0');
     }
     long current = g_nextId.load();
     while (current <= n && !g_nextId.compare_exchange_weak(current, n + 1))
@@ -41,9 +42,10 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-std::vector<std::string> Words(const std::string& text)
+// Views into `text`, which must outlive them.
+std::vector<std::string_view> Words(std::string_view text)
 {
-    std::vector<std::string> words;
+    std::vector<std::string_view> words;
     std::size_t i = 0;
     while (i < text.size())
     {
@@ -58,40 +60,36 @@ std::vector<std::string> Words(const std::string& text)
     return words;
 }
 
-bool ParseInt(const std::string& word, int& value)
+bool ParseInt(std::string_view word, int& value)
 {
     const char* end = word.data() + word.size();
     auto r = std::from_chars(word.data(), end, value);
     return r.ec == std::errc() && r.ptr == end;
 }
 
-bool ParseReal(const std::string& word, double& value)
+bool ParseReal(std::string_view word, double& value)
 {
     const char* end = word.data() + word.size();
     auto r = std::from_chars(word.data(), end, value);
     return r.ec == std::errc() && r.ptr == end;
 }
 
-std::string RealText(double value)
+// Numbers as the shortest text that reads back the same.
+template <typename T> void AppendNumber(std::string& out, T value)
 {
     char buffer[64];
     auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, r.ptr);
+    out.append(buffer, r.ptr);
 }
 
-template <typename T> std::string Join(const Array<T>& values)
+template <typename T> void Join(const Array<T>& values, std::string& out)
 {
-    std::string text;
     for (std::size_t i = 0; i < values.Count(); ++i)
     {
         if (i)
-            text += ' ';
-        if constexpr (std::is_same_v<T, double>)
-            text += RealText(values[i]);
-        else
-            text += std::to_string(values[i]);
+            out += ' ';
+        AppendNumber(out, values[i]);
     }
-    return text;
 }
 
 // Items of a reference list are separated by blanks, so a text item escapes them.
@@ -112,7 +110,7 @@ std::string EscapeLinkText(const std::string& text)
     return out;
 }
 
-bool UnescapeLinkText(const std::string& text, std::string& out)
+bool UnescapeLinkText(std::string_view text, std::string& out)
 {
     out.clear();
     for (std::size_t i = 0; i < text.size(); ++i)
@@ -151,60 +149,94 @@ Result Fail(const char* text)
 
 String Schema::FormatValue(FieldKind kind, const EnumInfo* enumInfo, const FieldValue& value)
 {
+    if (kind == FieldKind::Text)
+        return std::get<String>(value);
+    std::string text;
+    AppendValueUTF8(kind, enumInfo, value, text);
+    return String(text);
+}
+
+void Schema::AppendValueUTF8(FieldKind kind, const EnumInfo* enumInfo, const FieldValue& value, std::string& out)
+{
     switch (kind)
     {
     case FieldKind::Text:
-        return std::get<String>(value);
+        out += std::get<String>(value).ToUTF8();
+        return;
     case FieldKind::Int:
-        return String(std::to_string(std::get<int>(value)));
+        AppendNumber(out, std::get<int>(value));
+        return;
     case FieldKind::Real:
-        return String(RealText(std::get<double>(value)));
+        AppendNumber(out, std::get<double>(value));
+        return;
     case FieldKind::Bool:
-        return String(std::get<bool>(value) ? "true" : "false");
+        out += std::get<bool>(value) ? "true" : "false";
+        return;
     case FieldKind::Vec:
     {
         const Vector& v = std::get<Vector>(value);
-        return String(RealText(v[0]) + " " + RealText(v[1]) + " " + RealText(v[2]));
+        for (int i = 0; i < 3; ++i)
+        {
+            if (i)
+                out += ' ';
+            AppendNumber(out, v[i]);
+        }
+        return;
     }
     case FieldKind::Reals:
-        return String(Join(std::get<Array<double>>(value)));
+        Join(std::get<Array<double>>(value), out);
+        return;
     case FieldKind::Ints:
-        return String(Join(std::get<Array<int>>(value)));
+        Join(std::get<Array<int>>(value), out);
+        return;
     case FieldKind::Enum:
-        return EnumBase(enumInfo, std::get<int>(value)).ToString();
+        out += EnumBase(enumInfo, std::get<int>(value)).ToString().ToUTF8();
+        return;
     case FieldKind::Ref:
     case FieldKind::Refs:
     {
-        std::string text;
+        bool first = true;
         for (const Link& link : std::get<Array<Link>>(value))
         {
             if ((link.target && !link.target->object) || !link.handle.IsNull())
                 continue; // its object was deleted, or it is a run-time handle
-            if (!text.empty())
-                text += ' ';
-            text += Object::LinkToText(link).ToUTF8();
+            if (!first)
+                out += ' ';
+            first = false;
+            out += Object::LinkToText(link).ToUTF8();
         }
-        return String(text);
+        return;
     }
     default:
-        return String();
+        return;
     }
 }
 
 bool Schema::ParseValue(FieldKind kind, const EnumInfo* enumInfo, const String& text, FieldValue& value,
                         String& error)
 {
-    std::string utf8 = text.ToUTF8();
-    std::vector<std::string> words = Words(utf8);
+    if (kind == FieldKind::Text)
+    {
+        value = text;
+        return true;
+    }
+    const std::string utf8 = text.ToUTF8();
+    return ParseValueUTF8(kind, enumInfo, utf8, value, error);
+}
+
+bool Schema::ParseValueUTF8(FieldKind kind, const EnumInfo* enumInfo, std::string_view utf8, FieldValue& value,
+                            String& error)
+{
+    const std::vector<std::string_view> words = Words(utf8);
     auto bad = [&](const char* what)
     {
-        error = String::Format("bad %s '%s'", what, utf8.c_str());
+        error = String::Format("bad %s '%.*s'", what, static_cast<int>(utf8.size()), utf8.data());
         return false;
     };
     switch (kind)
     {
     case FieldKind::Text:
-        value = text;
+        value = String::FromUTF8(utf8.data(), utf8.size());
         return true;
     case FieldKind::Int:
     {
@@ -244,33 +276,35 @@ bool Schema::ParseValue(FieldKind kind, const EnumInfo* enumInfo, const String& 
     case FieldKind::Reals:
     {
         Array<double> values;
-        for (const std::string& w : words)
+        values.Reserve(words.size());
+        for (std::string_view w : words)
         {
             double v = 0;
             if (!ParseReal(w, v))
                 return bad("number");
             values.Append(v);
         }
-        value = values;
+        value = std::move(values);
         return true;
     }
     case FieldKind::Ints:
     {
         Array<int> values;
-        for (const std::string& w : words)
+        values.Reserve(words.size());
+        for (std::string_view w : words)
         {
             int v = 0;
             if (!ParseInt(w, v))
                 return bad("integer");
             values.Append(v);
         }
-        value = values;
+        value = std::move(values);
         return true;
     }
     case FieldKind::Enum:
     {
         EnumBase e(enumInfo, -1);
-        if (!e.Set(text))
+        if (!e.Set(String::FromUTF8(utf8.data(), utf8.size())))
             return bad(enumInfo ? enumInfo->name : "enumeration value");
         value = e.GetValue();
         return true;
@@ -281,7 +315,8 @@ bool Schema::ParseValue(FieldKind kind, const EnumInfo* enumInfo, const String& 
         Array<Link> links;
         if (kind == FieldKind::Ref && words.size() != 1)
             return bad("reference");
-        for (const std::string& w : words)
+        links.Reserve(words.size());
+        for (std::string_view w : words)
         {
             Link link;
             std::string item;
@@ -292,9 +327,9 @@ bool Schema::ParseValue(FieldKind kind, const EnumInfo* enumInfo, const String& 
                 link.id = itemText.Substring(1);
             else
                 link.text = itemText;
-            links.Append(link);
+            links.Append(std::move(link));
         }
-        value = links;
+        value = std::move(links);
         return true;
     }
     default:
@@ -302,8 +337,20 @@ bool Schema::ParseValue(FieldKind kind, const EnumInfo* enumInfo, const String& 
     }
 }
 
-Object::Object(const ClassInfo& cls, Object* owner)
-    : m_class(&cls), m_id(String::Format("id%ld", g_nextId++))
+namespace
+{
+// "id" and the next number: made for every object, so without a format or a conversion.
+String MadeId()
+{
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, g_nextId++);
+    std::u16string text(u"id");
+    text.append(digits, r.ptr);
+    return String(text);
+}
+} // namespace
+
+Object::Object(const ClassInfo& cls, Object* owner) : m_class(&cls), m_id(MadeId())
 {
     if (owner)
         owner->Attach(this, nullptr);
@@ -677,15 +724,24 @@ String Object::GetContentText() const
     return Schema::FormatValue(Schema::ContentKind(*m_class), nullptr, m_content);
 }
 
-Result Object::SetContentText(const String& text)
+Result Object::SetContentUTF8(std::string_view text)
 {
     if (Schema::ContentKind(*m_class) == FieldKind::None)
         return Fail("the element holds no content");
     FieldValue parsed;
     String error;
-    if (!Schema::ParseValue(Schema::ContentKind(*m_class), nullptr, text, parsed, error))
+    if (!Schema::ParseValueUTF8(Schema::ContentKind(*m_class), nullptr, text, parsed, error))
         return Result(1, error);
     m_content = std::move(parsed);
+    return Result();
+}
+
+Result Object::SetContentText(const String& text)
+{
+    // Text content is kept as given, not through UTF-8.
+    if (Schema::ContentKind(*m_class) != FieldKind::Text)
+        return SetContentUTF8(text.ToUTF8());
+    m_content = text;
     return Result();
 }
 

@@ -134,6 +134,7 @@ struct Registry
     std::unordered_map<std::string, std::size_t> byUtf8Name;
     std::unordered_map<int, std::size_t> byId;
     std::unordered_map<const FieldInfo*, String> xmlNames;
+    std::unordered_map<const FieldInfo*, std::string> xmlNamesUtf8;
 
     ClassEntry& Entry(const varnel_api::ClassInfo& c) { return classes[index.at(&c)]; }
 
@@ -150,6 +151,7 @@ struct Registry
     {
         Entry(*f.owner).own.Append(&f);
         xmlNames[&f] = XmlNameOf(f);
+        xmlNamesUtf8[&f] = xmlNames[&f].ToUTF8();
     }
 
     void Complete(ClassEntry& e, std::vector<const varnel_api::ClassInfo*>& seen, const varnel_api::ClassInfo& c)
@@ -238,6 +240,7 @@ const ClassInfo* Schema::FindClass(int id)
 const Array<const FieldInfo*>& Schema::Fields(const ClassInfo& cls) { return TheRegistry().Entry(cls).all; }
 
 const String& Schema::XmlName(const FieldInfo& field) { return TheRegistry().xmlNames.at(&field); }
+const std::string& Schema::XmlNameUTF8(const FieldInfo& field) { return TheRegistry().xmlNamesUtf8.at(&field); }
 
 const FieldInfo* Schema::FindField(const ClassInfo& cls, const String& xmlName)
 {

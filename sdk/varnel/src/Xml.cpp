@@ -26,7 +26,7 @@ const char* const kRole = "ownerField";
 // U+FFFD in UTF-8.
 const char* const kReplacement = "\xEF\xBF\xBD";
 
-void Escape(std::ostream& out, const std::string& text, bool attribute)
+void Escape(std::string& out, const std::string& text, bool attribute)
 {
     // Runs of plain characters go out in one write.
     std::size_t run = 0;
@@ -73,13 +73,43 @@ void Escape(std::ostream& out, const std::string& text, bool attribute)
         }
         if (!replacement)
             continue;
-        out.write(text.data() + run, static_cast<std::streamsize>(i - run));
-        out << replacement;
+        out.append(text.data() + run, i - run);
+        out += replacement;
         i += length - 1;
         run = i + 1;
     }
-    out.write(text.data() + run, static_cast<std::streamsize>(text.size() - run));
+    out.append(text.data() + run, text.size() - run);
 }
+
+// What the writer puts out, gathered and handed to the stream in large pieces: many small stream
+// insertions cost more than the text they write.
+class Sink
+{
+public:
+    explicit Sink(std::ostream& out) : m_out(out) { m_text.reserve(kPiece + 4096); }
+    ~Sink() { Flush(); }
+    Sink(const Sink&) = delete;
+    Sink& operator=(const Sink&) = delete;
+    std::string& Text() { return m_text; }
+    // After each element: the text goes out once a piece is full.
+    void Step()
+    {
+        if (m_text.size() >= kPiece)
+            Flush();
+    }
+    void Flush()
+    {
+        m_out.write(m_text.data(), static_cast<std::streamsize>(m_text.size()));
+        m_text.clear();
+    }
+
+private:
+    static constexpr std::size_t kPiece = 1 << 16;
+    std::ostream& m_out;
+    std::string m_text;
+};
+
+
 
 bool IsChild(FieldKind kind)
 {
@@ -103,15 +133,9 @@ const FieldInfo* ImpliedField(const Object& parent, const Object& child,
     return field;
 }
 
-void Indent(std::ostream& out, std::size_t width)
+void Indent(std::string& out, std::size_t width)
 {
-    static const char spaces[] = "                                                                ";
-    for (; width > 0;)
-    {
-        const std::size_t n = std::min(width, sizeof spaces - 1);
-        out.write(spaces, static_cast<std::streamsize>(n));
-        width -= n;
-    }
+    out.append(width, ' ');
 }
 
 void NoteSingleField(std::vector<const FieldInfo*>& taken, const Object& sibling)
@@ -121,7 +145,7 @@ void NoteSingleField(std::vector<const FieldInfo*>& taken, const Object& sibling
         taken.push_back(held);
 }
 
-void WriteHandleNames(std::ostream& out, const Object& o, const FieldInfo& field,
+void WriteHandleNames(std::string& out, const Object& o, const FieldInfo& field,
                       const XmlWriter::HandleNames& names)
 {
     const FieldValue* value = o.FindValue(field);
@@ -136,28 +160,36 @@ void WriteHandleNames(std::ostream& out, const Object& o, const FieldInfo& field
     }
     if (text.empty())
         return;
-    out << ' ' << Schema::XmlName(field).ToUTF8() << "=\"";
+    out += ' ';
+    out += Schema::XmlNameUTF8(field);
+    out += "=\"";
     Escape(out, text, true);
-    out << '"';
+    out += '"';
 }
 
 // `implied` is the role a reader would give the object, for an object with an owner.
-void WriteObject(std::ostream& out, const Object& o, int depth, bool indented, bool owned,
-                 const FieldInfo* implied, const XmlWriter::HandleNames& names)
+void WriteObject(Sink& sink, const Object& o, int depth, bool indented, bool owned, const FieldInfo* implied,
+                 const XmlWriter::HandleNames& names)
 {
+    std::string& out = sink.Text();
     const std::size_t indent = static_cast<std::size_t>(depth) * 2;
     if (indented)
         Indent(out, indent);
-    out << '<' << o.GetClass().name << " id=\"";
+    out += '<';
+    out += o.GetClass().name;
+    out += " id=\"";
     Escape(out, o.GetId().ToUTF8(), true);
-    out << '"';
+    out += '"';
     if (owned && implied != o.GetOwnerField())
     {
-        out << ' ' << kRole << "=\"";
+        out += ' ';
+        out += kRole;
+        out += "=\"";
         if (o.GetOwnerField())
-            Escape(out, Schema::XmlName(*o.GetOwnerField()).ToUTF8(), true);
-        out << '"';
+            Escape(out, Schema::XmlNameUTF8(*o.GetOwnerField()), true);
+        out += '"';
     }
+    std::string text;
     for (const FieldInfo* field : Schema::Fields(o.GetClass()))
     {
         if (field->kind == FieldKind::Handles && names)
@@ -167,42 +199,53 @@ void WriteObject(std::ostream& out, const Object& o, int depth, bool indented, b
         const FieldValue* value = o.FindValue(*field);
         if (!value)
             continue;
-        const String text = Schema::FormatValue(field->kind, field->enumInfo, *value);
+        text.clear();
+        Schema::AppendValueUTF8(field->kind, field->enumInfo, *value, text);
         // References that hold only run-time handles have nothing to write.
-        if (text.IsEmpty() && (field->kind == FieldKind::Ref || field->kind == FieldKind::Refs) &&
+        if (text.empty() && (field->kind == FieldKind::Ref || field->kind == FieldKind::Refs) &&
             !std::get<Array<Link>>(*value).IsEmpty() && !std::get<Array<Link>>(*value)[0].handle.IsNull())
             continue;
-        out << ' ' << Schema::XmlName(*field).ToUTF8() << "=\"";
-        Escape(out, text.ToUTF8(), true);
-        out << '"';
+        out += ' ';
+        out += Schema::XmlNameUTF8(*field);
+        out += "=\"";
+        Escape(out, text, true);
+        out += '"';
     }
     // Empty text content is written as none.
-    bool hasContent = o.HasContent() && !o.GetContentText().IsEmpty();
+    text.clear();
+    if (o.HasContent())
+        Schema::AppendValueUTF8(Schema::ContentKind(o.GetClass()), nullptr, o.Content(), text);
+    const bool hasContent = !text.empty();
     if (!hasContent && o.GetElements().IsEmpty())
     {
-        out << "/>\n";
+        out += "/>\n";
+        sink.Step();
         return;
     }
-    out << '>';
+    out += '>';
     if (hasContent)
-        Escape(out, o.GetContentText().ToUTF8(), false);
+        Escape(out, text, false);
     if (!o.GetElements().IsEmpty())
     {
         // Content ends where the first child starts, so that child follows it directly.
         if (!hasContent)
-            out << '\n';
+            out += '\n';
+        sink.Step();
         bool first = true;
         std::vector<const FieldInfo*> taken;
         for (const Object* child : o.GetElements())
         {
-            WriteObject(out, *child, depth + 1, !(first && hasContent), true, ImpliedField(o, *child, taken),
+            WriteObject(sink, *child, depth + 1, !(first && hasContent), true, ImpliedField(o, *child, taken),
                         names);
             first = false;
             NoteSingleField(taken, *child);
         }
-        Indent(out, indent);
+        Indent(sink.Text(), indent);
     }
-    out << "</" << o.GetClass().name << ">\n";
+    sink.Text() += "</";
+    sink.Text() += o.GetClass().name;
+    sink.Text() += ">\n";
+    sink.Step();
 }
 
 // The objects read, by id: open addressing on the id's hash, so that a look-up touches one slot and, on a
@@ -326,7 +369,7 @@ struct ParseState
         {
             if (text.empty())
                 return true;
-            Result r = frame.object->SetContentText(String::FromUTF8(text.data(), text.size()));
+            Result r = frame.object->SetContentUTF8(text);
             if (r.Ok())
                 return true;
             Fail(String("content of '") + String(frame.object->GetClass().name) + String("': ") +
@@ -348,10 +391,10 @@ String Quoted(const char* text)
 // Reads one attribute into the new object; false after a failure.
 bool ReadAttribute(ParseState& s, Object* object, const char* name, const char* text)
 {
-    String value = String::FromUTF8(text, std::strlen(text));
+    const std::size_t length = std::strlen(text);
     if (std::strcmp(name, "id") == 0)
     {
-        if (!object->SetId(value))
+        if (!object->SetId(String::FromUTF8(text, length)))
             return s.Fail(String("bad id ") + Quoted(text)), false;
         if (!s.ids.Insert(object))
             return s.Fail(String("repeated id ") + Quoted(text)), false;
@@ -386,7 +429,7 @@ bool ReadAttribute(ParseState& s, Object* object, const char* name, const char* 
                false;
     FieldValue parsed;
     String error;
-    if (!Schema::ParseValue(field->kind, field->enumInfo, value, parsed, error))
+    if (!Schema::ParseValueUTF8(field->kind, field->enumInfo, std::string_view(text, length), parsed, error))
         return s.Fail(String("attribute ") + Quoted(name) + String(": ") + error), false;
     object->StoreValue(*field, std::move(parsed));
     if (field->kind == FieldKind::Ref || field->kind == FieldKind::Refs)
@@ -506,7 +549,8 @@ bool BindLinks(ParseState& s)
 
 void XmlWriter::Write(const Object& root, std::ostream& out, const HandleNames& names)
 {
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    Sink sink(out);
+    sink.Text() += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     // A subtree written alone carries the role it has under its owner.
     const Object* owner = root.GetOwner();
     std::vector<const FieldInfo*> taken;
@@ -517,7 +561,7 @@ void XmlWriter::Write(const Object& root, std::ostream& out, const HandleNames& 
                 break;
             NoteSingleField(taken, *sibling);
         }
-    WriteObject(out, root, 0, true, owner != nullptr, owner ? ImpliedField(*owner, root, taken) : nullptr, names);
+    WriteObject(sink, root, 0, true, owner != nullptr, owner ? ImpliedField(*owner, root, taken) : nullptr, names);
 }
 
 std::string XmlWriter::WriteString(const Object& root, const HandleNames& names)

@@ -1,5 +1,7 @@
 #pragma once
 #include <memory>
+#include <string>
+#include <string_view>
 #include <variant>
 
 #include "varnel/Allocator.h"
@@ -128,6 +130,7 @@ const ClassInfo* FindClass(int id);
 const Array<const FieldInfo*>& Fields(const ClassInfo& cls);
 // The attribute name of a field in XML.
 const String& XmlName(const FieldInfo& field);
+const std::string& XmlNameUTF8(const FieldInfo& field);
 const FieldInfo* FindField(const ClassInfo& cls, const String& xmlName);
 const FieldInfo* FindField(const ClassInfo& cls, const char* xmlName);
 // Inheritance steps from `cls` up to `base`, or -1 when it is not one of its bases.
@@ -140,8 +143,13 @@ std::size_t NumberOfClasses();
 const ClassInfo& ClassAt(std::size_t i);
 // Value texts as XML holds them. Parsing a reference gives links by id, bound when resolved.
 String FormatValue(FieldKind kind, const EnumInfo* enumInfo, const FieldValue& value);
+// The same text in UTF-8, appended to `out`: what a writer puts out without a round trip through String.
+void AppendValueUTF8(FieldKind kind, const EnumInfo* enumInfo, const FieldValue& value, std::string& out);
 bool ParseValue(FieldKind kind, const EnumInfo* enumInfo, const String& text, FieldValue& value,
                 String& error);
+// The same from UTF-8, as a parser hands texts over.
+bool ParseValueUTF8(FieldKind kind, const EnumInfo* enumInfo, std::string_view text, FieldValue& value,
+                    String& error);
 } // namespace Schema
 
 // Base of every document object: an id, a class, an owner that owns it, child elements in order,
@@ -213,6 +221,7 @@ public:
 
     // Element content; the class says of what kind.
     bool HasContent() const { return !std::holds_alternative<std::monostate>(m_content); }
+    const FieldValue& Content() const { return m_content; }
     Result SetContent(const String& text);
     Result SetContent(const Array<double>& values);
     Result SetContent(const Array<int>& values);
@@ -223,6 +232,7 @@ public:
     Result GetContent(Vector& value) const;
     String GetContentText() const;
     Result SetContentText(const String& text);
+    Result SetContentUTF8(std::string_view text);
 
     // Generic field access behind the schema accessors.
     const FieldValue* FindValue(const FieldInfo& field) const;
