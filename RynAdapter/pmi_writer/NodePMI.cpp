@@ -131,7 +131,8 @@ Result RYNPMIWriterNew::ConvertPRVContents(ProductRevisionView* view)
         Object* object = view->ResolveGeometryURI(i);
         if (!object || !object->Is(varnelClassConstructionGeometry))
             continue;
-        const Result step = ConvertConstructionGeometry(ConstructionGeometry::Cast(object));
+        std::unique_ptr<Array<RynkPMIEntity*>> entities;
+        const Result step = ConvertConstructionGeometry(ConstructionGeometry::Cast(object), entities);
         if (step.Ok())
             result.Merge(step);
         else

@@ -20,16 +20,10 @@ Result RYNPMIWriterNew::ConvertDisplay(varnel60::Ann3DDisplay*, RynkPMIEntity*)
     return Result();
 }
 
-// TODO(PMI export reference geometry): construction geometry into reference points, axes, planes and the rest.
-Result RYNPMIWriterNew::ConvertConstructionGeometry(varnel60::ConstructionGeometry*)
+// TODO(PMI export sections): a model view's section as a section or section group.
+RynkPMIEntity* RYNPMIWriterNew::ConvertSection(varnel60::ProductView*)
 {
-    return Result();
-}
-
-// TODO(PMI export model views): the product views of usage ModelView, sections and occurrence references.
-Result RYNPMIWriterNew::ConvertProductViews()
-{
-    return Result();
+    return nullptr;
 }
 
 // TODO(PMI export folders): model-view lists and view sets.

@@ -1,13 +1,19 @@
 #pragma once
+#include <cstdint>
+#include <memory>
+
 #include "pmi_writer/RYNPMIWriter.h"
 #include "ryntk/RynkReference.h"
 #include "varnel/Containers.h"
 #include "varnel/String.h"
+#include "varnel60/Schema.h"
 
 class RynkPMIEntity;
 class RynkPMIAnnotation;
 class RynkPMIFolder;
 class RynkPMIModelView;
+class RynkPMIAnnotationOutline;
+class RynkPMIAnnotationOutlineStyle;
 
 namespace varnel_api
 {
@@ -23,7 +29,14 @@ class Ann3DInstance;
 class Ann3DInstanceGroup;
 class Ann3DIntersectionReference;
 class AttribOwner;
+class Circle;
 class ConstructionGeometry;
+class CoordinateSystem;
+class Cylinder;
+class DescriptionObject;
+class Line;
+class Plane;
+class Point;
 class GDEInstanceGroup;
 class GDEReference;
 class Geometry;
@@ -100,7 +113,51 @@ public:
 
     // The display of an annotation, and construction geometry as reference geometry.
     varnel_api::Result ConvertDisplay(varnel60::Ann3DDisplay* display, RynkPMIEntity* entity);
-    varnel_api::Result ConvertConstructionGeometry(varnel60::ConstructionGeometry* geometry);
+    // The entities made, in conversion order, in a new array (none when the geometry holds nothing).
+    varnel_api::Result ConvertConstructionGeometry(varnel60::ConstructionGeometry* geometry,
+                                                   std::unique_ptr<varnel_api::Array<RynkPMIEntity*>>& out);
+    // Each sets the entity once it is made.
+    varnel_api::Result ConvertCoordinateSystem(varnel60::CoordinateSystem* system, RynkPMIEntity*& entity);
+    varnel_api::Result ConvertReferencePoint(varnel60::Point* point, RynkPMIEntity*& entity);
+    varnel_api::Result ConvertReferenceAxis(varnel60::Line* line, RynkPMIEntity*& entity);
+    varnel_api::Result ConvertReferenceCircle(varnel60::Circle* circle, RynkPMIEntity*& entity);
+    varnel_api::Result ConvertReferencePlane(varnel60::Plane* plane, RynkPMIEntity*& entity);
+    varnel_api::Result ConvertReferenceCylinder(varnel60::Cylinder* cylinder, RynkPMIEntity*& entity);
+    // Display state, id, references, user attributes, the maps and the model views waiting for it.
+    varnel_api::Result ConvertReferenceGeometryAttributes(varnel_api::Object* element, RynkPMIEntity* entity);
+    // The element's name when it converts, else the prefix and number.
+    static void GetReferenceGeometryName(varnel60::DescriptionObject* element, const char* prefix,
+                                         std::uint32_t number, varnel_api::String& out, RYNBase* reporter);
+    // Units per metre of the node being written.
+    double UnitsFactor() const;
+
+    // Model views and what their occurrences show.
+    varnel_api::Result ConvertModelView(varnel60::ProductView* view, RynkPMIModelView*& out);
+    void AddOccurrenceReferences(varnel60::Occurrence* occurrence, RynkUnitHierarchy* node, RynkPMIReference& path,
+                                 RynkPMIReference& modelViewRef, int viewVisible, double unitsFactor,
+                                 varnel_api::Result& result);
+    // False, and nothing made, when the toolkit gives no entity.
+    bool CreatePartTransform(varnel60::Transform* transform, RynkUnitHierarchy* node, double unitsFactor,
+                             RynkPMIReference* out);
+    static int IsOccurrenceVisible(varnel60::StructureUsage* usage);
+    int AddPartReferences(int code, varnel60::StructureUsage* usage, RynkPMIReference* modelViewRef,
+                          RynkPMIReference* partTransform, int writeMembership);
+    // The view's section, or null.
+    RynkPMIEntity* ConvertSection(varnel60::ProductView* view);
+
+    // Outlines and their sides; always an empty result.
+    varnel_api::Result ConvertOutline(varnel60::AnnotationOutline* from, RynkPMIAnnotationOutline* to);
+    varnel_api::Result ConvertOutlineStyle(varnel60::Ann3DOutlineStyle* from, RynkPMIAnnotationOutlineStyle* to);
+
+    // Colours as the toolkit takes them: "0x00" and blue, green, red in two hex digits each.
+    static constexpr std::size_t kColourTextSize = 16;
+    static void FormatColour(const double colour[4], char (&text)[kColourTextSize]);
+    // Toolkit line style of a line type; false, and the code unchanged, for Unset or an unknown type.
+    static bool GetLineTypeCode(varnel60::eAnn3DLineType type, int& code);
+    // The code unchanged when nothing matches.
+    static void GetOriginAnchorCode(varnel60::eAnn3DOriginAnchorEnum anchor, int& code);
+    // -1 for Unset or an unknown kind.
+    static int GetOutlineEnumCode(varnel60::eAnn3DOutlineEnum outline);
 
     // The kinds' own values.
 #define KIND(C, Type, Counter, Format, Converter, Display)                                                   \
@@ -130,6 +187,15 @@ public:
 
 private:
     void ReadOptions();
+    void ConvertStyleParts(varnel60::Ann3DOutlineStyle* from, RynkPMIAnnotationOutlineStyle* to);
+    void ConvertCamera(varnel60::ViewControl* control, RynkPMIModelView* mv, double unitsFactor,
+                       varnel_api::Result& result);
+    void ConvertOccurrences(varnel60::ProductView* view, RynkPMIModelView* mv, varnel_api::Result& result);
+    // The path, id and type of an occurrence located in another file by its instance text.
+    bool LocationReference(varnel60::Occurrence* occurrence, RynkPMIReference& path);
+    RynkPMIEntity* MakeReferenceGeometry(varnel60::DescriptionObject* element, int type, NameCounter counter,
+                                         const char* prefix);
+    void ConvertReferenceDisplay(varnel_api::Object* element, RynkPMIEntity* entity);
     void LoadGlyphSets();
     void RecordTargets(varnel60::IdObject* key, const RynkPMIReference& first, const RynkPMIReference& second,
                        int code);

@@ -362,7 +362,7 @@ public:
     varnel_api::Map<varnel_api::String, varnel60::Unit*> UnitsByName;
     varnel_api::Map<int, RynkUnitHierarchy*>* UnitNodesById = nullptr;
     varnel_api::Map<int, RynkInstance*>* InstanceNodesById = nullptr;
-    varnel_api::Map<RynkHierarchy*, varnel60::Instance*> NodeInstanceMap;
+    varnel_api::HashMap<RynkHierarchy*, varnel60::Instance*> NodeInstanceMap;
     varnel_api::Map<RynkHierarchy*, varnel60::Representation*> NodeRepresentationMap;
     // Made on first use; its records are freed after each node.
     varnel_api::Map<int, PartTransformInfo*>* PartTransforms = nullptr;
@@ -448,9 +448,9 @@ public:
         TakenTransforms = 1,
         TakenPMI = 2
     };
-    varnel_api::Map<RynkHierarchy*, int> TakenFromNodes;
+    varnel_api::HashMap<RynkHierarchy*, int> TakenFromNodes;
     // The placement removed from a node (one reference each): a node placed again places with it.
-    varnel_api::Map<RynkHierarchy*, RynkTransform*> TakenPlacements;
+    varnel_api::HashMap<RynkHierarchy*, RynkTransform*> TakenPlacements;
     bool Taken(RynkHierarchy* node, int what) const;
     void Take(RynkHierarchy* node, int what);
 

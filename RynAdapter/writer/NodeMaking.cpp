@@ -592,8 +592,7 @@ Result RYNWriter::ConvertRepsToPart(Object* object, RynkHierarchy*& node, String
         node = FindExistingPartNode(representations);
         if (node)
         {
-            if (view && node->isOfSubType(RynkUnitHierarchy::classTypeID) && !m_prvNodes.Contains(view))
-                m_prvNodes.Add(view, static_cast<RynkUnitHierarchy*>(node));
+            RegisterViewNode(view, node);
             if (view)
                 m_nodesByName->Add(view->GetName(), node);
         }

@@ -97,12 +97,16 @@ void RYNWriter::RegisterOccurrenceNode(Occurrence* occurrence, RynkHierarchy* no
 void RYNWriter::RegisterViewNode(ProductRevisionView* view, RynkHierarchy* node)
 {
     if (view && node && node->isOfSubType(RynkUnitHierarchy::classTypeID) && !m_prvNodes.Contains(view))
+    {
         m_prvNodes.Add(view, static_cast<RynkUnitHierarchy*>(node));
+        m_prvOrder.push_back(view);
+    }
 }
 
 void RYNWriter::ClearViewRegistry()
 {
     m_prvNodes.Clear();
+    m_prvOrder.clear();
     for (auto& entry : m_viewInstanceNodes)
         delete entry.second;
     m_viewInstanceNodes.Clear();

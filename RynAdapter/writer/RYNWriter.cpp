@@ -283,9 +283,10 @@ Result RYNWriter::HandOverViewsAndFolders()
     Result result;
     if (!m_pmiWriter)
         return result;
-    for (auto& entry : m_prvNodes)
+    // In the order the walk made the nodes, so that model view ids and names are the same on every run.
+    for (ProductRevisionView* view : m_prvOrder)
     {
-        m_pmiWriter->SetTarget(entry.first, entry.second, nullptr);
+        m_pmiWriter->SetTarget(view, *m_prvNodes.Find(view), nullptr);
         result.Merge(m_pmiWriter->ConvertProductViews());
         result.Merge(m_pmiWriter->ConvertFolders());
     }

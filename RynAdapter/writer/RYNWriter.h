@@ -602,6 +602,7 @@ private:
     std::unordered_set<const varnel_api::Object*> m_openViews;
     std::uint32_t m_unitsOption = 0;
     varnel_api::Map<varnel60::ProductRevisionView*, RynkUnitHierarchy*> m_prvNodes;
+    std::vector<varnel60::ProductRevisionView*> m_prvOrder;
     varnel_api::Map<varnel60::ProductRevisionView*, InstanceNodes*> m_viewInstanceNodes;
     varnel_api::Map<varnel60::ProductRevisionView*, OccurrenceNodes*> m_viewOccurrenceNodes;
     InstanceNodes m_instanceNodes;

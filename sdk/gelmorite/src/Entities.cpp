@@ -209,10 +209,13 @@ extern "C"
                 return Fail("GK_PART_add_geoms", GK_ERR_wrong_class, "only points can be added", geoms[i]);
             if (g->owner)
                 return Fail("GK_PART_add_geoms", GK_ERR_in_use, "the geometry belongs to a body", geoms[i]);
-            for (int j = 0; j < i; ++j)
-                if (geoms[j] == geoms[i])
-                    return Fail("GK_PART_add_geoms", GK_ERR_bad_argument, "geometry given twice", geoms[i]);
         }
+        // Repeats found by sorting: a pairwise search made a million points take minutes.
+        std::vector<gk_tag_t> sorted(geoms, geoms + n_geoms);
+        std::sort(sorted.begin(), sorted.end());
+        const auto repeated = std::adjacent_find(sorted.begin(), sorted.end());
+        if (repeated != sorted.end())
+            return Fail("GK_PART_add_geoms", GK_ERR_bad_argument, "geometry given twice", *repeated);
         for (int i = 0; i < n_geoms; ++i)
         {
             FindEntity(geoms[i])->owner = body;

@@ -243,21 +243,32 @@ void writePartAppearance(Writer& w, std::uint32_t node, RynkPart* part)
         gk_tag_t* faces = nullptr;
         if (GK_BODY_ask_faces(tags[b], &n, &faces) != GK_OK)
             continue;
+        // A body's faces come with rising tags; only otherwise is a sorted copy made to find them in.
+        const bool rising = std::is_sorted(faces, faces + n);
         std::vector<std::pair<int, std::uint32_t>> byTag; // face tag, index in the body
-        byTag.reserve(static_cast<std::size_t>(n));
-        for (int f = 0; f < n; ++f)
-            byTag.emplace_back(faces[f], static_cast<std::uint32_t>(f));
-        GK_MEMORY_free(faces);
-        std::sort(byTag.begin(), byTag.end());
+        if (!rising)
+        {
+            byTag.reserve(static_cast<std::size_t>(n));
+            for (int f = 0; f < n; ++f)
+                byTag.emplace_back(faces[f], static_cast<std::uint32_t>(f));
+            std::sort(byTag.begin(), byTag.end());
+        }
         for (const RynkDOVFaceRun& run : runs)
         {
             std::vector<std::uint32_t> indices;
             for (int face : run.faces)
-            {
-                auto at = std::lower_bound(byTag.begin(), byTag.end(), std::make_pair(face, std::uint32_t(0)));
-                if (at != byTag.end() && at->first == face)
-                    indices.push_back(at->second);
-            }
+                if (rising)
+                {
+                    const gk_tag_t* at = std::lower_bound(faces, faces + n, face);
+                    if (at != faces + n && *at == face)
+                        indices.push_back(static_cast<std::uint32_t>(at - faces));
+                }
+                else
+                {
+                    auto at = std::lower_bound(byTag.begin(), byTag.end(), std::make_pair(face, std::uint32_t(0)));
+                    if (at != byTag.end() && at->first == face)
+                        indices.push_back(at->second);
+                }
             if (indices.empty() || !isAppearance(run.attrib))
                 continue;
             w.begin(RecordKernelFaceAttribs);
@@ -269,6 +280,7 @@ void writePartAppearance(Writer& w, std::uint32_t node, RynkPart* part)
                 w.u32(i);
             w.end();
         }
+        GK_MEMORY_free(faces);
     }
 }
 

@@ -94,6 +94,197 @@ public:
     int numDatumTargetReferences(int& count) const;                                                          \
     int getDatumTargetReference(int index, int& id, int& cadType, RynkString& path, int& code) const;
 
+// A getter of a fixed-length real array: 0, and the values untouched, unless N are held.
+#define RYNK_PMI_REALS_OF(Get, Data, N)                                                                      \
+    int Get(double values[N]) const                                                                          \
+    {                                                                                                        \
+        int count = 0;                                                                                       \
+        const double* v = nullptr;                                                                           \
+        if (!get##Data(count, v) || count != N)                                                              \
+            return 0;                                                                                        \
+        for (int k = 0; k < N; ++k)                                                                          \
+            values[k] = v[k];                                                                                \
+        return 1;                                                                                            \
+    }
+
+// Colours as four reals, widths by measurement type and value or by name.
+#define RYNK_PMI_COLOUR_OF(Name)                                                                             \
+    int setMaterial##Name##Colour(double r, double g, double b, double a)                                    \
+    {                                                                                                        \
+        const double c[4] = {r, g, b, a};                                                                    \
+        setMaterial##Name##ColourData(4, c);                                                                 \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    RYNK_PMI_REALS_OF(getMaterial##Name##Colour, Material##Name##ColourData, 4)
+#define RYNK_PMI_METHODS_RynkPMIReferenceGeometry                                                            \
+    RYNK_PMI_COLOUR_OF(Ambient)                                                                              \
+    RYNK_PMI_COLOUR_OF(Diffuse)                                                                              \
+    RYNK_PMI_COLOUR_OF(Specular)                                                                             \
+    RYNK_PMI_COLOUR_OF(Emission)                                                                             \
+    int setWidth(int type, double value)                                                                     \
+    {                                                                                                        \
+        setWidthType(type);                                                                                  \
+        setWidthValue(value);                                                                                \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    int setWidth(const RynkString& name)                                                                     \
+    {                                                                                                        \
+        setWidthName(name);                                                                                  \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    int getWidth(int& type, double& value) const                                                             \
+    {                                                                                                        \
+        int t = 0;                                                                                           \
+        double v = 0;                                                                                        \
+        if (!getWidthType(t) || !getWidthValue(v))                                                           \
+            return 0;                                                                                        \
+        type = t;                                                                                            \
+        value = v;                                                                                           \
+        return 1;                                                                                            \
+    }
+
+#define RYNK_PMI_METHODS_RynkPMIReferencePoint                                                               \
+    int setPoint(double x, double y, double z)                                                               \
+    {                                                                                                        \
+        const double p[3] = {x, y, z};                                                                       \
+        setPosition(p);                                                                                      \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    int getPoint(double p[3]) const { return getPosition(p); }
+#define RYNK_PMI_METHODS_RynkPMIReferenceAxis                                                                \
+    int setAxis(double sx, double sy, double sz, double ex, double ey, double ez)                            \
+    {                                                                                                        \
+        const double p[6] = {sx, sy, sz, ex, ey, ez};                                                        \
+        setAxisPoints(6, p);                                                                                 \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    RYNK_PMI_REALS_OF(getAxis, AxisPoints, 6)
+#define RYNK_PMI_METHODS_RynkPMIReferencePlane                                                               \
+    int setPlane(const double corners[12])                                                                   \
+    {                                                                                                        \
+        setCorners(12, corners);                                                                             \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    RYNK_PMI_REALS_OF(getPlane, Corners, 12)
+#define RYNK_PMI_METHODS_RynkPMICoordinateSystem                                                             \
+    int setCoordinateFrame(const double origin[3], const double x[3], const double y[3])                     \
+    {                                                                                                        \
+        const double f[9] = {origin[0], origin[1], origin[2], x[0], x[1], x[2], y[0], y[1], y[2]};           \
+        setCoordinateFrameData(9, f);                                                                        \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    RYNK_PMI_REALS_OF(getCoordinateFrame, CoordinateFrameData, 9)
+
+// Circles take the circle's parameter range, cylinders that and the height range.
+#define RYNK_PMI_METHODS_RynkPMIReferenceCircle                                                              \
+    int setParameters(double start, double end)                                                              \
+    {                                                                                                        \
+        const double p[2] = {start, end};                                                                    \
+        setParameterData(2, p);                                                                              \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    RYNK_PMI_REALS_OF(getParameters, ParameterData, 2) \
+    int setCirclePoints(int count, const double* points)                                                     \
+    {                                                                                                        \
+        setCirclePointData(count > 0 ? 3 * count : 0, points);                                               \
+        return 1;                                                                                            \
+    }
+#define RYNK_PMI_METHODS_RynkPMIReferenceCylinder                                                            \
+    int setParameters(double startU, double endU, double startV, double endV)                                \
+    {                                                                                                        \
+        const double p[4] = {startU, endU, startV, endV};                                                    \
+        setParameterData(4, p);                                                                              \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    RYNK_PMI_REALS_OF(getParameters, ParameterData, 4) \
+    int setCylinderPoints(int count, const double* points)                                                   \
+    {                                                                                                        \
+        setCylinderPointData(count > 0 ? 3 * count : 0, points);                                             \
+        return 1;                                                                                            \
+    }
+
+// The camera as the full toolkit's calls give it; members and validation counts one entry of each list each.
+#define RYNK_PMI_METHODS_RynkPMIModelView                                                                    \
+    int setEyeDirection(double x, double y, double z, double angle)                                          \
+    {                                                                                                        \
+        const double d[4] = {x, y, z, angle};                                                                \
+        setEyeDirectionData(4, d);                                                                           \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    RYNK_PMI_REALS_OF(getEyeDirection, EyeDirectionData, 4) \
+    int setTargetPoint(double x, double y, double z)                                                         \
+    {                                                                                                        \
+        const double p[3] = {x, y, z};                                                                       \
+        setTargetPointData(p);                                                                               \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    int getTargetPoint(double p[3]) const { return getTargetPointData(p); }                                  \
+    int setEyePosition(double x, double y, double z)                                                         \
+    {                                                                                                        \
+        const double p[3] = {x, y, z};                                                                       \
+        setEyePositionData(p);                                                                               \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    int getEyePosition(double p[3]) const { return getEyePositionData(p); }                                  \
+    int setBackgroundColour(const RynkString& bottomLeft, const RynkString& bottomRight,                     \
+                            const RynkString& topLeft, const RynkString& topRight)                           \
+    {                                                                                                        \
+        editField(734).texts = {bottomLeft, bottomRight, topLeft, topRight};                                 \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    int getBackgroundColour(int corner, RynkString& colour) const                                            \
+    {                                                                                                        \
+        return getBackgroundColourData(corner, colour);                                                      \
+    }                                                                                                        \
+    int addValidationCount(int code, int value)                                                              \
+    {                                                                                                        \
+        addValidationCountCode(code);                                                                        \
+        addValidationCountValue(value);                                                                      \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    int numValidationCounts(int& count) const                                                                \
+    {                                                                                                        \
+        count = 0;                                                                                           \
+        numValidationCountCode(count);                                                                       \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    int getValidationCount(int index, int& code, int& value) const                                           \
+    {                                                                                                        \
+        int c = 0, v = 0;                                                                                    \
+        if (!getValidationCountCode(index, c) || !getValidationCountValue(index, v))                         \
+            return 0;                                                                                        \
+        code = c;                                                                                            \
+        value = v;                                                                                           \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    int addMember(int id, int cadType, const RynkString& name, int code)                                     \
+    {                                                                                                        \
+        addMemberId(id);                                                                                     \
+        addMemberCadType(cadType);                                                                           \
+        addMemberName(name);                                                                                 \
+        addMemberCode(code);                                                                                 \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    int numModelViewMembers(int& count) const                                                                \
+    {                                                                                                        \
+        count = 0;                                                                                           \
+        numMemberId(count);                                                                                  \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    int getModelViewMember(int index, int& id, int& cadType, RynkString& name, int& code) const              \
+    {                                                                                                        \
+        int i = 0, t = 0, c = 0;                                                                             \
+        RynkString n;                                                                                        \
+        if (!getMemberId(index, i) || !getMemberCadType(index, t) || !getMemberName(index, n) ||             \
+            !getMemberCode(index, c))                                                                        \
+            return 0;                                                                                        \
+        id = i;                                                                                              \
+        cadType = t;                                                                                         \
+        name = n;                                                                                            \
+        code = c;                                                                                            \
+        return 1;                                                                                            \
+    }
+
 // Entities of their own inside the entity, each made by the add call and held by it.
 #define RYNK_PMI_MEMBERS_OF(Add, Num, Get, Member)                                                           \
     class Member* Add();                                                                                     \

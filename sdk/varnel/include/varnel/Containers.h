@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -48,31 +49,32 @@ private:
     std::vector<T> m_items;
 };
 
-// Sorted by key; a repeated key adds a further entry, kept after the earlier ones.
-template <typename K, typename V> class Map
+// Look-ups over a standard associative container: what the two maps below share.
+template <typename S> class KeyedItems
 {
 public:
-    using Storage = std::multimap<K, V>;
-    using iterator = typename Storage::iterator;
-    using const_iterator = typename Storage::const_iterator;
+    using Storage = S;
+    using key_type = typename S::key_type;
+    using mapped_type = typename S::mapped_type;
+    using iterator = typename S::iterator;
+    using const_iterator = typename S::const_iterator;
 
     std::size_t Count() const { return m_items.size(); }
     bool IsEmpty() const { return m_items.empty(); }
-    iterator Add(const K& key, const V& value) { return m_items.emplace(key, value); }
     // The first entry under the key, or null.
-    V* Find(const K& key)
+    mapped_type* Find(const key_type& key)
     {
         auto it = m_items.find(key);
         return it == m_items.end() ? nullptr : &it->second;
     }
-    const V* Find(const K& key) const
+    const mapped_type* Find(const key_type& key) const
     {
         auto it = m_items.find(key);
         return it == m_items.end() ? nullptr : &it->second;
     }
-    bool Contains(const K& key) const { return m_items.find(key) != m_items.end(); }
+    bool Contains(const key_type& key) const { return m_items.find(key) != m_items.end(); }
     // Removes every entry under the key; returns how many.
-    std::size_t Remove(const K& key) { return m_items.erase(key); }
+    std::size_t Remove(const key_type& key) { return m_items.erase(key); }
     iterator Erase(iterator it) { return m_items.erase(it); }
     void Clear() { m_items.clear(); }
 
@@ -81,8 +83,24 @@ public:
     const_iterator begin() const { return m_items.begin(); }
     const_iterator end() const { return m_items.end(); }
 
-private:
-    Storage m_items;
+protected:
+    S m_items;
+};
+
+// Sorted by key; a repeated key adds a further entry, kept after the earlier ones.
+template <typename K, typename V> class Map : public KeyedItems<std::multimap<K, V>>
+{
+public:
+    typename Map::iterator Add(const K& key, const V& value) { return this->m_items.emplace(key, value); }
+};
+
+// Keyed by hash, in no order, for maps looked up once or more per object: one entry per key, the first
+// one added (what Map::Find would give).
+template <typename K, typename V> class HashMap : public KeyedItems<std::unordered_map<K, V>>
+{
+public:
+    // The entry under the key: the new one, or the one there was.
+    typename HashMap::iterator Add(const K& key, const V& value) { return this->m_items.emplace(key, value).first; }
 };
 
 } // namespace varnel_api

@@ -1,0 +1,103 @@
+#pragma once
+// An inch part whose view holds one construction geometry, exported when asked, with the PMI entities
+// of its node at hand.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/StructureBuilder.h"
+
+#include "WriterSupport.h"
+#include "common/StringConversions.h"
+#include "gelmorite/gk.h"
+#include "ryntk/RynkEntityFactory.h"
+#include "ryntk/RynkEnvironment.h"
+#include "ryntk/RynkHierarchy.h"
+#include "ryntk/RynkPMIEntity.h"
+
+namespace pmi_export_test
+{
+using namespace varnel60;
+using varnel_api::String;
+
+inline std::string Utf8(const RynkString& text)
+{
+    String host;
+    rynadapter::ToVARNELString(text, host);
+    return host.ToUTF8();
+}
+
+struct GeometryDocument
+{
+    GeometryDocument()
+    {
+        part = b.Part("Bracket", b.LengthUnit("inches"));
+        b.Root(part);
+        geometry = new ConstructionGeometry(b.doc.get());
+        part->AddGeometryURI(geometry);
+    }
+    void Export()
+    {
+        double precision = 0;
+        if (GK_SESSION_ask_precision(&precision) == GK_ERR_not_started)
+        {
+            gk_session_start_o_t o{};
+            o.version = 1;
+            ASSERT_EQ(GK_SESSION_start(&o), GK_OK);
+        }
+        RynkEntityFactory::init(0, 0, nullptr);
+        result = f.writer->Export(b.doc.get(), root);
+        ASSERT_TRUE(root);
+        int count = 0;
+        root->numAttribs(RynkPMIGenericEntity::classTypeID, count);
+        for (int i = 0; i < count; ++i)
+        {
+            RynkAttrib* attrib = nullptr;
+            root->getAttrib(RynkPMIGenericEntity::classTypeID, i, attrib);
+            entities.push_back(static_cast<RynkPMIGenericEntity*>(attrib));
+        }
+    }
+    ~GeometryDocument()
+    {
+        if (root)
+            root->unref();
+        RynkEntityFactory::fini();
+        RynkEnvironment::reset();
+    }
+    template <typename T> T* Entity(std::size_t i) const
+    {
+        return i < entities.size() ? dynamic_cast<T*>(entities[i]) : nullptr;
+    }
+    // The property texts of entity i, "name=value;" each.
+    std::string Texts(std::size_t i) const
+    {
+        std::string out;
+        int count = 0;
+        entities[i]->numProperties(count);
+        for (int k = 0; k < count; ++k)
+        {
+            RynkString name, value;
+            int type = 0;
+            entities[i]->getAttrProperty(k, name, value, type);
+            out += Utf8(name) + "=" + Utf8(value) + ";";
+        }
+        return out;
+    }
+    std::string Name(std::size_t i) const
+    {
+        RynkString name;
+        entities[i]->getName(name);
+        return Utf8(name);
+    }
+
+    structure_test::StructureBuilder b;
+    writer_test::WriterFixture f{{{"adapters/RYN/general/PMIOption", "PART_AND_ASM"}}};
+    ProductRevisionView* part;
+    ConstructionGeometry* geometry;
+    RynkUnitHierarchy* root = nullptr;
+    varnel_api::Result result;
+    std::vector<RynkPMIGenericEntity*> entities;
+};
+
+} // namespace pmi_export_test
