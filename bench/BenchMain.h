@@ -3,17 +3,26 @@
 #include <benchmark/benchmark.h>
 
 #include <utility>
+#include <vector>
 
 namespace bench_main
 {
 using Row = std::pair<const char*, void (*)(benchmark::State&)>;
 
-template <typename Rows, typename Sizes> int Run(int argc, char** argv, const Rows& rows, const Sizes& sizes, void (*table)())
+// A row with sizes of its own.
+struct SizedRow
 {
-    for (const Row& row : rows)
+    const char* name;
+    void (*run)(benchmark::State&);
+    std::vector<int> sizes;
+};
+
+template <typename Rows> int RunSized(int argc, char** argv, const Rows& rows, void (*table)())
+{
+    for (const SizedRow& row : rows)
     {
-        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(row.first, row.second);
-        for (int size : sizes)
+        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(row.name, row.run);
+        for (int size : row.sizes)
             b->Arg(size);
         b->Unit(benchmark::kMillisecond);
     }
@@ -24,5 +33,13 @@ template <typename Rows, typename Sizes> int Run(int argc, char** argv, const Ro
     benchmark::Shutdown();
     table();
     return 0;
+}
+
+template <typename Rows, typename Sizes> int Run(int argc, char** argv, const Rows& rows, const Sizes& sizes, void (*table)())
+{
+    std::vector<SizedRow> sized;
+    for (const Row& row : rows)
+        sized.push_back({row.first, row.second, std::vector<int>(std::begin(sizes), std::end(sizes))});
+    return RunSized(argc, argv, sized, table);
 }
 } // namespace bench_main

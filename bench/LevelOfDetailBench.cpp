@@ -15,6 +15,8 @@
 
 #include "BenchMain.h"
 #include "BenchMemory.h"
+#include "MeshPart.h"
+#include "ReadDocument.h"
 #include "common/EntityKeepAliveList.h"
 #include "plugin/RYN.h"
 #include "ryntk/RynkCADExporter.h"
@@ -29,73 +31,20 @@ namespace
 using varnel_api::String;
 
 const int kSizes[] = {10000, 100000, 1000000};
-// Strips of 1,000 triangles, ten sets of strips; point sets of 1,000 points a primitive, ten sets.
-constexpr int kPerPrimitive = 1000;
-constexpr int kSets = 10;
-
 std::string TempFile(const char* name)
 {
     return "/tmp/bench_lod_" + std::to_string(getpid()) + "_" + name;
 }
 
-// The vertices of level 0 of one part: `count` triangles in strips, or `count` points.
-long long WritePart(const std::string& path, int count, bool points)
-{
-    RynkEntityFactory::init(0, 0, nullptr);
-    RynkPart* part = RynkEntityFactory::createPart(RynkString("Mesh"));
-    part->setUnits(RynkUnitsMillimeters);
-    const int primitives = count / kPerPrimitive;
-    const int vertices = points ? kPerPrimitive : kPerPrimitive + 2;
-    std::vector<float> xyz(3 * static_cast<std::size_t>(vertices));
-    long long total = 0;
-    for (int s = 0; s < kSets; ++s)
-    {
-        RynkShape* shape = rynkCreateShape(points ? RynkTypeId::PointSet : RynkTypeId::TriStripSet);
-        for (int p = s; p < primitives; p += kSets)
-        {
-            for (int v = 0; v < vertices; ++v)
-            {
-                xyz[3 * v] = static_cast<float>(v / 2);
-                xyz[3 * v + 1] = static_cast<float>(p + v % 2);
-                xyz[3 * v + 2] = static_cast<float>((v * 7 + p) % 13);
-            }
-            shape->addPrimitive(xyz.data(), vertices);
-            total += vertices;
-        }
-        part->addShape(0, shape);
-        shape->unref();
-    }
-    RynkCADExporter* exporter = RynkEntityFactory::createCADExporter();
-    const bool saved = exporter->exportHierarchy(part, RynkString(path.c_str()));
-    exporter->unref();
-    part->unref();
-    RynkEntityFactory::fini();
-    return saved ? total : -1;
-}
-
 // A Read of the file as `varnel-host import` sends it, then the document as XML; everything released.
 bool Import(const std::string& path, const std::string& xml, bool points)
 {
-    HostRequest read(varnel_adapter::OperationRead);
-    if (points)
-        read.config.Set(String("adapters/RYN/import/ConvertRepresentations"), String("POINTSET"));
     varnel_adapter::RYN adapter;
-    adapter.SetLocation(String(path.c_str()));
-    adapter.Process(&read.data);
-    bool ok = read.result.Ok() && !read.handles.IsEmpty();
-    for (const varnel_api::Handle& handle : read.handles)
-        if (varnel_api::Object* document = varnel_api::HandleObject(handle))
-        {
-            ok = varnel_api::XmlWriter::WriteFile(*document, xml).Ok() && ok;
-            HostRequest release(varnel_adapter::OperationRelease);
-            release.handles = varnel_api::CollectRunTimeHandles(*document);
-            delete document;
-            if (!release.handles.IsEmpty())
-                adapter.Process(&release.data);
-        }
-    while (!rynadapter::EntityKeepAliveList.IsEmpty())
-        rynadapter::ReleaseEntity(rynadapter::EntityKeepAliveList[0]);
-    return ok;
+    std::vector<std::pair<const char*, const char*>> settings;
+    if (points)
+        settings.emplace_back("adapters/RYN/import/ConvertRepresentations", "POINTSET");
+    return bench_read::ReadThenRelease(adapter, path, settings, [&xml](varnel_api::Object* document)
+                                       { return varnel_api::XmlWriter::WriteFile(*document, xml).Ok(); });
 }
 
 struct Measured
@@ -109,7 +58,7 @@ void Row(benchmark::State& state, const char* row, bool points)
 {
     const int count = static_cast<int>(state.range(0));
     const std::string path = TempFile("part.ryn"), xml = TempFile("part.xml");
-    const long long vertices = WritePart(path, count, points);
+    const long long vertices = bench_mesh::WritePart(path, count, points);
     if (vertices < 0)
         state.SkipWithError("the part was not saved");
     const long start = bench_memory::ResetPeak();

@@ -77,16 +77,21 @@ PMITessFcfFrame::PMITessFcfFrame(varnel_api::Object* annotation, varnel60::Ann3D
             if (!body)
                 continue;
             const varnel60::eAnn3DDimensionTextPosition position = text->GetPosition();
-            TextGroup* group = position == varnel60::eAnn3DDimensionTextPositionAfter    ? &m_after
-                               : position == varnel60::eAnn3DDimensionTextPositionAbove  ? &m_above
-                               : position == varnel60::eAnn3DDimensionTextPositionBelow  ? &m_below
-                               : position == varnel60::eAnn3DDimensionTextPositionBefore ? &m_before
-                                                                                         : nullptr;
-            if (!group)
-                continue;
-            group->justification = body->GetJustification();
-            for (varnel60::Ann3DTextItem* item : body->GetItems())
-                group->items.Append(item);
+            // Each group by name: g++ -O3 takes a store through a chosen group pointer for a write past a vector.
+            auto take = [body](TextGroup& group)
+            {
+                group.justification = body->GetJustification();
+                for (varnel60::Ann3DTextItem* item : body->GetItems())
+                    group.items.Append(item);
+            };
+            if (position == varnel60::eAnn3DDimensionTextPositionAfter)
+                take(m_after);
+            else if (position == varnel60::eAnn3DDimensionTextPositionAbove)
+                take(m_above);
+            else if (position == varnel60::eAnn3DDimensionTextPositionBelow)
+                take(m_below);
+            else if (position == varnel60::eAnn3DDimensionTextPositionBefore)
+                take(m_before);
         }
     }
     m_ownAnchor = m_before.items.IsEmpty() ? varnel60::eAnn3DOriginAnchorEnumMiddleLeft

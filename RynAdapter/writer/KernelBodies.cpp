@@ -17,6 +17,7 @@
 #include "ryntk/RynkShape.h"
 #include "writer/Appearance.h"
 #include "writer/RYNWriter.h"
+#include "writer/RepresentationHelpers.h"
 
 namespace rynadapter
 {
@@ -29,7 +30,6 @@ using varnel_api::String;
 
 namespace
 {
-const char* const kBrepTypeKey = "RYN_PROP_ORIGINATING_BREPTYPE";
 const char* const kScaleName = "RYN_DOV_SCALE";
 const char* const kScaleField = "SCALE_FROM_RYN_TO_DOV";
 
@@ -74,17 +74,12 @@ template <typename T> struct Held
 
 void Warn(Result& result, const String& text)
 {
-    result.AddError(1, 1, text);
-    if (MessageHandler* handler = GetMessageHandler())
-        handler->Warning(RYNA_STATIC_STRING, text.ToUTF8().c_str());
+    WarnRepresentation(result, text);
 }
 
 String Named(Representation* representation)
 {
-    String name = representation ? representation->GetName() : String();
-    if (name.IsEmpty() && representation)
-        name = representation->GetId();
-    return String("\"") + name + String("\"");
+    return RepresentationLabel(representation);
 }
 
 int LineStyleCode(const char* name)
@@ -147,14 +142,6 @@ bool IsPartNode(RynkHierarchy* node)
     return node && node->isOfType(RynkTypeId::Part) == 1;
 }
 
-RynkProperty* MakeBrepTypeProperty()
-{
-    RynkProperty* property =
-        RynkEntityFactory::createProperty(RynkString(kBrepTypeKey), RynkString("DOVBrep"), 1, 1);
-    if (property)
-        property->setInheritance(2);
-    return property;
-}
 } // namespace
 
 Result RYNWriter::ConvertPartShapes(RynkHierarchy* node, const Array<Representation*>& reps,
@@ -364,10 +351,13 @@ Result RYNWriter::ConvertDOVBodies(const Array<Handle>& handles, RynkHierarchy* 
             result.Merge(ConvertPointBody(body, points));
             continue;
         }
+        // A body the part holds (a reused node, a document exported again) is not added twice.
+        if (!ContentOf(target).bodies.insert(body).second)
+            continue;
         target->addKernelBody(body);
         if (!subNode && state.brepTypeAdded)
             continue;
-        Held<RynkProperty> property(MakeBrepTypeProperty());
+        Held<RynkProperty> property(MakeBrepTypeProperty("DOVBrep"));
         if (!property.entity)
             continue;
         if (!state.brepTypeAdded)

@@ -580,16 +580,22 @@ Result RYNWriter::ConvertRepsToPart(Object* object, RynkHierarchy*& node, String
 
     ConfigOption* target =
         m_optionList ? m_optionList->Find(String("adapters/RYN/RynTk/exporter/TargetType")) : nullptr;
+    // The searches' errors do not stop the part: they are kept as warnings.
+    const auto keepAsWarnings = [&result](const Result& search)
+    {
+        for (const varnel_api::Error& error : search.Errors())
+            result.AddError(error.code, 1, error.text);
+    };
     if (target && target->GetEnumValue() == 1)
     {
-        existingFile = FindReusedRYNFile(representations);
+        keepAsWarnings(FindReusedRYNFile(representations, existingFile));
         node = CreatePartNode(request, view, true, result);
         if (node && !existingFile.IsEmpty())
             AddFileHeaderProperties(node, existingFile);
     }
     else
     {
-        node = FindExistingPartNode(representations);
+        keepAsWarnings(FindExistingPartNode(representations, node));
         if (node)
         {
             RegisterViewNode(view, node);

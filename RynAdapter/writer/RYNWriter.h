@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -545,8 +546,23 @@ private:
     void AddAttributesToBodyFaces(int body, RynkEntityList* list);
     void AddAttributeToBrepFaces(RynkBrep* brep, RynkEntity* attribute);
     static void SetFaceAttribute(RynkFace* face, RynkEntity* attribute);
-    varnel_api::String FindReusedRYNFile(const varnel_api::Array<varnel60::Representation*>& reps);
-    RynkHierarchy* FindExistingPartNode(const varnel_api::Array<varnel60::Representation*>& reps);
+    // With target type ASSEMBLY_ONLY: the existing RYN file the part refers to (left as it is when
+    // there is none), and the units of the content it was loaded with.
+    varnel_api::Result FindReusedRYNFile(const varnel_api::Array<varnel60::Representation*>& reps,
+                                         varnel_api::String& fileName);
+    // Otherwise: a part node loaded with a RYN representation, reused as the part (with a reference for
+    // the caller; null when none).
+    varnel_api::Result FindExistingPartNode(const varnel_api::Array<varnel60::Representation*>& reps,
+                                            RynkHierarchy*& node);
+    // The file names of the node and the unit hierarchies below it.
+    static void ClearFileNames(RynkHierarchy* node);
+    // What a part the export fills holds: no entity or kernel body goes in twice.
+    struct PartContent
+    {
+        std::unordered_set<const RynkEntity*> entities;
+        std::unordered_set<int> bodies;
+    };
+    PartContent& ContentOf(RynkPart* part);
     varnel_api::Result CollectValidationProperties();
 
 
@@ -632,6 +648,7 @@ private:
     // deletes them.
     varnel_api::Array<varnel60::ProductRevisionView*> m_subViews;
     varnel_api::Array<RynkHierarchy*> m_heldNodes;
+    std::unordered_map<const RynkPart*, PartContent> m_partContent;
 };
 
 // The host's measure and value type as toolkit codes (-1 and 6 for values without one).

@@ -110,6 +110,12 @@ TEST(EntityKeepAliveList, IgnoresEntitiesOutsideTheCountedSubType)
     EXPECT_EQ(plain.sentinel, 1000);
 }
 
+// g++ -O3 sees the holders' destructors as a possible delete of the entity and rejects reading its count
+// afterwards; the count is the point of the test.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
 TEST(RynkEntityRef, CopiesHoldTheirOwnReferences)
 {
     int destroyed = 0;
@@ -135,6 +141,9 @@ TEST(RynkEntityRef, CopiesHoldTheirOwnReferences)
     }
     EXPECT_EQ(destroyed, 1);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST(RynkEntityRef, ResetAdoptsAndDetachHandsOver)
 {

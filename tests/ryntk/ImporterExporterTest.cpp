@@ -272,3 +272,39 @@ TEST_F(ImporterExporterStarted, ANodeStoredInTwoPartFilesIsOneNodeAgainOnReading
     // The comparison holds sharing too: the node reached through A and B is one node.
     EXPECT_EQ(compareHierarchies(root.get(), loaded.get()), "");
 }
+
+TEST_F(ImporterExporterStarted, AssemblyOnlyRefersToPartFilesWithoutWritingThem)
+{
+    for (int target : {1, 3})
+    {
+        SCOPED_TRACE(target);
+        TempDir dir;
+        // The part's own file, written before: ASSEMBLY_ONLY leaves it as it is.
+        Ref<RynkPart> first(RynkEntityFactory::createPart("Bolt"));
+        first->setFileName("bolt.ryn");
+        Ref<RynkCADExporter> before(RynkEntityFactory::createCADExporter());
+        ASSERT_TRUE(before->exportHierarchy(first.get(), RynkString(dir.file("bolt.ryn").c_str())));
+        const std::string kept = readBytes(dir.file("bolt.ryn"));
+
+        Ref<RynkAssembly> root(RynkEntityFactory::createAssembly("Top"));
+        root->setFileName("top.ryn");
+        RynkPart* part = adopt(root.get(), RynkEntityFactory::createPart("Bolt"));
+        part->setFileName("bolt.ryn");
+        part->setUnits(RynkUnitsInches);
+        Ref<RynkCADExporter> exporter(RynkEntityFactory::createCADExporter());
+        exporter->setOption(target);
+        exporter->setOutputDirectory(RynkString(dir.path().c_str()));
+        ASSERT_TRUE(exporter->exportHierarchy(root.get())) << exporter->lastError().toUtf8();
+        EXPECT_EQ(readBytes(dir.file("bolt.ryn")) == kept, target == 1);
+
+        // The root refers to the part's file whichever was written.
+        Ref<RynkCADImporter> importer(RynkEntityFactory::createCADImporter());
+        Ref<RynkHierarchy> loaded(importer->importFile(RynkString(dir.file("top.ryn").c_str())));
+        ASSERT_TRUE(loaded);
+        RynkHierarchy* child = nullptr;
+        ASSERT_EQ(loaded->getChild(0, child), 1);
+        int units = 0;
+        child->getUnits(units);
+        EXPECT_EQ(units, target == 1 ? RynkUnitsUnknown : RynkUnitsInches);
+    }
+}

@@ -7,8 +7,10 @@
 #include "TestSupport.h"
 #include "gelmorite/gk.h"
 #include "gelmorite/gk_test.h"
+#include "ryntk/RynkDOVEntityFactory.h"
 #include "ryntk/RynkFile.h"
 #include "ryntk/RynkShape.h"
+#include "ryntk/RynkTessAssociations.h"
 #include "ryntk/RynkTextForm.h"
 #include "support/RawRynFile.h"
 
@@ -227,6 +229,135 @@ TEST(Levels, DamagedLevelRecordsAreRefused)
         {"second wireframe", wireframe + wireframe, "second wireframe"},
         {"more levels than the record", tess(200), "tessellation record is damaged"},
         {"more levels than a part keeps", tess(0x1000000), "tessellation record is damaged"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string reason = refusal(c.records);
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+}
+
+TEST(Levels, AssociationsAndTransmitBodiesSurviveSaveAndLoadAndApplyOnlyWhereTheyFit)
+{
+    Ref<RynkHierarchy> made(make(R"(part "P" units=2
+  shell 1 2
+  shape tristrip 0,0,0,1,0,0,0,1,0
+  shape point level=1 1,2,3
+  tessassoc 1:0,0 2:1,0
+)"));
+    ASSERT_TRUE(made);
+    auto* part = static_cast<RynkPart*>(made.get());
+    ASSERT_EQ(part->numTessAssociations(), 1);
+    int units = 0;
+    EXPECT_EQ(RynkDOVEntityFactory::setUnits(12, units), 0);
+    EXPECT_EQ(units, 0);
+    ASSERT_EQ(RynkDOVEntityFactory::setUnits(RynkUnitsInches, units), 1);
+    EXPECT_EQ(units, RynkUnitsInches);
+    Ref<RynkTransmitBody> body(new RynkTransmitBody(std::string("T\0x", 3)));
+    EXPECT_EQ(part->addTransmitBody(body.get(), units), 1);
+    EXPECT_EQ(part->addTransmitBody(body.get(), units), 0); // held once
+    int none = 0;
+    Ref<RynkTransmitBody> plain(new RynkTransmitBody(""));
+    EXPECT_EQ(part->addTransmitBody(plain.get(), none), 1);
+
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(RynkFile::write(made.get(), dir.path(), "a.ryn", RynkFile::WriteOptions(), error)) << error;
+    Ref<RynkHierarchy> read(RynkFile::read(dir.file("a.ryn"), error));
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(dump(read.get()), dump(made.get()));
+    auto* back = static_cast<RynkPart*>(read.get());
+    ASSERT_EQ(back->numTessAssociations(), 1);
+    RynkTessAssociations* associations = nullptr;
+    back->getTessAssociations(0, associations);
+    const RynkTessAssociation* second = nullptr;
+    ASSERT_EQ(associations->getAssociation(1, second), 1);
+    RynkShape* shape = nullptr, *point = nullptr;
+    ASSERT_EQ(second->getShape(shape), 1);
+    back->getShape(1, 0, point);
+    EXPECT_EQ(second->getFaceId(), 2);
+    EXPECT_EQ(shape, point);
+    ASSERT_EQ(back->numTransmitBodies(), 2);
+    RynkTransmitBody* got = nullptr;
+    ASSERT_EQ(back->getTransmitBody(0, got, units), 1);
+    EXPECT_EQ(got->bytes(), std::string("T\0x", 3));
+    EXPECT_EQ(units, RynkUnitsInches);
+    back->getTransmitBody(1, got, units);
+    EXPECT_EQ(units, RynkUnitsUnknown);
+
+    // Applying needs every face in the B-rep and every shape in the part; a set applies once.
+    Ref<RynkShape> stranger(rynkCreateShape(RynkTypeId::TriStripSet));
+    Ref<RynkHierarchy> bare(make("part \"Q\"\n  shape tristrip 0,0,0,1,0,0,0,1,0\n"));
+    struct Case
+    {
+        const char* what;
+        RynkPart* target;
+        int face;
+        RynkShape* shape;
+        bool applied;
+    } cases[] = {
+        {"face 3 is none of the B-rep's", part, 3, point, false},
+        {"a shape of another part", part, 1, stranger.get(), false},
+        {"no shape", part, 1, nullptr, false},
+        {"no B-rep", static_cast<RynkPart*>(bare.get()), 1, nullptr, false},
+    };
+    RynkShape* own = nullptr;
+    part->getShape(0, 0, own);
+    for (const Case& c : cases)
+    {
+        Ref<RynkTessAssociations> set(new RynkTessAssociations);
+        set->addAssociation(1, own);
+        set->addAssociation(c.face, c.shape);
+        EXPECT_EQ(set->apply(c.target), c.applied) << c.what;
+        EXPECT_EQ(c.target->numTessAssociations(), c.target == part ? 1 : 0) << c.what;
+    }
+    RynkTessAssociations* held = nullptr;
+    part->getTessAssociations(0, held);
+    EXPECT_TRUE(held->apply(part));
+    EXPECT_EQ(part->numTessAssociations(), 1);
+}
+
+TEST(Levels, DamagedAssociationAndTransmitRecordsAreRefused)
+{
+    const std::string strip = record(static_cast<Record>(40), [](Writer& w) {
+        w.u32(0);
+        w.u16(21);
+        w.u32(0);
+    });
+    auto associations = [](std::uint32_t count, std::int32_t face, std::uint32_t level, std::uint32_t index)
+    {
+        return record(static_cast<Record>(44), [=](Writer& w) {
+            w.u32(count);
+            if (count == 1)
+            {
+                w.i32(face);
+                w.u32(level);
+                w.u32(index);
+            }
+        });
+    };
+    auto transmit = [](std::int32_t units, std::uint32_t count)
+    {
+        return record(static_cast<Record>(45), [=](Writer& w) {
+            w.i32(units);
+            w.u32(count);
+            w.u8(7);
+        });
+    };
+    EXPECT_EQ(refusal(transmit(11, 1) + transmit(0, 0)), "read");
+    struct Case
+    {
+        const char* name;
+        std::string records;
+        const char* reason;
+    } cases[] = {
+        {"a shape the part does not have", strip + associations(1, 1, 0, 1), "names a shape its part does not have"},
+        {"a level beyond what a part keeps", strip + associations(1, 1, 256, 0), "names a shape"},
+        {"a face of no B-rep", strip + associations(1, 1, 0, 0), "name a face their part's B-rep does not have"},
+        {"more associations than the record", associations(0x10000000, 0, 0, 0), "tessellation association record is damaged"},
+        {"a unit beyond the codes", transmit(12, 1), "transmit body record is damaged"},
+        {"more bytes than the record", transmit(2, 2), "transmit body record is damaged"},
     };
     for (const Case& c : cases)
     {

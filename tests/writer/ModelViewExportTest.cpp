@@ -342,3 +342,36 @@ TEST(ModelViewExport, OccurrencesRecordWhatTheViewShowsWithTheirPartTransforms)
         {11, 99, secondId, 55, nodeId(2)}, {10, 99, secondId, 98, 0}, {10, pointType, pointId, 98, 0}};
     EXPECT_EQ(found, expected);
 }
+
+TEST(ModelViewExport, AnAnnotationShownInAViewIsAssociatedWithIt)
+{
+    ViewDocument d;
+    auto* group = new Ann3DInstanceGroup(d.b.graph);
+    d.part->AddGdeInstanceURI(group);
+    auto* note = new Note(d.b.doc.get());
+    auto* placed = new Ann3DInstance(group);
+    placed->SetInstancedURI(note);
+    ProductView* view = d.View("Notes");
+    d.Control(view)->AddOrthographic()->SetViewDirection({0, 0, -1});
+    view->AddOccurrence()->AddInstanceURI(placed);
+    d.Export();
+    ASSERT_TRUE(d.result.Ok());
+    RynkPMIGenericEntity* entity = nullptr;
+    for (RynkPMIGenericEntity* e : d.entities)
+        if (dynamic_cast<RynkPMINote*>(e))
+            entity = e;
+    ASSERT_TRUE(entity);
+    int count = 0;
+    d.root->numPMIAssociations(count);
+    ASSERT_EQ(count, 1);
+    int code = 0, id = -1, type = 0, noteId = -2, noteType = 0;
+    RynkPMIReference first, second;
+    d.root->getPMIAssociation(0, code, first, second);
+    first.getEntityId(id);
+    first.getEntityType(type);
+    entity->getId(noteId);
+    entity->getCadType(noteType);
+    EXPECT_EQ(code, 10);
+    EXPECT_EQ(id, noteId);
+    EXPECT_EQ(type, noteType);
+}

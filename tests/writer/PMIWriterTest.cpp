@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -465,7 +466,14 @@ TEST(PMIWriterFrames, TheFramesDrawOnCopiesAndLeaveTheDocumentAsItWas)
     Ann3DInstance* instance = d.Place(note, display);
     PMIDocument::GiveId(instance, 1);
     const std::string before = varnel_api::XmlWriter::WriteString(*d.b.doc);
-    // Two exports of the document write one file.
+    // Two exports of the document write one file; the header's time is fixed, or a second may tick between them.
+    static const rynadapter::HeaderPropertySource fixed = {[](char*, std::size_t) { return false; },
+                                                           []() -> std::time_t { return 1700000000; }};
+    struct FixedHeader
+    {
+        FixedHeader() { RYNWriter::SetHeaderPropertySource(&fixed); }
+        ~FixedHeader() { RYNWriter::SetHeaderPropertySource(nullptr); }
+    } fixedHeader;
     char pattern[] = "/tmp/rynpmiwriterXXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string dir = pattern;

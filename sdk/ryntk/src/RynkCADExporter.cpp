@@ -9,6 +9,7 @@
 
 namespace
 {
+constexpr int assemblyOnly = 1, assemblyAndParts = 3;
 constexpr int perPart = 4, monolithic = 7, custom = 8;
 constexpr int singlePrecision = 31, doublePrecision = 32;
 
@@ -32,6 +33,8 @@ void RynkCADExporter::setOption(int option)
     // The last file format and precision given decide.
     if (option >= perPart && option <= custom)
         m_monolithic = option == monolithic;
+    else if (option >= assemblyOnly && option <= assemblyAndParts)
+        m_partsReferredOnly = option == assemblyOnly;
     else if (option == singlePrecision || option == doublePrecision)
         m_singlePrecision = option == singlePrecision;
 }
@@ -97,6 +100,7 @@ bool RynkCADExporter::write(RynkHierarchy* root, const std::string& directory, c
 {
     RynkFile::WriteOptions options;
     options.monolithic = m_monolithic;
+    options.partsReferredOnly = m_partsReferredOnly;
     options.singlePrecision = m_singlePrecision;
     options.callback = m_callback;
     options.userData = m_userData;

@@ -31,6 +31,8 @@ std::vector<RynkDOVFaceRun>& rynkDOVFaceRuns()
 
 namespace
 {
+int g_transmitUnits = 0;
+
 bool InRun(const RynkDOVFaceRun& run, int face)
 {
     if (run.ascending)
@@ -38,6 +40,20 @@ bool InRun(const RynkDOVFaceRun& run, int face)
     return std::find(run.faces.begin(), run.faces.end(), face) != run.faces.end();
 }
 } // namespace
+
+int RynkDOVEntityFactory::setUnits(int code, int& units)
+{
+    if (code < RynkUnitsMicrometers || code > RynkUnitsMils)
+        return 0;
+    g_transmitUnits = code;
+    units = code;
+    return 1;
+}
+
+int RynkDOVEntityFactory::getUnits()
+{
+    return g_transmitUnits;
+}
 
 int RynkDOVFace::addAttrib(int face, RynkAttrib* attrib, int& index)
 {

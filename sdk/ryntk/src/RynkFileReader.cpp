@@ -363,6 +363,8 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
     case RecordPrimSet:
     case RecordWireframe:
     case RecordTessellation:
+    case RecordTessAssociations:
+    case RecordTransmitBody:
         return partRecord(type, r);
     default:
         // Records of later kinds are skipped.

@@ -699,6 +699,9 @@ bool RynkFile::write(RynkHierarchy* root, const std::string& directory, const st
     FileSet made;
     for (std::size_t f = 0; f < files.size(); ++f)
     {
+        // The part's file exists already: the files that refer to it are written, it is not.
+        if (f > 0 && options.partsReferredOnly && files[f].root->isOfType(RynkTypeId::Part) == 1)
+            continue;
         if (options.callback)
             options.callback(("Writing " + files[f].name).c_str(), static_cast<float>(f) / files.size(),
                              options.userData);

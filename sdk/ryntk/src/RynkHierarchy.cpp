@@ -1,6 +1,9 @@
 #include "ryntk/RynkHierarchy.h"
+
+#include "ryntk/RynkDOVEntityFactory.h"
 #include "ryntk/RynkFeature.h"
 #include "ryntk/RynkEnvironment.h"
+#include "ryntk/RynkTessAssociations.h"
 #include "ryntk/RynkMaterial.h"
 
 #include <algorithm>
@@ -418,6 +421,10 @@ RynkPart::~RynkPart()
         m_wireframe->unref();
     for (RynkTessParams* params : m_tessParams)
         params->unref();
+    for (RynkTessAssociations* associations : m_tessAssociations)
+        associations->unref();
+    for (auto& body : m_transmitBodies)
+        body.first->unref();
 }
 
 int RynkPart::getBrep(RynkBrep*& brep) const

@@ -1,8 +1,12 @@
 #include "RynkLevelRecords.h"
 
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "ryntk/RynkDOVEntityFactory.h"
 #include "ryntk/RynkEntityFactory.h"
+#include "ryntk/RynkTessAssociations.h"
 
 namespace rynk_format
 {
@@ -47,7 +51,118 @@ bool damaged(std::string& error, const char* what)
     error = std::string("a ") + what + " record is damaged";
     return false;
 }
+
+// Associations by face id and the shape's level and index in the part; an entity naming a shape the part
+// does not hold could not be applied when read, so it is left out.
+void writeTessAssociations(Writer& w, std::uint32_t node, const RynkPart* part)
+{
+    if (part->numTessAssociations() == 0)
+        return;
+    const auto places = shapePlaces(part);
+    for (int e = 0; e < part->numTessAssociations(); ++e)
+    {
+        RynkTessAssociations* entity = nullptr;
+        part->getTessAssociations(e, entity);
+        int count = 0;
+        entity->numAssociations(count);
+        std::vector<std::pair<int, std::pair<int, int>>> rows;
+        for (int i = 0; i < count; ++i)
+        {
+            const RynkTessAssociation* association = nullptr;
+            RynkShape* shape = nullptr;
+            entity->getAssociation(i, association);
+            const auto place = association->getShape(shape) ? places.find(shape) : places.end();
+            if (place == places.end())
+                break;
+            rows.emplace_back(association->getFaceId(), place->second);
+        }
+        if (rows.size() != static_cast<std::size_t>(count))
+            continue;
+        w.begin(RecordTessAssociations);
+        w.u32(node);
+        w.u32(static_cast<std::uint32_t>(count));
+        for (const auto& row : rows)
+        {
+            w.i32(row.first);
+            w.u32(static_cast<std::uint32_t>(row.second.first));
+            w.u32(static_cast<std::uint32_t>(row.second.second));
+        }
+        w.end();
+    }
+}
+
+void writeTransmitBodies(Writer& w, std::uint32_t node, const RynkPart* part)
+{
+    for (int i = 0; i < part->numTransmitBodies(); ++i)
+    {
+        RynkTransmitBody* body = nullptr;
+        int units = 0;
+        part->getTransmitBody(i, body, units);
+        w.begin(RecordTransmitBody);
+        w.u32(node);
+        w.i32(units);
+        w.u32(static_cast<std::uint32_t>(body->bytes().size()));
+        for (char c : body->bytes())
+            w.u8(static_cast<std::uint8_t>(c));
+        w.end();
+    }
+}
+
+bool readTessAssociations(Reader& r, RynkPart* part, std::string& error)
+{
+    const std::uint32_t count = r.u32();
+    if (!r.ok() || count > r.left() / 12)
+        return damaged(error, "tessellation association");
+    auto* entity = new RynkTessAssociations;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const std::int32_t face = r.i32();
+        const std::uint32_t level = r.u32(), index = r.u32();
+        RynkShape* shape = nullptr;
+        if (!r.ok() || level >= static_cast<std::uint32_t>(RynkPart::maxLevels) ||
+            index > static_cast<std::uint32_t>(part->numShapes(static_cast<int>(level))) ||
+            !part->getShape(static_cast<int>(level), static_cast<int>(index), shape))
+        {
+            entity->unref();
+            return (error = "a tessellation association names a shape its part does not have"), false;
+        }
+        entity->addAssociation(face, shape);
+    }
+    const bool applied = entity->apply(part);
+    entity->unref();
+    return applied || ((error = "tessellation associations name a face their part's B-rep does not have"), false);
+}
+
+bool readTransmitBody(Reader& r, RynkPart* part, std::string& error)
+{
+    std::int32_t units = r.i32();
+    const std::uint32_t count = r.u32();
+    if (!r.ok() || units < RynkUnitsUnknown || units > RynkUnitsMils || count > r.left())
+        return damaged(error, "transmit body");
+    std::string bytes(count, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(r.u8());
+    auto* body = new RynkTransmitBody(std::move(bytes));
+    const bool added = part->addTransmitBody(body, units) == 1;
+    body->unref();
+    return added || damaged(error, "transmit body");
+}
 } // namespace
+
+void writeTessellation(Writer& w, std::uint32_t node, const RynkPart* part, int first, int second, int levels);
+
+std::unordered_map<const RynkShape*, std::pair<int, int>> shapePlaces(const RynkPart* part)
+{
+    std::unordered_map<const RynkShape*, std::pair<int, int>> places;
+    for (int level = 0; level < part->numShapeLevels(); ++level)
+        for (int i = 0; i < part->numShapes(level); ++i)
+        {
+            RynkShape* shape = nullptr;
+            part->getShape(level, i, shape);
+            places.emplace(shape, std::make_pair(level, i));
+        }
+    return places;
+}
 
 void writePartLevels(Writer& w, std::uint32_t node, const RynkPart* part)
 {
@@ -90,8 +205,14 @@ void writePartLevels(Writer& w, std::uint32_t node, const RynkPart* part)
     int first = 0, second = 0, levels = 0;
     part->getVersionPair(first, second);
     part->numTessLevels(levels);
-    if (levels == 0 && first == RynkPart::currentVersion[0] && second == RynkPart::currentVersion[1])
-        return;
+    if (levels != 0 || first != RynkPart::currentVersion[0] || second != RynkPart::currentVersion[1])
+        writeTessellation(w, node, part, first, second, levels);
+    writeTessAssociations(w, node, part);
+    writeTransmitBodies(w, node, part);
+}
+
+void writeTessellation(Writer& w, std::uint32_t node, const RynkPart* part, int first, int second, int levels)
+{
     w.begin(RecordTessellation);
     w.u32(node);
     w.i32(first);
@@ -120,6 +241,10 @@ void writePartLevels(Writer& w, std::uint32_t node, const RynkPart* part)
 
 bool readLevelRecord(std::uint16_t type, Reader& r, RynkPart* part, std::string& error)
 {
+    if (type == RecordTessAssociations)
+        return readTessAssociations(r, part, error);
+    if (type == RecordTransmitBody)
+        return readTransmitBody(r, part, error);
     if (type == RecordShape || type == RecordPrimSet)
     {
         const std::uint32_t level = r.u32();

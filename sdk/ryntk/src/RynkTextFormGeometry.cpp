@@ -1,6 +1,8 @@
 // The text form of a part's geometry: its B-rep (wires, regions, shells of faces), box and kernel bodies.
 #include "RynkTextFormGeometry.h"
 
+#include "RynkLevelRecords.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkMaterial.h"
 #include "ryntk/RynkShape.h"
+#include "ryntk/RynkTessAssociations.h"
 
 namespace
 {
@@ -397,6 +400,27 @@ bool levelLine(RynkPart* part, const std::vector<std::string>& args, std::string
         wireframe->unref();
         return ok;
     }
+    if (word == "tessassoc")
+    {
+        // Each association is FACE:LEVEL,INDEX, naming a shape the part holds already.
+        auto* entity = new RynkTessAssociations;
+        for (std::size_t i = 1; i < args.size(); ++i)
+        {
+            int face = 0, shapeLevel = 0, index = 0;
+            char rest = 0;
+            RynkShape* shape = nullptr;
+            if (std::sscanf(args[i].c_str(), "%d:%d,%d%c", &face, &shapeLevel, &index, &rest) != 3 ||
+                !part->getShape(shapeLevel, index, shape))
+            {
+                entity->unref();
+                return (error = "tessassoc takes FACE:LEVEL,INDEX of shapes the part has"), false;
+            }
+            entity->addAssociation(face, shape);
+        }
+        const bool applied = entity->apply(part);
+        entity->unref();
+        return applied || ((error = "tessassoc names a face the part's B-rep does not have"), false);
+    }
     std::vector<double> v;
     if (word == "version")
     {
@@ -449,6 +473,26 @@ void printLevels(RynkPart* part, std::ostream& out, const std::string& indent)
     {
         out << indent << "wireframe";
         printLists(out, wireframe->numPolylines(), nullptr, wireframe);
+        out << '\n';
+    }
+    const auto places = part->numTessAssociations() > 0 ? rynk_format::shapePlaces(part)
+                                                         : std::unordered_map<const RynkShape*, std::pair<int, int>>();
+    for (int e = 0; e < part->numTessAssociations(); ++e)
+    {
+        RynkTessAssociations* entity = nullptr;
+        part->getTessAssociations(e, entity);
+        int count = 0;
+        entity->numAssociations(count);
+        out << indent << "tessassoc";
+        for (int i = 0; i < count; ++i)
+        {
+            const RynkTessAssociation* association = nullptr;
+            RynkShape* shape = nullptr;
+            entity->getAssociation(i, association);
+            const auto place = association->getShape(shape) ? places.find(shape) : places.end();
+            if (place != places.end())
+                out << ' ' << association->getFaceId() << ':' << place->second.first << ',' << place->second.second;
+        }
         out << '\n';
     }
     int first = 0, second = 0, levels = 0;
@@ -545,7 +589,7 @@ bool isGeometryStatement(const std::string& word)
 {
     return word == "brep" || word == "wire" || word == "region" || word == "shell" || word == "box" ||
            word == "body" || word == "shape" || word == "primset" || word == "wireframe" || word == "version" ||
-           word == "tess" || word == "appearance";
+           word == "tess" || word == "tessassoc" || word == "appearance";
 }
 
 bool geometryLine(RynkHierarchy* node, const std::vector<std::string>& args, std::string& error)
@@ -611,7 +655,8 @@ bool geometryLine(RynkHierarchy* node, const std::vector<std::string>& args, std
         }
         return true;
     }
-    if (word == "shape" || word == "primset" || word == "wireframe" || word == "version" || word == "tess")
+    if (word == "shape" || word == "primset" || word == "wireframe" || word == "version" || word == "tess" ||
+        word == "tessassoc")
         return levelLine(part, args, error);
     if (word == "appearance")
         return appearanceLine(part, args, error);

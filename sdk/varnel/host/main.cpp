@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "DovFile.h"
 #include "Summary.h"
+#include "ryntk/RynkTextForm.h"
 #include "varnel/Host.h"
 #include "varnel/Xml.h"
 #include "varnel/varnel_api.h"
@@ -28,6 +30,8 @@ const char* kUsage =
     "  load FILE.ryn               Load, print a summary of the hierarchy, Release\n"
     "  import FILE.ryn OUT.xml     Read, write the document as XML (kernel bodies into OUT.dov)\n"
     "  export IN.xml OUT.ryn       Write\n"
+    "  reexport IN.ryn OUT.ryn     Read, Write the document read, Load OUT and print it in the toolkit's\n"
+    "                              text form (the document's toolkit objects go out as they are)\n"
     "  resolve FILE.ryn REF...     Load, Resolve each reference, print what was found, Release\n";
 
 int Usage(const char* why)
@@ -96,6 +100,33 @@ void Release(Adapter* adapter, Configuration& config, const Array<Handle>& handl
     Run(adapter, release);
 }
 
+// A Read of the file: the document it answered, or null (with the status set).
+Object* ReadDocument(Adapter* adapter, Request& read, const std::string& path, int& status)
+{
+    adapter->SetLocation(String(path));
+    Run(adapter, read);
+    status = Report(read.result);
+    Object* document = nullptr;
+    for (const Handle& h : read.handles)
+        if (Object* object = HandleObject(h))
+            document = object;
+    if (!document && status == 0)
+    {
+        std::fprintf(stderr, "varnel-host: the adapter answered nothing\n");
+        status = 1;
+    }
+    return document;
+}
+
+// The document is the host's once handed over; what it holds of the RYN file goes back.
+void ReleaseDocument(Adapter* adapter, Configuration& config, Object* document)
+{
+    const Array<Handle> held = varnel_api::CollectRunTimeHandles(*document);
+    delete document;
+    if (!held.IsEmpty())
+        Release(adapter, config, held);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -141,10 +172,11 @@ int main(int argc, char** argv)
     auto argsAre = [&](std::size_t n, bool orMore) { return orMore ? words.size() >= n + 1 : words.size() == n + 1; };
     if ((command == "describe" && !argsAre(0, false)) || (command == "request" && !argsAre(1, false)) ||
         (command == "load" && !argsAre(1, false)) || (command == "import" && !argsAre(2, false)) ||
-        (command == "export" && !argsAre(2, false)) || (command == "resolve" && !argsAre(2, true)))
+        (command == "export" && !argsAre(2, false)) || (command == "reexport" && !argsAre(2, false)) ||
+        (command == "resolve" && !argsAre(2, true)))
         return Usage(("wrong arguments for " + command).c_str());
     if (command != "describe" && command != "request" && command != "load" && command != "import" &&
-        command != "export" && command != "resolve")
+        command != "export" && command != "reexport" && command != "resolve")
         return Usage(("unknown command " + command).c_str());
 
     PluginRegistry registry;
@@ -254,14 +286,7 @@ int main(int argc, char** argv)
     else if (command == "import")
     {
         Request read(1, config);
-        adapter->SetLocation(String(words[1]));
-        Run(adapter, read);
-        status = Report(read.result);
-        Object* document = nullptr;
-        for (const Handle& h : read.handles)
-            if (Object* object = HandleObject(h))
-                document = object;
-        if (document)
+        if (Object* document = ReadDocument(adapter, read, words[1], status))
         {
             // Kernel bodies go into a transmit file beside the XML, which names them.
             const std::string& xml = words[2];
@@ -273,20 +298,11 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "varnel-host: %s\n", bodiesError.c_str());
                 status = 1;
             }
-            // The document is the host's once handed over; what it holds of the RYN file goes back.
             Result written =
                 XmlWriter::WriteFile(*document, xml, [&bodies](const Handle& h) { return bodies.Name(h); });
             if (Report(written) != 0)
                 status = 1;
-            const Array<Handle> held = varnel_api::CollectRunTimeHandles(*document);
-            delete document;
-            if (!held.IsEmpty())
-                Release(adapter, config, held);
-        }
-        else if (status == 0)
-        {
-            std::fprintf(stderr, "varnel-host: the adapter answered nothing\n");
-            status = 1;
+            ReleaseDocument(adapter, config, document);
         }
     }
     else if (command == "export")
@@ -318,6 +334,33 @@ int main(int argc, char** argv)
             Run(adapter, write);
             status = Report(write.result);
             delete document;
+        }
+    }
+    else if (command == "reexport")
+    {
+        // In one process, so that the document's handles still point into the hierarchy read.
+        Request read(1, config);
+        if (Object* document = ReadDocument(adapter, read, words[1], status))
+        {
+            Request write(2, config);
+            write.handles.Append(ObjectHandle(document));
+            adapter->SetLocation(String(words[2]));
+            Run(adapter, write);
+            if (Report(write.result) != 0)
+                status = 1;
+            ReleaseDocument(adapter, config, document);
+        }
+        if (status == 0)
+        {
+            Request load(4, config);
+            adapter->SetLocation(String(words[2]));
+            Run(adapter, load);
+            status = Report(load.result);
+            for (const Handle& h : load.handles)
+                if (h.GetType() == String("RYN"))
+                    RynkTextForm::dump(static_cast<RynkHierarchy*>(h.GetPointer()), std::cout);
+            if (!load.handles.IsEmpty())
+                Release(adapter, config, load.handles);
         }
     }
 

@@ -17,7 +17,8 @@ public:
     // Status during an export: a short text and the fraction done (0 to 1).
     using StatusCallback = void (*)(const char* status, float fraction, void* userData);
 
-    // Option constants (see FORMAT.md for those that change what is written): file format PER_PART 4,
+    // Option constants (see FORMAT.md for those that change what is written): target type ASSEMBLY_ONLY
+    // 1, PARTS_ONLY 2, ASSEMBLY_AND_PARTS 3; file format PER_PART 4,
     // HOV_SHATTER 5, FULL_SHATTER 6, MONOLITHIC 7, CUSTOM 8; precision SINGLE 31, DOUBLE 32.
     void setOption(int option);
     void setNumLevelsOfDetail(int count);
@@ -52,6 +53,7 @@ private:
     std::vector<RynkTessParams*> m_levels;
     RynkString m_outputDirectory = RynkString("./");
     bool m_monolithic = false;
+    bool m_partsReferredOnly = false;
     bool m_singlePrecision = false;
     StatusCallback m_callback = nullptr;
     void* m_userData = nullptr;

@@ -1,4 +1,8 @@
 #pragma once
+#include <string>
+
+#include "ryntk/RynkEntity.h"
+#include "ryntk/RynkTypes.h"
 
 class RynkAttrib;
 
@@ -16,6 +20,24 @@ class RynkDOVEntityFactory
 public:
     // The process's sharing manager while the toolkit is started, else null.
     static RynkDOVSharingManager* getDOVSharingManager();
+    // The length unit (1 to 11) that transmit-format bodies handed to parts from now on are in; `units`
+    // gets it. 0 for an unknown code: nothing changes and `units` is left as it is.
+    static int setUnits(int code, int& units);
+    // The unit last set (0 none).
+    static int getUnits();
+};
+
+// A kernel body in the kernel's transmit form, kept as its bytes.
+class RynkTransmitBody final : public RynkRefCounted
+{
+    RYNK_ENTITY_TYPE(RynkTransmitBody, RynkRefCounted, RynkTypeId::TransmitBody)
+public:
+    explicit RynkTransmitBody(std::string bytes) : m_bytes(std::move(bytes)) {}
+    const std::string& bytes() const { return m_bytes; }
+
+private:
+    ~RynkTransmitBody() override = default;
+    std::string m_bytes;
 };
 
 // Toolkit attributes (materials, texture images) of kernel faces, by face tag. Each is held with a

@@ -14,6 +14,8 @@ struct WriteOptions
 {
     // One file for the whole hierarchy, file names of nodes below the root kept only as fields.
     bool monolithic = false;
+    // Parts below the root that have files of their own are referred to and their files not written.
+    bool partsReferredOnly = false;
     // Transforms in single precision.
     bool singlePrecision = false;
     RynkCADExporter::StatusCallback callback = nullptr;

@@ -13,6 +13,9 @@ class RynkFeature;
 #include "ryntk/RynkString.h"
 #include "ryntk/RynkTypes.h"
 
+class RynkTessAssociations;
+class RynkTransmitBody;
+
 // A node's physical properties, computed by its source (asserted 0) or declared (asserted 1); each value is
 // present or not.
 struct RynkMassProperties
@@ -352,8 +355,22 @@ public:
     int tessellateBrep(RynkTessParams* params, RynkEntityList*& mesh);
     int tessellateKernelBrep(RynkTessParams* params, RynkEntityList*& mesh, int& value);
 
+    // Tessellation associations applied onto the part (RynkTessAssociations::apply), each held once.
+    int numTessAssociations() const { return static_cast<int>(m_tessAssociations.size()); }
+    // 0 for an index out of range.
+    int getTessAssociations(int index, RynkTessAssociations*& associations) const;
+    // Kept by RynkTessAssociations::apply; 0 when the part holds them already.
+    int keepTessAssociations(RynkTessAssociations* associations);
+    // Transmit-format bodies, each with the length unit its numbers are in (as RynkDOVEntityFactory::setUnits
+    // gave it) and held once. 0 for null or a body the part holds already.
+    int addTransmitBody(RynkTransmitBody* body, int& units);
+    int numTransmitBodies() const { return static_cast<int>(m_transmitBodies.size()); }
+    int getTransmitBody(int index, RynkTransmitBody*& body, int& units) const;
+
 private:
     ~RynkPart() override;
+    std::vector<RynkTessAssociations*> m_tessAssociations;
+    std::vector<std::pair<RynkTransmitBody*, int>> m_transmitBodies;
     RynkString m_location;
     RynkBrep* m_brep = nullptr;
     std::vector<int> m_bodies;
