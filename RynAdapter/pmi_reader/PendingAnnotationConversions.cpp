@@ -55,9 +55,6 @@ Result RYNReader::ConvertReferenceGeometry(RynkPMIEntity*, GenericAttributeMap&,
     return Result();
 }
 
-// TODO(PMI validation): the validation values of an annotation instance.
-void RYNReader::ConvertAnnotationValidation(varnel60::Ann3DInstance*, RynkPMIEntity*, ValidationAttributeMap&) {}
-
 // TODO(PMI references): the references of an annotation and its leaders.
 Result RYNReader::ConvertAnnotationReferences(RynkHierarchy*, RynkPMIEntity*, AssociationInfoMap&,
                                               varnel60::Ann3DInstance*)

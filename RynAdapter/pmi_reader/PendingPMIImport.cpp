@@ -8,22 +8,6 @@ using varnel_api::Map;
 using varnel_api::Result;
 using varnel_api::String;
 
-void RYNReader::ConvertNodeValidation(RynkHierarchy*, varnel60::ProductRevisionView*, int)
-{
-    CurrentValidationGroup = nullptr;
-}
-
-varnel_api::Object* RYNReader::CreateValidationProperty(varnel_api::Object*, const RynkString&)
-{
-    return nullptr;
-}
-
-void RYNReader::SetValidationCount(varnel_api::Object*, varnel_api::Object* validation, RynkProperty*)
-{
-    // Not kept anywhere: the caller hands the object over.
-    delete validation;
-}
-
 void CollectModelViewAssociations(IntArrayMap&, RynkHierarchy*, const RynkReferenceMap*) {}
 
 Result RYNReader::ConvertModelView(Result& out, RynkHierarchy*, varnel60::ProductRevisionView*, IntArrayMap&,

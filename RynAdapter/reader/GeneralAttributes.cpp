@@ -75,25 +75,7 @@ void RYNReader::ConvertGeneralAttribute(RynkEntity* entity, int index, varnel_ap
     attribute->SetCategory(Host(category));
     if (!unit.isEmpty())
     {
-        const String text = Host(unit);
-        varnel60::Unit** known = DisplayUnitsByName.Find(text);
-        varnel60::Unit* made = known ? *known : nullptr;
-        if (!made && Document && (made = Document->AddUnit()))
-        {
-            // A text ending in "meters" after a prefix the host knows (or none) is a metre unit.
-            const String rest = text.EndsWith(kMeters) ? text.Substring(0, text.Length() - kMeters.Length())
-                                                       : String();
-            varnel60::eUnitPrefixType prefix;
-            if (text.EndsWith(kMeters) && (rest.IsEmpty() || (prefix.Set(rest) && !prefix.IsUnset())))
-            {
-                varnel60::Metre* metre = made->AddMetre();
-                if (metre && !prefix.IsUnset())
-                    metre->SetPrefix(prefix);
-            }
-            else if (varnel60::GeneralUnitComponent* component = made->AddGeneralUnit())
-                component->SetName(text);
-            DisplayUnitsByName.Add(text, made);
-        }
+        varnel60::Unit* made = GetDisplayUnit(Host(unit));
         if (made)
             attribute->SetUnitURI(made);
     }
@@ -123,6 +105,29 @@ void RYNReader::ConvertGeneralAttribute(RynkEntity* entity, int index, varnel_ap
     else
         attribute->SetType(dataType);
     attribute->SetEditable(editable);
+}
+
+varnel60::Unit* RYNReader::GetDisplayUnit(const String& text)
+{
+    varnel60::Unit** known = DisplayUnitsByName.Find(text);
+    varnel60::Unit* made = known ? *known : nullptr;
+    if (!made && Document && (made = Document->AddUnit()))
+    {
+        // A text ending in "meters" after a prefix the host knows (or none) is a metre unit.
+        const String rest =
+            text.EndsWith(kMeters) ? text.Substring(0, text.Length() - kMeters.Length()) : String();
+        varnel60::eUnitPrefixType prefix;
+        if (text.EndsWith(kMeters) && (rest.IsEmpty() || (prefix.Set(rest) && !prefix.IsUnset())))
+        {
+            varnel60::Metre* metre = made->AddMetre();
+            if (metre && !prefix.IsUnset())
+                metre->SetPrefix(prefix);
+        }
+        else if (varnel60::GeneralUnitComponent* component = made->AddGeneralUnit())
+            component->SetName(text);
+        DisplayUnitsByName.Add(text, made);
+    }
+    return made;
 }
 
 void RYNReader::AddPMIIdentifier(varnel_api::Object* owner, RynkPMIEntity* entity)

@@ -271,6 +271,11 @@ public:
 
     // Enumeration mappings shared by the annotation kinds; a value outside a table gives Unset.
     static varnel60::eAnn3DDimensionStandardType MapDimensionStandard(int value);
+    static varnel60::eAnn3DDimensionParameterEnum MapDimensionParameter(int value);
+    void ConvertToolkitDimensionText(RynkPMIDimensionText* source, varnel60::Ann3DDimensionText* made);
+    void AddAttributeDimensionTexts(GenericAttributeMap& attributes, int count, varnel60::Dimension* dim);
+    // The display unit of the name, made under the document when first met; null without a document.
+    varnel60::Unit* GetDisplayUnit(const varnel_api::String& name);
     static varnel60::eAnn3DDimensionTolerance MapDimensionToleranceDisplay(int value);
     static varnel60::eAnn3DLineType MapLineStyle(int value);
     static varnel60::eTextLineThicknessType MapTextLineThickness(int value);
@@ -306,6 +311,7 @@ public:
     varnel_api::Object* CreateValidationProperty(varnel_api::Object* owner, const RynkString& name);
     void SetValidationCount(varnel_api::Object* owner, varnel_api::Object* validation,
                             RynkProperty* property);
+    void SetValidationValue(varnel_api::Object* owner, varnel_api::Object* validation, const RynkString& text);
     varnel_api::Result
     ConvertModelView(varnel_api::Result& out, RynkHierarchy* node, varnel60::ProductRevisionView* view,
                      IntArrayMap& associations,
@@ -457,6 +463,8 @@ public:
     // Units and transforms.
     // Metres per unit; an unknown code is warned about and counts as metres.
     varnel_api::Result GetUnitFactor(varnel_api::Result& out, RynkUnits units, double& factor);
+    // Metres per unit of the node being converted (1.0 when its unit gives none).
+    double CurrentUnitFactor();
     static varnel_api::String LengthUnitName(RynkUnits units);
     static varnel_api::String MassUnitName(int massUnits);
     varnel60::Unit* GetPoweredLengthUnit(const varnel_api::String& lengthName, int power);

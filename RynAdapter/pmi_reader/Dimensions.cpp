@@ -1,0 +1,586 @@
+// Dimensions and the kinds built on them (callouts with their parameter dimensions, parameter
+// dimensions, chamfers): the toolkit's values, falling back on the attributes the exporting system left.
+#include <cstdio>
+
+#include "common/LocaleNumbers.h"
+#include "common/RYNBase.h"
+#include "common/StringConversions.h"
+#include "pmi_reader/PMITextSupport.h"
+#include "reader/RYNReader.h"
+#include "ryntk/RynkPMIEntity.h"
+
+namespace rynadapter
+{
+using varnel_api::Result;
+using varnel_api::String;
+
+namespace
+{
+const String kLineMarker("/n");
+
+template <typename E> using Choices = std::initializer_list<const E*>;
+
+// The value'th choice, else the fallback (Unset unless given).
+template <typename E> E Pick(int value, Choices<E> choices, const E& fallback = E())
+{
+    if (value >= 0 && static_cast<std::size_t>(value) < choices.size())
+        return *choices.begin()[value];
+    return fallback;
+}
+
+String PlacementText(int placement)
+{
+    static const char* const kNames[] = {"before", "above", "below", "after"};
+    return String(placement >= 0 && placement < 4 ? kNames[placement] : "unset");
+}
+
+template <typename E> E FromText(const String& text)
+{
+    E value;
+    value.Set(text);
+    return value;
+}
+
+// "%d" reading exactly one number.
+bool ReadInt(const String& text, int& out)
+{
+    return std::sscanf(text.ToUTF8().c_str(), "%d", &out) == 1;
+}
+
+bool ReadVector(const String& text, const char* format, varnel_api::Vector& out)
+{
+    double x = 0.0, y = 0.0, z = 0.0;
+    if (std::sscanf(text.ToUTF8().c_str(), format, &x, &y, &z) != 3)
+        return false;
+    out = varnel_api::Vector(x, y, z);
+    return true;
+}
+
+String Host(const RynkString& text)
+{
+    String out;
+    ToVARNELString(text, out);
+    return out;
+}
+
+void Warn(Result& out, const String& what)
+{
+    out.AddError(2, 1, what);
+}
+} // namespace
+
+Result RYNReader::ConvertDimension(RynkPMIEntity* entity, GenericAttributeMap& attributes, varnel60::Dimension* dim,
+                                   varnel60::DimensionDisplay* display)
+{
+    Result out;
+    if (!entity || !dim || !entity->isOfSubType(100))
+        return out;
+    auto* d = static_cast<RynkPMIDimension*>(entity);
+    const String* text = nullptr;
+    auto attribute = [&](const char* key) { return (text = attributes.Find(String(key))) != nullptr; };
+
+    int value = 0;
+    if (d->getStandard(value))
+    {
+        const varnel60::eAnn3DDimensionStandardType standard = MapDimensionStandard(value);
+        if (!standard.IsUnset())
+            out.Merge(dim->SetStandard(standard));
+    }
+    else if (attribute("Standard") && *text != String("unset"))
+        out.Merge(dim->SetStandard(FromText<varnel60::eAnn3DDimensionStandardType>(*text)));
+
+    // Angular values keep their unit; a dimension of unknown type is angular only when its attribute says so.
+    int type = -1;
+    bool angular = false;
+    if (d->getType(type))
+    {
+        angular = type == 2;
+        const varnel60::eAnn3DDimension kind = Pick<varnel60::eAnn3DDimension>(
+            type, {&varnel60::eAnn3DDimensionCurveLength, &varnel60::eAnn3DDimensionLinear,
+                   &varnel60::eAnn3DDimensionAngular, &varnel60::eAnn3DDimensionRadial});
+        if (!kind.IsUnset())
+            out.Merge(dim->SetType(kind));
+    }
+    else if (attribute("Type"))
+    {
+        angular = *text == String("angular");
+        if (*text == String("curveLength") || *text == String("linear") || *text == String("angular") ||
+            *text == String("radial") || *text == String("diametral"))
+            out.Merge(dim->SetType(FromText<varnel60::eAnn3DDimension>(*text)));
+    }
+
+    double xyz[3] = {0.0, 0.0, 0.0};
+    varnel_api::Vector vector;
+    if (d->getDirection(xyz))
+        dim->SetDirection(varnel_api::Vector(xyz[0], xyz[1], xyz[2]));
+    else if (attribute("Direction") && ReadVector(*text, "%lf,%lf,%lf", vector))
+        dim->SetDirection(vector);
+
+    value = 0;
+    if (d->getBasic(value))
+    {
+        if (value != 0)
+            out.Merge(dim->SetBasic(1));
+    }
+    else if (attribute("Basic") && *text == String("true"))
+        out.Merge(dim->SetBasic(1));
+
+    value = 0;
+    if (d->getIsReference(value))
+        out.Merge(dim->SetReference(value != 0));
+    else if (attribute("Reference") && *text == String("true"))
+        out.Merge(dim->SetReference(1));
+
+    if (d->getOrigin(value))
+    {
+        const varnel60::eAnn3DDimensionOrigin origin = Pick<varnel60::eAnn3DDimensionOrigin>(
+            value, {&varnel60::eAnn3DDimensionOriginFirst, &varnel60::eAnn3DDimensionOriginSecond});
+        if (!origin.IsUnset())
+            out.Merge(dim->SetOrigin(origin));
+    }
+    else if (attribute("Origin") && (*text == String("first") || *text == String("second")))
+        out.Merge(dim->SetOrigin(*text == String("first") ? varnel60::eAnn3DDimensionOriginFirst
+                                                         : varnel60::eAnn3DDimensionOriginSecond));
+
+    const double factor = angular ? 1.0 : CurrentUnitFactor();
+    struct Delta
+    {
+        int (RynkPMIDimension::*get)(double&) const;
+        Result (varnel60::Dimension::*set)(const double&);
+        const char* key;
+        const char* xml;
+    };
+    const Delta deltas[] = {{&RynkPMIDimension::getValue, &varnel60::Dimension::SetValue, "Value", "value"},
+                            {&RynkPMIDimension::getUpperDelta, &varnel60::Dimension::SetUpperDelta, "UpperDelta",
+                             "upperDelta"},
+                            {&RynkPMIDimension::getLowerDelta, &varnel60::Dimension::SetLowerDelta, "LowerDelta",
+                             "lowerDelta"}};
+    for (const Delta& delta : deltas)
+    {
+        double number = 0.0;
+        if ((d->*delta.get)(number))
+            (dim->*delta.set)(number * factor);
+        else if (attribute(delta.key))
+        {
+            // Kept as the text it is, but only a number: anything else would make the attribute unreadable.
+            if (ParseDouble(*text, number))
+                dim->SetAttributeValue(String(delta.xml), *text);
+            else
+                Warn(out, String::Format("Dimension attribute \"%s\" is not a number; it is skipped", delta.key));
+        }
+    }
+
+    struct Count
+    {
+        int (RynkPMIDimension::*get)(int&) const;
+        Result (varnel60::Dimension::*set)(const String&);
+        const char* key;
+    };
+    const Count counts[] = {{&RynkPMIDimension::getGrade, &varnel60::Dimension::SetGrade, "Grade"},
+                            {&RynkPMIDimension::getFitGrade, &varnel60::Dimension::SetFitGrade, "FitGrade"},
+                            {&RynkPMIDimension::getThreadClass, &varnel60::Dimension::SetThreadClass,
+                             "ThreadClass"}};
+    for (const Count& count : counts)
+    {
+        value = 0;
+        if ((d->*count.get)(value) || (attribute(count.key) && ReadInt(*text, value)))
+            (dim->*count.set)(String::Format("%d", value));
+    }
+    if (attribute("PitchDiaGrade") && ReadInt(*text, value))
+        dim->SetPitchDiaGrade(String::Format("%d", value));
+    if (attribute("PitchDiaDeviation"))
+        dim->SetPitchDiaDeviation(*text);
+
+    RynkString rynText;
+    if (d->getDeviation(rynText))
+        dim->SetDeviation(Host(rynText));
+    else if (attribute("Deviation"))
+        dim->SetDeviation(*text);
+
+    value = 0;
+    if ((d->getStatistical(value) && value) || (!d->getStatistical(value) && attribute("Statistical")))
+        dim->AddStatistical();
+    value = 0;
+    if ((d->getFreeState(value) && value) || (!d->getFreeState(value) && attribute("FreeState")))
+        dim->AddFreeState();
+
+    int textCount = 0;
+    if (d->numDimensionText(textCount) && textCount > 0)
+    {
+        for (int i = 0; i < textCount; ++i)
+        {
+            RynkPMIDimensionText* source = nullptr;
+            varnel60::Ann3DDimensionText* made = dim->AddDimensionText();
+            if (d->getDimensionText(i, source) && source)
+                ConvertToolkitDimensionText(source, made);
+        }
+    }
+    else if (attribute("NumTexts") && ReadInt(*text, textCount) && textCount > 0)
+        AddAttributeDimensionTexts(attributes, textCount, dim);
+
+    if (d->numDualDimensionText(textCount))
+        for (int i = 0; i < textCount; ++i)
+        {
+            RynkPMIDimensionText* source = nullptr;
+            varnel60::Ann3DDimensionText* made = dim->AddDualDimensionText();
+            if (d->getDualDimensionText(i, source) && source)
+                ConvertToolkitDimensionText(source, made);
+        }
+
+    if (d->getCausality(value))
+    {
+        const varnel60::eAnn3DDimensionCausality causality = Pick<varnel60::eAnn3DDimensionCausality>(
+            value, {&varnel60::eAnn3DDimensionCausalityKey, &varnel60::eAnn3DDimensionCausalityFunctional,
+                    &varnel60::eAnn3DDimensionCausalityReference, &varnel60::eAnn3DDimensionCausalityAssociated,
+                    &varnel60::eAnn3DDimensionCausalityPmi});
+        if (!causality.IsUnset())
+            out.Merge(dim->SetCausality(causality));
+    }
+    RynkPMIText* valueText = nullptr;
+    if (d->getValueText(valueText) && valueText)
+        ConvertPMIText(valueText, dim->AddValueText(), false);
+    value = 0;
+    if (d->getPatternCount(value))
+        dim->SetPatternCount(value);
+
+    if (!display)
+        return out;
+    if (d->getToleranceDisplay(value))
+    {
+        const varnel60::eAnn3DDimensionTolerance tolerance = MapDimensionToleranceDisplay(value);
+        if (!tolerance.IsUnset())
+            display->SetToleranceDisplay(tolerance);
+    }
+    else if (attribute("ToleranceDisplay"))
+    {
+        varnel60::eAnn3DDimensionTolerance tolerance;
+        if (tolerance.Set(*text) == 1)
+            display->SetToleranceDisplay(tolerance);
+    }
+    if (d->getStyle(value))
+    {
+        const varnel60::eAnn3DDimensionStyle style = Pick<varnel60::eAnn3DDimensionStyle>(
+            value, {&varnel60::eAnn3DDimensionStyleLinearDiametral, &varnel60::eAnn3DDimensionStyleRadial,
+                    &varnel60::eAnn3DDimensionStyleControlledRadial, &varnel60::eAnn3DDimensionStyleDiametral,
+                    &varnel60::eAnn3DDimensionStyleLimits, &varnel60::eAnn3DDimensionStyleOrdinate,
+                    &varnel60::eAnn3DDimensionStyleSphericalRadial,
+                    &varnel60::eAnn3DDimensionStyleSphericalDiametral, &varnel60::eAnn3DDimensionStyleNarrow,
+                    &varnel60::eAnn3DDimensionStyleNone});
+        if (!style.IsUnset())
+            out.Merge(display->SetStyle(style));
+    }
+    value = 0;
+    if (d->getPrecision(value))
+        out.Merge(display->SetPrecision(value));
+    value = 0;
+    if (d->getTolerancePrecision(value))
+        out.Merge(display->SetTolerancePrecision(value));
+    if (d->getAngleFormat(value))
+    {
+        const varnel60::eAnn3DAngleFormat format = Pick<varnel60::eAnn3DAngleFormat>(
+            value, {&varnel60::eAnn3DAngleFormatDegrees, &varnel60::eAnn3DAngleFormatSeconds,
+                    &varnel60::eAnn3DAngleFormatMinutes, &varnel60::eAnn3DAngleFormatWholeDegrees});
+        if (!format.IsUnset())
+            display->SetAngleFormat(format);
+    }
+    if ((d->getDualUnit(rynText) && !rynText.isEmpty()) || (d->getDualUnits(rynText) && !rynText.isEmpty()))
+        if (varnel60::Unit* unit = GetDisplayUnit(Host(rynText)))
+            display->SetDualUnitURI(unit);
+    if (d->getDualType(value))
+    {
+        const varnel60::eAnn3DDimensionDual dual = Pick<varnel60::eAnn3DDimensionDual>(
+            value, {&varnel60::eAnn3DDimensionDualPositional, &varnel60::eAnn3DDimensionDualBracket,
+                    &varnel60::eAnn3DDimensionDualLineSeparated});
+        if (!dual.IsUnset())
+            out.Merge(display->SetDualType(dual));
+    }
+    value = 3;
+    if (d->getTextLeaderPosition(value))
+        display->SetTextLeaderPosition(Pick<varnel60::eAnn3DTextLeaderPositionEnum>(
+            value,
+            {&varnel60::eAnn3DTextLeaderPositionEnumNone, &varnel60::eAnn3DTextLeaderPositionEnumAboveLeader,
+             &varnel60::eAnn3DTextLeaderPositionEnumAfterLeader, &varnel60::eAnn3DTextLeaderPositionEnumAboveStub,
+             &varnel60::eAnn3DTextLeaderPositionEnumAfterStub},
+            varnel60::eAnn3DTextLeaderPositionEnumAboveStub));
+    return out;
+}
+
+void RYNReader::ConvertToolkitDimensionText(RynkPMIDimensionText* source, varnel60::Ann3DDimensionText* made)
+{
+    int placement = 0;
+    if (source->getPosition(placement))
+    {
+        const auto position = FromText<varnel60::eAnn3DDimensionTextPosition>(PlacementText(placement));
+        if (!position.IsUnset())
+            made->SetPosition(position);
+    }
+    RynkPMIText* text = nullptr;
+    int items = 0;
+    if (source->getText(text) && text && text->numItem(items) && items != 0)
+        ConvertPMIText(text, made->AddText(), true);
+}
+
+void RYNReader::AddAttributeDimensionTexts(GenericAttributeMap& attributes, int count, varnel60::Dimension* dim)
+{
+    // No attribute text sizes a loop beyond the attributes there are.
+    const int limit = static_cast<int>(attributes.Count());
+    for (int t = 1; t <= count && t <= limit; ++t)
+    {
+        varnel60::Ann3DDimensionText* made = dim->AddDimensionText();
+        if (const String* position = attributes.Find(String::Format("Text_%d_Position", t)))
+        {
+            const String& p = *position;
+            if (p == String("before") || p == String("above") || p == String("below") || p == String("after"))
+                made->SetPosition(FromText<varnel60::eAnn3DDimensionTextPosition>(p));
+        }
+        int items = 0;
+        const String* itemCount = attributes.Find(String::Format("Text_%d_NumTextItems", t));
+        if (!itemCount || itemCount->IsEmpty() || !ReadInt(*itemCount, items) || items <= 0)
+            continue;
+        varnel60::Ann3DText* text = made->AddText();
+        for (int i = 1; i <= items && i <= limit; ++i)
+        {
+            // Every item counted is there, empty when the attributes hold nothing for it.
+            varnel60::Ann3DTextItem* item = text->AddItem();
+            if (const String* content = attributes.Find(String::Format("Text_%d_Item_%d_Content", t, i)))
+            {
+                if (!LineMarkerFormAsked() || content->Find(u'\n') < 0)
+                    item->SetContent(*content);
+                else if (*content == String("\n"))
+                {
+                    item->SetContent(String(" "));
+                    text->AddItem()->SetContent(kLineMarker);
+                }
+                else
+                    for (const String& piece : content->Split(String("\n")))
+                    {
+                        text->AddItem()->SetContent(piece);
+                        text->AddItem()->SetContent(kLineMarker);
+                    }
+            }
+            else if (const String* symbol = attributes.Find(String::Format("Text_%d_Item_%d_Symbol", t, i)))
+                item->SetAttributeValue(String("symbol"), MapTextSymbolName(*symbol));
+        }
+    }
+}
+
+Result RYNReader::ConvertCalloutDimension(RynkPMIEntity* entity, GenericAttributeMap& attributes,
+                                          varnel60::CalloutDimension* callout,
+                                          varnel60::CalloutDimensionDisplay* display,
+                                          varnel60::Ann3DInstance* instance)
+{
+    Result out;
+    if (!entity || !callout || !entity->isOfType(141))
+        return out;
+    auto* c = static_cast<RynkPMICalloutDimension*>(entity);
+    out.Merge(ConvertDimension(entity, attributes, callout, display));
+    double factor = 0.0;
+    if (display && c->getParameterSpaceFactor(factor))
+        display->SetParameterSpaceFactor(factor);
+    factor = 0.0;
+    if (display && c->getParameterLineFactor(factor))
+        display->SetParameterLineFactor(factor);
+    // A nested path may hand over an instance of another kind: it then lists no parameters.
+    varnel60::CalloutDimensionInstance* listing =
+        instance && instance->Is(varnelClassCalloutDimensionInstance) ? varnel60::CalloutDimensionInstance::Cast(instance)
+                                                                      : nullptr;
+    int count = 0;
+    if (!c->numParameterDimensions(count))
+        return out;
+    for (int i = 0; i < count; ++i)
+    {
+        RynkPMIParameterDimension* parameter = c->getParameterDimension(i);
+        if (!parameter)
+            continue;
+        varnel60::Annotation3D* annotation = nullptr;
+        varnel60::Ann3DDisplay* parameterDisplay = nullptr;
+        CreateAnnotation(parameter, annotation, parameterDisplay);
+        if (!annotation || !Document)
+            continue;
+        auto* made = new varnel60::ParameterDimensionInstance(Document);
+        if (listing)
+            listing->AddParameterDimensionInstanceURI(varnel_api::ObjectHandle(made));
+        made->SetInstancedURI(varnel_api::ObjectHandle(annotation));
+        if (parameterDisplay)
+            made->SetDisplayURI(varnel_api::ObjectHandle(parameterDisplay));
+        GenericAttributeMap parameterAttributes;
+        ValidationAttributeMap validation;
+        BuildGenericAttributeMap(parameter, parameterAttributes, validation);
+        ConvertAnnotationValidation(made, parameter, validation);
+        // A failure inside one parameter does not end the callout, but is not lost either.
+        MergeAsWarnings(out, ConvertAnnotation(parameter, parameterAttributes, annotation, parameterDisplay, made));
+    }
+    return out;
+}
+
+Result RYNReader::ConvertChamfer(RynkPMIEntity* entity, varnel60::Chamfer* chamfer, varnel60::ChamferDisplay* display)
+{
+    Result out;
+    if (!entity || !chamfer || !entity->isOfType(143))
+        return out;
+    auto* c = static_cast<RynkPMIChamfer*>(entity);
+    if (display)
+    {
+        using namespace varnel60;
+        int value = 0;
+        if (c->getChamferDisplayType(value))
+            display->SetChamferDisplayType(value == 1   ? eAnn3DChamferDisplayEnumSize
+                                           : value == 2 ? eAnn3DChamferDisplayEnumSizeAngle
+                                           : value == 3 ? eAnn3DChamferDisplayEnumAngleSize
+                                                        : eAnn3DChamferDisplayEnumSymbol);
+        value = 0;
+        if (c->getChamferLeaderType(value))
+            display->SetChamferLeaderType(value == 1   ? eAnn3DChamferLeaderEnumParallel
+                                          : value == 2 ? eAnn3DChamferLeaderEnumLinear
+                                                       : eAnn3DChamferLeaderEnumPerpendicular);
+        value = 1;
+        if (c->getChamferSymbolType(value))
+            display->SetChamferSymbolType(value == 0   ? eAnn3DChamferSymbolEnumNone
+                                          : value == 2 ? eAnn3DChamferSymbolEnumSuffix
+                                                       : eAnn3DChamferSymbolEnumPrefix);
+        value = 1;
+        if (c->getChamferSeparatorCapital(value) && value == 0)
+            display->SetChamferSeparatorCapital(0);
+        double spacing = 0.0;
+        if (c->getChamferSpacing(spacing))
+            display->SetChamferSpacing(spacing);
+        RynkPMIText* symbol = nullptr;
+        if (c->getChamferSymbol(symbol) && symbol)
+            ConvertPMIText(symbol, display->AddChamferSymbol(), false);
+    }
+    // A chamfer takes no dimension values from attributes.
+    GenericAttributeMap none;
+    out.Merge(ConvertDimension(entity, none, chamfer, display));
+    return out;
+}
+
+Result RYNReader::ConvertFitDesignation(RynkPMIEntity* entity, varnel60::FitDesignation* fit,
+                                        varnel60::FitDesignationDisplay* display)
+{
+    Result out;
+    if (!entity || !fit || !entity->isOfType(137))
+        return out;
+    // Values as the toolkit gives them: the export writes them without a unit factor too.
+    auto* f = static_cast<RynkPMIFitDesignation*>(entity);
+    double value = 0.0;
+    if (f->getValue(value))
+        fit->SetValue(value);
+    RynkString text;
+    if (f->getHoleDeviation(text) && !text.isEmpty())
+        fit->SetHoleDeviation(Host(text));
+    if (f->getShaftDeviation(text) && !text.isEmpty())
+        fit->SetShaftDeviation(Host(text));
+    // Stored files use 3 for AfterStub here, unlike dimensions.
+    int position = 3;
+    if (display && f->getTextLeaderPosition(position))
+        display->SetTextLeaderPosition(Pick<varnel60::eAnn3DTextLeaderPositionEnum>(
+            position, {&varnel60::eAnn3DTextLeaderPositionEnumNone, &varnel60::eAnn3DTextLeaderPositionEnumAboveLeader,
+                       &varnel60::eAnn3DTextLeaderPositionEnumAfterLeader,
+                       &varnel60::eAnn3DTextLeaderPositionEnumAfterStub}, varnel60::eAnn3DTextLeaderPositionEnumAboveStub));
+    return out;
+}
+
+Result RYNReader::ConvertMeasurementPoint(RynkPMIEntity* entity, GenericAttributeMap& attributes,
+                                          varnel60::MeasurementPoint* point, varnel60::MeasurementPointDisplay* display)
+{
+    Result out;
+    if (!entity || !point || !entity->isOfType(114))
+        return out;
+    auto* m = static_cast<RynkPMIMeasurementPoint*>(entity);
+    RynkString level;
+    if (m->getLevel(level))
+        out.Merge(point->SetLevel(Host(level)));
+    else if (const String* text = attributes.Find(String("Level")))
+        out.Merge(point->SetLevel(*text));
+    else if (const String* text = attributes.Find(String("PMI_PROP_MEAS_LEVEL")))
+        out.Merge(point->SetLevel(*text));
+
+    struct Direction
+    {
+        int (RynkPMIMeasurementPoint::*get)(double*) const;
+        Result (varnel60::MeasurementPoint::*set)(const varnel_api::Vector&);
+        const char* key;
+        const char* propertyKey;
+        bool scaled;
+    };
+    const Direction directions[] = {
+        {&RynkPMIMeasurementPoint::getMeasurementDirection, &varnel60::MeasurementPoint::SetMeasurementDirection,
+         "MeasurementDirection", "PMI_PROP_MEAS_DIR", false},
+        {&RynkPMIMeasurementPoint::getCoordinationDirection, &varnel60::MeasurementPoint::SetCoordinationDirection,
+         "CoordinationDirection", "PMI_PROP_COORD_DIR", false},
+        {&RynkPMIMeasurementPoint::getNormalDirection, &varnel60::MeasurementPoint::SetNormalDirection,
+         "NormalDirection", "PMI_PROP_NORMAL_DIR", false},
+        {&RynkPMIMeasurementPoint::getPosition, &varnel60::MeasurementPoint::SetPosition, "Position",
+         "PMI_PROP_ANCHOR_POINT", true}};
+    for (const Direction& row : directions)
+    {
+        double xyz[3] = {0.0, 0.0, 0.0};
+        varnel_api::Vector vector;
+        if ((m->*row.get)(xyz))
+        {
+            const double factor = row.scaled ? CurrentUnitFactor() : 1.0;
+            out.Merge((point->*row.set)(varnel_api::Vector(xyz[0] * factor, xyz[1] * factor, xyz[2] * factor)));
+        }
+        else if (const String* text = attributes.Find(String(row.key)))
+        {
+            if (ReadVector(*text, "%lf,%lf,%lf", vector))
+                out.Merge((point->*row.set)(vector));
+        }
+        else if (const String* spaced = attributes.Find(String(row.propertyKey)))
+        {
+            if (ReadVector(*spaced, "%lf %lf %lf", vector))
+                out.Merge((point->*row.set)(vector));
+        }
+    }
+    int count = 0;
+    if (m->numCoordinatedEntity(count))
+        for (int i = 0; i < count; ++i)
+        {
+            RynkPMIText* text = nullptr;
+            int items = 0;
+            if (m->getCoordinatedEntity(i, text) && text && text->numItem(items) && items > 0)
+                ConvertPMIText(text, point->AddCoordinatedEntity(), false);
+        }
+    int type = 0;
+    if (display && m->getDisplayType(type))
+        display->SetDisplayType(type == 0 ? varnel60::eAnn3DMeasurementPointDisplayFlatToSurface
+                                          : varnel60::eAnn3DMeasurementPointDisplayFlatToScreen);
+    return out;
+}
+
+
+Result RYNReader::ConvertParameterDimension(RynkPMIEntity* entity, GenericAttributeMap& attributes,
+                                            varnel60::ParameterDimension* dim, varnel60::DimensionDisplay* display)
+{
+    Result out;
+    if (!entity || !dim || !entity->isOfType(142))
+        return out;
+    out.Merge(ConvertDimension(entity, attributes, dim, display));
+    int value = 0;
+    if (static_cast<RynkPMIParameterDimension*>(entity)->getParameter(value))
+        dim->SetParameter(MapDimensionParameter(value));
+    return out;
+}
+
+varnel60::eAnn3DDimensionParameterEnum RYNReader::MapDimensionParameter(int value)
+{
+    using namespace varnel60;
+    return Pick<eAnn3DDimensionParameterEnum>(
+        value,
+        {&eAnn3DDimensionParameterEnumDiameter, &eAnn3DDimensionParameterEnumDepth,
+         &eAnn3DDimensionParameterEnumCounterboreDiameter, &eAnn3DDimensionParameterEnumCounterboreDepth,
+         &eAnn3DDimensionParameterEnumCountersinkDiameter, &eAnn3DDimensionParameterEnumCountersinkAngle,
+         &eAnn3DDimensionParameterEnumTaperAngle, &eAnn3DDimensionParameterEnumFit,
+         &eAnn3DDimensionParameterEnumScrewType, &eAnn3DDimensionParameterEnumScrewSize,
+         &eAnn3DDimensionParameterEnumThreadSize, &eAnn3DDimensionParameterEnumThreadDepth,
+         &eAnn3DDimensionParameterEnumStartChamferDiameter, &eAnn3DDimensionParameterEnumStartChamferAngle,
+         &eAnn3DDimensionParameterEnumEndChamferDiameter, &eAnn3DDimensionParameterEnumEndChamferAngle,
+         &eAnn3DDimensionParameterEnumPitch, &eAnn3DDimensionParameterEnumAngle,
+         &eAnn3DDimensionParameterEnumMinorDiameter, &eAnn3DDimensionParameterEnumMajorDiameter,
+         &eAnn3DDimensionParameterEnumTapDrillDiameter, &eAnn3DDimensionParameterEnumLength,
+         &eAnn3DDimensionParameterEnumTapDrillSize, &eAnn3DDimensionParameterEnumSymbolicThreadCallout,
+         &eAnn3DDimensionParameterEnumShaftSize, &eAnn3DDimensionParameterEnumThreadPitch,
+         &eAnn3DDimensionParameterEnumForm, &eAnn3DDimensionParameterEnumInternalExternalSymbol});
+}
+
+} // namespace rynadapter

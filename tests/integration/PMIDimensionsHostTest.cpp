@@ -1,0 +1,124 @@
+// Import of dimensions, chamfers, fit designations and measurement points with their validation data
+// through the command-line host.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "support/HostTool.h"
+
+using namespace host_tool;
+
+namespace
+{
+const char* const kModel = R"ryn(assembly "Top" id=1 units=2
+  part "Plate" id=2 units=2 @plate
+    fidelity 3
+    vcount 13 2
+    vcount 22 0
+    property "CAD_PMI_COUNT_CHAMFER" int 1
+    property "CAD_PMI_COUNT_NOTE" string "7"
+    pmi dimension name="D1" id=1 cad=100
+    pmifield Type 1
+    pmifield Value 25
+    pmifield UpperDelta 0.1
+    pmifield DualUnits "inches"
+    pmifield ValidationString "D1 25"
+    pmichild DimensionText
+      pmifield Position 1
+      pmichild Text
+        pmichild Item
+          pmifield String "A"
+        pmiend
+      pmiend
+    pmiend
+    pmiattr "CAD_PMI_POLYLINE_LENGTH" "12.5 millimeters" 0
+    pmiattr "CAD_PMI_CENTROID" "1 2 3" 0
+    pmiattr "CAD_PMI_ATTACHED_GEOM_AREA" "3 mm" 0
+    vlength 2 4 2
+    pmi dimension name="D2" id=2 cad=100
+    pmifield Type 2
+    pmifield Value 30
+    pmifield DualUnits "inches"
+    pmiattr "NumTexts" "1" 0
+    pmiattr "Text_1_Position" "after" 0
+    pmiattr "Text_1_NumTextItems" "2" 0
+    pmiattr "Text_1_Item_2_Content" "deg" 0
+    pmiattr "CAD_PMI_STRING" "D2 30" 0
+    pmi chamfer name="C1" id=3 cad=143
+    pmifield Value 2
+    pmifield ChamferDisplayType 0
+    pmiattr "Value" "99" 0
+    pmi fitdesignation name="F1" id=4 cad=137
+    pmifield Value 10
+    pmifield HoleDeviation "H"
+    pmifield TextLeaderPosition 3
+    pmi measurementpoint name="M1" id=5 cad=114
+    pmifield Position 1,2,3
+    pmiattr "PMI_PROP_NORMAL_DIR" "0 0 1" 0
+    pmiattr "Level" "L1" 0
+  instance of=@plate
+)ryn";
+
+std::string WithoutIds(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return std::regex_replace(std::regex_replace(text.str(), std::regex(" id=\"id[0-9]+\""), ""),
+                              std::regex("#id[0-9]+"), "#");
+}
+} // namespace
+
+TEST(PMIDimensionsHost, DimensionsAndTheirValidationReachTheDocument)
+{
+    Fixture fixture(kModel);
+    ASSERT_FALSE(fixture.file.empty());
+    const std::string xml = fixture.dir + "/out.xml";
+    const Outcome outcome = Command(std::string("'") + VARNEL_HOST_PATH +
+                                    "' --set adapters/RYN/general/PMIOption=PART_AND_ASM"
+                                    " --set adapters/RYN/import/PMI/Validation=TRUE import '" +
+                                    fixture.file + "' '" + xml + "'");
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    const std::string doc = WithoutIds(xml);
+    auto has = [&doc](const std::string& fragment) { return doc.find(fragment) != std::string::npos; };
+    // One group for the part's fidelity version: its counts (the text count property gives none), then
+    // the first dimension's values owned by its instance; lengths and areas keep their units, the
+    // centroid is in metres.
+    EXPECT_TRUE(has("<ValidationPropertyGroup version=\"3\">\n"
+                    "    <ValidationCount ownerRef=\"#\" count=\"chamfer\" value=\"1\"/>\n"
+                    "    <ValidationCount ownerRef=\"#\" count=\"dimension\" value=\"2\"/>\n"
+                    "    <ValidationCount ownerRef=\"#\" count=\"modelView\" value=\"0\"/>\n"
+                    "    <ValidationLength ownerRef=\"#\" validation=\"associated\">\n"
+                    "      <ValueWithUnit value=\"4\" unitRef=\"#\"/>\n    </ValidationLength>\n"
+                    "    <ValidationSurfaceArea ownerRef=\"#\" validation=\"attached\">\n"
+                    "      <ValueWithUnit value=\"3\" unitRef=\"#\"/>\n    </ValidationSurfaceArea>\n"
+                    "    <ValidationCentroid ownerRef=\"#\" value=\"0.001 0.002 0.003\" validation=\"polyline\"/>\n"
+                    "    <ValidationLength ownerRef=\"#\" validation=\"polyline\">\n"
+                    "      <ValueWithUnit value=\"12.5\" unitRef=\"#\"/>\n    </ValidationLength>\n"
+                    "  </ValidationPropertyGroup>"))
+        << doc;
+    EXPECT_EQ(doc.find("count=\"note\""), std::string::npos);
+    EXPECT_TRUE(has("stringRep=\"D1 25\""));
+    EXPECT_TRUE(has("stringRep=\"D2 30\""));
+    EXPECT_TRUE(has("<GeneralUnitComponent exponent=\"2\" name=\"mm\"/>"));
+    // A linear dimension in metres, an angular one as it is; both share the dual unit.
+    EXPECT_TRUE(has("<Dimension name=\"D1\" type=\"linear\" value=\"0.025\" upperDelta=\"1e-04\">\n"
+                    "    <Ann3DDimensionText position=\"above\">\n      <Ann3DText name=\"\">\n"
+                    "        <Ann3DTextItem>A</Ann3DTextItem>"));
+    EXPECT_TRUE(has("<Dimension name=\"D2\" type=\"angular\" value=\"30\">\n"
+                    "    <Ann3DDimensionText position=\"after\">\n      <Ann3DText>\n"
+                    "        <Ann3DTextItem/>\n        <Ann3DTextItem>deg</Ann3DTextItem>"));
+    const std::regex dual("<DimensionDisplay dualUnitRef=\"#\"/>\n  <Unit>\n    <GeneralUnitComponent "
+                          "name=\"inches\"/>");
+    EXPECT_TRUE(std::regex_search(doc, dual));
+    EXPECT_EQ(doc.find("name=\"inches\""), doc.rfind("name=\"inches\""));
+    // The chamfer takes nothing from its attributes; the fit keeps its value and reads 3 as after the stub.
+    EXPECT_TRUE(has("<Chamfer name=\"C1\" value=\"0.002\"/>\n  <ChamferDisplay chamferDisplayType=\"symbol\"/>"));
+    EXPECT_TRUE(has("<FitDesignation name=\"F1\" value=\"10\" holeDeviation=\"H\"/>\n"
+                    "  <FitDesignationDisplay textLeaderPosition=\"afterStub\"/>"));
+    EXPECT_TRUE(has("<MeasurementPoint name=\"M1\" level=\"L1\" normalDirection=\"0 0 1\" "
+                    "position=\"0.001 0.002 0.003\"/>"));
+}
