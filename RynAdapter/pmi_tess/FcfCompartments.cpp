@@ -410,7 +410,7 @@ int PMITessFcfFrame::StrokeRefinements(float* pen, float H, float W, int statist
                                        int freeState, varnel_api::Array<int>& breaks,
                                        varnel_api::Array<float>& points, float y)
 {
-    auto space = [this, pen]()
+    auto space = [pen]()
     {
         if (!s_removeAdditionalSpacing)
             *pen += 0.5f;

@@ -18,6 +18,10 @@
 struct gk_bcurve_sf_s;
 class RynkCrosshatchPattern;
 class RynkFeature;
+class RynkHoleElement;
+class RynkHolePosition;
+class RynkThread;
+class RynkTriStripSet;
 class RynkHierarchy;
 class RynkInstance;
 class RynkMaterial;
@@ -634,6 +638,53 @@ public:
     static void RemoveClampedEndKnots(const gk_bcurve_sf_s& form, int curve);
     varnel_api::Result ConvertNodeFeatures(varnel_api::Result& out, RynkHierarchy* node,
                                            varnel60::ProductRevisionView* view);
+
+    // Design features (DesignFeatures.cpp, DesignFeatureKinds.cpp). The metres-per-unit factor of the
+    // node whose features are converted.
+    double FeatureUnitFactor = 1.0;
+#define RYN_FEATURE_CONVERTER(Name)                                                                          \
+    varnel_api::Result Name(varnel_api::Result& out, RynkHierarchy* node, varnel60::ProductRevisionView* view, \
+                            varnel60::FeatureDescriptions* descriptions, RynkFeature* feature);
+    RYN_FEATURE_CONVERTER(ConvertFeature)
+    RYN_FEATURE_CONVERTER(ConvertFeatureGroup)
+    RYN_FEATURE_CONVERTER(ConvertHoleFeature)
+    RYN_FEATURE_CONVERTER(ConvertThreadedFeature)
+    RYN_FEATURE_CONVERTER(ConvertContinuousJoinFeature)
+    RYN_FEATURE_CONVERTER(ConvertArcWeldFeature)
+    RYN_FEATURE_CONVERTER(ConvertDatumFeature)
+    RYN_FEATURE_CONVERTER(ConvertDiscreteJoinFeature)
+    RYN_FEATURE_CONVERTER(ConvertResistanceWeldFeature)
+    RYN_FEATURE_CONVERTER(ConvertSurfaceAddFeature)
+    RYN_FEATURE_CONVERTER(ConvertAdhesiveFillFeature)
+    RYN_FEATURE_CONVERTER(ConvertSurfaceWeldFeature)
+#undef RYN_FEATURE_CONVERTER
+#define RYN_FEATURE_COMMON(Name, Element)                                                                    \
+    varnel_api::Result Name(varnel_api::Result& out, RynkHierarchy* node, varnel60::ProductRevisionView* view, \
+                            RynkFeature* feature, Element* element);
+    RYN_FEATURE_COMMON(ConvertDesignFeatureCommon, varnel60::DesignFeature)
+    RYN_FEATURE_COMMON(ConvertContinuousJoinCommon, varnel60::DesignFeature)
+    RYN_FEATURE_COMMON(ConvertDiscreteJoinCommon, varnel60::DesignFeature)
+    RYN_FEATURE_COMMON(ConvertSurfaceAddCommon, varnel60::DesignFeature)
+    RYN_FEATURE_COMMON(ConvertFeatureCommon, varnel60::Feature)
+    RYN_FEATURE_COMMON(ConvertFeatureContent, varnel_api::Object)
+#undef RYN_FEATURE_COMMON
+    // The faces of a hole element (of the threaded feature when there is none): references owned by
+    // `owner`, located from `element`.
+    varnel_api::Result ConvertHoleElementFaces(varnel_api::Result& out, RynkHierarchy* node,
+                                               varnel60::ProductRevisionView* view, RynkFeature* feature,
+                                               RynkHoleElement* holeElement, varnel_api::Object* element,
+                                               varnel_api::Object* owner);
+    varnel_api::Result ConvertHoleElement(varnel_api::Result& out, RynkHierarchy* node,
+                                          varnel60::ProductRevisionView* view, RynkFeature* feature,
+                                          RynkHoleElement* element, varnel60::HoleFeature* hole);
+    varnel_api::Result ConvertHolePosition(varnel_api::Result& out, RynkHolePosition* position,
+                                           varnel60::HolePosition* made);
+    varnel_api::Result ConvertThread(varnel_api::Result& out, RynkThread* thread, varnel60::Thread* made);
+    varnel_api::Result ConvertLightweightRepresentation(varnel_api::Result& out, RynkTriStripSet* set,
+                                                        varnel60::ArcWeldDesignFeature* weld);
+    // A severity-2 warning naming the feature when the reference has a path that names no node.
+    void CheckFeatureReference(varnel_api::Result& out, RynkHierarchy* node, RynkFeature* feature,
+                               RynkPMIReference& reference);
 };
 
 // Adds the property to the group, makes the owner its owner and, for a product revision view or an

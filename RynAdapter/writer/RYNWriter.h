@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -20,6 +21,16 @@
 #include "writer/FileNameRegistry.h"
 
 class RynkBrep;
+class RynkCounterBore;
+class RynkCounterSink;
+class RynkFeature;
+class RynkFeatureGroup;
+class RynkHoleComponent;
+class RynkHoleElement;
+class RynkHolePosition;
+class RynkResistanceWeldFeature;
+class RynkSurfaceWeldFeature;
+class RynkThread;
 class RynkCrosshatchPattern;
 class RynkEntityList;
 class RynkFace;
@@ -156,6 +167,8 @@ public:
     int SetPMIEntityId(varnel_api::Object* object, RynkPMIEntity* entity, int& groupCounter,
                        int& entityCounter);
     static bool GetIdFromApplicationRef(varnel_api::Object* object, int& id);
+    // The sub-type code of the element's sub-type text; `code` stays for a text not listed.
+    static varnel_api::Result GetFeatureSubType(varnel_api::Result& out, varnel60::Managed* element, int& code);
     static varnel_api::String GetUserValue(varnel_api::Object* object, const varnel_api::String& dataName,
                                            const varnel_api::String& valueTitle);
     static int GetReservedPropertyCode(const varnel_api::String& name);
@@ -422,6 +435,64 @@ private:
 
     // Conversions that other parts of the writer complete later; each does the least the walk needs.
     varnel_api::Result ConvertFeatures(varnel60::ProductRevisionView* view, RynkHierarchy* node);
+    // Design features (DesignFeatures.cpp, DesignFeatureKinds.cpp). Pending references: those of a
+    // feature that its kind did not take, for the common part.
+    using PendingReferences = std::vector<varnel60::GDEReference*>;
+    varnel_api::Result FindFeatureDescriptions(varnel_api::Result& out, varnel60::ProductRevisionView* view,
+                                               ObjectArray*& descriptions);
+    varnel_api::Result ConvertFeatureDescriptions(varnel_api::Result& out, varnel60::FeatureDescriptions* descriptions,
+                                                  RynkHierarchy* node);
+    varnel_api::Result ConvertFeatureGroup(varnel_api::Result& out, varnel60::FeatureDescriptions* descriptions,
+                                           RynkFeatureGroup* group, RynkHierarchy* node);
+    varnel_api::Result ConvertFeatureList(varnel_api::Result& out, varnel60::FeatureDescriptions* descriptions,
+                                          RynkEntityList* list, RynkHierarchy* node);
+    varnel_api::Result FinishFeature(varnel_api::Result& out, varnel60::Feature* element, RynkFeature* feature,
+                                     RynkHierarchy* node, PendingReferences& pending);
+    varnel_api::Result FinishDesignFeature(varnel_api::Result& out, varnel60::DesignFeature* element,
+                                           RynkFeature* feature, RynkHierarchy* node, PendingReferences& pending);
+    varnel_api::Result ConvertFeatureCommon(varnel_api::Result& out, varnel_api::Object* element, RynkFeature* feature,
+                                            RynkHierarchy* node, PendingReferences& pending);
+    // By the element's sub-type when it is one of `codes`, else by class.
+    static RynkFeature* MakeFeature(varnel60::Managed* element, std::initializer_list<int> codes, int classId);
+    static varnel_api::String FeatureLabel(varnel_api::Object* element);
+    // The reference as a toolkit reference from the node; false when its target does not resolve.
+    bool ConvertFeatureReference(varnel60::GDEReference* reference, RynkHierarchy* node, RynkPMIReference& out);
+    // The label and polylines of a user-defined symbol instance.
+    void ConvertFeatureSymbol(varnel_api::Result& out, varnel60::GDEReference* reference, RynkFeature* feature,
+                              double factor);
+    // A pending reference that an entity reference locates and that names a face: its id and path, and
+    // it leaves the pending references.
+    bool TakeFaceReference(varnel_api::Object* entity, RynkHierarchy* node, PendingReferences& pending, int& id,
+                           RynkString& path);
+    varnel_api::Result AddHoleElementFace(varnel_api::Result& out, varnel_api::Object* entity, RynkHierarchy* node,
+                                          RynkHoleElement*& element, PendingReferences& pending);
+    varnel_api::Result ConvertHoleFeature(varnel_api::Result& out, varnel60::HoleFeature* element,
+                                          RynkFeature*& feature, RynkHierarchy* node, PendingReferences& pending);
+    varnel_api::Result ConvertThreadedFeature(varnel_api::Result& out, varnel60::ThreadedFeature* element,
+                                              RynkFeature*& feature, RynkHierarchy* node, PendingReferences& pending);
+    varnel_api::Result ConvertContinuousJoin(varnel_api::Result& out, varnel60::ContinuousJoinDesignFeature* element,
+                                             RynkFeature*& feature, RynkHierarchy* node);
+    varnel_api::Result ConvertArcWeld(varnel_api::Result& out, varnel60::ArcWeldDesignFeature* element,
+                                      RynkFeature*& feature, PendingReferences& pending);
+    varnel_api::Result ConvertDatumFeature(varnel_api::Result& out, varnel60::DatumDesignFeature* element,
+                                           RynkFeature*& feature, RynkHierarchy* node);
+    varnel_api::Result ConvertDiscreteJoin(varnel_api::Result& out, varnel60::DiscreteJoinDesignFeature* element,
+                                           RynkFeature*& feature, RynkHierarchy* node);
+    varnel_api::Result ConvertSurfaceAdd(varnel_api::Result& out, varnel60::SurfaceAddDesignFeature* element,
+                                         RynkFeature*& feature, RynkHierarchy* node);
+    varnel_api::Result ConvertResistanceWeld(varnel_api::Result& out, varnel60::ResistanceWeldDesignFeature* element,
+                                             RynkResistanceWeldFeature* feature);
+    varnel_api::Result ConvertSurfaceWeld(varnel_api::Result& out, varnel60::SurfaceWeldDesignFeature* element,
+                                          RynkSurfaceWeldFeature* feature);
+    varnel_api::Result ConvertHolePosition(varnel_api::Result& out, varnel60::HolePosition* element,
+                                           RynkHolePosition* position);
+    varnel_api::Result ConvertHoleComponent(varnel_api::Result& out, varnel60::HoleComponent* element,
+                                            RynkHoleComponent* component);
+    varnel_api::Result ConvertCounterBore(varnel_api::Result& out, varnel60::CounterBore* element,
+                                          RynkCounterBore* bore);
+    varnel_api::Result ConvertCounterSink(varnel_api::Result& out, varnel60::CounterSink* element,
+                                          RynkCounterSink* sink);
+    varnel_api::Result ConvertThread(varnel_api::Result& out, varnel60::Thread* element, RynkThread* thread);
     void AddValidationCounts(varnel60::ProductRevisionView* view, RynkHierarchy* node);
     // What the conversions of one part's representations share: whether the node has its "DOVBrep"
     // property, and the sub-node parts that hold shapes and primitive sets.

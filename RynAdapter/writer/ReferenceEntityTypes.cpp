@@ -74,11 +74,11 @@ String SubTypeOf(Object* object)
 
 int RYNWriter::GetReferenceEntityType(const String& typeName)
 {
-    // Built on first use and kept for the process.
-    static const EntityTypeTable* table = new EntityTypeTable;
-    for (std::size_t i = 0; i + 1 < table->rows.size(); ++i)
-        if (table->rows[i].first == typeName)
-            return table->rows[i].second;
+    // Built on first use; an object, not a heap block, so that it goes when the library is unloaded.
+    static const EntityTypeTable table;
+    for (std::size_t i = 0; i + 1 < table.rows.size(); ++i)
+        if (table.rows[i].first == typeName)
+            return table.rows[i].second;
     return kUnknownEntityType;
 }
 

@@ -14,18 +14,6 @@ using namespace raw_ryn;
 
 namespace
 {
-std::string record(Record type, const std::string& body)
-{
-    Writer w;
-    w.begin(type);
-    std::string bytes = w.bytes();
-    std::string out = bytes + body;
-    std::uint32_t length = static_cast<std::uint32_t>(body.size());
-    for (int i = 0; i < 4; ++i)
-        out[2 + i] = static_cast<char>(length >> (8 * i));
-    return out;
-}
-
 // An assembly with a part and an instance of that part.
 std::string goodPayload()
 {

@@ -62,6 +62,18 @@ inline void nodeRecord(Writer& w, std::uint32_t index, const Node& n)
     w.end();
 }
 
+// A record of that type around a body as it is.
+inline std::string record(Record type, const std::string& body)
+{
+    Writer w;
+    w.begin(type);
+    std::string out = w.bytes() + body;
+    const std::uint32_t length = static_cast<std::uint32_t>(body.size());
+    for (int i = 0; i < 4; ++i)
+        out[2 + i] = static_cast<char>(length >> (8 * i));
+    return out;
+}
+
 // Header, nodes, then child lists; `extra` is appended as it is.
 inline std::string payloadOf(const std::vector<Node>& nodes, const std::string& extra = {}, std::uint32_t count = 0)
 {

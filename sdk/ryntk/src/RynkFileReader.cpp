@@ -9,6 +9,7 @@
 #include <vector>
 #include <zlib.h>
 
+#include "RynkFeatureRecords.h"
 #include "RynkFileFormat.h"
 #include "RynkAppearanceRecords.h"
 #include "RynkGeometryRecords.h"
@@ -316,6 +317,19 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
             return fail(reason);
         node->addAttrib(entity);
         entity->unref();
+        return true;
+    }
+    case RecordFeature:
+    {
+        RynkHierarchy* node = nullptr;
+        if (!ownNode(r.u32(), node))
+            return false;
+        std::string reason;
+        RynkFeature* feature = readFeature(r, reason);
+        if (!feature)
+            return fail(reason);
+        node->addFeature(feature);
+        feature->unref();
         return true;
     }
     case RecordNodeValidation:

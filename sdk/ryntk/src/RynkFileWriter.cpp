@@ -10,6 +10,7 @@
 #include <vector>
 #include <zlib.h>
 
+#include "RynkFeatureRecords.h"
 #include "RynkFileFormat.h"
 #include "RynkAppearanceRecords.h"
 #include "RynkGeometryRecords.h"
@@ -464,6 +465,11 @@ void writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uin
     writeNodeValidation(w, i, node);
     for (RynkAttrib* a : RynkNodeAccess::attribs(node))
     {
+        if (a->isOfSubType(RynkTypeId::Feature))
+        {
+            writeFeature(w, i, static_cast<const RynkFeature*>(a));
+            continue;
+        }
         // Entities of the PMI class table keep their type and fields in the PMI entity record.
         if (rynkBareKind(a) && !rynk_pmi::classById(a->typeID()))
         {

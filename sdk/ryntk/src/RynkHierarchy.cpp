@@ -1,6 +1,7 @@
 #include "ryntk/RynkHierarchy.h"
 
 #include "ryntk/RynkDOVEntityFactory.h"
+#include "ryntk/RynkFeature.h"
 #include "ryntk/RynkEnvironment.h"
 #include "ryntk/RynkTessAssociations.h"
 #include "ryntk/RynkMaterial.h"
@@ -296,6 +297,20 @@ int RynkHierarchy::addAttrib(RynkAttrib* attrib)
     attrib->ref();
     m_attribs.push_back(attrib);
     return 1;
+}
+
+int RynkHierarchy::getFeature(int index, RynkFeature*& feature) const
+{
+    RynkAttrib* attrib = nullptr;
+    if (!getAttrib(RynkTypeId::Feature, index, attrib))
+        return 0;
+    feature = static_cast<RynkFeature*>(attrib);
+    return 1;
+}
+
+int RynkHierarchy::addFeature(RynkFeature* feature)
+{
+    return addAttrib(feature);
 }
 
 int RynkHierarchy::numAttribs(int& count) const

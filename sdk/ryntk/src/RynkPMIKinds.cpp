@@ -2,8 +2,6 @@
 
 #include "ryntk/RynkTypes.h"
 
-RynkFeature::~RynkFeature() = default;
-
 int RynkGeneralAttributes::getGeneralAttribute(int index, RynkString& name, RynkString& value,
                                                RynkString& category, RynkString& unit, int& measure, int& type,
                                                int& editable) const

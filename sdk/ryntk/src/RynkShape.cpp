@@ -75,3 +75,24 @@ RynkEntity* RynkEntityList::operator[](int index) const
         return nullptr;
     return m_entities[static_cast<std::size_t>(index)];
 }
+
+int RynkShape::getColourData(int index, const float*& rgb, int& colourCount) const
+{
+    if (index < 0 || index >= m_primitives.count())
+        return 0;
+    const std::size_t i = static_cast<std::size_t>(index);
+    const bool has = i < m_colours.size() && m_colours[i][3] != 0.0f;
+    rgb = has ? m_colours[i].data() : nullptr;
+    colourCount = has ? 1 : 0;
+    return 1;
+}
+
+void RynkShape::setColour(int index, const float rgb[3])
+{
+    if (index < 0 || index >= m_primitives.count() || !rgb)
+        return;
+    const std::size_t i = static_cast<std::size_t>(index);
+    if (m_colours.size() <= i)
+        m_colours.resize(i + 1, {0.0f, 0.0f, 0.0f, 0.0f});
+    m_colours[i] = {rgb[0], rgb[1], rgb[2], 1.0f};
+}

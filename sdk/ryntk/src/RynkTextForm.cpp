@@ -17,6 +17,7 @@
 #include "ryntk/RynkMaterial.h"
 #include "RynkPMIClasses.h"
 #include "ryntk/RynkPMIKinds.h"
+#include "RynkFeatureRecords.h"
 #include "ryntk/RynkPMIEntity.h"
 
 namespace
@@ -231,6 +232,11 @@ private:
                     layerFilter(*filter, indent);
         for (RynkAttrib* a : RynkNodeAccess::attribs(n))
         {
+            if (a->isOfSubType(RynkTypeId::Feature))
+            {
+                feature(static_cast<RynkFeature*>(a), indent);
+                continue;
+            }
             if (rynkBareKind(a) && !rynk_pmi::classById(a->typeID()))
             {
                 bareEntity(a, indent);
@@ -257,6 +263,72 @@ private:
             m_out << '\n';
         }
         printGeometry(n, m_out, indent);
+    }
+
+    void feature(RynkFeature* f, const std::string& indent)
+    {
+        m_out << indent << "feature " << (f->typeID() ? f->typeID() : RynkTypeId::Feature);
+        int id = -1;
+        f->getId(id);
+        if (id != -1)
+            m_out << " id=" << id;
+        RynkString name;
+        if (f->getName(name) && !name.isEmpty())
+            m_out << " name=" << quoted(name);
+        m_out << '\n';
+        generalAttributes(f, indent);
+        featureBody(f, indent);
+    }
+
+    // Fields and parts; a part between "fpart TYPE" and "fend".
+    void featureBody(RynkRefCounted* entity, const std::string& indent)
+    {
+        if (entity->isOfSubType(RynkTypeId::TriStripSet))
+        {
+            const auto* set = static_cast<const RynkShape*>(entity);
+            int count = 0;
+            set->getNumPrimitives(count);
+            for (int p = 0; p < count; ++p)
+            {
+                const float *xyz = nullptr, *rgb = nullptr;
+                int vertices = 0, colours = 0;
+                set->getVertexData(p, xyz, vertices);
+                set->getColourData(p, rgb, colours);
+                m_out << indent << "fstrip";
+                for (int k = 0; k < 3 * vertices; ++k)
+                    m_out << (k ? ',' : ' ') << number(xyz[k], 9);
+                if (colours)
+                    m_out << " rgb=" << number(rgb[0], 9) << ',' << number(rgb[1], 9) << ',' << number(rgb[2], 9);
+                m_out << '\n';
+            }
+            return;
+        }
+        const RynkFieldStore* store = rynk_format::featureStore(entity);
+        for (const auto& [no, value] : store->fieldValues())
+        {
+            if (!value.ints.empty() || (value.reals.empty() && value.texts.empty()))
+            {
+                m_out << indent << "ffield " << no << " ints";
+                for (std::size_t k = 0; k < value.ints.size(); ++k)
+                    m_out << (k ? ',' : ' ') << value.ints[k];
+                m_out << '\n';
+            }
+            if (!value.reals.empty())
+            {
+                m_out << indent << "ffield " << no << " reals";
+                for (std::size_t k = 0; k < value.reals.size(); ++k)
+                    m_out << (k ? ',' : ' ') << number(value.reals[k], 17);
+                m_out << '\n';
+            }
+            for (const RynkString& text : value.texts)
+                m_out << indent << "ffield " << no << " text " << quoted(text) << '\n';
+        }
+        for (RynkRefCounted* part : store->parts())
+        {
+            m_out << indent << "fpart " << part->typeID() << '\n';
+            featureBody(part, indent);
+            m_out << indent << "fend\n";
+        }
     }
 
     void bareEntity(RynkAttrib* a, const std::string& indent)
@@ -751,6 +823,8 @@ private:
             return massLine(parent, t, error);
         else if (word == "entity")
             return entityLine(parent, t, error);
+        else if (word == "feature" || word == "fpart" || word == "fend" || word == "ffield" || word == "fstrip")
+            return featureLine(parent, word, t, error);
         else if (word == "fidelity" || word == "vcount")
             return validationLine(parent, word == "vcount", t, error);
         else if (word == "vlength" || word == "varea" || word == "vcentroid")
@@ -1267,6 +1341,135 @@ private:
         return true;
     }
 
+    // A feature of the node, and its fields and parts: the entity open last takes them.
+    bool featureLine(RynkHierarchy* node, const std::string& word, const std::vector<Token>& t, std::string& error)
+    {
+        if (word == "feature")
+        {
+            int type = 0;
+            RynkFeature* made = t.size() >= 2 && toInt(t[1].utf8(), type) ? rynkMakeFeature(type) : nullptr;
+            if (!made)
+            {
+                error = "feature needs the type of a feature class";
+                return false;
+            }
+            node->addFeature(made);
+            made->unref();
+            m_featureNode = node;
+            m_featureOpen.assign(1, made);
+            for (std::size_t i = 2; i < t.size(); ++i)
+            {
+                const Field f(t[i]);
+                int id = 0;
+                if (f.key == "name")
+                    made->setName(RynkString(f.value));
+                else if (f.key == "id" && toInt(RynkString::toUtf8(f.value), id))
+                    made->setId(id);
+                else
+                {
+                    error = "bad feature field \"" + t[i].utf8() + "\"";
+                    return false;
+                }
+            }
+            return true;
+        }
+        if (m_featureNode != node || m_featureOpen.empty())
+        {
+            error = word + " follows a feature line";
+            return false;
+        }
+        RynkRefCounted* open = m_featureOpen.back();
+        if (word == "fend")
+        {
+            if (t.size() != 1 || m_featureOpen.size() < 2)
+            {
+                error = "fend closes an fpart";
+                return false;
+            }
+            m_featureOpen.pop_back();
+            return true;
+        }
+        if (word == "fpart")
+        {
+            int type = 0;
+            RynkRefCounted* part = t.size() == 2 && toInt(t[1].utf8(), type) ? rynkMakeFeatureEntity(type) : nullptr;
+            RynkFieldStore* store = rynk_format::featureStore(open);
+            if (!part || !store || !rynk_format::featureHolds(open, part))
+            {
+                if (part)
+                    part->unref();
+                error = "fpart needs the type of a part that the open feature or part holds";
+                return false;
+            }
+            store->addPart(part);
+            part->unref();
+            m_featureOpen.push_back(part);
+            return true;
+        }
+        if (word == "fstrip")
+        {
+            std::vector<double> xyz, rgb;
+            const bool coloured = t.size() == 3 && Field(t[2]).key == "rgb";
+            if (!open->isOfSubType(RynkTypeId::TriStripSet) || (t.size() != 2 && !coloured) ||
+                !toDoubles(t[1].utf8(), xyz) || xyz.size() % 3 != 0 ||
+                (coloured && (!toDoubles(RynkString::toUtf8(Field(t[2]).value), rgb) || rgb.size() != 3)))
+            {
+                error = "fstrip needs x,y,z per vertex and may give rgb=r,g,b, in a tri-strip part";
+                return false;
+            }
+            auto* set = static_cast<RynkShape*>(open);
+            const std::vector<float> floats(xyz.begin(), xyz.end());
+            set->addPrimitive(floats.data(), static_cast<int>(floats.size() / 3));
+            if (coloured)
+            {
+                const float colour[3] = {static_cast<float>(rgb[0]), static_cast<float>(rgb[1]),
+                                         static_cast<float>(rgb[2])};
+                int count = 0;
+                set->getNumPrimitives(count);
+                set->setColour(count - 1, colour);
+            }
+            return true;
+        }
+        // ffield NUMBER ints|reals|text VALUES: appended to what the field holds.
+        RynkFieldStore* store = rynk_format::featureStore(open);
+        int no = 0;
+        if (!store || t.size() < 3 || !toInt(t[1].utf8(), no))
+        {
+            error = "ffield needs a field number, ints, reals or text and the values";
+            return false;
+        }
+        RynkFieldStore::FieldValue value;
+        auto it = store->fieldValues().find(no);
+        if (it != store->fieldValues().end())
+            value = it->second;
+        const std::string kind = t[2].utf8();
+        std::vector<double> numbers;
+        bool ok = true;
+        if (kind == "text" && t.size() == 4 && t[3].quoted)
+            value.texts.push_back(RynkString(t[3].units));
+        else if ((kind == "ints" || kind == "reals") && t.size() <= 4)
+        {
+            ok = t.size() == 3 || toDoubles(t[3].utf8(), numbers);
+            for (double v : numbers)
+            {
+                int whole = 0;
+                if (kind == "reals")
+                    value.reals.push_back(v);
+                else if ((ok = ok && wholeNumber(v, whole)))
+                    value.ints.push_back(whole);
+            }
+        }
+        else
+            ok = false;
+        if (!ok || !rynk_format::featureFieldFits(open, no, value))
+        {
+            error = "ffield " + std::to_string(no) + " does not fit the open feature or part";
+            return false;
+        }
+        store->setFieldValue(no, std::move(value));
+        return true;
+    }
+
     bool entityLine(RynkHierarchy* node, const std::vector<Token>& t, std::string& error)
     {
         int kind = 0;
@@ -1684,6 +1887,9 @@ private:
     std::vector<Open> m_open;
     // Sub-objects open in the PMI entity being filled (pmichild ... pmiend), of that node.
     std::vector<RynkPMIGenericEntity*> m_pmiChildren;
+    // The feature read last, and the parts of it open now (the last takes the next lines).
+    RynkHierarchy* m_featureNode = nullptr;
+    std::vector<RynkRefCounted*> m_featureOpen;
     RynkHierarchy* m_pmiChildNode = nullptr;
     std::vector<Link> m_links;
     std::map<std::string, RynkHierarchy*> m_labels;

@@ -5,6 +5,8 @@
 
 class RynkAssembly;
 class RynkBrep;
+class RynkFeature;
+class RynkTriStripSet;
 class RynkPointSet;
 class RynkWire;
 class RynkXYZCurve;
@@ -73,6 +75,14 @@ public:
     // A PMI entity of type 93 (generic), 126 (folder) or 229 (container), or a RynkPMIVisualEntity for its
     // class type id, added to the target node when one is given; null for other types.
     static RynkPMIEntity* createPMI(int type, RynkHierarchy* target);
+    // A design feature: by sub-type code (0 threaded, 1 hole, 2 to 23 as RynkFeature::getSubType
+    // answers them; the feature keeps the code) or by the class type id of a feature class; null for
+    // any other number.
+    static RynkFeature* createFeature(int subTypeOrClass);
+    // An empty tri-strip set. The bindings (3: one colour per strip) are the toolkit's; a colour given to
+    // a strip (RynkShape::setColour) is kept whatever they are.
+    static RynkTriStripSet* createTriStripSet(int normalBinding = 0, int colourBinding = 0,
+                                              int textureBinding = 0);
     static RynkTraverser* createTraverser();
     // An empty identifier -> node map.
     static RynkReferenceMap* createReferenceMap();

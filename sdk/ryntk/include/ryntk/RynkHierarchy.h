@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "ryntk/RynkAttrib.h"
+
+class RynkFeature;
 #include "ryntk/RynkBrep.h"
 #include "ryntk/RynkEntity.h"
 #include "ryntk/RynkReference.h"
@@ -96,6 +98,10 @@ public:
     // By name: an attribute of that name, or, for a name ending in "::", the property whose key is the
     // name without it.
     int getAttribByName(const RynkString& name, RynkAttrib*& attrib) const;
+    // Design features (attributes of the feature class), in their order; adding takes a reference.
+    int numFeatures(int& count) const { return numAttribs(RynkTypeId::Feature, count); }
+    int getFeature(int index, RynkFeature*& feature) const;
+    int addFeature(RynkFeature* feature);
     int removeAttribByName(const RynkString& name);
 
     // Hidden identifiers 1 to 8; 1 when that one is set (not empty).

@@ -2,31 +2,12 @@
 #include <vector>
 
 #include "ryntk/RynkAttrib.h"
+#include "ryntk/RynkFeature.h"
 #include "ryntk/RynkGeneralAttributes.h"
 #include "ryntk/RynkPMIEntity.h"
 
 // The PMI kinds with general attributes (annotation, reference geometry, model view) are classes of the
 // PMI class table (ryntk/RynkPMIEntity.h).
-
-// A design feature of a node (a node attribute): an id (-1 none), a name and general attributes.
-class RynkFeature : public RynkAttrib, public RynkGeneralAttributes
-{
-    RYNK_ENTITY_CLASS(RynkFeature, RynkAttrib, RynkTypeId::Feature)
-public:
-    RynkFeature() = default;
-    int getId(int& id) const
-    {
-        id = m_id;
-        return 1;
-    }
-    void setId(int id) { m_id = id; }
-
-protected:
-    ~RynkFeature() override;
-
-private:
-    int m_id = -1;
-};
 
 // The bare kinds by number, as the file and the text form name them: 1 annotation, 2 reference geometry,
 // 3 model view, 4 design group, 5 view set, 6 feature; 0 for any other attribute.

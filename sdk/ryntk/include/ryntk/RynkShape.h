@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <vector>
 
 #include "ryntk/RynkEntity.h"
@@ -45,6 +46,9 @@ public:
     void addPoint(const float xyz[3]) { m_primitives.extendLast(xyz); }
     long long vertexTotal() const { return m_primitives.vertexTotal(); }
     RynkVertexLists& primitives() { return m_primitives; }
+    // The colour of primitive i (one red, green, blue triple; none when it was given none).
+    int getColourData(int index, const float*& rgb, int& colourCount) const;
+    void setColour(int index, const float rgb[3]);
 
 protected:
     RynkShape() = default;
@@ -52,6 +56,8 @@ protected:
 
 private:
     RynkVertexLists m_primitives;
+    // Red, green, blue and a set flag per primitive, as far as the last one given a colour.
+    std::vector<std::array<float, 4>> m_colours;
 };
 
 // Primitive sets (boxes, cylinders, ...): their numbers are handed on whole.

@@ -71,6 +71,11 @@ enum : int
     TexImageDescription = 313,
     CrosshatchPattern = 314,
     CrosshatchGroup = 315,
+    // Parts of design features.
+    FeaturePart = 380,
+    Thread = 381,
+    HolePosition = 382,
+    HoleElement = 383,
 };
 }
 
