@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include "RynkFeatureRecords.h"
+#include "RynkContainer.h"
 #include "RynkFileFormat.h"
 #include "RynkAppearanceRecords.h"
 #include "RynkGeometryRecords.h"
@@ -18,6 +19,7 @@
 #include "RynkPMIKinds.h"
 #include "RynkPMIRecords.h"
 #include "RynkRegularFile.h"
+#include "RynkSceneRecords.h"
 #include "ryntk/RynkFile.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkLayerManager.h"
@@ -74,34 +76,6 @@ private:
     std::set<std::string> m_reading;
     std::map<std::uint32_t, LoadedFile> m_shared;
 };
-
-bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& error)
-{
-    std::FILE* in = openRegularFile(path, error);
-    if (!in)
-        return false;
-    struct stat info;
-    if (::fstat(fileno(in), &info) != 0)
-    {
-        std::fclose(in);
-        error = "cannot read " + path;
-        return false;
-    }
-    // Sized by the file itself, never more than a header and the largest stream the format allows.
-    const std::uint64_t largest = headerSize + static_cast<std::uint64_t>(maxPayload);
-    if (static_cast<std::uint64_t>(info.st_size) > largest)
-    {
-        std::fclose(in);
-        error = path + " is too large for a RYN file";
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(info.st_size));
-    bool ok = bytes.empty() || std::fread(bytes.data(), 1, bytes.size(), in) == bytes.size();
-    std::fclose(in);
-    if (!ok)
-        error = "cannot read " + path;
-    return ok;
-}
 
 // Reads one file's records into nodes. Links (children, placements, parents) are made only after the
 // whole graph was checked, so a refused file leaves no reference cycles behind.
@@ -206,26 +180,8 @@ private:
 
 bool FileDecoder::unpack(const unsigned char* data, std::size_t size, std::vector<unsigned char>& payload)
 {
-    if (size < headerSize || std::memcmp(data, magic, sizeof magic) != 0)
-        return fail("not a RYN file (no RYN signature)");
-    Reader r(data + sizeof magic, headerSize - sizeof magic);
-    std::uint16_t fileVersion = r.u16();
-    r.u16(); // reserved
-    std::uint32_t payloadSize = r.u32();
-    std::uint32_t compressedSize = r.u32();
-    if (fileVersion != version)
-        return fail("RYN file version " + std::to_string(fileVersion) + " is not supported");
-    if (compressedSize != size - headerSize)
-        return fail("the file is truncated or has trailing data");
-    if (payloadSize == 0 || payloadSize > maxPayload ||
-        payloadSize > static_cast<std::uint64_t>(compressedSize) * maxExpansion + 64)
-        return fail("the stored data size is out of range");
-    payload.resize(payloadSize);
-    uLongf produced = payloadSize;
-    int status = uncompress(payload.data(), &produced, data + headerSize, compressedSize);
-    if (status != Z_OK || produced != payloadSize)
-        return fail("the compressed data is damaged");
-    return true;
+    std::string error;
+    return unpackFile(data, size, payload, error) || fail(error);
 }
 
 RynkHierarchy* FileDecoder::run(const unsigned char* data, std::size_t size, int& height, std::string& error)
@@ -365,6 +321,7 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
     case RecordTessellation:
     case RecordTessAssociations:
     case RecordTransmitBody:
+    case RecordSceneSet:
         return partRecord(type, r);
     default:
         // Records of later kinds are skipped.
@@ -707,6 +664,14 @@ bool FileDecoder::partRecord(std::uint16_t type, Reader& r)
         return readKernelFaceAttribs(r, part, m_faceAttribs, error) || fail(error);
     if (isLevelRecord(type))
         return readLevelRecord(type, r, part, error) || fail(error);
+    if (type == RecordSceneSet)
+    {
+        RynkSceneSet set;
+        if (!readSceneSet(r, set, true, error))
+            return fail(error);
+        part->sceneSets().push_back(std::move(set));
+        return true;
+    }
     if (m_bodyTexts.count(part))
         return fail("a part has a second kernel body record");
     return readKernelBodies(r, m_bodyTexts[part], error) || fail(error);

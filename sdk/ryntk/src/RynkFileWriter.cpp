@@ -19,6 +19,7 @@
 #include "RynkPMIClasses.h"
 #include "RynkPMIKinds.h"
 #include "RynkPMIRecords.h"
+#include "RynkSceneRecords.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkFile.h"
 #include "ryntk/RynkLayerManager.h"
@@ -512,6 +513,7 @@ void writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uin
                           dov == bodies.end() ? std::string() : dov->second);
         writePartLevels(w, i, static_cast<const RynkPart*>(node));
         writePartAppearance(w, i, const_cast<RynkPart*>(static_cast<const RynkPart*>(node)));
+        writePartScene(w, i, static_cast<const RynkPart*>(node));
     }
 }
 

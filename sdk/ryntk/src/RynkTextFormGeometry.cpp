@@ -585,11 +585,92 @@ void printAppearance(const RynkAttrib* a, std::ostream& out)
     out << " colour=" << list(values, 4);
 }
 
+// A scene set: `scene [flags=N] [texture=NAME] records=X,Y,Z,... [starts=...] [ids=...] [splits=...]
+// [uv=U,V,...]`, the lists as the file holds them (nothing is checked: damaged sets can be made).
+bool sceneLine(RynkPart* part, const std::vector<std::string>& args, std::string& error)
+{
+    std::map<std::string, std::string> f;
+    if (!fields(args, 1, f, error))
+        return false;
+    RynkSceneSet set;
+    std::vector<double> v;
+    const auto integers = [&](const char* key, std::vector<std::uint32_t>& out)
+    {
+        if (!f.count(key))
+            return true;
+        out.clear();
+        if (!numbers(f[key], v, 0))
+            return false;
+        for (double d : v)
+        {
+            if (!(d >= 0 && d <= 4294967295.0) || d != std::floor(d))
+                return false;
+            out.push_back(static_cast<std::uint32_t>(d));
+        }
+        return true;
+    };
+    const auto floats = [&](const char* key, std::size_t per, std::vector<float>& out)
+    {
+        if (!f.count(key))
+            return true;
+        if (!numbers(f[key], v, 0) || v.size() % per != 0)
+            return false;
+        out.assign(v.begin(), v.end());
+        return true;
+    };
+    std::vector<std::uint32_t> flags;
+    if (!integers("flags", flags) || flags.size() > 1 || !floats("records", 3, set.positions) ||
+        !integers("starts", set.stripStarts) || !integers("ids", set.ids) || !integers("splits", set.splits) ||
+        !floats("uv", 2, set.texCoords))
+        return (error = "scene takes flags=N, texture=NAME and the lists records, starts, ids, splits and uv"), false;
+    if (!flags.empty())
+        set.bindings = flags.front();
+    if (f.count("texture"))
+    {
+        set.textured = true;
+        set.texture = RynkString(f["texture"].c_str());
+    }
+    part->sceneSets().push_back(std::move(set));
+    return true;
+}
+
+void printScene(const RynkPart* part, std::ostream& out, const std::string& indent)
+{
+    const auto integers = [&out](const char* key, const std::vector<std::uint32_t>& values)
+    {
+        if (values.empty())
+            return;
+        out << ' ' << key << '=';
+        for (std::size_t i = 0; i < values.size(); ++i)
+            out << (i ? "," : "") << values[i];
+    };
+    for (const RynkSceneSet& set : part->sceneSets())
+    {
+        out << indent << "scene flags=" << set.bindings;
+        if (set.textured)
+            out << " texture=" << quotedText(set.texture);
+        if (!set.positions.empty())
+        {
+            const std::vector<double> v(set.positions.begin(), set.positions.end());
+            out << " records=" << list(v.data(), v.size());
+        }
+        integers("starts", set.stripStarts);
+        integers("ids", set.ids);
+        integers("splits", set.splits);
+        if (!set.texCoords.empty())
+        {
+            const std::vector<double> v(set.texCoords.begin(), set.texCoords.end());
+            out << " uv=" << list(v.data(), v.size());
+        }
+        out << '\n';
+    }
+}
+
 bool isGeometryStatement(const std::string& word)
 {
     return word == "brep" || word == "wire" || word == "region" || word == "shell" || word == "box" ||
            word == "body" || word == "shape" || word == "primset" || word == "wireframe" || word == "version" ||
-           word == "tess" || word == "tessassoc" || word == "appearance";
+           word == "tess" || word == "tessassoc" || word == "appearance" || word == "scene";
 }
 
 bool geometryLine(RynkHierarchy* node, const std::vector<std::string>& args, std::string& error)
@@ -660,6 +741,8 @@ bool geometryLine(RynkHierarchy* node, const std::vector<std::string>& args, std
         return levelLine(part, args, error);
     if (word == "appearance")
         return appearanceLine(part, args, error);
+    if (word == "scene")
+        return sceneLine(part, args, error);
     if (word == "box")
     {
         if (args.size() != 2 || !box(args[1], lower, upper))
@@ -761,6 +844,7 @@ void printGeometry(RynkHierarchy* node, std::ostream& out, const std::string& in
         }
     }
     printLevels(part, out, indent);
+    printScene(part, out, indent);
     const int* tags = nullptr;
     int count = 0;
     part->getKernelBodies(tags, count);

@@ -9,6 +9,7 @@ class RynkFeature;
 #include "ryntk/RynkBrep.h"
 #include "ryntk/RynkEntity.h"
 #include "ryntk/RynkReference.h"
+#include "ryntk/RynkSceneSet.h"
 #include "ryntk/RynkShape.h"
 #include "ryntk/RynkString.h"
 #include "ryntk/RynkTypes.h"
@@ -366,6 +367,10 @@ public:
     int addTransmitBody(RynkTransmitBody* body, int& units);
     int numTransmitBodies() const { return static_cast<int>(m_transmitBodies.size()); }
     int getTransmitBody(int index, RynkTransmitBody*& body, int& units) const;
+    // Scene data read from a file (kept and saved again as it is); a part without any gets it from its
+    // B-rep or kernel bodies on saving.
+    std::vector<RynkSceneSet>& sceneSets() { return m_sceneSets; }
+    const std::vector<RynkSceneSet>& sceneSets() const { return m_sceneSets; }
 
 private:
     ~RynkPart() override;
@@ -380,6 +385,7 @@ private:
     RynkWireframe* m_wireframe = nullptr;
     int m_versionPair[2] = {currentVersion[0], currentVersion[1]};
     std::vector<RynkTessParams*> m_tessParams;
+    std::vector<RynkSceneSet> m_sceneSets;
 };
 
 // Places another node (held with a reference). Without a name of its own it answers the placed node's.

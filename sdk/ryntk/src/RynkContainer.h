@@ -1,0 +1,16 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The file around the record stream (FORMAT.md, "File"): signature, sizes and the compressed stream.
+namespace rynk_format
+{
+// A regular file of at most the size a RYN file can have.
+bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& error);
+// False with the reason for anything that is not a whole, sound RYN file.
+bool unpackFile(const unsigned char* data, std::size_t size, std::vector<unsigned char>& payload,
+                std::string& error);
+// The file's bytes for a record stream; false with the reason when it cannot be compressed.
+bool packFile(const std::string& payload, std::string& file, std::string& error);
+} // namespace rynk_format
