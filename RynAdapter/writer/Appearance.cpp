@@ -298,7 +298,7 @@ RynkTexImageDescription* RYNWriter::MakeTexImageDescription(Texture2DData* data,
     return description;
 }
 
-RynkTexImage* RYNWriter::ConvertTexture(Texture* texture, EntityTexture* entityTexture)
+RynkTexImage* RYNWriter::ConvertTexture(Texture* texture, EntityTexture* entityTexture, Result* result)
 {
     if (!texture)
         return nullptr;
@@ -373,7 +373,12 @@ RynkTexImage* RYNWriter::ConvertTexture(Texture* texture, EntityTexture* entityT
         RynkTexImageDescription* description =
             RynkEntityFactory::createTexImageDescription(RynkString(location.Str()));
         if (!description)
+        {
+            if (result)
+                result->AddError(1, 2, String("The texture image file ") + location +
+                                           String(" cannot be read; the export goes on without it"));
             return nullptr;
+        }
         made->setDescription(description);
         description->unref();
     }

@@ -591,7 +591,7 @@ Result RYNWriter::ConvertEntityTextures(Representation* representation, const eR
             if (MappingGeometry* mapping = entityTexture->GetMappingGeometry())
                 if (!m_mappingGeometryMap.Contains(texture->GetName()))
                     m_mappingGeometryMap.Add(texture->GetName(), mapping);
-            if (RynkTexImage* image = ConvertTexture(texture, entityTexture))
+            if (RynkTexImage* image = ConvertTexture(texture, entityTexture, &result))
             {
                 list.entity->add(image);
                 image->unref();

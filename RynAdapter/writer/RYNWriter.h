@@ -241,7 +241,9 @@ public:
                                        varnel60::MaterialSpecification* specification);
     varnel_api::Result ConvertColour(varnel60::Colour* colour, RynkMaterial*& out,
                                      varnel60::MaterialSpecification* specification);
-    RynkTexImage* ConvertTexture(varnel60::Texture* texture, varnel60::EntityTexture* entityTexture);
+    // Null when the texture has no image to give; an image file that cannot be read is a warning in `result`.
+    RynkTexImage* ConvertTexture(varnel60::Texture* texture, varnel60::EntityTexture* entityTexture,
+                                 varnel_api::Result* result = nullptr);
     RynkCrosshatchPattern* GetCrosshatchPattern(varnel60::CrosshatchPatternDefinition* definition);
     // `source` is the object the placement came from, named when it cannot be written.
     varnel_api::Result ConvertTransform(const varnel_api::Transf& transform, RynkTransform*& out,

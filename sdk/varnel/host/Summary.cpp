@@ -11,6 +11,15 @@ namespace
 {
 struct Walk
 {
+    // A part's scene sets: their records and texture coordinates.
+    void Scene(const RynkPart* part, const std::string& indent)
+    {
+        for (const RynkSceneSet& set : part->sceneSets())
+            std::fprintf(out, "%s  scene set \"%s\": %u records (%zu split), %zu texture coordinates\n", indent.c_str(),
+                         set.texture.toUtf8().c_str(), set.recordCount() + static_cast<unsigned>(set.splits.size()),
+                         set.splits.size(), set.texCoords.size() / 2);
+    }
+
     std::FILE* out;
     std::set<const RynkHierarchy*> seen;
     int assemblies = 0, parts = 0, instances = 0;
@@ -32,7 +41,10 @@ struct Walk
         if (node->isOfType(RynkAssembly::classTypeID))
             ++assemblies;
         else if (node->isOfType(RynkPart::classTypeID))
+        {
             ++parts;
+            Scene(static_cast<const RynkPart*>(node), indent);
+        }
         if (node->isOfType(RynkInstance::classTypeID))
         {
             ++instances;
