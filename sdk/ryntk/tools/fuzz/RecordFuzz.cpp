@@ -5,10 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <exception>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "KernelSession.h"
+#include "ryn930/RynMapping.h"
+#include "ryn930/RynPartition.h"
 #include "ryntk/RynkFile.h"
 #include "ryntk/RynkHierarchy.h"
 
@@ -18,6 +24,52 @@ void PutU32(std::vector<unsigned char>& out, std::size_t at, std::uint32_t value
 {
     for (int i = 0; i < 4; ++i)
         out[at + i] = static_cast<unsigned char>(value >> (8 * i));
+}
+// The file library on the same file (it reads from a path): its partitions, and a tri-planar mapping of
+// every tri-strip set it finds.
+void OpenWithFileLibrary(const std::vector<unsigned char>& file)
+{
+    static const std::string dir = "/tmp/ryn930-fuzz-" + std::to_string(::getpid()) + "/";
+    ::mkdir(dir.c_str(), 0700);
+    if (std::FILE* out = std::fopen((dir + "f.ryn").c_str(), "wb"))
+    {
+        std::fwrite(file.data(), 1, file.size(), out);
+        std::fclose(out);
+    }
+    auto* location = new RynFSStorageLocation(RynString(std::u16string(dir.begin(), dir.end()).c_str()), RynString(u"f.ryn"));
+    RynPartition* root = nullptr;
+    if (RynPartition::openPartition(location, nullptr, root))
+    {
+        try
+        {
+            RynPartition::openAllPartitions(root, true);
+        }
+        catch (const std::exception&)
+        {
+        }
+        const double identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+        RynXform* xform = new RynXform;
+        RynMappingTriPlanar* surface = new RynMappingTriPlanar;
+        surface->setTriPlanarParams(identity, 2);
+        std::vector<RynNode*> pending{root};
+        for (std::size_t visited = 0; !pending.empty() && visited < 10000; ++visited)
+        {
+            RynNode* node = pending.back();
+            pending.pop_back();
+            if (node->isA(RynTriStripSet::classTypeID))
+            {
+                std::shared_ptr<RynTopoMesh> mesh = static_cast<RynTriStripSet*>(node)->topoMesh();
+                surface->_genTexCoords(xform, mesh, 0);
+            }
+            for (int i = 0; i < node->numChildren(); ++i)
+                pending.push_back(node->child(i));
+        }
+        surface->unref();
+        xform->unref();
+        RynPartition::close(root);
+        root->unref();
+    }
+    location->unref();
 }
 } // namespace
 
@@ -42,5 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     if (RynkHierarchy* root = RynkFile::decode(file.data(), file.size(), "/nonexistent-ryntk-fuzz", error))
         root->unref();
+    OpenWithFileLibrary(file);
     return 0;
 }
