@@ -29,7 +29,8 @@ void PutU32(std::vector<unsigned char>& out, std::size_t at, std::uint32_t value
 // every tri-strip set it finds.
 void OpenWithFileLibrary(const std::vector<unsigned char>& file)
 {
-    static const std::string dir = "/tmp/ryn930-fuzz-" + std::to_string(::getpid()) + "/";
+    // Beside the run, which the fuzz script starts in its build directory.
+    static const std::string dir = "ryn930-fuzz-" + std::to_string(::getpid()) + "/";
     ::mkdir(dir.c_str(), 0700);
     if (std::FILE* out = std::fopen((dir + "f.ryn").c_str(), "wb"))
     {
