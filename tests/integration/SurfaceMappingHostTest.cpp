@@ -129,6 +129,7 @@ TEST(SurfaceMappingHost, ExportOfATexturedCubeWritesTextureCoordinatesThatDumpAn
     // first use split (36 - 8 records).
     const Outcome dumped = Command("'" + std::string(RYNTK_DUMP_PATH) + "' '" + dir.path + "/out.ryn'");
     ASSERT_EQ(dumped.status, 0) << dumped.output;
+    EXPECT_NE(dumped.output.find("  scenebox 0,0,0,2,2,2\n"), std::string::npos) << dumped.output;
     const std::size_t scene = dumped.output.find("scene flags=257 texture=\"Grain\"");
     ASSERT_NE(scene, std::string::npos) << dumped.output;
     const std::string line = dumped.output.substr(scene, dumped.output.find('\n', scene) - scene);
@@ -243,6 +244,9 @@ TEST(SurfaceMappingFiles, EveryRefusalLeavesTheFilesAsExportedAndReports524)
 TEST(SurfaceMappingFiles, FilesThatCannotBeReopenedOrNamePartFilesOutsideAreReported)
 {
     TempDir dir;
+    // Without mappings the file is not even looked for.
+    rynadapter::MappingGeometryMap none;
+    EXPECT_TRUE(rynadapter::ApplySurfaceMappings(String((dir.path + "/").c_str()), String("absent.ryn"), none).Ok());
     Mapped m(eMappingGeometryEnumTriPlanar, 2);
     m.Run(dir.path, "absent.ryn");
     ASSERT_EQ(m.result.Errors().Count(), 1u);

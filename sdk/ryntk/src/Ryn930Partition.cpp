@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <set>
 #include <unistd.h>
 
 #include "RynkContainer.h"
@@ -149,6 +150,7 @@ bool RynPartition::build(std::string& error)
         return (error = "the data does not begin with a header record"), false;
     std::vector<RynNode*> nodes;
     std::vector<std::vector<std::uint32_t>> below;
+    std::set<const RynNode*> sceneBoxes;
     std::uint32_t count = 0;
     bool ok = true;
     const auto fail = [&](const char* reason)
@@ -195,16 +197,19 @@ bool RynPartition::build(std::string& error)
             for (std::uint32_t i = 0; ok && i < n; ++i)
                 below[parent].push_back(r.u32());
         }
-        else if (record.type == recordPartBox)
+        else if (record.type == recordPartBox || record.type == RecordSceneBox)
         {
+            // The scene's box, which the toolkit writes with the scene sets, over the part's own.
             RynNode* part = node(r.u32());
             float box[6];
             for (float& v : box)
-                v = static_cast<float>(r.f64());
+                v = record.type == RecordSceneBox ? r.f32() : static_cast<float>(r.f64());
             if (!r.ok() || !part || !part->isA(LumoPartNode::classTypeID))
-                fail("a part box record is damaged");
-            else
+                fail("a box record is damaged or names no part stored here");
+            else if (record.type == RecordSceneBox || !sceneBoxes.count(part))
                 static_cast<LumoPartNode*>(part)->setBBox(box);
+            if (ok && record.type == RecordSceneBox)
+                sceneBoxes.insert(part);
         }
         else if (record.type == RecordSceneSet)
         {

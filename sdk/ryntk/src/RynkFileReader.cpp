@@ -322,6 +322,7 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
     case RecordTessAssociations:
     case RecordTransmitBody:
     case RecordSceneSet:
+    case RecordSceneBox:
         return partRecord(type, r);
     default:
         // Records of later kinds are skipped.
@@ -672,6 +673,8 @@ bool FileDecoder::partRecord(std::uint16_t type, Reader& r)
         part->sceneSets().push_back(std::move(set));
         return true;
     }
+    if (type == RecordSceneBox)
+        return readSceneBox(r, part->sceneBox(), error) || fail(error);
     if (m_bodyTexts.count(part))
         return fail("a part has a second kernel body record");
     return readKernelBodies(r, m_bodyTexts[part], error) || fail(error);

@@ -78,8 +78,15 @@ struct SideTexture
 // Side k (axis k / 2, upper side when k is odd) of the box stands for face k. Corners in strip order, as
 // the part's box mesh has them, so that every side faces out.
 void addBox(const double lower[3], const double upper[3], const std::vector<SideTexture>& faces,
-            std::vector<RynkSceneSet>& sets)
+            std::vector<RynkSceneSet>& sets, RynkSceneBox& all)
 {
+    for (int d = 0; d < 3; ++d)
+    {
+        const float low = static_cast<float>(lower[d]), high = static_cast<float>(upper[d]);
+        all.box[d] = all.known ? std::min(all.box[d], low) : low;
+        all.box[d + 3] = all.known ? std::max(all.box[d + 3], high) : high;
+    }
+    all.known = true;
     std::vector<std::pair<SideTexture, std::vector<int>>> groups;
     for (int k = 0; k < 6; ++k)
     {
@@ -124,9 +131,11 @@ void addBox(const double lower[3], const double upper[3], const std::vector<Side
     }
 }
 
-std::vector<RynkSceneSet> tessellatedScene(const RynkPart* constPart)
+// The part's box, else that of what it tessellates to.
+std::vector<RynkSceneSet> tessellatedScene(const RynkPart* constPart, RynkSceneBox& box)
 {
     auto* part = const_cast<RynkPart*>(constPart);
+    RynkSceneBox tessellated;
     std::vector<RynkSceneSet> sets;
     const int* tags = nullptr;
     int bodies = 0;
@@ -151,7 +160,7 @@ std::vector<RynkSceneSet> tessellatedScene(const RynkPart* constPart)
             }
             GK_MEMORY_free(faceTags);
         }
-        addBox(box.coord, box.coord + 3, faces, sets);
+        addBox(box.coord, box.coord + 3, faces, sets, tessellated);
     }
     RynkBrep* brep = nullptr;
     RynkPoint *lower = nullptr, *upper = nullptr;
@@ -172,7 +181,20 @@ std::vector<RynkSceneSet> tessellatedScene(const RynkPart* constPart)
             t.textured = textureName(image, t.name);
             faces.push_back(t);
         }
-        addBox(a, b, faces, sets);
+        addBox(a, b, faces, sets, tessellated);
+    }
+    box = tessellated;
+    if (part->getBoundingBox(lower, upper) == 1)
+    {
+        double a[3], b[3];
+        lower->getCoordinates(a);
+        upper->getCoordinates(b);
+        for (int d = 0; d < 3; ++d)
+        {
+            box.box[d] = static_cast<float>(a[d]);
+            box.box[d + 3] = static_cast<float>(b[d]);
+        }
+        box.known = true;
     }
     return sets;
 }
@@ -222,15 +244,32 @@ bool readSceneSet(Reader& r, RynkSceneSet& set, bool checked, std::string& error
     return true;
 }
 
+bool readSceneBox(Reader& r, RynkSceneBox& box, std::string& error)
+{
+    for (float& v : box.box)
+        v = r.f32();
+    box.known = r.ok();
+    return box.known || ((error = "a scene box record is damaged"), false);
+}
+
 void writePartScene(Writer& w, std::uint32_t node, const RynkPart* part)
 {
-    if (!part->sceneSets().empty())
-    {
-        for (const RynkSceneSet& set : part->sceneSets())
-            writeSceneSet(w, node, set);
+    // Scene data read (or given) stays as it is; a part without any gets that of its textured faces.
+    RynkSceneBox box = part->sceneBox();
+    std::vector<RynkSceneSet> made;
+    const bool stored = !part->sceneSets().empty() || box.known;
+    if (!stored && (made = tessellatedScene(part, box)).empty())
         return;
+    const std::vector<RynkSceneSet>& sets = stored ? part->sceneSets() : made;
+    if (box.known)
+    {
+        w.begin(RecordSceneBox);
+        w.u32(node);
+        for (float v : box.box)
+            w.f32(v);
+        w.end();
     }
-    for (const RynkSceneSet& set : tessellatedScene(part))
+    for (const RynkSceneSet& set : sets)
         writeSceneSet(w, node, set);
 }
 } // namespace rynk_format

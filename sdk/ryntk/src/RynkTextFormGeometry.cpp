@@ -644,6 +644,11 @@ void printScene(const RynkPart* part, std::ostream& out, const std::string& inde
         for (std::size_t i = 0; i < values.size(); ++i)
             out << (i ? "," : "") << values[i];
     };
+    if (part->sceneBox().known)
+    {
+        const std::vector<double> v(part->sceneBox().box, part->sceneBox().box + 6);
+        out << indent << "scenebox " << list(v.data(), v.size()) << '\n';
+    }
     for (const RynkSceneSet& set : part->sceneSets())
     {
         out << indent << "scene flags=" << set.bindings;
@@ -670,7 +675,7 @@ bool isGeometryStatement(const std::string& word)
 {
     return word == "brep" || word == "wire" || word == "region" || word == "shell" || word == "box" ||
            word == "body" || word == "shape" || word == "primset" || word == "wireframe" || word == "version" ||
-           word == "tess" || word == "tessassoc" || word == "appearance" || word == "scene";
+           word == "tess" || word == "tessassoc" || word == "appearance" || word == "scene" || word == "scenebox";
 }
 
 bool geometryLine(RynkHierarchy* node, const std::vector<std::string>& args, std::string& error)
@@ -743,6 +748,17 @@ bool geometryLine(RynkHierarchy* node, const std::vector<std::string>& args, std
         return appearanceLine(part, args, error);
     if (word == "scene")
         return sceneLine(part, args, error);
+    if (word == "scenebox")
+    {
+        std::vector<double> v;
+        if (args.size() != 2 || !numbers(args[1], v, 6))
+            return (error = "scenebox takes LX,LY,LZ,UX,UY,UZ"), false;
+        RynkSceneBox& box = part->sceneBox();
+        for (int i = 0; i < 6; ++i)
+            box.box[i] = static_cast<float>(v[static_cast<std::size_t>(i)]);
+        box.known = true;
+        return true;
+    }
     if (word == "box")
     {
         if (args.size() != 2 || !box(args[1], lower, upper))

@@ -371,6 +371,8 @@ public:
     // B-rep or kernel bodies on saving.
     std::vector<RynkSceneSet>& sceneSets() { return m_sceneSets; }
     const std::vector<RynkSceneSet>& sceneSets() const { return m_sceneSets; }
+    RynkSceneBox& sceneBox() { return m_sceneBox; }
+    const RynkSceneBox& sceneBox() const { return m_sceneBox; }
 
 private:
     ~RynkPart() override;
@@ -386,6 +388,7 @@ private:
     int m_versionPair[2] = {currentVersion[0], currentVersion[1]};
     std::vector<RynkTessParams*> m_tessParams;
     std::vector<RynkSceneSet> m_sceneSets;
+    RynkSceneBox m_sceneBox;
 };
 
 // Places another node (held with a reference). Without a name of its own it answers the placed node's.

@@ -28,3 +28,10 @@ struct RynkSceneSet
 
     std::uint32_t recordCount() const { return static_cast<std::uint32_t>(positions.size() / 3); }
 };
+
+// The box of a part's scene data: minimum x, y, z, then maximum.
+struct RynkSceneBox
+{
+    bool known = false;
+    float box[6] = {0, 0, 0, 0, 0, 0};
+};
