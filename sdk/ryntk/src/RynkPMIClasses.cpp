@@ -1,5 +1,6 @@
 #include "RynkPMIClasses.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ryntk/RynkEntityFactory.h"
@@ -207,6 +208,46 @@ int RynkPMIVisualEntity::addVisualTextData(const RynkString& text, const double 
     // Three values per text, beside the texts.
     FieldValue& positions = editField(6);
     positions.reals.insert(positions.reals.end(), position, position + 3);
+    return 1;
+}
+
+int RynkPMIVisualEntity::getVisualTextData(int index, RynkString& text, double box[6], int& font,
+                                           double colour[4]) const
+{
+    if (!getVisualText(index, text))
+        return 0;
+    int count = 0;
+    const double* values = nullptr;
+    const int* fonts = nullptr;
+    const long long at = index;
+    if (getVisualTextBoxes(count, values) && count >= 6 * (at + 1))
+        std::copy(values + 6 * at, values + 6 * at + 6, box);
+    font = getVisualTextFonts(count, fonts) && count > at ? fonts[at] : 0;
+    colour[0] = -1.0;
+    if (getVisualTextColours(count, values) && count >= 4 * (at + 1))
+        std::copy(values + 4 * at, values + 4 * at + 4, colour);
+    return 1;
+}
+
+int RynkPMIVisualEntity::addVisualTextData(const RynkString& text, const double box[6], int font,
+                                           const double* colour)
+{
+    int count = 0;
+    numVisualText(count);
+    addVisualText(text);
+    // Boxes, fonts and colours stay beside the texts: earlier texts without them get zeros and no colour.
+    FieldValue& boxes = editField(1114);
+    boxes.reals.resize(6 * static_cast<std::size_t>(count), 0.0);
+    boxes.reals.insert(boxes.reals.end(), box, box + 6);
+    FieldValue& fonts = editField(1115);
+    fonts.ints.resize(static_cast<std::size_t>(count), 0);
+    fonts.ints.push_back(font);
+    FieldValue& colours = editField(1116);
+    for (std::size_t k = colours.reals.size() / 4; k < static_cast<std::size_t>(count); ++k)
+        colours.reals.insert(colours.reals.end(), {-1.0, 0.0, 0.0, 0.0});
+    colours.reals.resize(4 * static_cast<std::size_t>(count));
+    const double none[4] = {-1.0, 0.0, 0.0, 0.0};
+    colours.reals.insert(colours.reals.end(), colour ? colour : none, (colour ? colour : none) + 4);
     return 1;
 }
 

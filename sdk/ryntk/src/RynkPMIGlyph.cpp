@@ -48,6 +48,14 @@ void RynkPMIPolygonGlyph::setOutline(int valuesPerPoint, const std::vector<int>&
     m_values = values;
 }
 
+int RynkPMIPolygonGlyph::getInternals(RynkPMIPolygons& polygons) const
+{
+    if (m_polygons.offsets.empty())
+        return 0;
+    polygons = m_polygons;
+    return 1;
+}
+
 int RynkPMIGlyphSetTable::numGlyphSets(int& count, int*& ids)
 {
     std::vector<int> all;

@@ -16,7 +16,18 @@ protected:
     ~RynkPMIGlyph() override = default;
 };
 
-// A glyph kept as strokes: point values (`valuesPerPoint` per point) and where each stroke starts.
+// Filled polygons of a glyph, in its cell (one text height = 1): runs of (end, kind) pairs, primitive
+// offsets into the index array, vertex numbers, `dimension` coordinates per vertex, optional colours
+// (three per vertex).
+struct RynkPMIPolygons
+{
+    int dimension = 2;
+    std::vector<int> runs, offsets, indices;
+    std::vector<float> vertices, colours;
+};
+
+// A glyph kept as strokes: point values (`valuesPerPoint` per point) and where each stroke starts; and as
+// filled polygons.
 class RynkPMIPolygonGlyph : public RynkPMIGlyph
 {
     RYNK_ENTITY_TYPE(RynkPMIPolygonGlyph, RynkPMIGlyph, RynkTypeId::PMIPolygonGlyph)
@@ -29,12 +40,16 @@ public:
                    float*& values) const;
     // Replaces the strokes; the toolkit keeps what it is given, consistent or not.
     void setOutline(int valuesPerPoint, const std::vector<int>& starts, const std::vector<float>& values);
+    // A copy of the polygons; 0 when the glyph has none.
+    int getInternals(RynkPMIPolygons& polygons) const;
+    void setInternals(const RynkPMIPolygons& polygons) { m_polygons = polygons; }
 
 private:
     ~RynkPMIPolygonGlyph() override = default;
     int m_valuesPerPoint = 2;
     std::vector<int> m_starts{0};
     std::vector<float> m_values;
+    RynkPMIPolygons m_polygons;
 };
 
 // The process's glyph sets, by id (negative; 0 or above names none).

@@ -28,6 +28,10 @@
     /* The text and its position (three values). */                                                          \
     int getVisualTextData(int index, RynkString& text, double position[3]) const;                            \
     int addVisualTextData(const RynkString& text, const double position[3]);                                 \
+    /* The text as drawn: its box (start, baseline end, top corner; x, y each), its font id (negative      \
+       for a glyph set, 0 when not given) and its colour (the first value -1.0 when it has none). */         \
+    int getVisualTextData(int index, RynkString& text, double box[6], int& font, double colour[4]) const;    \
+    int addVisualTextData(const RynkString& text, const double box[6], int font, const double* colour);      \
     /* The frame of the 2D content: its origin and the ends of its x and y axes. */                          \
     RYNK_PMI_THREE_POINTS(VisualFrame, VisualFramePoints)                                                    \
                                                                                                              \
