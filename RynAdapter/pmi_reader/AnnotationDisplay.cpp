@@ -498,17 +498,17 @@ Result RYNReader::ConvertVisualPolygons(RynkPMIAnnotation* annotation, varnel60:
     };
     if (PMIIncludeTessellation)
     {
-        if (!annotation->getVisualPolygonDimension(d))
+        if (!annotation->getPolygonDimension(d))
             return out;
         PolygonData data;
         data.Dimension = d;
-        annotation->getVisualPolygonRuns(data.RunCount, data.Runs);
-        annotation->getVisualPolygonOffsets(data.OffsetCount, data.Offsets);
-        annotation->getVisualPolygonIndices(data.IndexCount, data.Indices);
-        annotation->getVisualPolygonVertices(count, values);
+        annotation->getPolygonRuns(data.RunCount, data.Runs);
+        annotation->getPolygonOffsets(data.OffsetCount, data.Offsets);
+        annotation->getPolygonIndices(data.IndexCount, data.Indices);
+        annotation->getPolygonVertices(count, values);
         int colourCount = 0;
         const double* stored = nullptr;
-        annotation->getVisualPolygonColours(colourCount, stored);
+        annotation->getPolygonColours(colourCount, stored);
         const std::vector<float> colours(stored, stored + (stored ? colourCount : 0));
         data.Colours = colours.empty() ? nullptr : colours.data();
         data.ColourCount = static_cast<int>(colours.size());

@@ -99,9 +99,10 @@ Result RYNReader::ConvertVisualText(RynkPMIEntity* entity, varnel60::Ann3DDispla
     for (int i = 0; i < count; ++i)
     {
         RynkString text;
-        double box[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, colour[4] = {-1.0, 0.0, 0.0, 0.0};
-        int font = 0;
-        annotation->getVisualTextData(i, text, box, font, colour);
+        double box[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, colour[4] = {0.0, 0.0, 0.0, 0.0}, scale = 0.0;
+        int font = 0, flag = 0, hasColour = 0;
+        annotation->getVisualText(i, text);
+        annotation->getVisualTextGlyphData(i, box, font, scale, flag, hasColour, colour);
         for (double& value : box)
             value *= f;
         const double height = box[5] - box[1];
@@ -136,35 +137,40 @@ Result RYNReader::ConvertVisualText(RynkPMIEntity* entity, varnel60::Ann3DDispla
             for (const char16_t unit : text.units())
             {
                 RynkPMIGlyph* glyph = nullptr;
-                RynkPMIPolygons polygons;
+                PolygonData data;
+                int *runs = nullptr, *offsets = nullptr, *indices = nullptr;
+                float *vertices = nullptr, *colours = nullptr, *normals = nullptr, *texture = nullptr;
                 if (RynkPMIGlyphSetTable::getGlyphSetCharacter(font, unit, glyph) == 1 && glyph &&
                     glyph->isOfType(RynkPMIPolygonGlyph::classTypeID) &&
-                    static_cast<RynkPMIPolygonGlyph*>(glyph)->getInternals(polygons))
+                    static_cast<RynkPMIPolygonGlyph*>(glyph)->getInternals(
+                        data.Dimension, data.RunCount, data.OffsetCount, data.IndexCount, runs, offsets, indices,
+                        vertices, colours, normals, texture))
                 {
-                    const int d = polygons.dimension;
+                    // One vertex per index position.
+                    const int d = data.Dimension;
                     Array<double> points;
-                    for (std::size_t k = 0; d >= 2 && k + d <= polygons.vertices.size(); k += d)
+                    for (long long k = 0; vertices && (d == 2 || d == 3) && k < data.IndexCount; ++k)
                     {
-                        points.Append((polygons.vertices[k] + pen) * hmin + x0);
-                        points.Append(polygons.vertices[k + 1] * hmin + y0);
+                        const float* vertex = vertices + k * d;
+                        points.Append((vertex[0] + pen) * hmin + x0);
+                        points.Append(vertex[1] * hmin + y0);
                         if (d == 3)
-                            points.Append(polygons.vertices[k + 2]);
+                            points.Append(vertex[2]);
                     }
                     if (d == 2 && rotated)
                         RotateAbout(points, 2, angle, dx, dy);
-                    PolygonData data;
-                    data.Dimension = d;
-                    data.Runs = polygons.runs.data();
-                    data.RunCount = static_cast<int>(polygons.runs.size());
-                    data.Offsets = polygons.offsets.data();
-                    data.OffsetCount = static_cast<int>(polygons.offsets.size());
-                    data.Indices = polygons.indices.data();
-                    data.IndexCount = static_cast<int>(polygons.indices.size());
-                    data.Colours = polygons.colours.empty() ? nullptr : polygons.colours.data();
-                    data.ColourCount = static_cast<int>(polygons.colours.size());
-                    out.Merge(ConvertGlyphGeometry(geometry, unit, data, points, 1,
-                                                   colour[0] < 0.0 ? nullptr : &itemColour));
+                    data.Runs = runs;
+                    data.Offsets = offsets;
+                    data.Indices = indices;
+                    data.Colours = colours;
+                    data.ColourCount = colours ? 3 * data.IndexCount : 0;
+                    out.Merge(ConvertGlyphGeometry(geometry, unit, data, points, 1, hasColour ? &itemColour : nullptr));
                 }
+                for (void* block : {static_cast<void*>(runs), static_cast<void*>(offsets),
+                                    static_cast<void*>(indices), static_cast<void*>(vertices),
+                                    static_cast<void*>(colours), static_cast<void*>(normals),
+                                    static_cast<void*>(texture)})
+                    RynkEntityFactory::deleteMemory(block);
                 if (glyph)
                     glyph->unref();
                 pen += kGlyphSetPitch;

@@ -246,11 +246,11 @@ TEST(AnnotationDisplay, DrawnPolygonsAsGlyphGeometryOrOutlines)
         Reader r;
         r.reader.PMIIncludeTessellation = 1;
         Note note;
-        note->setVisualPolygonDimension(2);
-        note->setVisualPolygonRuns(2, std::vector<int>{2, 0}.data());
-        note->setVisualPolygonOffsets(3, std::vector<int>{0, 3, 6}.data());
-        note->setVisualPolygonIndices(6, std::vector<int>{0, 1, 2, 0, 1, 9}.data());
-        note->setVisualPolygonVertices(6, std::vector<double>{0, 0, 10, 0, 10, 10}.data());
+        note->setPolygonDimension(2);
+        note->setPolygonRuns(2, std::vector<int>{2, 0}.data());
+        note->setPolygonOffsets(3, std::vector<int>{0, 3, 6}.data());
+        note->setPolygonIndices(6, std::vector<int>{0, 1, 2, 0, 1, 9}.data());
+        note->setPolygonVertices(6, std::vector<double>{0, 0, 10, 0, 10, 10}.data());
         note->setVisualOutlineDimension(2);
         note->setVisualOutlineStarts(2, std::vector<int>{0, 3}.data());
         note->setVisualOutlineCoordinates(6, std::vector<double>{0, 0, 10, 0, 10, 10}.data());

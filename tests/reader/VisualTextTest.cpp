@@ -42,23 +42,21 @@ struct Note
     RynkPMINote* e = new RynkPMINote;
 };
 
-void AddText(RynkPMINote* note, const char* text, double width, double height, int font,
-             const double* colour = nullptr)
+void AddText(RynkPMINote* note, const char* text, double height, int font, const double* colour = nullptr)
 {
-    const double box[6] = {0.0, 0.0, width, 0.0, width, height};
-    note->addVisualTextData(RynkString(text), box, font, colour);
+    const double box[6] = {0.0, 0.0, 0.0, 0.0, 0.0, height};
+    if (colour)
+        note->addVisualTextData(RynkString(text), box, font, 0.0, 0, colour[0], colour[1], colour[2], colour[3]);
+    else
+        note->addVisualTextData(RynkString(text), box, font, 0.0, 0);
 }
 
 // One triangle filling the lower left half of the glyph cell.
 RynkPMIPolygonGlyph* Triangle()
 {
-    auto* glyph = new RynkPMIPolygonGlyph;
-    RynkPMIPolygons polygons;
-    polygons.runs = {1, 0};
-    polygons.offsets = {0, 3};
-    polygons.indices = {0, 1, 2};
-    polygons.vertices = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
-    glyph->setInternals(polygons);
+    auto* glyph = new RynkPMIPolygonGlyph(2);
+    const float vertices[6] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+    glyph->addPrimitive(0, 3, vertices);
     return glyph;
 }
 
@@ -85,8 +83,8 @@ TEST(VisualText, StrokedTextFollowsItsBoxAndTheTextOrigin)
     {
         TextReader r;
         Note note;
-        AddText(note.e, "A!", 10.0, 2000.0, 1);
-        AddText(note.e, "N1", 10.0, 1000.0, 1); // the annotation's own name: not drawn, but its height counts
+        AddText(note.e, "A!", 2000.0, 1);
+        AddText(note.e, "N1", 1000.0, 1); // the annotation's own name: not drawn, but its height counts
         const double origin[3] = {1000.0, 500.0, 0.0};
         note.e->setTextOrigin(origin);
         if (row.turned)
@@ -112,7 +110,7 @@ TEST(VisualText, StrokedTextFollowsItsBoxAndTheTextOrigin)
     // Without a fonts directory nothing is stroked; the visual text height wins over the items'.
     TextReader r(false);
     Note note;
-    AddText(note.e, "A!", 10.0, 2000.0, 1);
+    AddText(note.e, "A!", 2000.0, 1);
     note.e->setVisualTextHeight(3.5);
     varnel60::NoteDisplay display;
     r.reader->ConvertVisualText(note.e, &display);
@@ -141,9 +139,9 @@ TEST(VisualText, GlyphSetCharactersBecomePolygonGlyphsInTheSetsGeometry)
         TextReader r;
         r.reader->PMIIncludeTessellation = tessellation;
         Note note;
-        AddText(note.e, "ABC", 30.0, 2000.0, set, red);
-        AddText(note.e, "A!", 10.0, 2000.0, 1);
-        AddText(note.e, "CA", 10.0, 2000.0, set);
+        AddText(note.e, "ABC", 2000.0, set, red);
+        AddText(note.e, "A!", 2000.0, 1);
+        AddText(note.e, "CA", 2000.0, set);
         varnel60::NoteDisplay display;
         r.reader->ConvertVisualText(note.e, &display);
         if (!tessellation)
