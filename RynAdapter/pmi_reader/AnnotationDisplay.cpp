@@ -668,12 +668,6 @@ void RYNReader::ConvertLeaders(RynkPMIAnnotation* annotation, varnel60::Ann3DDis
         if (from->getArrowPlacement(code))
             L->SetArrowPlacement(code == 0 ? varnel60::eAnn3DDimensionArrowPlacementOut
                                            : varnel60::eAnn3DDimensionArrowPlacementIn);
-        if (from->getArrowOutsideLength(number))
-            L->SetArrowOutsideLength(number * f);
-        if (from->getLineTextGap(number))
-            L->SetLineTextGap(number * f);
-        if (from->getExtensionLineGap(number))
-            L->SetExtensionLineGap(number * f);
         style = nullptr;
         if (from->getExtensionLine(style))
             ConvertLineStyle(
@@ -681,19 +675,9 @@ void RYNReader::ConvertLeaders(RynkPMIAnnotation* annotation, varnel60::Ann3DDis
                 [&](const varnel60::eAnn3DLineType& t) { L->SetExtensionLineType(t); },
                 [&](double t) { L->SetExtensionThickness(t); },
                 [&](varnel60::LineWidth* w) { L->SetExtensionWidthURI(w); });
-        if (from->getExtensionLineExtension(number))
-            L->SetExtensionLineExtension(number);
-        if (from->getRadiusToCentre(code))
-            L->SetRadiusToCentre(code != 0);
         code = 0;
         if (from->getSuppressed(code) && code != 0)
             L->SetSuppressed(true);
-        code = 0;
-        if (from->getPerpendicularToStub(code) && code != 0)
-            L->SetPerpendicularToStub(true);
-        code = 0;
-        if (from->getPerpendicularToTerminator(code) && code != 0)
-            L->SetPerpendicularToTerminator(true);
         varnel60::eAnn3DLeaderAttachmentEnum attachment;
         if (from->getLeaderAttachment(code) &&
             FromTable(code,
@@ -707,18 +691,8 @@ void RYNReader::ConvertLeaders(RynkPMIAnnotation* annotation, varnel60::Ann3DDis
         if (from->getExtensionJogDefinition(code) && (code == 1 || code == 2))
             L->SetExtensionJogDefinition(code == 1 ? varnel60::eAnn3DExtensionJogDefinitionEnumStartAngle
                                                    : varnel60::eAnn3DExtensionJogDefinitionEnumEndAngle);
-        code = 0;
-        if (from->getExtensionJogOut(code) && code != 0)
-            L->SetExtensionJogOut(1.0);
-        if (from->getExtensionJogStart(number))
-            L->SetExtensionJogStart(number);
-        if (from->getExtensionJogEnd(number))
-            L->SetExtensionJogEnd(number);
         if (from->getExtensionJogAngle(number))
             L->SetExtensionJogAngle(number);
-        code = 0;
-        if (from->getOffsetCentre(code) && code != 0)
-            L->SetOffsetCentre(true);
         const double* jogs = nullptr;
         count = 0;
         // Jogs stay as stored: the export writes them unscaled too.
@@ -726,8 +700,6 @@ void RYNReader::ConvertLeaders(RynkPMIAnnotation* annotation, varnel60::Ann3DDis
             for (int j = 0; j + 2 < count; j += 3)
                 if (varnel60::VectorField* jog = L->AddJog())
                     jog->SetContent(Vector(jogs[j], jogs[j + 1], jogs[j + 2]));
-        if (from->getAllAroundSymbolSize(number))
-            L->SetAllAroundSymbolSize(number * f);
         varnel60::eAnn3DHalfArrowEnum half;
         if (from->getHalfArrow(code) &&
             FromTable(code,
@@ -738,10 +710,43 @@ void RYNReader::ConvertLeaders(RynkPMIAnnotation* annotation, varnel60::Ann3DDis
         v[0] = 0.0, v[1] = 0.0, v[2] = 0.9;
         if (from->getDirection(v))
             L->SetDirection(Vector(v[0], v[1], v[2]));
-        if (from->getTextOverStubFactor(number))
-            L->SetTextOverStubFactor(number);
-        if (from->getTextOverLeaderFactor(number))
-            L->SetTextOverLeaderFactor(number);
+        // Lengths in the file's units, the rest as stored.
+        const struct
+        {
+            int (RynkPMILeader::*get)(double&) const;
+            Result (varnel60::Ann3DLeader::*set)(const double&);
+            bool length;
+        } reals[] = {{&RynkPMILeader::getArrowOutsideLength, &varnel60::Ann3DLeader::SetArrowOutsideLength, true},
+                     {&RynkPMILeader::getLineTextGap, &varnel60::Ann3DLeader::SetLineTextGap, true},
+                     {&RynkPMILeader::getExtensionLineGap, &varnel60::Ann3DLeader::SetExtensionLineGap, true},
+                     {&RynkPMILeader::getAllAroundSymbolSize, &varnel60::Ann3DLeader::SetAllAroundSymbolSize, true},
+                     {&RynkPMILeader::getExtensionLineExtension,
+                      &varnel60::Ann3DLeader::SetExtensionLineExtension, false},
+                     {&RynkPMILeader::getExtensionJogStart, &varnel60::Ann3DLeader::SetExtensionJogStart, false},
+                     {&RynkPMILeader::getExtensionJogEnd, &varnel60::Ann3DLeader::SetExtensionJogEnd, false},
+                     {&RynkPMILeader::getTextOverStubFactor, &varnel60::Ann3DLeader::SetTextOverStubFactor, false},
+                     {&RynkPMILeader::getTextOverLeaderFactor, &varnel60::Ann3DLeader::SetTextOverLeaderFactor,
+                      false}};
+        for (const auto& r : reals)
+            if ((from->*r.get)(number))
+                (L->*r.set)(r.length ? number * f : number);
+        const struct
+        {
+            int (RynkPMILeader::*get)(int&) const;
+            Result (varnel60::Ann3DLeader::*set)(const bool&);
+        } flags[] = {{&RynkPMILeader::getPerpendicularToStub, &varnel60::Ann3DLeader::SetPerpendicularToStub},
+                     {&RynkPMILeader::getPerpendicularToTerminator,
+                      &varnel60::Ann3DLeader::SetPerpendicularToTerminator},
+                     {&RynkPMILeader::getOffsetCentre, &varnel60::Ann3DLeader::SetOffsetCentre}};
+        for (const auto& flag : flags)
+            if ((from->*flag.get)(code) && code != 0)
+                (L->*flag.set)(true);
+        code = 0;
+        if (from->getExtensionJogOut(code) && code != 0)
+            L->SetExtensionJogOut(1.0);
+        // Radius to centre is taken as read, off included.
+        if (from->getRadiusToCentre(code))
+            L->SetRadiusToCentre(code != 0);
         code = -1;
         if (from->getStubAttachment(code) && (code == 0 || code == 1))
             L->SetStubAttachment(code == 0 ? varnel60::eAnn3DStubAttachmentEnumSide
