@@ -1,6 +1,6 @@
 #pragma once
 // A Read request as a host sends it: the document read is handed to `use`, then deleted and everything
-// it held released again (the keep-alive list drained).
+// it held released again by the host's Release.
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,8 +32,7 @@ bool ReadThenRelease(varnel_adapter::RYN& adapter, const std::string& path,
             if (!release.handles.IsEmpty())
                 adapter.Process(&release.data);
         }
-    while (!rynadapter::EntityKeepAliveList.IsEmpty())
-        rynadapter::ReleaseEntity(rynadapter::EntityKeepAliveList[0]);
-    return ok;
+    // The Release gives back everything the Read kept: each iteration starts from nothing.
+    return ok && rynadapter::EntityKeepAliveList.IsEmpty();
 }
 } // namespace bench_read

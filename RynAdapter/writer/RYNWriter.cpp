@@ -427,8 +427,11 @@ Result RYNWriter::GetModelViews(ProductRevisionView* view, ObjectArray*& views)
     Result result;
     if (!m_modelViewIndex)
         return result;
-    if (m_modelViewIndex->IsEmpty())
+    if (!m_modelViewIndexBuilt)
+    {
+        m_modelViewIndexBuilt = true;
         result.Merge(BuildModelViewIndex());
+    }
     if (ObjectArray** entry = m_modelViewIndex->Find(view))
         views = *entry;
     return result;

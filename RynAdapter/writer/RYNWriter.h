@@ -636,6 +636,8 @@ private:
     varnel_api::Map<varnel_api::Object*, int> m_viewUnits;
     varnel_api::Map<varnel60::Instance*, varnel_api::Object*> m_parentViews;
     varnel_api::Map<varnel_api::Object*, ObjectArray*>* m_modelViewIndex = nullptr;
+    // Built once per export: a document without model views leaves the index empty.
+    bool m_modelViewIndexBuilt = false;
     varnel_api::Map<varnel_api::Object*, ObjectArray*>* m_featureOwnerIndex = nullptr;
     // Each pattern held with one reference; null for a definition whose pattern was not made.
     varnel_api::Map<varnel60::CrosshatchPatternDefinition*, RynkCrosshatchPattern*> m_crosshatchPatterns;
