@@ -106,8 +106,7 @@ RYNReader::RYNReader(ConfigOptionList* options, MessageLog* log)
       FoldersByKey(MakeOwned<Map<String, varnel60::Folder*>>()),
       PMIEntitiesById(MakeOwned<Map<int, RynkPMIEntity*>>()),
       ModelViewsById(MakeOwned<Map<int, RynkPMIModelView*>>()), NodeNamesById(MakeOwned<Map<int, String>>()),
-      UnitNodesById(MakeOwned<Map<int, RynkUnitHierarchy*>>()),
-      InstanceNodesById(MakeOwned<Map<int, RynkInstance*>>())
+      UnitNodesById(MakeOwned<Map<int, RynkUnitHierarchy*>>())
 {
     bool found = false;
     String text = OptionText(options, "adapters/RYN/import/ensureUniqueNames", found);
@@ -154,7 +153,6 @@ RYNReader::~RYNReader()
     delete ModelViewsById;
     delete NodeNamesById;
     delete UnitNodesById;
-    delete InstanceNodesById;
     delete UniqueNameMap;
     delete InheritedUnitsMap;
     delete ResolvedUnitsMap;

@@ -761,6 +761,9 @@ Result Object::StoreValue(const FieldInfo& field, FieldValue value)
             slot.value = std::move(value);
             return Result();
         }
+    // Most objects that hold a value hold two or more: one allocation for the first two.
+    if (m_values.IsEmpty())
+        m_values.Reserve(2);
     m_values.Append(Slot{&field, std::move(value)});
     return Result();
 }
