@@ -140,8 +140,9 @@ RYNReader::RYNReader(ConfigOptionList* options, MessageLog* log)
 
 RYNReader::~RYNReader()
 {
-    for (auto& entry : TakenPlacements)
-        entry.second->unref();
+    for (auto& entry : TakenFromNodes)
+        if (entry.second.placement)
+            entry.second.placement->unref();
     delete GDEInstancesByKey;
     delete SectionsByKey;
     delete GeometriesByKey;

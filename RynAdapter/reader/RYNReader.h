@@ -485,9 +485,14 @@ public:
         TakenTransforms = 1,
         TakenPMI = 2
     };
-    varnel_api::HashMap<RynkHierarchy*, int> TakenFromNodes;
-    // The placement removed from a node (one reference each): a node placed again places with it.
-    varnel_api::HashMap<RynkHierarchy*, RynkTransform*> TakenPlacements;
+    struct TakenFromNode
+    {
+        int what = 0;
+        // The placement removed from the node (one reference): a node placed again places with it.
+        RynkTransform* placement = nullptr;
+    };
+    // One entry per node met: most nodes have their placement taken.
+    varnel_api::HashMap<RynkHierarchy*, TakenFromNode> TakenFromNodes;
     bool Taken(RynkHierarchy* node, int what) const;
     void Take(RynkHierarchy* node, int what);
 

@@ -309,7 +309,7 @@ varnel60::Transform* MakeTransform(const double rowMajor[16], varnel_api::Result
     content.Reserve(16);
     for (double v : values)
         content.Append(v);
-    result.Merge(transform->SetContent(content));
+    result.Merge(transform->SetContent(std::move(content)));
     return transform;
 }
 

@@ -32,6 +32,7 @@ public:
     char16_t operator[](std::size_t i) const { return m_text[i]; }
 
     std::string ToUTF8() const;
+    void AppendUTF8To(std::string& out) const;
     // Narrow text in the current locale's multibyte encoding; characters it cannot hold become '?'.
     std::string ToLocale() const;
 
