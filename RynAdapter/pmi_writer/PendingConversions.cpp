@@ -20,16 +20,4 @@ Result RYNPMIWriterNew::ConvertDisplay(varnel60::Ann3DDisplay*, RynkPMIEntity*)
     return Result();
 }
 
-// TODO(PMI export sections): a model view's section as a section or section group.
-RynkPMIEntity* RYNPMIWriterNew::ConvertSection(varnel60::ProductView*)
-{
-    return nullptr;
-}
-
-// TODO(PMI export folders): model-view lists and view sets.
-Result RYNPMIWriterNew::ConvertFolders()
-{
-    return Result();
-}
-
 } // namespace rynadapter

@@ -21,6 +21,7 @@ class RynkLayerManager;
 class RynkMaterial;
 class RynkPart;
 class RynkPMIEntity;
+class RynkPMIModelViewList;
 class RynkProperty;
 class RynkReferenceMap;
 class RynkTessParams;
@@ -75,6 +76,8 @@ public:
     // A PMI entity of type 93 (generic), 126 (folder) or 229 (container), or a RynkPMIVisualEntity for its
     // class type id, added to the target node when one is given; null for other types.
     static RynkPMIEntity* createPMI(int type, RynkHierarchy* target);
+    // An empty model view list, added to the target node when one is given.
+    static RynkPMIModelViewList* createModelViewList(RynkHierarchy* target);
     // A design feature: by sub-type code (0 threaded, 1 hole, 2 to 23 as RynkFeature::getSubType
     // answers them; the feature keeps the code) or by the class type id of a feature class; null for
     // any other number.
