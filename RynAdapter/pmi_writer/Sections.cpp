@@ -84,11 +84,16 @@ RynkPMIEntity* RYNPMIWriterNew::ConvertSection(ProductView* view, Result& result
     {
         auto* cps = CuttingPlaneSymbol::Cast(geometry);
         cutters = cps->NumberOfPlaneCutters();
-        // The symbol's entity made under this node: the target's own map was emptied when the target changed.
-        RynkPMIEntity* const* entity = m_owner ? m_owner->AnnotationEntityMap.Find(cps) : nullptr;
-        RynkUnitHierarchy* const* holder = entity && *entity ? m_owner->EntityNodeMap.Find(*entity) : nullptr;
-        if (holder && *holder == m_node && (*entity)->isOfType(RynkPMICuttingPlaneSymbol::classTypeID))
-            symbol = static_cast<RynkPMICuttingPlaneSymbol*>(*entity);
+        // The symbol's entity made under this node (one is made per node that shows it): the target's own
+        // map was emptied when the target changed.
+        if (m_owner && m_owner->AnnotationEntityMap.Contains(cps))
+            for (const auto& entry : m_owner->AnnotationEntityMap)
+                if (entry.first == cps && InTargetNode(entry.second) &&
+                    entry.second->isOfType(RynkPMICuttingPlaneSymbol::classTypeID))
+                {
+                    symbol = static_cast<RynkPMICuttingPlaneSymbol*>(entry.second);
+                    break;
+                }
         if (!symbol)
         {
             result.AddError(1, kSectionSeverity,

@@ -301,3 +301,46 @@ TEST(SectionExport, ASectionURIToSomethingElseGivesNoMember)
     EXPECT_EQ(members, 0);
     EXPECT_NE(d.Messages().find("is no section"), std::string::npos) << d.Messages();
 }
+
+TEST(SectionExport, ASymbolShownInTwoNodesGivesEachNodesSectionItsOwnEntity)
+{
+    SectionDocument d;
+    ProductRevisionView* pin = d.b.Part("Pin", d.b.LengthUnit("inches"));
+    d.b.Place(d.part, pin, 0, 0, 0);
+    auto* symbol = new CuttingPlaneSymbol(d.b.doc.get());
+    symbol->AddPlaneCutter();
+    for (ProductRevisionView* owner : {d.part, pin})
+    {
+        auto* group = new Ann3DInstanceGroup(d.b.graph);
+        owner->AddGdeInstanceURI(group);
+        (new Ann3DInstance(group))->SetInstancedURI(symbol);
+    }
+    ProductView* view = d.b.definition->AddProductView();
+    view->SetUsage(String("ModelView"));
+    view->SetName(String("Pin cut"));
+    view->AddOccurrence()->SetPartURI(pin);
+    auto* section = new varnel60::Section(d.b.doc.get());
+    section->SetGeometryURI(symbol);
+    view->SetSectionURI(section);
+    d.Export();
+    ASSERT_TRUE(d.result.Ok()) << d.Messages();
+
+    RynkHierarchy* node = nullptr;
+    ASSERT_TRUE(d.root->getChild(0, node));
+    if (node->isOfType(RynkInstance::classTypeID))
+        node = static_cast<RynkInstance*>(node)->getInstancedNode();
+    const std::vector<RynkPMIGenericEntity*> entities = pmi_export_test::NodeEntities(node);
+    RynkPMISection* made = nullptr;
+    RynkPMIGenericEntity* own = nullptr;
+    for (RynkPMIGenericEntity* e : entities)
+    {
+        if (auto* s = dynamic_cast<RynkPMISection*>(e))
+            made = s;
+        if (e->isOfType(RynkPMICuttingPlaneSymbol::classTypeID))
+            own = e;
+    }
+    ASSERT_TRUE(made && own);
+    RynkPMICuttingPlaneSymbol* derived = nullptr;
+    ASSERT_TRUE(made->getDerivesFromCuttingPlaneSymbol(derived));
+    EXPECT_EQ(derived, own);
+}
