@@ -14,10 +14,4 @@ using varnel_api::Result;
 #include "pmi_writer/PMIEntityKinds.def"
 #undef KIND
 
-// TODO(PMI export displays): texts, leaders, polylines and glyph sets of an annotation's display.
-Result RYNPMIWriterNew::ConvertDisplay(varnel60::Ann3DDisplay*, RynkPMIEntity*)
-{
-    return Result();
-}
-
 } // namespace rynadapter
