@@ -29,13 +29,11 @@ constexpr double kPi = 3.14159265358979323846;
 // A colour field as colour text; a read that fails leaves white.
 template <typename Read> RynkString ColourText(Read read)
 {
-    double colour[4] = {1, 1, 1, 1};
     Array<double> values;
-    if (read(values).Ok())
-        for (std::size_t k = 0; k < 4 && k < values.Count(); ++k)
-            colour[k] = values[k];
+    if (!read(values).Ok())
+        values.Clear();
     char text[RYNPMIWriterNew::kColourTextSize];
-    RYNPMIWriterNew::FormatColour(colour, text);
+    RYNPMIWriterNew::FormatColour(values, 1.0, text);
     return RynkString(text);
 }
 
