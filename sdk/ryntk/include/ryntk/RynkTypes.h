@@ -53,6 +53,8 @@ enum : int
     PMIPlacedText = 367,
     PMISpec = 368,
     PMILeader = 369,
+    PMIValueAnnotation = 3600,
+    PMIDimensionGeneralToleranceISO = 3601,
     TransmitBody = 150,
 
     Hierarchy = 300,
