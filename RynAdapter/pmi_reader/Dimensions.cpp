@@ -80,8 +80,8 @@ enum class Take
 
 // The setter's result is kept when merge is set.
 template <typename S, typename G, typename V, typename T, typename W>
-void Number(Result& out, bool merge, const S* source, int (G::*get)(V&) const, T* target, Result (T::*set)(const W&),
-            Take take = Take::AsRead)
+void Number(Result& out, bool merge, const S* source, int (G::*get)(V&) const, T* target,
+            Result (T::*set)(const W&), Take take = Take::AsRead)
 {
     V value = V();
     if (!(source->*get)(value))
@@ -112,9 +112,9 @@ void Numbers(Result& out, const S* source, T* target, std::initializer_list<Numb
 }
 
 // Code 0 the first choice, 1 the second and so on; other codes the fallback, and Unset sets nothing.
-template <typename S, typename G, typename T, typename E>
-void Enum(Result& out, bool merge, const S* source, int (G::*get)(int&) const, T* target, Result (T::*set)(const E&),
-          Choices<E> choices, const E& fallback = E())
+template <typename E, typename S, typename G, typename T>
+void Enum(Result& out, bool merge, const S* source, int (G::*get)(int&) const, T* target,
+          Result (T::*set)(const E&), Choices<E> choices, const E& fallback = E())
 {
     int code = 0;
     if (!(source->*get)(code))
@@ -140,7 +140,8 @@ void Placement(const S* source, int (G::*get)(int&) const, T* target, Result (T:
 }
 
 template <typename S, typename G, typename T, typename H>
-void VectorValue(const S* source, int (G::*get)(double*) const, T* target, Result (H::*set)(const varnel_api::Vector&))
+void VectorValue(const S* source, int (G::*get)(double*) const, T* target,
+                 Result (H::*set)(const varnel_api::Vector&))
 {
     double xyz[3] = {0.0, 0.0, 0.0};
     if ((source->*get)(xyz))
@@ -150,18 +151,19 @@ void VectorValue(const S* source, int (G::*get)(double*) const, T* target, Resul
 varnel60::eAnn3DDimension DimensionType(int code)
 {
     using namespace varnel60;
-    return Pick<eAnn3DDimension>(
-        code, {&eAnn3DDimensionCurveLength, &eAnn3DDimensionLinear, &eAnn3DDimensionAngular, &eAnn3DDimensionRadial});
+    return Pick<eAnn3DDimension>(code, {&eAnn3DDimensionCurveLength, &eAnn3DDimensionLinear,
+                                        &eAnn3DDimensionAngular, &eAnn3DDimensionRadial});
 }
 
 varnel60::eAnn3DDimensionStyle DimensionStyle(int code)
 {
     using namespace varnel60;
     return Pick<eAnn3DDimensionStyle>(
-        code, {&eAnn3DDimensionStyleLinearDiametral, &eAnn3DDimensionStyleRadial,
-               &eAnn3DDimensionStyleControlledRadial, &eAnn3DDimensionStyleDiametral, &eAnn3DDimensionStyleLimits,
-               &eAnn3DDimensionStyleOrdinate, &eAnn3DDimensionStyleSphericalRadial,
-               &eAnn3DDimensionStyleSphericalDiametral, &eAnn3DDimensionStyleNarrow, &eAnn3DDimensionStyleNone});
+        code,
+        {&eAnn3DDimensionStyleLinearDiametral, &eAnn3DDimensionStyleRadial,
+         &eAnn3DDimensionStyleControlledRadial, &eAnn3DDimensionStyleDiametral, &eAnn3DDimensionStyleLimits,
+         &eAnn3DDimensionStyleOrdinate, &eAnn3DDimensionStyleSphericalRadial,
+         &eAnn3DDimensionStyleSphericalDiametral, &eAnn3DDimensionStyleNarrow, &eAnn3DDimensionStyleNone});
 }
 
 varnel60::eAnn3DAngleFormat AngleFormat(int code)
@@ -188,31 +190,36 @@ template <typename D> void ConvertValueDisplay(Result& out, const RynkPMIValueAn
     using namespace varnel60;
     using V = RynkPMIValueAnnotation;
     Number(out, true, s, &V::getUnitText, d, &D::SetUnitText);
-    Enum(out, true, s, &V::getReferenceDisplay, d, &D::SetReferenceDisplay,
-         {&eAnn3DDimReferenceDisplayParenthesis, &eAnn3DDimReferenceDisplayReference,
-          &eAnn3DDimReferenceDisplayMatched});
+    Enum<eAnn3DDimReferenceDisplay>(out, true, s, &V::getReferenceDisplay, d, &D::SetReferenceDisplay,
+                                    {&eAnn3DDimReferenceDisplayParenthesis,
+                                     &eAnn3DDimReferenceDisplayReference, &eAnn3DDimReferenceDisplayMatched});
     Placement<eAnn3DDimDiameterPlacement>(s, &V::getDiameterPlacement, d, &D::SetDiameterPlacement);
     Placement<eAnn3DDimDiameterPlacement>(s, &V::getRadialPlacement, d, &D::SetRadialPlacement);
     Placement<eAnn3DDimDiameterPlacement>(s, &V::getLinearPlacement, d, &D::SetLinearPlacement);
-    Enum(out, true, s, &V::getZeroToleranceDisplay, d, &D::SetZeroToleranceDisplay,
-         {&eAnn3DDimensionZeroToleranceDisplayDisplayZero, &eAnn3DDimensionZeroToleranceDisplayBlank,
-          &eAnn3DDimensionZeroToleranceDisplaySuppressTrailingZero, &eAnn3DDimensionZeroToleranceDisplayOmit});
+    Enum<eAnn3DDimensionZeroToleranceDisplay>(
+        out, true, s, &V::getZeroToleranceDisplay, d, &D::SetZeroToleranceDisplay,
+        {&eAnn3DDimensionZeroToleranceDisplayDisplayZero, &eAnn3DDimensionZeroToleranceDisplayBlank,
+         &eAnn3DDimensionZeroToleranceDisplaySuppressTrailingZero, &eAnn3DDimensionZeroToleranceDisplayOmit});
     Number(out, true, s, &V::getToleranceLeadingZero, d, &D::SetToleranceLeadingZero);
     Number(out, true, s, &V::getToleranceTrailingZero, d, &D::SetToleranceTrailingZero);
-    Enum(out, true, s, &V::getLimitFitOrder, d, &D::SetLimitFitOrder,
-         {&eAnn3DLimitFitOrderEnumValueLimitFitTolerance, &eAnn3DLimitFitOrderEnumToleranceValueLimitFit,
-          &eAnn3DLimitFitOrderEnumValueToleranceLimitFit});
-    Enum(out, true, s, &V::getLimitFitParentheses, d, &D::SetLimitFitParentheses,
-         {&eAnn3DLimitFitParenthesesEnumNone, &eAnn3DLimitFitParenthesesEnumValueLimitFit,
-          &eAnn3DLimitFitParenthesesEnumLimitFit, &eAnn3DLimitFitParenthesesEnumTolerance});
-    Enum(out, false, s, &V::getLimitDisplay, d, &D::SetLimitDisplay,
-         {&eAnn3DLimitDisplayEnumUnset, &eAnn3DLimitDisplayEnumLimitFit});
-    Enum(out, false, s, &V::getTextOrientationType, d, &D::SetTextOrientationType,
-         {&eAnn3DTextOrientationEnumHorizontal, &eAnn3DTextOrientationEnumAligned, &eAnn3DTextOrientationEnumAbove,
-          &eAnn3DTextOrientationEnumPerpendicular, &eAnn3DTextOrientationEnumUserDefined},
-         eAnn3DTextOrientationEnumHorizontal);
+    Enum<eAnn3DLimitFitOrderEnum>(out, true, s, &V::getLimitFitOrder, d, &D::SetLimitFitOrder,
+                                  {&eAnn3DLimitFitOrderEnumValueLimitFitTolerance,
+                                   &eAnn3DLimitFitOrderEnumToleranceValueLimitFit,
+                                   &eAnn3DLimitFitOrderEnumValueToleranceLimitFit});
+    Enum<eAnn3DLimitFitParenthesesEnum>(
+        out, true, s, &V::getLimitFitParentheses, d, &D::SetLimitFitParentheses,
+        {&eAnn3DLimitFitParenthesesEnumNone, &eAnn3DLimitFitParenthesesEnumValueLimitFit,
+         &eAnn3DLimitFitParenthesesEnumLimitFit, &eAnn3DLimitFitParenthesesEnumTolerance});
+    Enum<eAnn3DLimitDisplayEnum>(out, false, s, &V::getLimitDisplay, d, &D::SetLimitDisplay,
+                                 {&eAnn3DLimitDisplayEnumUnset, &eAnn3DLimitDisplayEnumLimitFit});
+    Enum<eAnn3DTextOrientationEnum>(out, false, s, &V::getTextOrientationType, d, &D::SetTextOrientationType,
+                                    {&eAnn3DTextOrientationEnumHorizontal, &eAnn3DTextOrientationEnumAligned,
+                                     &eAnn3DTextOrientationEnumAbove, &eAnn3DTextOrientationEnumPerpendicular,
+                                     &eAnn3DTextOrientationEnumUserDefined},
+                                    eAnn3DTextOrientationEnumHorizontal);
     Number(out, false, s, &V::getDimensionLineTrim, d, &D::SetDimensionLineTrim, Take::Flag);
-    Number(out, false, s, &V::getDimensionLineBetweenArrows, d, &D::SetDimensionLineBetweenArrows, Take::Flag);
+    Number(out, false, s, &V::getDimensionLineBetweenArrows, d, &D::SetDimensionLineBetweenArrows,
+           Take::Flag);
     Number(out, false, s, &V::getNarrowOffset, d, &D::SetNarrowOffset);
     Number(out, false, s, &V::getNarrowLeaderAngle, d, &D::SetNarrowLeaderAngle);
     Number(out, false, s, &V::getSingleSided, d, &D::SetSingleSided, Take::Flag);
@@ -225,10 +232,11 @@ template <typename D> void ConvertValueDisplay(Result& out, const RynkPMIValueAn
             code, {&eAnn3DFitDesignationAlignmentEnumMiddle, &eAnn3DFitDesignationAlignmentEnumBottom}));
     VectorValue(s, &V::getFoldLocation, d, &D::SetFoldLocation);
     Number(out, false, s, &V::getInspection, d, &D::SetInspection, Take::Flag);
-    Enum(out, false, s, &V::getInspectionDisplay, d, &D::SetInspectionDisplay,
-         {&eAnn3DInspectionDisplayEnumUnset, &eAnn3DInspectionDisplayEnumUnset, &eAnn3DInspectionDisplayEnumBefore,
-          &eAnn3DInspectionDisplayEnumAfter, &eAnn3DInspectionDisplayEnumBeforeAfter,
-          &eAnn3DInspectionDisplayEnumAll});
+    Enum<eAnn3DInspectionDisplayEnum>(out, false, s, &V::getInspectionDisplay, d, &D::SetInspectionDisplay,
+                                      {&eAnn3DInspectionDisplayEnumUnset, &eAnn3DInspectionDisplayEnumUnset,
+                                       &eAnn3DInspectionDisplayEnumBefore, &eAnn3DInspectionDisplayEnumAfter,
+                                       &eAnn3DInspectionDisplayEnumBeforeAfter,
+                                       &eAnn3DInspectionDisplayEnumAll});
 }
 } // namespace
 
@@ -473,18 +481,20 @@ Result RYNReader::ConvertDimension(RynkPMIEntity* entity, GenericAttributeMap& a
             out.Merge(display->SetDualType(dual));
     }
     using Display = varnel60::DimensionDisplay;
-    Placement<varnel60::eAnn3DDimensionDualPlacement>(d, &D::getDualPlacement, display, &Display::SetDualPlacement);
+    Placement<varnel60::eAnn3DDimensionDualPlacement>(d, &D::getDualPlacement, display,
+                                                      &Display::SetDualPlacement);
     Number(out, true, d, &D::getDualUnitText, display, &Display::SetDualUnitText);
     Number(out, true, d, &D::getDualPrecision, display, &Display::SetDualPrecision);
     Number(out, true, d, &D::getDualTolerancePrecision, display, &Display::SetDualTolerancePrecision);
     Placement<varnel60::eAnn3DDimStatisticalPlacement>(d, &D::getStatisticalPlacement, display,
-                                                        &Display::SetStatisticalPlacement);
+                                                       &Display::SetStatisticalPlacement);
     Number(out, true, d, &D::getDimensionLeadingZero, display, &Display::SetDimensionLeadingZero);
     Number(out, true, d, &D::getDimensionTrailingZero, display, &Display::SetDimensionTrailingZero);
     Number(out, true, d, &D::getFraction, display, &Display::SetFraction, Take::Flag);
-    Enum(out, true, d, &D::getFractionSize, display, &Display::SetFractionSize,
-         {&varnel60::eAnn3DFractionSizeEnumFull, &varnel60::eAnn3DFractionSizeEnumTwoThirds,
-          &varnel60::eAnn3DFractionSizeEnumThreeQuarters});
+    Enum<varnel60::eAnn3DFractionSizeEnum>(
+        out, true, d, &D::getFractionSize, display, &Display::SetFractionSize,
+        {&varnel60::eAnn3DFractionSizeEnumFull, &varnel60::eAnn3DFractionSizeEnumTwoThirds,
+         &varnel60::eAnn3DFractionSizeEnumThreeQuarters});
     Numbers<D, Display, int, int>(
         out, d, display,
         {{&D::getValueDenominator, &Display::SetValueDenominator},
@@ -494,12 +504,14 @@ Result RYNReader::ConvertDimension(RynkPMIEntity* entity, GenericAttributeMap& a
          {&D::getDualUpperDeltaDenominator, &Display::SetDualUpperDeltaDenominator},
          {&D::getDualLowerDeltaDenominator, &Display::SetDualLowerDeltaDenominator}});
     ConvertValueDisplay(out, d, display);
-    Number(out, false, d, &D::getOrdinateBaselineZero, display, &Display::SetOrdinateBaselineZero, Take::Switch);
+    Number(out, false, d, &D::getOrdinateBaselineZero, display, &Display::SetOrdinateBaselineZero,
+           Take::Switch);
     Number(out, false, d, &D::getDualDimensionLineCenter, display, &Display::SetDualDimensionLineCenter,
            Take::Switch);
-    Enum(out, false, d, &D::getReferenceContent, display, &Display::SetReferenceContent,
-         {&varnel60::eAnn3DReferenceContentEnumValue, &varnel60::eAnn3DReferenceContentEnumPrefix,
-          &varnel60::eAnn3DReferenceContentEnumTolerance});
+    Enum<varnel60::eAnn3DReferenceContentEnum>(
+        out, false, d, &D::getReferenceContent, display, &Display::SetReferenceContent,
+        {&varnel60::eAnn3DReferenceContentEnumValue, &varnel60::eAnn3DReferenceContentEnumPrefix,
+         &varnel60::eAnn3DReferenceContentEnumTolerance});
     Number(out, false, d, &D::getAppendedTextSpaceFactor, display, &Display::SetAppendedTextSpaceFactor);
     Number(out, false, d, &D::getToleranceTextSpaceFactor, display, &Display::SetToleranceTextSpaceFactor);
     RynkPMITextFormat* format = nullptr;
@@ -526,10 +538,11 @@ void RYNReader::ConvertGeneralToleranceISO(RynkPMIDimensionGeneralToleranceISO* 
         return;
     using namespace varnel60;
     Result ignored;
-    Enum(ignored, false, source, &RynkPMIDimensionGeneralToleranceISO::getToleranceClass, out,
-         &Ann3DDimensionGeneralToleranceISO::SetToleranceClass,
-         {&eAnn3DDimensionToleranceClassISOEnumFine, &eAnn3DDimensionToleranceClassISOEnumMedium,
-          &eAnn3DDimensionToleranceClassISOEnumCoarse, &eAnn3DDimensionToleranceClassISOEnumVeryCoarse});
+    Enum<eAnn3DDimensionToleranceClassISOEnum>(
+        ignored, false, source, &RynkPMIDimensionGeneralToleranceISO::getToleranceClass, out,
+        &Ann3DDimensionGeneralToleranceISO::SetToleranceClass,
+        {&eAnn3DDimensionToleranceClassISOEnumFine, &eAnn3DDimensionToleranceClassISOEnumMedium,
+         &eAnn3DDimensionToleranceClassISOEnumCoarse, &eAnn3DDimensionToleranceClassISOEnumVeryCoarse});
 }
 
 void RYNReader::ConvertToolkitDimensionText(RynkPMIDimensionText* source, varnel60::Ann3DDimensionText* made,
@@ -708,12 +721,13 @@ Result RYNReader::ConvertFitDesignation(RynkPMIEntity* entity, varnel60::FitDesi
         int (F::*grade)(int&) const;
         Result (FitDesignation::*setGrade)(const int&);
     };
-    const Deviation deviations[] = {
-        {&F::getHoleDeviation, &FitDesignation::SetHoleDeviation, &F::getHoleGrade, &FitDesignation::SetHoleGrade},
-        {&F::getShaftDeviation, &FitDesignation::SetShaftDeviation, &F::getShaftGrade,
-         &FitDesignation::SetShaftGrade},
-        {&F::getPitchDiameterDeviation, &FitDesignation::SetPitchDiameterDeviation, &F::getPitchDiameterGrade,
-         &FitDesignation::SetPitchDiameterGrade}};
+    const Deviation deviations[] = {{&F::getHoleDeviation, &FitDesignation::SetHoleDeviation,
+                                     &F::getHoleGrade, &FitDesignation::SetHoleGrade},
+                                    {&F::getShaftDeviation, &FitDesignation::SetShaftDeviation,
+                                     &F::getShaftGrade, &FitDesignation::SetShaftGrade},
+                                    {&F::getPitchDiameterDeviation,
+                                     &FitDesignation::SetPitchDiameterDeviation, &F::getPitchDiameterGrade,
+                                     &FitDesignation::SetPitchDiameterGrade}};
     for (const Deviation& row : deviations)
     {
         RynkString text;
@@ -746,8 +760,8 @@ Result RYNReader::ConvertFitDesignation(RynkPMIEntity* entity, varnel60::FitDesi
     }
     VectorValue(f, &F::getDirection, fit, &FitDesignation::SetDirection);
     Number(out, false, f, &F::getIsReference, fit, &FitDesignation::SetReference, Take::Flag);
-    Enum(out, false, f, &F::getOrigin, fit, &FitDesignation::SetOrigin,
-         {&eAnn3DDimensionOriginFirst, &eAnn3DDimensionOriginSecond});
+    Enum<eAnn3DDimensionOrigin>(out, false, f, &F::getOrigin, fit, &FitDesignation::SetOrigin,
+                                {&eAnn3DDimensionOriginFirst, &eAnn3DDimensionOriginSecond});
     Number(out, false, f, &F::getPatternCount, fit, &FitDesignation::SetPatternCount);
     int flag = 0;
     if (f->getStatistical(flag) && flag)
@@ -783,9 +797,10 @@ Result RYNReader::ConvertFitDesignation(RynkPMIEntity* entity, varnel60::FitDesi
     if (f->getLimitFitAlignment(code))
         display->SetLimitFitAlignment(Pick<eAnn3DFitDesignationAlignmentEnum>(
             code, {&eAnn3DFitDesignationAlignmentEnumMiddle, &eAnn3DFitDesignationAlignmentEnumBottom}));
-    Enum(out, false, f, &F::getDimensionLineSplit, display, &Display::SetDimensionLineSplit,
-         {&eAnn3DDimensionLineSplitEnumUnset, &eAnn3DDimensionLineSplitEnumLimitFit,
-          &eAnn3DDimensionLineSplitEnumValueLimitFit});
+    Enum<eAnn3DDimensionLineSplitEnum>(
+        out, false, f, &F::getDimensionLineSplit, display, &Display::SetDimensionLineSplit,
+        {&eAnn3DDimensionLineSplitEnumUnset, &eAnn3DDimensionLineSplitEnumLimitFit,
+         &eAnn3DDimensionLineSplitEnumValueLimitFit});
     ConvertValueDisplay(out, f, display);
     RynkPMITextFormat* format = nullptr;
     if (f->getToleranceTextFormat(format) && format)
@@ -794,8 +809,9 @@ Result RYNReader::ConvertFitDesignation(RynkPMIEntity* entity, varnel60::FitDesi
     int position = 3;
     if (f->getTextLeaderPosition(position))
         display->SetTextLeaderPosition(Pick<eAnn3DTextLeaderPositionEnum>(
-            position, {&eAnn3DTextLeaderPositionEnumNone, &eAnn3DTextLeaderPositionEnumAboveLeader,
-                       &eAnn3DTextLeaderPositionEnumAfterLeader, &eAnn3DTextLeaderPositionEnumAfterStub},
+            position,
+            {&eAnn3DTextLeaderPositionEnumNone, &eAnn3DTextLeaderPositionEnumAboveLeader,
+             &eAnn3DTextLeaderPositionEnumAfterLeader, &eAnn3DTextLeaderPositionEnumAfterStub},
             eAnn3DTextLeaderPositionEnumAboveStub));
     return out;
 }

@@ -1,5 +1,5 @@
-// Import of dimensions, callouts, chamfers, fit designations and measurement points with their validation data
-// through the command-line host.
+// Import of dimensions, callouts, chamfers, fit designations and measurement points with their validation
+// data through the command-line host.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -95,8 +95,8 @@ std::string Read(const std::string& path)
 
 std::string WithoutIds(const std::string& text)
 {
-    return std::regex_replace(std::regex_replace(text, std::regex(" id=\"id[0-9]+\""), ""), std::regex("#id[0-9]+"),
-                              "#");
+    return std::regex_replace(std::regex_replace(text, std::regex(" id=\"id[0-9]+\""), ""),
+                              std::regex("#id[0-9]+"), "#");
 }
 } // namespace
 
@@ -134,9 +134,10 @@ TEST(PMIDimensionsHost, DimensionsAndTheirValidationReachTheDocument)
     EXPECT_TRUE(has("stringRep=\"D2 30\""));
     EXPECT_TRUE(has("<GeneralUnitComponent exponent=\"2\" name=\"mm\"/>"));
     // A linear dimension in metres, an angular one as it is; both share the dual unit.
-    EXPECT_TRUE(has("<Dimension name=\"D1\" type=\"linear\" value=\"0.025\" upperDelta=\"1e-04\" projected=\"true\">\n"
-                    "    <Ann3DDimensionText position=\"above\">\n      <Ann3DText name=\"\">\n"
-                    "        <Ann3DTextItem>A</Ann3DTextItem>"));
+    EXPECT_TRUE(has(
+        "<Dimension name=\"D1\" type=\"linear\" value=\"0.025\" upperDelta=\"1e-04\" projected=\"true\">\n"
+        "    <Ann3DDimensionText position=\"above\">\n      <Ann3DText name=\"\">\n"
+        "        <Ann3DTextItem>A</Ann3DTextItem>"));
     EXPECT_TRUE(has("    <Ann3DDimensionGeneralToleranceISO toleranceClass=\"medium\"/>\n  </Dimension>"));
     EXPECT_TRUE(has("<Dimension name=\"D2\" type=\"angular\" value=\"30\">\n"
                     "    <Ann3DDimensionText position=\"after\">\n      <Ann3DText>\n"
@@ -147,24 +148,25 @@ TEST(PMIDimensionsHost, DimensionsAndTheirValidationReachTheDocument)
     const std::string plane = ">\n    <SurfacePosition origin=\"0 0 0\" xAxis=\"1 0 0\" zAxis=\"0 0 1\"/>\n";
     EXPECT_TRUE(has("<DimensionDisplay " + placed +
                     " dualUnitRef=\"#\" dualPlacement=\"after\" fraction=\"true\" valueDenominator=\"8\" "
-                    "foldLocation=\"1 2 3\"" + plane +
-                    "  </DimensionDisplay>\n  <Unit>\n    <GeneralUnitComponent name=\"inches\"/>"));
+                    "foldLocation=\"1 2 3\"" +
+                    plane + "  </DimensionDisplay>\n  <Unit>\n    <GeneralUnitComponent name=\"inches\"/>"));
     EXPECT_EQ(doc.find("name=\"inches\""), doc.rfind("name=\"inches\""));
     // The chamfer takes nothing from its attributes; the fit keeps its value and reads 3 as after the stub.
     EXPECT_TRUE(has("<Chamfer name=\"C1\" value=\"0.002\"/>\n  <ChamferDisplay " + placed +
                     " chamferDisplayType=\"symbol\"" + plane));
     EXPECT_TRUE(has("<FitDesignation name=\"F1\" value=\"10\" holeUpperDelta=\"0.025\" holeDeviation=\"H\">\n"
                     "    <Ann3DDimensionText position=\"below\"/>\n  </FitDesignation>\n"
-                    "  <FitDesignationDisplay " + placed + " horizontalLine=\"false\" textLeaderPosition=\"afterStub\"" +
-                    plane));
+                    "  <FitDesignationDisplay " +
+                    placed + " horizontalLine=\"false\" textLeaderPosition=\"afterStub\"" + plane));
     EXPECT_TRUE(has("<MeasurementPoint name=\"M1\" level=\"L1\" normalDirection=\"0 0 1\" "
                     "position=\"0.001 0.002 0.003\"/>"));
     // The callout lists its parameter instances in their order, each instancing its own parameter dimension
     // (in metres) and carrying its validation.
     EXPECT_TRUE(has("<CalloutDimension name=\"CO\" value=\"0.006\"/>"));
     std::smatch listed;
-    ASSERT_TRUE(std::regex_search(raw, listed, std::regex("<CalloutDimensionInstance [^>]*"
-                                                          "parameterDimensionInstanceRefs=\"#(id[0-9]+) #(id[0-9]+)\"")))
+    ASSERT_TRUE(std::regex_search(raw, listed,
+                                  std::regex("<CalloutDimensionInstance [^>]*"
+                                             "parameterDimensionInstanceRefs=\"#(id[0-9]+) #(id[0-9]+)\"")))
         << raw;
     const char* const parameters[] = {"name=\"P1\" value=\"0.006\" parameter=\"diameter\"",
                                       "name=\"P2\" value=\"0.01\" parameter=\"depth\""};
@@ -174,7 +176,8 @@ TEST(PMIDimensionsHost, DimensionsAndTheirValidationReachTheDocument)
         ASSERT_TRUE(std::regex_search(raw, instance,
                                       std::regex("<ParameterDimensionInstance id=\"" + listed[i + 1].str() +
                                                  "\" instancedRef=\"#(id[0-9]+)\"[^>]*")));
-        EXPECT_NE(raw.find("<ParameterDimension id=\"" + instance[1].str() + "\" " + parameters[i]), std::string::npos)
+        EXPECT_NE(raw.find("<ParameterDimension id=\"" + instance[1].str() + "\" " + parameters[i]),
+                  std::string::npos)
             << i;
         EXPECT_EQ(instance[0].str().find("stringRep=\"P2 10\"") != std::string::npos, i == 1) << i;
     }

@@ -484,7 +484,8 @@ TEST(PMIDimensions, TextsAndTolerancesOfADimension)
     ASSERT_EQ(dim.NumberOfDimensionTexts(), 1u);
     EXPECT_EQ(dim.GetDimensionText(0)->GetText(), nullptr);
     ASSERT_NE(dim.GetGeneralToleranceISO(), nullptr);
-    EXPECT_EQ(dim.GetGeneralToleranceISO()->GetToleranceClass(), varnel60::eAnn3DDimensionToleranceClassISOEnumCoarse);
+    EXPECT_EQ(dim.GetGeneralToleranceISO()->GetToleranceClass(),
+              varnel60::eAnn3DDimensionToleranceClassISOEnumCoarse);
     d->unref();
 
     // A class outside the table sets nothing; null arguments do nothing.

@@ -482,11 +482,11 @@ private:
         const int type = e->typeID();
         const rynk_pmi::ClassInfo* tableClass = rynk_pmi::classById(type);
         m_out << indent << word << ' '
-              << (tableClass                                     ? tableClass->text
-                  : type == RynkTypeId::PMIFolder                ? "folder"
-                  : type == RynkTypeId::PMIContainer             ? "container"
+              << (tableClass                                    ? tableClass->text
+                  : type == RynkTypeId::PMIFolder               ? "folder"
+                  : type == RynkTypeId::PMIContainer            ? "container"
                   : e->isOfSubType(RynkTypeId::PMIVisualEntity) ? "visual"
-                                                                 : "generic");
+                                                                : "generic");
         RynkString text;
         if (e->getName(text) && !text.isEmpty())
             m_out << " name=" << quoted(text);
@@ -1158,7 +1158,8 @@ private:
             error = "pmimember comes after a pmi line";
             return false;
         }
-        auto* e = static_cast<RynkPMIGenericEntity*>(RynkEntityFactory::createPMI(type, member ? nullptr : node));
+        auto* e =
+            static_cast<RynkPMIGenericEntity*>(RynkEntityFactory::createPMI(type, member ? nullptr : node));
         if (!e)
         {
             error = "the toolkit made no PMI entity";
@@ -1209,13 +1210,14 @@ private:
     {
         RynkAttrib* entity = filled(node);
         int type = 0;
-        if (!entity || !entity->isOfSubType(RynkTypeId::PMIEntity) || t.size() != 4 || !toInt(t[3].utf8(), type))
+        if (!entity || !entity->isOfSubType(RynkTypeId::PMIEntity) || t.size() != 4 ||
+            !toInt(t[3].utf8(), type))
         {
             error = "pmiattr needs a name, a value and a type, after a pmi line";
             return false;
         }
-        static_cast<RynkPMIGenericEntity*>(entity)
-            ->addAttrProperty(RynkString(t[1].units), RynkString(t[2].units), type);
+        static_cast<RynkPMIGenericEntity*>(entity)->addAttrProperty(RynkString(t[1].units),
+                                                                    RynkString(t[2].units), type);
         return true;
     }
 
@@ -1691,8 +1693,9 @@ private:
         if (m_pmiChildNode == node && !m_pmiChildren.empty())
             return m_pmiChildren.back();
         RynkAttrib* entity = filled(node);
-        return entity && entity->isOfSubType(RynkTypeId::PMIGenericEntity) ? static_cast<RynkPMIGenericEntity*>(entity)
-                                                                            : nullptr;
+        return entity && entity->isOfSubType(RynkTypeId::PMIGenericEntity)
+                   ? static_cast<RynkPMIGenericEntity*>(entity)
+                   : nullptr;
     }
 
     // A new sub-object in a field of the entity being filled ("pmichild FIELD [name=TEXT]"); the lines up
