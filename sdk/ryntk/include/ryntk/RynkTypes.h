@@ -53,6 +53,7 @@ enum : int
     PMIPlacedText = 367,
     PMISpec = 368,
     PMILeader = 369,
+    PMIOutlineGlyph = 396,
     PMIValueAnnotation = 3600,
     PMIDimensionGeneralToleranceISO = 3601,
     TransmitBody = 150,
