@@ -603,6 +603,40 @@ void RYNReader::ConvertLeaders(RynkPMIAnnotation* annotation, varnel60::Ann3DDis
         v[0] = 0.0, v[1] = 0.0, v[2] = 0.9;
         if (from->getDirection(v))
             L->SetDirection(Vector(v[0], v[1], v[2]));
+        // Lengths in the file's units, the rest as stored.
+        const struct
+        {
+            int (RynkPMILeader::*get)(double&) const;
+            Result (varnel60::Ann3DLeader::*set)(const double&);
+            bool length;
+        } reals[] = {{&RynkPMILeader::getArrowOutsideLength, &varnel60::Ann3DLeader::SetArrowOutsideLength, true},
+                     {&RynkPMILeader::getLineTextGap, &varnel60::Ann3DLeader::SetLineTextGap, true},
+                     {&RynkPMILeader::getExtensionLineGap, &varnel60::Ann3DLeader::SetExtensionLineGap, true},
+                     {&RynkPMILeader::getAllAroundSymbolSize, &varnel60::Ann3DLeader::SetAllAroundSymbolSize, true},
+                     {&RynkPMILeader::getExtensionLineExtension,
+                      &varnel60::Ann3DLeader::SetExtensionLineExtension, false},
+                     {&RynkPMILeader::getExtensionJogStart, &varnel60::Ann3DLeader::SetExtensionJogStart, false},
+                     {&RynkPMILeader::getExtensionJogEnd, &varnel60::Ann3DLeader::SetExtensionJogEnd, false},
+                     {&RynkPMILeader::getTextOverStubFactor, &varnel60::Ann3DLeader::SetTextOverStubFactor, false},
+                     {&RynkPMILeader::getTextOverLeaderFactor, &varnel60::Ann3DLeader::SetTextOverLeaderFactor,
+                      false}};
+        for (const auto& r : reals)
+            if ((from->*r.get)(number))
+                (L->*r.set)(r.length ? number * f : number);
+        const struct
+        {
+            int (RynkPMILeader::*get)(int&) const;
+            Result (varnel60::Ann3DLeader::*set)(const bool&);
+        } flags[] = {{&RynkPMILeader::getRadiusToCentre, &varnel60::Ann3DLeader::SetRadiusToCentre},
+                     {&RynkPMILeader::getPerpendicularToStub, &varnel60::Ann3DLeader::SetPerpendicularToStub},
+                     {&RynkPMILeader::getPerpendicularToTerminator,
+                      &varnel60::Ann3DLeader::SetPerpendicularToTerminator},
+                     {&RynkPMILeader::getOffsetCentre, &varnel60::Ann3DLeader::SetOffsetCentre}};
+        for (const auto& flag : flags)
+            if ((from->*flag.get)(code) && code != 0)
+                (L->*flag.set)(true);
+        if (from->getExtensionJogOut(code) && code != 0)
+            L->SetExtensionJogOut(1.0);
         code = -1;
         if (from->getStubAttachment(code) && (code == 0 || code == 1))
             L->SetStubAttachment(code == 0 ? varnel60::eAnn3DStubAttachmentEnumSide
