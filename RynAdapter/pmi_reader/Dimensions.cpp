@@ -67,6 +67,177 @@ void Warn(Result& out, const String& what)
 {
     out.AddError(2, 1, what);
 }
+
+// How a toolkit number reaches its host setter.
+enum class Take
+{
+    AsRead,
+    Flag,     // 1 when not 0; nothing for 0
+    NonZero,  // as read, only when not 0
+    ZeroOnly, // 0 only, set as 0
+    Switch    // 1 when not 0, else 0
+};
+
+// The setter's result is kept when merge is set.
+template <typename S, typename G, typename V, typename T, typename W>
+void Number(Result& out, bool merge, const S* source, int (G::*get)(V&) const, T* target,
+            Result (T::*set)(const W&), Take take = Take::AsRead)
+{
+    V value = V();
+    if (!(source->*get)(value))
+        return;
+    const bool zero = value == V();
+    if ((take == Take::Flag || take == Take::NonZero) && zero)
+        return;
+    if (take == Take::ZeroOnly && !zero)
+        return;
+    const W given = take == Take::Flag || take == Take::Switch ? W(!zero) : W(value);
+    const Result r = (target->*set)(given);
+    if (merge)
+        out.Merge(r);
+}
+
+template <typename S, typename T, typename V, typename W> struct NumberRow
+{
+    int (S::*get)(V&) const;
+    Result (T::*set)(const W&);
+};
+
+// Rows of values taken as read, each setter's result kept.
+template <typename S, typename T, typename V, typename W>
+void Numbers(Result& out, const S* source, T* target, std::initializer_list<NumberRow<S, T, V, W>> rows)
+{
+    for (const NumberRow<S, T, V, W>& row : rows)
+        Number(out, true, source, row.get, target, row.set);
+}
+
+// Code 0 the first choice, 1 the second and so on; other codes the fallback, and Unset sets nothing.
+template <typename E, typename S, typename G, typename T>
+void Enum(Result& out, bool merge, const S* source, int (G::*get)(int&) const, T* target,
+          Result (T::*set)(const E&), Choices<E> choices, const E& fallback = E())
+{
+    int code = 0;
+    if (!(source->*get)(code))
+        return;
+    const E value = Pick<E>(code, choices, fallback);
+    if (value.IsUnset())
+        return;
+    const Result r = (target->*set)(value);
+    if (merge)
+        out.Merge(r);
+}
+
+// A placement code read as its name ("before", "above", "below", "after").
+template <typename E, typename S, typename G, typename T>
+void Placement(const S* source, int (G::*get)(int&) const, T* target, Result (T::*set)(const E&))
+{
+    int code = 0;
+    if (!(source->*get)(code))
+        return;
+    const E value = FromText<E>(PlacementText(code));
+    if (!value.IsUnset())
+        (target->*set)(value);
+}
+
+template <typename S, typename G, typename T, typename H>
+void VectorValue(const S* source, int (G::*get)(double*) const, T* target,
+                 Result (H::*set)(const varnel_api::Vector&))
+{
+    double xyz[3] = {0.0, 0.0, 0.0};
+    if ((source->*get)(xyz))
+        (target->*set)(varnel_api::Vector(xyz[0], xyz[1], xyz[2]));
+}
+
+varnel60::eAnn3DDimension DimensionType(int code)
+{
+    using namespace varnel60;
+    return Pick<eAnn3DDimension>(code, {&eAnn3DDimensionCurveLength, &eAnn3DDimensionLinear,
+                                        &eAnn3DDimensionAngular, &eAnn3DDimensionRadial});
+}
+
+varnel60::eAnn3DDimensionStyle DimensionStyle(int code)
+{
+    using namespace varnel60;
+    return Pick<eAnn3DDimensionStyle>(
+        code,
+        {&eAnn3DDimensionStyleLinearDiametral, &eAnn3DDimensionStyleRadial,
+         &eAnn3DDimensionStyleControlledRadial, &eAnn3DDimensionStyleDiametral, &eAnn3DDimensionStyleLimits,
+         &eAnn3DDimensionStyleOrdinate, &eAnn3DDimensionStyleSphericalRadial,
+         &eAnn3DDimensionStyleSphericalDiametral, &eAnn3DDimensionStyleNarrow, &eAnn3DDimensionStyleNone});
+}
+
+varnel60::eAnn3DAngleFormat AngleFormat(int code)
+{
+    using namespace varnel60;
+    return Pick<eAnn3DAngleFormat>(code, {&eAnn3DAngleFormatDegrees, &eAnn3DAngleFormatSeconds,
+                                          &eAnn3DAngleFormatMinutes, &eAnn3DAngleFormatWholeDegrees});
+}
+
+// The flags that dimensions and fit designations share, on the annotation.
+template <typename A> void ConvertValueFlags(Result& out, const RynkPMIValueAnnotation* s, A* a)
+{
+    using V = RynkPMIValueAnnotation;
+    Number(out, true, s, &V::getManual, a, &A::SetManual, Take::NonZero);
+    Number(out, false, s, &V::getAllOver, a, &A::SetAllOver, Take::Flag);
+    Number(out, false, s, &V::getAllAround, a, &A::SetAllAround, Take::Flag);
+    Number(out, true, s, &V::getNotToScale, a, &A::SetNotToScale, Take::NonZero);
+    Number(out, false, s, &V::getFeatureOfSize, a, &A::SetFeatureOfSize, Take::Flag);
+}
+
+// The display values that dimensions and fit designations share.
+template <typename D> void ConvertValueDisplay(Result& out, const RynkPMIValueAnnotation* s, D* d)
+{
+    using namespace varnel60;
+    using V = RynkPMIValueAnnotation;
+    Number(out, true, s, &V::getUnitText, d, &D::SetUnitText);
+    Enum<eAnn3DDimReferenceDisplay>(out, true, s, &V::getReferenceDisplay, d, &D::SetReferenceDisplay,
+                                    {&eAnn3DDimReferenceDisplayParenthesis,
+                                     &eAnn3DDimReferenceDisplayReference, &eAnn3DDimReferenceDisplayMatched});
+    Placement<eAnn3DDimDiameterPlacement>(s, &V::getDiameterPlacement, d, &D::SetDiameterPlacement);
+    Placement<eAnn3DDimDiameterPlacement>(s, &V::getRadialPlacement, d, &D::SetRadialPlacement);
+    Placement<eAnn3DDimDiameterPlacement>(s, &V::getLinearPlacement, d, &D::SetLinearPlacement);
+    Enum<eAnn3DDimensionZeroToleranceDisplay>(
+        out, true, s, &V::getZeroToleranceDisplay, d, &D::SetZeroToleranceDisplay,
+        {&eAnn3DDimensionZeroToleranceDisplayDisplayZero, &eAnn3DDimensionZeroToleranceDisplayBlank,
+         &eAnn3DDimensionZeroToleranceDisplaySuppressTrailingZero, &eAnn3DDimensionZeroToleranceDisplayOmit});
+    Number(out, true, s, &V::getToleranceLeadingZero, d, &D::SetToleranceLeadingZero);
+    Number(out, true, s, &V::getToleranceTrailingZero, d, &D::SetToleranceTrailingZero);
+    Enum<eAnn3DLimitFitOrderEnum>(out, true, s, &V::getLimitFitOrder, d, &D::SetLimitFitOrder,
+                                  {&eAnn3DLimitFitOrderEnumValueLimitFitTolerance,
+                                   &eAnn3DLimitFitOrderEnumToleranceValueLimitFit,
+                                   &eAnn3DLimitFitOrderEnumValueToleranceLimitFit});
+    Enum<eAnn3DLimitFitParenthesesEnum>(
+        out, true, s, &V::getLimitFitParentheses, d, &D::SetLimitFitParentheses,
+        {&eAnn3DLimitFitParenthesesEnumNone, &eAnn3DLimitFitParenthesesEnumValueLimitFit,
+         &eAnn3DLimitFitParenthesesEnumLimitFit, &eAnn3DLimitFitParenthesesEnumTolerance});
+    Enum<eAnn3DLimitDisplayEnum>(out, false, s, &V::getLimitDisplay, d, &D::SetLimitDisplay,
+                                 {&eAnn3DLimitDisplayEnumUnset, &eAnn3DLimitDisplayEnumLimitFit});
+    Enum<eAnn3DTextOrientationEnum>(out, false, s, &V::getTextOrientationType, d, &D::SetTextOrientationType,
+                                    {&eAnn3DTextOrientationEnumHorizontal, &eAnn3DTextOrientationEnumAligned,
+                                     &eAnn3DTextOrientationEnumAbove, &eAnn3DTextOrientationEnumPerpendicular,
+                                     &eAnn3DTextOrientationEnumUserDefined},
+                                    eAnn3DTextOrientationEnumHorizontal);
+    Number(out, false, s, &V::getDimensionLineTrim, d, &D::SetDimensionLineTrim, Take::Flag);
+    Number(out, false, s, &V::getDimensionLineBetweenArrows, d, &D::SetDimensionLineBetweenArrows,
+           Take::Flag);
+    Number(out, false, s, &V::getNarrowOffset, d, &D::SetNarrowOffset);
+    Number(out, false, s, &V::getNarrowLeaderAngle, d, &D::SetNarrowLeaderAngle);
+    Number(out, false, s, &V::getSingleSided, d, &D::SetSingleSided, Take::Flag);
+    Number(out, false, s, &V::getSingleSideFirst, d, &D::SetSingleSideFirst, Take::ZeroOnly);
+    Number(out, false, s, &V::getSingleSideLength, d, &D::SetSingleSideLength);
+    // Codes beyond the two set the enumeration's default, which is Unset.
+    int code = 0;
+    if (s->getAlignment(code))
+        d->SetAlignment(Pick<eAnn3DFitDesignationAlignmentEnum>(
+            code, {&eAnn3DFitDesignationAlignmentEnumMiddle, &eAnn3DFitDesignationAlignmentEnumBottom}));
+    VectorValue(s, &V::getFoldLocation, d, &D::SetFoldLocation);
+    Number(out, false, s, &V::getInspection, d, &D::SetInspection, Take::Flag);
+    Enum<eAnn3DInspectionDisplayEnum>(out, false, s, &V::getInspectionDisplay, d, &D::SetInspectionDisplay,
+                                      {&eAnn3DInspectionDisplayEnumUnset, &eAnn3DInspectionDisplayEnumUnset,
+                                       &eAnn3DInspectionDisplayEnumBefore, &eAnn3DInspectionDisplayEnumAfter,
+                                       &eAnn3DInspectionDisplayEnumBeforeAfter,
+                                       &eAnn3DInspectionDisplayEnumAll});
+}
 } // namespace
 
 Result RYNReader::ConvertDimension(RynkPMIEntity* entity, GenericAttributeMap& attributes, varnel60::Dimension* dim,
@@ -95,9 +266,7 @@ Result RYNReader::ConvertDimension(RynkPMIEntity* entity, GenericAttributeMap& a
     if (d->getType(type))
     {
         angular = type == 2;
-        const varnel60::eAnn3DDimension kind = Pick<varnel60::eAnn3DDimension>(
-            type, {&varnel60::eAnn3DDimensionCurveLength, &varnel60::eAnn3DDimensionLinear,
-                   &varnel60::eAnn3DDimensionAngular, &varnel60::eAnn3DDimensionRadial});
+        const varnel60::eAnn3DDimension kind = DimensionType(type);
         if (!kind.IsUnset())
             out.Merge(dim->SetType(kind));
     }
@@ -186,16 +355,18 @@ Result RYNReader::ConvertDimension(RynkPMIEntity* entity, GenericAttributeMap& a
         if ((d->*count.get)(value) || (attribute(count.key) && ReadInt(*text, value)))
             (dim->*count.set)(String::Format("%d", value));
     }
-    if (attribute("PitchDiaGrade") && ReadInt(*text, value))
-        dim->SetPitchDiaGrade(String::Format("%d", value));
-    if (attribute("PitchDiaDeviation"))
-        dim->SetPitchDiaDeviation(*text);
-
     RynkString rynText;
     if (d->getDeviation(rynText))
         dim->SetDeviation(Host(rynText));
     else if (attribute("Deviation"))
         dim->SetDeviation(*text);
+    value = 0;
+    if (d->getPitchDiaGrade(value) || (attribute("PitchDiaGrade") && ReadInt(*text, value)))
+        dim->SetPitchDiaGrade(String::Format("%d", value));
+    if (d->getPitchDiaDeviation(rynText))
+        dim->SetPitchDiaDeviation(Host(rynText));
+    else if (attribute("PitchDiaDeviation"))
+        dim->SetPitchDiaDeviation(*text);
 
     value = 0;
     if ((d->getStatistical(value) && value) || (!d->getStatistical(value) && attribute("Statistical")))
@@ -236,12 +407,32 @@ Result RYNReader::ConvertDimension(RynkPMIEntity* entity, GenericAttributeMap& a
         if (!causality.IsUnset())
             out.Merge(dim->SetCausality(causality));
     }
-    RynkPMIText* valueText = nullptr;
-    if (d->getValueText(valueText) && valueText)
-        ConvertPMIText(valueText, dim->AddValueText(), false);
+    using D = RynkPMIDimension;
+    Number(out, true, d, &D::getProjected, dim, &varnel60::Dimension::SetProjected);
+    Number(out, true, d, &D::getDocumentation, dim, &varnel60::Dimension::SetDocumentation);
+    ConvertValueFlags(out, d, dim);
+    RynkPMIText* pmiText = nullptr;
+    if (d->getValueText(pmiText) && pmiText)
+        ConvertPMIText(pmiText, dim->AddValueText(), false);
+    pmiText = nullptr;
+    if (d->getDualValueText(pmiText) && pmiText)
+        ConvertPMIText(pmiText, dim->AddDualValueText(), false);
     value = 0;
     if (d->getPatternCount(value))
         dim->SetPatternCount(value);
+    Number(out, true, d, &D::getAngleNumerator, dim, &varnel60::Dimension::SetAngleNumerator);
+    Number(out, false, d, &D::getMajorAngle, dim, &varnel60::Dimension::SetMajorAngle);
+    if (d->numReferenceText(textCount))
+        for (int i = 0; i < textCount; ++i)
+        {
+            RynkPMIDimensionText* source = nullptr;
+            varnel60::Ann3DDimensionText* made = dim->AddReferenceText();
+            if (d->getReferenceText(i, source) && source)
+                ConvertToolkitDimensionText(source, made, true);
+        }
+    RynkPMIDimensionGeneralToleranceISO* general = nullptr;
+    if (d->getGeneralToleranceISO(general) && general)
+        ConvertGeneralToleranceISO(general, dim->AddGeneralToleranceISO());
 
     if (!display)
         return out;
@@ -259,13 +450,7 @@ Result RYNReader::ConvertDimension(RynkPMIEntity* entity, GenericAttributeMap& a
     }
     if (d->getStyle(value))
     {
-        const varnel60::eAnn3DDimensionStyle style = Pick<varnel60::eAnn3DDimensionStyle>(
-            value, {&varnel60::eAnn3DDimensionStyleLinearDiametral, &varnel60::eAnn3DDimensionStyleRadial,
-                    &varnel60::eAnn3DDimensionStyleControlledRadial, &varnel60::eAnn3DDimensionStyleDiametral,
-                    &varnel60::eAnn3DDimensionStyleLimits, &varnel60::eAnn3DDimensionStyleOrdinate,
-                    &varnel60::eAnn3DDimensionStyleSphericalRadial,
-                    &varnel60::eAnn3DDimensionStyleSphericalDiametral, &varnel60::eAnn3DDimensionStyleNarrow,
-                    &varnel60::eAnn3DDimensionStyleNone});
+        const varnel60::eAnn3DDimensionStyle style = DimensionStyle(value);
         if (!style.IsUnset())
             out.Merge(display->SetStyle(style));
     }
@@ -277,12 +462,13 @@ Result RYNReader::ConvertDimension(RynkPMIEntity* entity, GenericAttributeMap& a
         out.Merge(display->SetTolerancePrecision(value));
     if (d->getAngleFormat(value))
     {
-        const varnel60::eAnn3DAngleFormat format = Pick<varnel60::eAnn3DAngleFormat>(
-            value, {&varnel60::eAnn3DAngleFormatDegrees, &varnel60::eAnn3DAngleFormatSeconds,
-                    &varnel60::eAnn3DAngleFormatMinutes, &varnel60::eAnn3DAngleFormatWholeDegrees});
+        const varnel60::eAnn3DAngleFormat format = AngleFormat(value);
         if (!format.IsUnset())
             display->SetAngleFormat(format);
     }
+    // Unlike the value's, a tolerance angle format outside the table is set, as Unset.
+    if (d->getToleranceAngleFormat(value) && value != -1)
+        display->SetToleranceAngleFormat(AngleFormat(value));
     if ((d->getDualUnit(rynText) && !rynText.isEmpty()) || (d->getDualUnits(rynText) && !rynText.isEmpty()))
         if (varnel60::Unit* unit = GetDisplayUnit(Host(rynText)))
             display->SetDualUnitURI(unit);
@@ -294,6 +480,46 @@ Result RYNReader::ConvertDimension(RynkPMIEntity* entity, GenericAttributeMap& a
         if (!dual.IsUnset())
             out.Merge(display->SetDualType(dual));
     }
+    using Display = varnel60::DimensionDisplay;
+    Placement<varnel60::eAnn3DDimensionDualPlacement>(d, &D::getDualPlacement, display,
+                                                      &Display::SetDualPlacement);
+    Number(out, true, d, &D::getDualUnitText, display, &Display::SetDualUnitText);
+    Number(out, true, d, &D::getDualPrecision, display, &Display::SetDualPrecision);
+    Number(out, true, d, &D::getDualTolerancePrecision, display, &Display::SetDualTolerancePrecision);
+    Placement<varnel60::eAnn3DDimStatisticalPlacement>(d, &D::getStatisticalPlacement, display,
+                                                       &Display::SetStatisticalPlacement);
+    Number(out, true, d, &D::getDimensionLeadingZero, display, &Display::SetDimensionLeadingZero);
+    Number(out, true, d, &D::getDimensionTrailingZero, display, &Display::SetDimensionTrailingZero);
+    Number(out, true, d, &D::getFraction, display, &Display::SetFraction, Take::Flag);
+    Enum<varnel60::eAnn3DFractionSizeEnum>(
+        out, true, d, &D::getFractionSize, display, &Display::SetFractionSize,
+        {&varnel60::eAnn3DFractionSizeEnumFull, &varnel60::eAnn3DFractionSizeEnumTwoThirds,
+         &varnel60::eAnn3DFractionSizeEnumThreeQuarters});
+    Numbers<D, Display, int, int>(
+        out, d, display,
+        {{&D::getValueDenominator, &Display::SetValueDenominator},
+         {&D::getUpperDeltaDenominator, &Display::SetUpperDeltaDenominator},
+         {&D::getLowerDeltaDenominator, &Display::SetLowerDeltaDenominator},
+         {&D::getDualValueDenominator, &Display::SetDualValueDenominator},
+         {&D::getDualUpperDeltaDenominator, &Display::SetDualUpperDeltaDenominator},
+         {&D::getDualLowerDeltaDenominator, &Display::SetDualLowerDeltaDenominator}});
+    ConvertValueDisplay(out, d, display);
+    Number(out, false, d, &D::getOrdinateBaselineZero, display, &Display::SetOrdinateBaselineZero,
+           Take::Switch);
+    Number(out, false, d, &D::getDualDimensionLineCenter, display, &Display::SetDualDimensionLineCenter,
+           Take::Switch);
+    Enum<varnel60::eAnn3DReferenceContentEnum>(
+        out, false, d, &D::getReferenceContent, display, &Display::SetReferenceContent,
+        {&varnel60::eAnn3DReferenceContentEnumValue, &varnel60::eAnn3DReferenceContentEnumPrefix,
+         &varnel60::eAnn3DReferenceContentEnumTolerance});
+    Number(out, false, d, &D::getAppendedTextSpaceFactor, display, &Display::SetAppendedTextSpaceFactor);
+    Number(out, false, d, &D::getToleranceTextSpaceFactor, display, &Display::SetToleranceTextSpaceFactor);
+    RynkPMITextFormat* format = nullptr;
+    if (d->getToleranceTextFormat(format) && format)
+        ConvertPMITextFormat(format, display->AddToleranceTextFormat());
+    pmiText = nullptr;
+    if (d->getStyleText(pmiText) && pmiText)
+        ConvertPMIText(pmiText, display->AddStyleText(), false);
     value = 3;
     if (d->getTextLeaderPosition(value))
         display->SetTextLeaderPosition(Pick<varnel60::eAnn3DTextLeaderPositionEnum>(
@@ -305,7 +531,22 @@ Result RYNReader::ConvertDimension(RynkPMIEntity* entity, GenericAttributeMap& a
     return out;
 }
 
-void RYNReader::ConvertToolkitDimensionText(RynkPMIDimensionText* source, varnel60::Ann3DDimensionText* made)
+void RYNReader::ConvertGeneralToleranceISO(RynkPMIDimensionGeneralToleranceISO* source,
+                                           varnel60::Ann3DDimensionGeneralToleranceISO* out)
+{
+    if (!source || !out)
+        return;
+    using namespace varnel60;
+    Result ignored;
+    Enum<eAnn3DDimensionToleranceClassISOEnum>(
+        ignored, false, source, &RynkPMIDimensionGeneralToleranceISO::getToleranceClass, out,
+        &Ann3DDimensionGeneralToleranceISO::SetToleranceClass,
+        {&eAnn3DDimensionToleranceClassISOEnumFine, &eAnn3DDimensionToleranceClassISOEnumMedium,
+         &eAnn3DDimensionToleranceClassISOEnumCoarse, &eAnn3DDimensionToleranceClassISOEnumVeryCoarse});
+}
+
+void RYNReader::ConvertToolkitDimensionText(RynkPMIDimensionText* source, varnel60::Ann3DDimensionText* made,
+                                            bool evenEmpty)
 {
     int placement = 0;
     if (source->getPosition(placement))
@@ -316,7 +557,7 @@ void RYNReader::ConvertToolkitDimensionText(RynkPMIDimensionText* source, varnel
     }
     RynkPMIText* text = nullptr;
     int items = 0;
-    if (source->getText(text) && text && text->numItem(items) && items != 0)
+    if (source->getText(text) && text && (evenEmpty || (text->numItem(items) && items != 0)))
         ConvertPMIText(text, made->AddText(), true);
 }
 
@@ -457,26 +698,121 @@ Result RYNReader::ConvertChamfer(RynkPMIEntity* entity, varnel60::Chamfer* chamf
 Result RYNReader::ConvertFitDesignation(RynkPMIEntity* entity, varnel60::FitDesignation* fit,
                                         varnel60::FitDesignationDisplay* display)
 {
+    using namespace varnel60;
     Result out;
     if (!entity || !fit || !entity->isOfType(137))
         return out;
     // Values as the toolkit gives them: the export writes them without a unit factor too.
-    auto* f = static_cast<RynkPMIFitDesignation*>(entity);
-    double value = 0.0;
-    if (f->getValue(value))
-        fit->SetValue(value);
-    RynkString text;
-    if (f->getHoleDeviation(text) && !text.isEmpty())
-        fit->SetHoleDeviation(Host(text));
-    if (f->getShaftDeviation(text) && !text.isEmpty())
-        fit->SetShaftDeviation(Host(text));
+    using F = RynkPMIFitDesignation;
+    const auto* f = static_cast<F*>(entity);
+    Numbers<F, FitDesignation, double, double>(
+        out, f, fit,
+        {{&F::getValue, &FitDesignation::SetValue},
+         {&F::getHoleUpperDelta, &FitDesignation::SetHoleUpperDelta},
+         {&F::getHoleLowerDelta, &FitDesignation::SetHoleLowerDelta},
+         {&F::getShaftUpperDelta, &FitDesignation::SetShaftUpperDelta},
+         {&F::getShaftLowerDelta, &FitDesignation::SetShaftLowerDelta},
+         {&F::getPitchDiameterUpperDelta, &FitDesignation::SetPitchDiameterUpperDelta},
+         {&F::getPitchDiameterLowerDelta, &FitDesignation::SetPitchDiameterLowerDelta}});
+    struct Deviation
+    {
+        int (F::*text)(RynkString&) const;
+        Result (FitDesignation::*setText)(const String&);
+        int (F::*grade)(int&) const;
+        Result (FitDesignation::*setGrade)(const int&);
+    };
+    const Deviation deviations[] = {{&F::getHoleDeviation, &FitDesignation::SetHoleDeviation,
+                                     &F::getHoleGrade, &FitDesignation::SetHoleGrade},
+                                    {&F::getShaftDeviation, &FitDesignation::SetShaftDeviation,
+                                     &F::getShaftGrade, &FitDesignation::SetShaftGrade},
+                                    {&F::getPitchDiameterDeviation,
+                                     &FitDesignation::SetPitchDiameterDeviation, &F::getPitchDiameterGrade,
+                                     &FitDesignation::SetPitchDiameterGrade}};
+    for (const Deviation& row : deviations)
+    {
+        RynkString text;
+        if ((f->*row.text)(text) && !text.isEmpty())
+            out.Merge((fit->*row.setText)(Host(text)));
+        Number(out, true, f, row.grade, fit, row.setGrade);
+    }
+    int count = 0;
+    if (f->numFitDesignationText(count))
+        for (int i = 0; i < count; ++i)
+        {
+            RynkPMIDimensionText* source = nullptr;
+            Ann3DDimensionText* made = fit->AddFitDesignationText();
+            if (f->getFitDesignationText(i, source) && source)
+                ConvertToolkitDimensionText(source, made);
+        }
+    ConvertValueFlags(out, f, fit);
+    RynkPMIText* valueText = nullptr;
+    if (f->getValueText(valueText) && valueText)
+        ConvertPMIText(valueText, fit->AddValueText(), false);
+
+    int code = 0;
+    if (f->getStandard(code))
+        fit->SetStandard(MapDimensionStandard(code));
+    if (f->getType(code))
+    {
+        const eAnn3DDimension type = DimensionType(code);
+        if (!type.IsUnset())
+            out.Merge(fit->SetType(type));
+    }
+    VectorValue(f, &F::getDirection, fit, &FitDesignation::SetDirection);
+    Number(out, false, f, &F::getIsReference, fit, &FitDesignation::SetReference, Take::Flag);
+    Enum<eAnn3DDimensionOrigin>(out, false, f, &F::getOrigin, fit, &FitDesignation::SetOrigin,
+                                {&eAnn3DDimensionOriginFirst, &eAnn3DDimensionOriginSecond});
+    Number(out, false, f, &F::getPatternCount, fit, &FitDesignation::SetPatternCount);
+    int flag = 0;
+    if (f->getStatistical(flag) && flag)
+        fit->AddStatistical();
+    flag = 0;
+    if (f->getFreeState(flag) && flag)
+        fit->AddFreeState();
+    if (!display)
+        return out;
+
+    using Display = FitDesignationDisplay;
+    if (f->getToleranceDisplay(code))
+    {
+        const eAnn3DDimensionTolerance tolerance = MapDimensionToleranceDisplay(code);
+        if (!tolerance.IsUnset())
+            out.Merge(display->SetToleranceDisplay(tolerance));
+    }
+    Numbers<F, Display, int, bool>(out, f, display,
+                                   {{&F::getValueLeadingZero, &Display::SetValueLeadingZero},
+                                    {&F::getValueTrailingZero, &Display::SetValueTrailingZero},
+                                    {&F::getDisplayTolerance, &Display::SetDisplayTolerance},
+                                    {&F::getDisplayClearance, &Display::SetDisplayClearance},
+                                    {&F::getLimitFitSingleLine, &Display::SetLimitFitSingleLine}});
+    Number(out, true, f, &F::getPrecision, display, &Display::SetPrecision);
+    Number(out, true, f, &F::getTolerancePrecision, display, &Display::SetTolerancePrecision);
+    Number(out, false, f, &F::getHorizontalLine, display, &Display::SetHorizontalLine, Take::ZeroOnly);
+    if (f->getStyle(code))
+    {
+        const eAnn3DDimensionStyle style = DimensionStyle(code);
+        if (!style.IsUnset())
+            out.Merge(display->SetStyle(style));
+    }
+    if (f->getLimitFitAlignment(code))
+        display->SetLimitFitAlignment(Pick<eAnn3DFitDesignationAlignmentEnum>(
+            code, {&eAnn3DFitDesignationAlignmentEnumMiddle, &eAnn3DFitDesignationAlignmentEnumBottom}));
+    Enum<eAnn3DDimensionLineSplitEnum>(
+        out, false, f, &F::getDimensionLineSplit, display, &Display::SetDimensionLineSplit,
+        {&eAnn3DDimensionLineSplitEnumUnset, &eAnn3DDimensionLineSplitEnumLimitFit,
+         &eAnn3DDimensionLineSplitEnumValueLimitFit});
+    ConvertValueDisplay(out, f, display);
+    RynkPMITextFormat* format = nullptr;
+    if (f->getToleranceTextFormat(format) && format)
+        ConvertPMITextFormat(format, display->AddToleranceTextFormat());
     // Stored files use 3 for AfterStub here, unlike dimensions.
     int position = 3;
-    if (display && f->getTextLeaderPosition(position))
-        display->SetTextLeaderPosition(Pick<varnel60::eAnn3DTextLeaderPositionEnum>(
-            position, {&varnel60::eAnn3DTextLeaderPositionEnumNone, &varnel60::eAnn3DTextLeaderPositionEnumAboveLeader,
-                       &varnel60::eAnn3DTextLeaderPositionEnumAfterLeader,
-                       &varnel60::eAnn3DTextLeaderPositionEnumAfterStub}, varnel60::eAnn3DTextLeaderPositionEnumAboveStub));
+    if (f->getTextLeaderPosition(position))
+        display->SetTextLeaderPosition(Pick<eAnn3DTextLeaderPositionEnum>(
+            position,
+            {&eAnn3DTextLeaderPositionEnumNone, &eAnn3DTextLeaderPositionEnumAboveLeader,
+             &eAnn3DTextLeaderPositionEnumAfterLeader, &eAnn3DTextLeaderPositionEnumAfterStub},
+            eAnn3DTextLeaderPositionEnumAboveStub));
     return out;
 }
 

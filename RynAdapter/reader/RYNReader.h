@@ -30,6 +30,7 @@ class RynkPMIAnnotation;
 class RynkPMIAnnotationOutline;
 class RynkPMIAnnotationOutlineStyle;
 class RynkPMICoordinateSystem;
+class RynkPMIDimensionGeneralToleranceISO;
 class RynkPMIDimensionText;
 class RynkPMIEntity;
 class RynkPMIGenericEntity;
@@ -289,7 +290,11 @@ public:
     // Enumeration mappings shared by the annotation kinds; a value outside a table gives Unset.
     static varnel60::eAnn3DDimensionStandardType MapDimensionStandard(int value);
     static varnel60::eAnn3DDimensionParameterEnum MapDimensionParameter(int value);
-    void ConvertToolkitDimensionText(RynkPMIDimensionText* source, varnel60::Ann3DDimensionText* made);
+    // A text without items is left out unless evenEmpty (reference texts keep them).
+    void ConvertToolkitDimensionText(RynkPMIDimensionText* source, varnel60::Ann3DDimensionText* made,
+                                     bool evenEmpty = false);
+    static void ConvertGeneralToleranceISO(RynkPMIDimensionGeneralToleranceISO* source,
+                                           varnel60::Ann3DDimensionGeneralToleranceISO* out);
     void AddAttributeDimensionTexts(GenericAttributeMap& attributes, int count, varnel60::Dimension* dim);
     // The display unit of the name, made under the document when first met; null without a document.
     varnel60::Unit* GetDisplayUnit(const varnel_api::String& name);

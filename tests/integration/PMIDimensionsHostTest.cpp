@@ -1,5 +1,5 @@
-// Import of dimensions, chamfers, fit designations and measurement points with their validation data
-// through the command-line host.
+// Import of dimensions, callouts, chamfers, fit designations and measurement points with their validation
+// data through the command-line host.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -34,6 +34,14 @@ const char* const kModel = R"ryn(assembly "Top" id=1 units=2
         pmiend
       pmiend
     pmiend
+    pmifield Projected 1
+    pmifield DualPlacement 3
+    pmifield Fraction 1
+    pmifield ValueDenominator 8
+    pmifield FoldLocation 1,2,3
+    pmichild GeneralToleranceISO
+      pmifield ToleranceClass 1
+    pmiend
     pmiattr "CAD_PMI_POLYLINE_LENGTH" "12.5 millimeters" 0
     pmiattr "CAD_PMI_CENTROID" "1 2 3" 0
     pmiattr "CAD_PMI_ATTACHED_GEOM_AREA" "3 mm" 0
@@ -55,19 +63,39 @@ const char* const kModel = R"ryn(assembly "Top" id=1 units=2
     pmifield Value 10
     pmifield HoleDeviation "H"
     pmifield TextLeaderPosition 3
+    pmifield HoleUpperDelta 0.025
+    pmifield HorizontalLine 0
+    pmichild FitDesignationText
+      pmifield Position 2
+    pmiend
     pmi measurementpoint name="M1" id=5 cad=114
     pmifield Position 1,2,3
     pmiattr "PMI_PROP_NORMAL_DIR" "0 0 1" 0
     pmiattr "Level" "L1" 0
+    pmi calloutdimension name="CO" id=6 cad=141
+    pmifield Value 6
+    pmifield ParameterSpaceFactor 1.5
+    pmimember parameterdimension name="P1" id=7 cad=142
+    pmifield Parameter 0
+    pmifield Value 6
+    pmimember parameterdimension name="P2" id=8 cad=142
+    pmifield Parameter 1
+    pmifield Value 10
+    pmiattr "CAD_PMI_STRING" "P2 10" 0
   instance of=@plate
 )ryn";
 
-std::string WithoutIds(const std::string& path)
+std::string Read(const std::string& path)
 {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
-    return std::regex_replace(std::regex_replace(text.str(), std::regex(" id=\"id[0-9]+\""), ""),
+    return text.str();
+}
+
+std::string WithoutIds(const std::string& text)
+{
+    return std::regex_replace(std::regex_replace(text, std::regex(" id=\"id[0-9]+\""), ""),
                               std::regex("#id[0-9]+"), "#");
 }
 } // namespace
@@ -82,7 +110,8 @@ TEST(PMIDimensionsHost, DimensionsAndTheirValidationReachTheDocument)
                                     " --set adapters/RYN/import/PMI/Validation=TRUE import '" +
                                     fixture.file + "' '" + xml + "'");
     ASSERT_EQ(outcome.status, 0) << outcome.output;
-    const std::string doc = WithoutIds(xml);
+    const std::string raw = Read(xml);
+    const std::string doc = WithoutIds(raw);
     auto has = [&doc](const std::string& fragment) { return doc.find(fragment) != std::string::npos; };
     // One group for the part's fidelity version: its counts (the text count property gives none), then
     // the first dimension's values owned by its instance; lengths and areas keep their units, the
@@ -105,9 +134,11 @@ TEST(PMIDimensionsHost, DimensionsAndTheirValidationReachTheDocument)
     EXPECT_TRUE(has("stringRep=\"D2 30\""));
     EXPECT_TRUE(has("<GeneralUnitComponent exponent=\"2\" name=\"mm\"/>"));
     // A linear dimension in metres, an angular one as it is; both share the dual unit.
-    EXPECT_TRUE(has("<Dimension name=\"D1\" type=\"linear\" value=\"0.025\" upperDelta=\"1e-04\">\n"
-                    "    <Ann3DDimensionText position=\"above\">\n      <Ann3DText name=\"\">\n"
-                    "        <Ann3DTextItem>A</Ann3DTextItem>"));
+    EXPECT_TRUE(has(
+        "<Dimension name=\"D1\" type=\"linear\" value=\"0.025\" upperDelta=\"1e-04\" projected=\"true\">\n"
+        "    <Ann3DDimensionText position=\"above\">\n      <Ann3DText name=\"\">\n"
+        "        <Ann3DTextItem>A</Ann3DTextItem>"));
+    EXPECT_TRUE(has("    <Ann3DDimensionGeneralToleranceISO toleranceClass=\"medium\"/>\n  </Dimension>"));
     EXPECT_TRUE(has("<Dimension name=\"D2\" type=\"angular\" value=\"30\">\n"
                     "    <Ann3DDimensionText position=\"after\">\n      <Ann3DText>\n"
                     "        <Ann3DTextItem/>\n        <Ann3DTextItem>deg</Ann3DTextItem>"));
@@ -115,14 +146,39 @@ TEST(PMIDimensionsHost, DimensionsAndTheirValidationReachTheDocument)
     const std::string placed = "textDirection=\"0 0 0\" textOrigin=\"0 0 0\" panZoom=\"false\" "
                                "attachmentType=\"noLeader\"";
     const std::string plane = ">\n    <SurfacePosition origin=\"0 0 0\" xAxis=\"1 0 0\" zAxis=\"0 0 1\"/>\n";
-    EXPECT_TRUE(has("<DimensionDisplay " + placed + " dualUnitRef=\"#\"" + plane +
-                    "  </DimensionDisplay>\n  <Unit>\n    <GeneralUnitComponent name=\"inches\"/>"));
+    EXPECT_TRUE(has("<DimensionDisplay " + placed +
+                    " dualUnitRef=\"#\" dualPlacement=\"after\" fraction=\"true\" valueDenominator=\"8\" "
+                    "foldLocation=\"1 2 3\"" +
+                    plane + "  </DimensionDisplay>\n  <Unit>\n    <GeneralUnitComponent name=\"inches\"/>"));
     EXPECT_EQ(doc.find("name=\"inches\""), doc.rfind("name=\"inches\""));
     // The chamfer takes nothing from its attributes; the fit keeps its value and reads 3 as after the stub.
     EXPECT_TRUE(has("<Chamfer name=\"C1\" value=\"0.002\"/>\n  <ChamferDisplay " + placed +
                     " chamferDisplayType=\"symbol\"" + plane));
-    EXPECT_TRUE(has("<FitDesignation name=\"F1\" value=\"10\" holeDeviation=\"H\"/>\n"
-                    "  <FitDesignationDisplay " + placed + " textLeaderPosition=\"afterStub\"" + plane));
+    EXPECT_TRUE(has("<FitDesignation name=\"F1\" value=\"10\" holeUpperDelta=\"0.025\" holeDeviation=\"H\">\n"
+                    "    <Ann3DDimensionText position=\"below\"/>\n  </FitDesignation>\n"
+                    "  <FitDesignationDisplay " +
+                    placed + " horizontalLine=\"false\" textLeaderPosition=\"afterStub\"" + plane));
     EXPECT_TRUE(has("<MeasurementPoint name=\"M1\" level=\"L1\" normalDirection=\"0 0 1\" "
                     "position=\"0.001 0.002 0.003\"/>"));
+    // The callout lists its parameter instances in their order, each instancing its own parameter dimension
+    // (in metres) and carrying its validation.
+    EXPECT_TRUE(has("<CalloutDimension name=\"CO\" value=\"0.006\"/>"));
+    std::smatch listed;
+    ASSERT_TRUE(std::regex_search(raw, listed,
+                                  std::regex("<CalloutDimensionInstance [^>]*"
+                                             "parameterDimensionInstanceRefs=\"#(id[0-9]+) #(id[0-9]+)\"")))
+        << raw;
+    const char* const parameters[] = {"name=\"P1\" value=\"0.006\" parameter=\"diameter\"",
+                                      "name=\"P2\" value=\"0.01\" parameter=\"depth\""};
+    for (int i = 0; i < 2; ++i)
+    {
+        std::smatch instance;
+        ASSERT_TRUE(std::regex_search(raw, instance,
+                                      std::regex("<ParameterDimensionInstance id=\"" + listed[i + 1].str() +
+                                                 "\" instancedRef=\"#(id[0-9]+)\"[^>]*")));
+        EXPECT_NE(raw.find("<ParameterDimension id=\"" + instance[1].str() + "\" " + parameters[i]),
+                  std::string::npos)
+            << i;
+        EXPECT_EQ(instance[0].str().find("stringRep=\"P2 10\"") != std::string::npos, i == 1) << i;
+    }
 }

@@ -375,3 +375,196 @@ TEST(PMIDimensions, MeasurementPointSources)
         m->unref();
     }
 }
+
+namespace
+{
+// The XML text of an attribute on either object, or "-" when neither has it.
+std::string AttributeText(const varnel_api::Object& a, const varnel_api::Object& b, const char* name)
+{
+    String text;
+    if (a.GetAttributeValue(String(name), text) || b.GetAttributeValue(String(name), text))
+        return text.ToUTF8();
+    return "-";
+}
+
+const double kFold[3] = {1, 2, 3};
+} // namespace
+
+TEST(PMIDimensions, ToolkitValuesReachTheDimensionAndItsDisplayByTheirRules)
+{
+    using D = RynkPMIDimension;
+    const struct
+    {
+        void (*set)(D*);
+        const char* attribute;
+        const char* text; // "-": not set
+    } rows[] = {
+        {[](D* d) { d->setProjected(1); }, "projected", "true"},
+        {[](D* d) { d->setDocumentation(1); }, "documentation", "true"},
+        {[](D* d) { d->setManual(0); }, "manual", "-"},
+        {[](D* d) { d->setAllOver(3); }, "allOver", "true"},
+        {[](D* d) { d->setAllAround(0); }, "allAround", "-"},
+        {[](D* d) { d->setNotToScale(1); }, "notToScale", "true"},
+        {[](D* d) { d->setAngleNumerator(0.5); }, "angleNumerator", "0.5"},
+        {[](D* d) { d->setPitchDiaGrade(7); }, "pitchDiaGrade", "7"},
+        {[](D* d) { d->setPitchDiaDeviation(RynkString("6g")); }, "pitchDiaDeviation", "6g"},
+        {[](D* d) { d->setUnitText(1); }, "unitText", "true"},
+        {[](D* d) { d->setDualPlacement(2); }, "dualPlacement", "below"},
+        {[](D* d) { d->setDualPlacement(7); }, "dualPlacement", "-"},
+        {[](D* d) { d->setDualPrecision(3); }, "dualPrecision", "3"},
+        {[](D* d) { d->setReferenceDisplay(2); }, "referenceDisplay", "matched"},
+        {[](D* d) { d->setStatisticalPlacement(3); }, "statisticalPlacement", "after"},
+        {[](D* d) { d->setLinearPlacement(0); }, "linearPlacement", "before"},
+        {[](D* d) { d->setZeroToleranceDisplay(2); }, "zeroToleranceDisplay", "suppressTrailingZero"},
+        {[](D* d) { d->setDimensionLeadingZero(0); }, "dimensionLeadingZero", "false"},
+        {[](D* d) { d->setLimitFitOrder(1); }, "limitFitOrder", "toleranceValueLimitFit"},
+        {[](D* d) { d->setLimitFitParentheses(4); }, "limitFitParentheses", "-"},
+        {[](D* d) { d->setLimitDisplay(0); }, "limitDisplay", "-"},
+        {[](D* d) { d->setLimitDisplay(1); }, "limitDisplay", "limitFit"},
+        {[](D* d) { d->setFraction(2); }, "fraction", "true"},
+        {[](D* d) { d->setFraction(0); }, "fraction", "-"},
+        {[](D* d) { d->setFractionSize(1); }, "fractionSize", "twoThirds"},
+        {[](D* d) { d->setLowerDeltaDenominator(-1); }, "lowerDeltaDenominator", "-1"},
+        {[](D* d) { d->setTextOrientationType(0); }, "textOrientationType", "horizontal"},
+        {[](D* d) { d->setTextOrientationType(7); }, "textOrientationType", "horizontal"},
+        {[](D* d) { d->setTextOrientationType(3); }, "textOrientationType", "perpendicular"},
+        {[](D* d) { d->setSingleSideFirst(1); }, "singleSideFirst", "-"},
+        {[](D* d) { d->setSingleSideFirst(0); }, "singleSideFirst", "false"},
+        {[](D* d) { d->setSingleSideLength(4); }, "singleSideLength", "4"}, // never scaled
+        {[](D* d) { d->setAlignment(1); }, "alignment", "bottom"},
+        {[](D* d) { d->setToleranceAngleFormat(-1); }, "toleranceAngleFormat", "-"},
+        {[](D* d) { d->setToleranceAngleFormat(2); }, "toleranceAngleFormat", "minutes"},
+        {[](D* d) { d->setFoldLocation(kFold); }, "foldLocation", "1 2 3"},
+        {[](D* d) { d->setInspectionDisplay(1); }, "inspectionDisplay", "-"},
+        {[](D* d) { d->setInspectionDisplay(5); }, "inspectionDisplay", "all"},
+        {[](D* d) { d->setOrdinateBaselineZero(0); }, "ordinateBaselineZero", "false"},
+        {[](D* d) { d->setReferenceContent(2); }, "referenceContent", "tolerance"},
+        {[](D* d) { d->setToleranceTextSpaceFactor(1.5); }, "toleranceTextSpaceFactor", "1.5"},
+    };
+    for (const auto& row : rows)
+    {
+        Fixture f;
+        GenericAttributeMap none;
+        auto* d = static_cast<D*>(RynkEntityFactory::createPMI(100, nullptr));
+        row.set(d);
+        varnel60::Dimension dim;
+        varnel60::DimensionDisplay display;
+        const varnel_api::Result result = f.reader.ConvertDimension(d, none, &dim, &display);
+        EXPECT_TRUE(result.Ok()) << row.attribute;
+        EXPECT_EQ(AttributeText(dim, display, row.attribute), row.text) << row.attribute;
+        d->unref();
+    }
+}
+
+TEST(PMIDimensions, TextsAndTolerancesOfADimension)
+{
+    Fixture f;
+    GenericAttributeMap none;
+    auto* d = static_cast<RynkPMIDimension*>(RynkEntityFactory::createPMI(100, nullptr));
+    d->addDualValueText()->addItem()->setString(RynkString("1.0"));
+    d->addStyleText()->addItem()->setString(RynkString("S"));
+    d->addToleranceTextFormat()->addItem()->setString(RynkString("F"));
+    // A reference text keeps its text even without items; a dimension text does not.
+    d->addReferenceText()->setPosition(1);
+    RynkPMIDimensionText* reference = nullptr;
+    d->getReferenceText(0, reference);
+    reference->addText();
+    d->addDimensionText()->addText();
+    d->addGeneralToleranceISO()->setToleranceClass(2);
+    varnel60::Dimension dim;
+    varnel60::DimensionDisplay display;
+    f.reader.ConvertDimension(d, none, &dim, &display);
+    ASSERT_NE(dim.GetDualValueText(), nullptr);
+    ASSERT_EQ(dim.GetDualValueText()->NumberOfItems(), 1u);
+    ASSERT_NE(display.GetStyleText(), nullptr);
+    ASSERT_NE(display.GetToleranceTextFormat(), nullptr);
+    ASSERT_EQ(dim.NumberOfReferenceTexts(), 1u);
+    EXPECT_EQ(dim.GetReferenceText(0)->GetPosition(), varnel60::eAnn3DDimensionTextPositionAbove);
+    EXPECT_NE(dim.GetReferenceText(0)->GetText(), nullptr);
+    ASSERT_EQ(dim.NumberOfDimensionTexts(), 1u);
+    EXPECT_EQ(dim.GetDimensionText(0)->GetText(), nullptr);
+    ASSERT_NE(dim.GetGeneralToleranceISO(), nullptr);
+    EXPECT_EQ(dim.GetGeneralToleranceISO()->GetToleranceClass(),
+              varnel60::eAnn3DDimensionToleranceClassISOEnumCoarse);
+    d->unref();
+
+    // A class outside the table sets nothing; null arguments do nothing.
+    auto* iso = static_cast<RynkPMIDimension*>(RynkEntityFactory::createPMI(100, nullptr));
+    iso->addGeneralToleranceISO()->setToleranceClass(4);
+    varnel60::Dimension other;
+    f.reader.ConvertDimension(iso, none, &other, nullptr);
+    ASSERT_NE(other.GetGeneralToleranceISO(), nullptr);
+    EXPECT_FALSE(other.GetGeneralToleranceISO()->HasToleranceClass());
+    RYNReader::ConvertGeneralToleranceISO(nullptr, other.GetGeneralToleranceISO());
+    iso->unref();
+}
+
+TEST(PMIDimensions, FitDesignationValuesByTheirRules)
+{
+    using F = RynkPMIFitDesignation;
+    const struct
+    {
+        void (*set)(F*);
+        const char* attribute;
+        const char* text; // "-": not set
+    } rows[] = {
+        {[](F* f) { f->setHoleUpperDelta(0.02); }, "holeUpperDelta", "0.02"}, // no unit factor
+        {[](F* f) { f->setHoleDeviation(RynkString("")); }, "holeDeviation", "-"},
+        {[](F* f) { f->setPitchDiameterDeviation(RynkString("6g")); }, "pitchDiameterDeviation", "6g"},
+        {[](F* f) { f->setShaftGrade(7); }, "shaftGrade", "7"},
+        {[](F* f) { f->setManual(1); }, "manual", "true"},
+        {[](F* f) { f->setZeroToleranceDisplay(4); }, "zeroToleranceDisplay", "-"},
+        {[](F* f) { f->setValueLeadingZero(0); }, "valueLeadingZero", "false"},
+        {[](F* f) { f->setLimitFitSingleLine(1); }, "limitFitSingleLine", "true"},
+        {[](F* f) { f->setHorizontalLine(1); }, "horizontalLine", "-"},
+        {[](F* f) { f->setHorizontalLine(0); }, "horizontalLine", "false"},
+        {[](F* f) { f->setType(4); }, "type", "-"},
+        {[](F* f) { f->setType(2); }, "type", "angular"},
+        {[](F* f) { f->setIsReference(1); }, "reference", "true"},
+        {[](F* f) { f->setOrigin(1); }, "origin", "second"},
+        {[](F* f) { f->setStyle(9); }, "style", "none"},
+        {[](F* f) { f->setLimitFitAlignment(1); }, "limitFitAlignment", "bottom"},
+        {[](F* f) { f->setDimensionLineSplit(0); }, "dimensionLineSplit", "-"},
+        {[](F* f) { f->setDimensionLineSplit(2); }, "dimensionLineSplit", "valueLimitFit"},
+        {[](F* f) { f->setDiameterPlacement(1); }, "diameterPlacement", "above"},
+        {[](F* f) { f->setTextOrientationType(7); }, "textOrientationType", "horizontal"},
+        {[](F* f) { f->setNarrowOffset(0.5); }, "narrowOffset", "0.5"},
+        {[](F* f) { f->setFoldLocation(kFold); }, "foldLocation", "1 2 3"},
+        {[](F* f) { f->setInspection(2); }, "inspection", "true"},
+        {[](F* f) { f->setFeatureOfSize(1); }, "featureOfSize", "true"},
+    };
+    for (const auto& row : rows)
+    {
+        Fixture f;
+        auto* fit = static_cast<F*>(RynkEntityFactory::createPMI(137, nullptr));
+        row.set(fit);
+        varnel60::FitDesignation host;
+        varnel60::FitDesignationDisplay display;
+        EXPECT_TRUE(f.reader.ConvertFitDesignation(fit, &host, &display).Ok()) << row.attribute;
+        EXPECT_EQ(AttributeText(host, display, row.attribute), row.text) << row.attribute;
+        fit->unref();
+    }
+
+    // Codes outside their tables that still set a value: the standard and the alignment become Unset.
+    Fixture f;
+    auto* fit = static_cast<F*>(RynkEntityFactory::createPMI(137, nullptr));
+    fit->setStandard(12);
+    fit->setAlignment(5);
+    fit->setStatistical(1);
+    // Two texts, the first placed below without a text of its own.
+    fit->addFitDesignationText()->setPosition(2);
+    fit->addFitDesignationText()->addText()->addItem()->setString(RynkString("H7"));
+    varnel60::FitDesignation host;
+    varnel60::FitDesignationDisplay display;
+    f.reader.ConvertFitDesignation(fit, &host, &display);
+    EXPECT_TRUE(host.HasStandard());
+    EXPECT_TRUE(host.GetStandard().IsUnset());
+    EXPECT_TRUE(display.HasAlignment());
+    EXPECT_TRUE(display.GetAlignment().IsUnset());
+    EXPECT_NE(host.GetStatistical(), nullptr);
+    ASSERT_EQ(host.NumberOfFitDesignationTexts(), 2u);
+    EXPECT_EQ(host.GetFitDesignationText(0)->GetPosition(), varnel60::eAnn3DDimensionTextPositionBelow);
+    EXPECT_EQ(host.GetFitDesignationText(0)->GetText(), nullptr);
+    ASSERT_NE(host.GetFitDesignationText(1)->GetText(), nullptr);
+    fit->unref();
+}

@@ -142,6 +142,16 @@ TEST(PMIClasses, EveryKindOfFieldAndTheAssociationsGoThroughAFileAndTheTextForm)
     pmiend
     pmifield Standard 4
     vcentroid 0 1 2 3
+    pmi calloutdimension name="C" id=10 cad=141
+    pmifield Value 6
+    pmimember parameterdimension name="P1" id=11 cad=142
+    pmiattr "CAD_PMI_STRING" "P1" 0
+    pmifield Parameter 1
+    pmichild DimensionText
+      pmifield Position 2
+    pmiend
+    vlength 2 4 2
+    pmimember parameterdimension name="P2" id=12 cad=142
     pmi userdefinedsymbol name="S" id=7 cad=99 type=264 typename="Polyline"
     pmifield VisualPolylineDimension 3
     pmifield VisualPolylineEnds 0,1
@@ -193,6 +203,20 @@ TEST(PMIClasses, EveryKindOfFieldAndTheAssociationsGoThroughAFileAndTheTextForm)
     EXPECT_TRUE(note->getNoteTextText(0, empty));
     EXPECT_FALSE(empty->numItem(count)) << "a text without items";
     EXPECT_FALSE(note->getNoteTextOrigin(0, direction));
+    // The lines after a member fill the member, not its callout.
+    ASSERT_TRUE(part->getAttrib(RynkPMICalloutDimension::classTypeID, 0, attrib));
+    auto* callout = static_cast<RynkPMICalloutDimension*>(attrib);
+    EXPECT_TRUE(callout->numProperties(count));
+    EXPECT_EQ(count, 0);
+    ASSERT_TRUE(callout->numParameterDimensions(count));
+    ASSERT_EQ(count, 2);
+    RynkPMIParameterDimension* parameter = callout->getParameterDimension(0);
+    EXPECT_TRUE(parameter->getParameter(count));
+    EXPECT_EQ(count, 1);
+    EXPECT_TRUE(parameter->numDimensionText(count));
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(parameter->validationValues(RynkValidationValues::Length).size(), 1u);
+    EXPECT_FALSE(callout->getParameterDimension(1)->getParameter(count));
 
     struct Bad
     {
@@ -207,6 +231,7 @@ TEST(PMIClasses, EveryKindOfFieldAndTheAssociationsGoThroughAFileAndTheTextForm)
         {"    pmichild Valid"},
         {"    pmiend"},
         {"    pmichild Text size=2"},
+        {"    pmimember parameterdimension"}, // a note takes no members
     };
     for (const Bad& b : bad)
     {

@@ -468,16 +468,25 @@ private:
         m_out << '\n';
     }
 
+    // An entity and then its members (a callout's parameter dimensions, ...), each filled by the lines
+    // after its own.
     void pmi(RynkPMIGenericEntity* e, const std::string& indent)
+    {
+        pmiEntity("pmi", e, indent);
+        for (int i = 0; i < e->numMembers(); ++i)
+            pmiEntity("pmimember", const_cast<RynkPMIGenericEntity*>(e->member(i)), indent); // read only
+    }
+
+    void pmiEntity(const char* word, RynkPMIGenericEntity* e, const std::string& indent)
     {
         const int type = e->typeID();
         const rynk_pmi::ClassInfo* tableClass = rynk_pmi::classById(type);
-        m_out << indent << "pmi "
-              << (tableClass                                     ? tableClass->text
-                  : type == RynkTypeId::PMIFolder                ? "folder"
-                  : type == RynkTypeId::PMIContainer             ? "container"
+        m_out << indent << word << ' '
+              << (tableClass                                    ? tableClass->text
+                  : type == RynkTypeId::PMIFolder               ? "folder"
+                  : type == RynkTypeId::PMIContainer            ? "container"
                   : e->isOfSubType(RynkTypeId::PMIVisualEntity) ? "visual"
-                                                                 : "generic");
+                                                                : "generic");
         RynkString text;
         if (e->getName(text) && !text.isEmpty())
             m_out << " name=" << quoted(text);
@@ -813,8 +822,8 @@ private:
             return propertyLine(parent, t, error);
         else if (word == "transform")
             return transformLine(parent, t, error);
-        else if (word == "pmi")
-            return pmiLine(parent, t, error);
+        else if (word == "pmi" || word == "pmimember")
+            return pmiLine(parent, word == "pmimember", t, error);
         else if (word == "pmiattr")
             return pmiAttrLine(parent, t, error);
         else if (word == "material")
@@ -1117,7 +1126,17 @@ private:
         bool isNumber = false;
     };
 
-    bool pmiLine(RynkHierarchy* node, const std::vector<Token>& t, std::string& error)
+    // The entity that the lines after a pmi or pmimember line fill: the member read last while its owner
+    // is still the node's last entity, else that entity.
+    RynkAttrib* filled(RynkHierarchy* node) const
+    {
+        const auto& attribs = RynkNodeAccess::attribs(node);
+        RynkAttrib* last = attribs.empty() ? nullptr : attribs.back();
+        return last && m_pmiMember && m_pmiMemberOwner == last ? m_pmiMember : last;
+    }
+
+    // A PMI entity of the node, or a member of the node's last PMI entity (which must take one of its kind).
+    bool pmiLine(RynkHierarchy* node, bool member, const std::vector<Token>& t, std::string& error)
     {
         const std::string kind = t.size() > 1 ? t[1].utf8() : std::string();
         const rynk_pmi::ClassInfo* tableClass = rynk_pmi::classByText(kind);
@@ -1132,8 +1151,30 @@ private:
             error = "pmi needs a kind: generic, folder, container, visual or a PMI class (note, dimension, ...)";
             return false;
         }
-        auto* e = static_cast<RynkPMIGenericEntity*>(RynkEntityFactory::createPMI(type, node));
-        e->unref();
+        const auto& attribs = RynkNodeAccess::attribs(node);
+        RynkAttrib* owner = member && !attribs.empty() ? attribs.back() : nullptr;
+        if (member && (!owner || !owner->isOfSubType(RynkTypeId::PMIGenericEntity)))
+        {
+            error = "pmimember comes after a pmi line";
+            return false;
+        }
+        auto* e =
+            static_cast<RynkPMIGenericEntity*>(RynkEntityFactory::createPMI(type, member ? nullptr : node));
+        if (!e)
+        {
+            error = "the toolkit made no PMI entity";
+            return false;
+        }
+        if (member && !static_cast<RynkPMIGenericEntity*>(owner)->adoptMember(e))
+        {
+            e->unref();
+            error = "the PMI entity before takes no member of this kind";
+            return false;
+        }
+        if (!member)
+            e->unref();
+        m_pmiMember = member ? e : nullptr;
+        m_pmiMemberOwner = owner;
         m_pmiChildren.clear();
         int pmiType = 0;
         RynkString typeName;
@@ -1167,16 +1208,16 @@ private:
     // An attribute property of the node's last PMI entity.
     bool pmiAttrLine(RynkHierarchy* node, const std::vector<Token>& t, std::string& error)
     {
-        const auto& attribs = RynkNodeAccess::attribs(node);
+        RynkAttrib* entity = filled(node);
         int type = 0;
-        if (attribs.empty() || !attribs.back()->isOfSubType(RynkTypeId::PMIEntity) || t.size() != 4 ||
+        if (!entity || !entity->isOfSubType(RynkTypeId::PMIEntity) || t.size() != 4 ||
             !toInt(t[3].utf8(), type))
         {
             error = "pmiattr needs a name, a value and a type, after a pmi line";
             return false;
         }
-        static_cast<RynkPMIGenericEntity*>(attribs.back())
-            ->addAttrProperty(RynkString(t[1].units), RynkString(t[2].units), type);
+        static_cast<RynkPMIGenericEntity*>(entity)->addAttrProperty(RynkString(t[1].units),
+                                                                    RynkString(t[2].units), type);
         return true;
     }
 
@@ -1316,11 +1357,11 @@ private:
     bool validationValueLine(RynkHierarchy* node, const std::string& word, const std::vector<Token>& t,
                              std::string& error)
     {
-        const auto& attribs = RynkNodeAccess::attribs(node);
+        RynkAttrib* entity = filled(node);
         const bool centroid = word == "vcentroid";
         int type = 0, units = 0;
         double v[3] = {0, 0, 0};
-        bool ok = !attribs.empty() && rynkBareKind(attribs.back()) == 1 && t.size() == (centroid ? 5u : 4u) &&
+        bool ok = entity && rynkBareKind(entity) == 1 && t.size() == (centroid ? 5u : 4u) &&
                   toInt(t[1].utf8(), type);
         for (int i = 0; ok && i < (centroid ? 3 : 1); ++i)
             ok = toDouble(t[2 + i].utf8(), v[i]);
@@ -1332,7 +1373,7 @@ private:
                     ", after an annotation entity line";
             return false;
         }
-        auto* annotation = static_cast<RynkPMIAnnotation*>(attribs.back());
+        auto* annotation = static_cast<RynkPMIAnnotation*>(entity);
         if (centroid)
             annotation->addValidationCentroid(type, v[0], v[1], v[2]);
         else
@@ -1510,8 +1551,8 @@ private:
     // A general attribute of the node's last entity.
     bool generalAttributeLine(RynkHierarchy* node, const std::vector<Token>& t, std::string& error)
     {
-        const auto& attribs = RynkNodeAccess::attribs(node);
-        RynkGeneralAttributes* attributes = attribs.empty() ? nullptr : rynkGeneralAttributes(attribs.back());
+        RynkAttrib* entity = filled(node);
+        RynkGeneralAttributes* attributes = entity ? rynkGeneralAttributes(entity) : nullptr;
         if (!attributes || t.size() < 3)
         {
             error = "genattr needs a name and a value, after an entity line of a kind that has them";
@@ -1609,8 +1650,8 @@ private:
     // A reference of the node's last PMI entity, a visual one: its path as a text.
     bool pmiRefLine(RynkHierarchy* node, const std::vector<Token>& t, std::string& error)
     {
-        const auto& attribs = RynkNodeAccess::attribs(node);
-        if (attribs.empty() || !attribs.back()->isOfSubType(RynkTypeId::PMIVisualEntity))
+        RynkAttrib* entity = filled(node);
+        if (!entity || !entity->isOfSubType(RynkTypeId::PMIVisualEntity))
         {
             error = "pmiref comes after a pmi visual line";
             return false;
@@ -1640,7 +1681,7 @@ private:
                 return false;
             }
         }
-        static_cast<RynkPMIVisualEntity*>(attribs.back())->addReference(reference, code, origin);
+        static_cast<RynkPMIVisualEntity*>(entity)->addReference(reference, code, origin);
         return true;
     }
 
@@ -1651,9 +1692,9 @@ private:
     {
         if (m_pmiChildNode == node && !m_pmiChildren.empty())
             return m_pmiChildren.back();
-        const auto& attribs = RynkNodeAccess::attribs(node);
-        return !attribs.empty() && attribs.back()->isOfSubType(RynkTypeId::PMIGenericEntity)
-                   ? static_cast<RynkPMIGenericEntity*>(attribs.back())
+        RynkAttrib* entity = filled(node);
+        return entity && entity->isOfSubType(RynkTypeId::PMIGenericEntity)
+                   ? static_cast<RynkPMIGenericEntity*>(entity)
                    : nullptr;
     }
 
@@ -1889,6 +1930,9 @@ private:
     std::vector<Open> m_open;
     // Sub-objects open in the PMI entity being filled (pmichild ... pmiend), of that node.
     std::vector<RynkPMIGenericEntity*> m_pmiChildren;
+    // The member read last (pmimember), and the entity that holds it.
+    RynkPMIGenericEntity* m_pmiMember = nullptr;
+    RynkAttrib* m_pmiMemberOwner = nullptr;
     // The feature read last, and the parts of it open now (the last takes the next lines).
     RynkHierarchy* m_featureNode = nullptr;
     std::vector<RynkRefCounted*> m_featureOpen;
