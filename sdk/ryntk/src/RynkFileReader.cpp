@@ -13,6 +13,7 @@
 #include "RynkFileFormat.h"
 #include "RynkAppearanceRecords.h"
 #include "RynkGeometryRecords.h"
+#include "RynkGlyphSetRecords.h"
 #include "RynkLevelRecords.h"
 #include "RynkNodeAccess.h"
 #include "RynkPMIKinds.h"
@@ -194,6 +195,8 @@ private:
         std::vector<std::uint32_t> members;
     };
     std::vector<PendingLayer> m_layers;
+    // Glyph sets of the process, put in place once the file passed.
+    std::vector<rynk_glyph_records::PendingGlyphSet> m_glyphSets;
     struct PendingFilter
     {
         std::uint32_t owner;
@@ -306,6 +309,12 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
         return texImageRecord(r);
     case RecordSharedNode:
         return sharedNodeRecord(r);
+    case RecordGlyphSet:
+    {
+        std::string reason;
+        m_glyphSets.emplace_back();
+        return rynk_glyph_records::readGlyphSet(r, m_glyphSets.back(), reason) || fail(reason);
+    }
     case RecordBareEntity:
     {
         RynkHierarchy* node = nullptr;
@@ -996,6 +1005,8 @@ void FileDecoder::link()
     }
     for (const PendingFilter& pending : m_filters)
         layers->addFilter(m_nodes[0], m_nodes[pending.owner], pending.name, pending.layers, pending.active);
+    for (const rynk_glyph_records::PendingGlyphSet& set : m_glyphSets)
+        rynk_glyph_records::applyGlyphSet(set);
 }
 
 RynkHierarchy* Session::decode(const unsigned char* data, std::size_t size, const std::string& path, int& height,

@@ -14,6 +14,7 @@
 #include "RynkFileFormat.h"
 #include "RynkAppearanceRecords.h"
 #include "RynkGeometryRecords.h"
+#include "RynkGlyphSetRecords.h"
 #include "RynkLevelRecords.h"
 #include "RynkNodeAccess.h"
 #include "RynkPMIClasses.h"
@@ -550,6 +551,7 @@ bool encode(const FilePlan& file, bool singlePrecision, Writer& w, std::string& 
         w.end();
     }
     writeLayers(w, file);
+    rynk_glyph_records::writeGlyphSets(w);
     return true;
 }
 
