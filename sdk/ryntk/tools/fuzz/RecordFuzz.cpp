@@ -11,6 +11,7 @@
 #include "KernelSession.h"
 #include "ryntk/RynkFile.h"
 #include "ryntk/RynkHierarchy.h"
+#include "ryntk/RynkPMIGlyph.h"
 
 namespace
 {
@@ -42,5 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     if (RynkHierarchy* root = RynkFile::decode(file.data(), file.size(), "/nonexistent-ryntk-fuzz", error))
         root->unref();
+    // Glyph sets a file brought are the process's: drop them before the next input.
+    RynkPMIGlyphSetTable::clear();
     return 0;
 }
