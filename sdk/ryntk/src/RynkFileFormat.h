@@ -30,8 +30,6 @@ enum Record : std::uint16_t
 };
 // A node stored in several files: its key, the same in each file.
 constexpr Record RecordSharedNode = static_cast<Record>(85);
-// A glyph set of the process with its polygon glyphs.
-constexpr Record RecordGlyphSet = static_cast<Record>(57);
 constexpr std::size_t recordHeaderSize = 6;
 
 // Node storage.

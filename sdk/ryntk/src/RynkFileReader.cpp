@@ -10,10 +10,10 @@
 #include <zlib.h>
 
 #include "RynkFeatureRecords.h"
+#include "RynkGlyphRecords.h"
 #include "RynkFileFormat.h"
 #include "RynkAppearanceRecords.h"
 #include "RynkGeometryRecords.h"
-#include "RynkGlyphSetRecords.h"
 #include "RynkLevelRecords.h"
 #include "RynkNodeAccess.h"
 #include "RynkPMIKinds.h"
@@ -189,14 +189,15 @@ private:
     std::vector<PendingFaceAttribs> m_faceAttribs;
     // Links of references to nodes of this file, completed once the file passed.
     std::vector<PendingLink> m_pending;
+    // The file's glyph-set ids to the process's (record 64 comes before the nodes).
+    std::map<int, int> m_glyphSetIds;
+    bool m_haveGlyphSets = false;
     struct PendingLayer
     {
         std::int32_t id;
         std::vector<std::uint32_t> members;
     };
     std::vector<PendingLayer> m_layers;
-    // Glyph sets of the process, put in place once the file passed.
-    std::vector<rynk_glyph_records::PendingGlyphSet> m_glyphSets;
     struct PendingFilter
     {
         std::uint32_t owner;
@@ -309,12 +310,6 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
         return texImageRecord(r);
     case RecordSharedNode:
         return sharedNodeRecord(r);
-    case RecordGlyphSet:
-    {
-        std::string reason;
-        m_glyphSets.emplace_back();
-        return rynk_glyph_records::readGlyphSet(r, m_glyphSets.back(), reason) || fail(reason);
-    }
     case RecordBareEntity:
     {
         RynkHierarchy* node = nullptr;
@@ -368,6 +363,14 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
         return pmiAssociationRecord(r);
     case RecordPMIMember:
         return pmiMemberRecord(r);
+    case RecordGlyphSets:
+    {
+        std::string reason;
+        if (m_haveGlyphSets)
+            return fail("a second glyph set record");
+        m_haveGlyphSets = true;
+        return readGlyphSets(r, m_glyphSetIds, reason) || fail(reason);
+    }
     case RecordShape:
     case RecordPrimSet:
     case RecordWireframe:
@@ -581,6 +584,7 @@ bool FileDecoder::pmiEntityRecord(Reader& r)
     RynkPMIEntity* entity = readPMIEntity(r, m_count, m_pending, reason);
     if (!entity)
         return fail(reason);
+    remapGlyphSets(entity, m_glyphSetIds);
     node->addAttrib(entity);
     entity->unref();
     return true;
@@ -600,6 +604,7 @@ bool FileDecoder::pmiMemberRecord(Reader& r)
     RynkPMIEntity* member = readPMIEntity(r, m_count, m_pending, reason);
     if (!member)
         return fail(reason);
+    remapGlyphSets(member, m_glyphSetIds);
     if (!member->isOfSubType(RynkTypeId::PMIGenericEntity) ||
         !static_cast<RynkPMIGenericEntity*>(owner)->adoptMember(static_cast<RynkPMIGenericEntity*>(member)))
     {
@@ -1005,8 +1010,6 @@ void FileDecoder::link()
     }
     for (const PendingFilter& pending : m_filters)
         layers->addFilter(m_nodes[0], m_nodes[pending.owner], pending.name, pending.layers, pending.active);
-    for (const rynk_glyph_records::PendingGlyphSet& set : m_glyphSets)
-        rynk_glyph_records::applyGlyphSet(set);
 }
 
 RynkHierarchy* Session::decode(const unsigned char* data, std::size_t size, const std::string& path, int& height,

@@ -7,7 +7,6 @@
 
 #include "gelmorite/gk.h"
 #include "ryntk/RynkFile.h"
-#include "ryntk/RynkPMIGlyph.h"
 #include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkTextForm.h"
 
@@ -69,14 +68,9 @@ int main(int argc, char** argv)
     gk_session_start_o_t options{};
     options.version = 1;
     GK_SESSION_start(&options);
-    int status = 0;
     if (argc == 2 && std::strcmp(argv[1], "--make") != 0)
-        status = dump(argv[1]);
-    else if (argc == 4 && std::strcmp(argv[1], "--make") == 0)
-        status = make(argv[2], argv[3]);
-    else
-        status = usage();
-    // Glyph sets made or read are the process's; they go with it.
-    RynkPMIGlyphSetTable::clear();
-    return status;
+        return dump(argv[1]);
+    if (argc == 4 && std::strcmp(argv[1], "--make") == 0)
+        return make(argv[2], argv[3]);
+    return usage();
 }
