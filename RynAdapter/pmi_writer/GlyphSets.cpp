@@ -246,7 +246,8 @@ Result RYNPMIWriterNew::ConvertTextGeometry(const Array<GeometryComposition*>& c
         const double box[6] = {S * minX - dx, S * minY - dy, 0, 0, 0, S * minY - dy + h};
         const RynkString text(name.Data());
         if (coloured)
-            entity->addVisualTextData(text, box, set, 0.0, 0, colour[0], colour[1], colour[2], 1 - colour[3]);
+            // The alpha as it is: the import hands the stored colour to the glyph unchanged.
+            entity->addVisualTextData(text, box, set, 0.0, 0, colour[0], colour[1], colour[2], colour[3]);
         else
             entity->addVisualTextData(text, box, set, 0.0, 0);
     }

@@ -38,6 +38,11 @@ class RynkPMIModelView;
 class RynkPMIText;
 class RynkPMITextFormat;
 class RynkPMITextItem;
+class RynkPMITableCell;
+class RynkPMITableColumn;
+class RynkPMITableMember;
+class RynkPMITableRow;
+class RynkPMITableValue;
 class RynkProperty;
 class RynkTransform;
 class RynkUnitHierarchy;
@@ -343,6 +348,14 @@ public:
     // One 2D polyline per stroke: breaks[k-1] .. breaks[k] - 1 of the (x, y) point pairs.
     static void AddStrokePolylines(const varnel_api::Array<int>& breaks, const varnel_api::Array<float>& points,
                                    varnel60::ConstructionGeometry* geometry);
+
+    // Tables: columns, rows and cells with their values; a member's display only when a setting of it
+    // answers (out is left alone when it holds one already).
+    varnel_api::Result ConvertTableColumn(RynkPMITableColumn* column, varnel60::Ann3DTableColumn* out);
+    varnel_api::Result ConvertTableRow(RynkPMITableRow* row, varnel60::Ann3DTableRow* out);
+    varnel_api::Result ConvertTableCell(RynkPMITableCell* cell, varnel60::Ann3DTableCell* out);
+    varnel_api::Result ConvertTableMemberDisplay(RynkPMITableMember* member, varnel60::Ann3DTableDisplay*& out);
+    varnel_api::Result ConvertTableValue(RynkPMITableValue* value, varnel60::UserValue* out);
 
     // Annotation texts. splitLines asks for the line-marker form (when the environment asks for it too).
     void ConvertPMIText(RynkPMIText* text, varnel60::Ann3DText* out, bool splitLines);

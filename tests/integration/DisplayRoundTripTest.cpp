@@ -235,7 +235,7 @@ TEST(DisplayRoundTrip, TheFileKeepsGlyphTextsTheLeaderReferenceAndTheTrianglePol
     ASSERT_EQ(dump.status, 0) << dump.output;
     for (const char* line :
          {"pmifield VisualText \"A\"", "pmifield VisualText \"B\"", "pmifield VisualTextBoxes 0,3,0,0,0,5,2,2,0,0,0,3",
-          "pmifield VisualTextHasColour 1", "pmifield VisualTextColours 1,0,0,0,0,0,0,0", "pmifield TargetType 49",
+          "pmifield VisualTextHasColour 1", "pmifield VisualTextColours 1,0,0,1,0,0,0,0", "pmifield TargetType 49",
           "pmifield TargetId 3", "pmifield PolygonRuns 1,0", "pmifield PolygonVertices 0,0,10,2,0,10,1,2,10",
           "pmifield ShowFlatToScreenOnly 1"})
         EXPECT_NE(dump.output.find(line), std::string::npos) << line;

@@ -686,7 +686,7 @@ TEST(PMIGlyphSets, CharactersBecomeGlyphsOncePerSetAndEachPlacesAVisualText)
     EXPECT_LT(set, 0);
     ExpectVector(box, {1, 1, 0, 0, 0, 3}, "box: S min x, S min y, 0, 0, 0, S min y + h");
     EXPECT_EQ(hasColour, 1);
-    ExpectVector(colour, {1, 0, 0, 0}, "alpha 1 goes as 0");
+    ExpectVector(colour, {1, 0, 0, 1}, "the colour as it is, alpha included: the import reads it so");
     ASSERT_TRUE(d.note->getVisualTextGlyphData(2, box, set, scale, flag, hasColour, colour));
     ExpectVector(box, {5, 0, 0, 0, 0, 1}, "after a polygon character the height is 1");
 

@@ -170,6 +170,18 @@ int RynkPMIGlyphSetTable::addGlyphSet(const RynkString& name, int, const int*, R
     return 1;
 }
 
+int RynkPMIGlyphSetTable::setGlyphSet(int id, const RynkString& name)
+{
+    if (id >= 0)
+        return 0;
+    GlyphSet& set = Sets()[id];
+    for (auto& entry : set.glyphs)
+        entry.second->unref();
+    set.glyphs.clear();
+    set.name = name;
+    return 1;
+}
+
 int RynkPMIGlyphSetTable::addGlyphSetCharacter(int id, int character, RynkPMIGlyph* glyph, int)
 {
     auto set = Sets().find(id);

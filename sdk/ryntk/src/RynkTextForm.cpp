@@ -19,6 +19,7 @@
 #include "ryntk/RynkPMIKinds.h"
 #include "RynkFeatureRecords.h"
 #include "ryntk/RynkPMIEntity.h"
+#include "ryntk/RynkPMIGlyph.h"
 
 namespace
 {
@@ -810,12 +811,63 @@ private:
         return m_open.empty() ? nullptr : m_open.back().node;
     }
 
+    // "glyphset ID NAME" (re)makes a glyph set of the process; "glyph ID CODE KIND X,Y,..." adds a
+    // primitive (triangles, strip or fan of 2-D vertices in the glyph cell) to the character's glyph.
+    bool glyphLine(const std::string& word, const std::vector<Token>& t, std::string& error)
+    {
+        int id = 0, code = 0, kind = -1;
+        if (word == "glyphset")
+        {
+            if (t.size() != 3 || !toInt(t[1].utf8(), id) || id >= 0)
+                return error = "glyphset needs a negative id and a name", false;
+            RynkPMIGlyphSetTable::setGlyphSet(id, RynkString(t[2].units));
+            return true;
+        }
+        static const char* const kinds[] = {"triangles", "strip", "fan"};
+        for (int k = 0; t.size() == 5 && k < 3; ++k)
+            if (t[3].utf8() == kinds[k])
+                kind = k;
+        std::vector<double> values;
+        RynkPMIGlyph* glyph = nullptr;
+        if (t.size() != 5 || !toInt(t[1].utf8(), id) || !toInt(t[2].utf8(), code) || code < 0 || code > 0xFFFF ||
+            kind < 0 || !toDoubles(t[4].utf8(), values) || values.size() < 2 || values.size() % 2 != 0)
+            return error = "glyph needs a glyph set id, a character code, triangles, strip or fan and x,y values",
+                   false;
+        RynkString name;
+        int count = 0;
+        int* codes = nullptr;
+        RynkPMIGlyph** glyphs = nullptr;
+        const bool known = RynkPMIGlyphSetTable::getGlyphSet(id, name, count, codes, glyphs);
+        for (int k = 0; k < count; ++k)
+            glyphs[k]->unref();
+        RynkEntityFactory::deleteMemory(codes);
+        RynkEntityFactory::deleteMemory(glyphs);
+        if (!known)
+            return error = "glyph of a glyph set not made", false;
+        if (RynkPMIGlyphSetTable::getGlyphSetCharacter(id, code, glyph) && !glyph->isOfType(RynkPMIPolygonGlyph::classTypeID))
+        {
+            glyph->unref();
+            return error = "glyph adds to a polygon glyph only", false;
+        }
+        if (!glyph)
+        {
+            glyph = new RynkPMIPolygonGlyph(2);
+            RynkPMIGlyphSetTable::addGlyphSetCharacter(id, code, glyph, 0);
+        }
+        const std::vector<float> points(values.begin(), values.end());
+        static_cast<RynkPMIPolygonGlyph*>(glyph)->addPrimitive(kind, static_cast<int>(points.size() / 2), points.data());
+        glyph->unref();
+        return true;
+    }
+
     bool statement(std::size_t indent, const std::vector<Token>& t, std::string& error)
     {
         const std::string word = t[0].quoted ? std::string() : t[0].utf8();
         RynkHierarchy* parent = owner(indent);
         if (word == "assembly" || word == "part" || word == "instance")
             return nodeLine(indent, parent, word, t, error);
+        if (word == "glyphset" || word == "glyph")
+            return glyphLine(word, t, error);
         if (!parent)
             error = "\"" + word + "\" outside a node";
         else if (word == "property")

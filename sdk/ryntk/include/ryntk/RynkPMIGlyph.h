@@ -93,6 +93,9 @@ public:
     // The set takes a reference on the glyph (in place of one it had for that character). 0 for an unknown
     // set or a null glyph.
     static int addGlyphSetCharacter(int id, int character, RynkPMIGlyph* glyph, int reserved);
+    // An empty set of that name under the id (negative), in place of any set it named; 0 for an id of 0
+    // or above.
+    static int setGlyphSet(int id, const RynkString& name);
     // Drops every set.
     static void clear();
 };

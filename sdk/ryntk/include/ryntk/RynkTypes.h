@@ -53,6 +53,13 @@ enum : int
     PMIPlacedText = 367,
     PMISpec = 368,
     PMILeader = 369,
+    // Parts of PMI tables.
+    PMITableMember = 1100,
+    PMITableColumn = 1101,
+    PMITableRow = 1102,
+    PMITableCell = 1103,
+    PMITableValue = 1104,
+    PMITableListValue = 1105,
     PMIOutlineGlyph = 396,
     PMIValueAnnotation = 3600,
     PMIDimensionGeneralToleranceISO = 3601,

@@ -6,6 +6,7 @@
 #include "KernelSession.h"
 #include "ryntk/RynkFile.h"
 #include "ryntk/RynkHierarchy.h"
+#include "ryntk/RynkPMIGlyph.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -14,5 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // No part files: a directory that does not exist.
     if (RynkHierarchy* root = RynkFile::decode(data, size, "/nonexistent-ryntk-fuzz", error))
         root->unref();
+    // Glyph sets a file brought are the process's: drop them before the next input.
+    RynkPMIGlyphSetTable::clear();
     return 0;
 }

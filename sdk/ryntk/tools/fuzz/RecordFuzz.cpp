@@ -17,6 +17,7 @@
 #include "ryn930/RynPartition.h"
 #include "ryntk/RynkFile.h"
 #include "ryntk/RynkHierarchy.h"
+#include "ryntk/RynkPMIGlyph.h"
 
 namespace
 {
@@ -96,5 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (RynkHierarchy* root = RynkFile::decode(file.data(), file.size(), "/nonexistent-ryntk-fuzz", error))
         root->unref();
     OpenWithFileLibrary(file);
+    // Glyph sets a file brought are the process's: drop them before the next input.
+    RynkPMIGlyphSetTable::clear();
     return 0;
 }
