@@ -503,7 +503,8 @@ void RYNReader::ConvertLeaders(RynkPMIAnnotation* annotation, varnel60::Ann3DDis
         RynkString text;
         if (from->getTerminator(v))
             L->SetTerminator(Vector(v[0], v[1], v[2]) * f);
-        if (from->getReference(text))
+        RynkPMIReference first, second;
+        if (annotation->getLeaderReference(i, first, second))
         {
             varnel_api::Array<LeaderTracker>** known = AnnotationLeaders.Find(annotation);
             varnel_api::Array<LeaderTracker>* trackers =

@@ -58,15 +58,9 @@ String TargetKind(int type)
         return String();
     }
 }
-
-RynkHierarchy* GetReferenceLinkNode(const RynkReference& reference, int index)
-{
-    RynkReferenceLink link;
-    return reference.getLink(index, link) == 1 ? link.getNode() : nullptr;
-}
 } // namespace
 
-varnel60::GDEReference* RYNReader::ConvertPMIReference(RynkPMIEntity*, Array<ReferenceTargets>& done,
+varnel60::GDEReference* RYNReader::ConvertPMIReference(RynkPMIEntity* entity, Array<ReferenceTargets>& done,
                                                        Object* owner, RynkHierarchy* node,
                                                        varnel60::ProductRevisionView*,
                                                        const RynkPMIReference& reference, int relationshipCode,
@@ -201,6 +195,7 @@ varnel60::GDEReference* RYNReader::ConvertPMIReference(RynkPMIEntity*, Array<Ref
     locator->SetType(varnel60::eLocatorRefFormatTypeVARNELPointer);
     if (context)
         locator->SetContextURI(varnel_api::ObjectHandle(context));
+    AttachLeaderReferences(entity, reference, owner, gde, false);
     return gde;
 }
 

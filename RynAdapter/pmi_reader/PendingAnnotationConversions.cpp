@@ -34,13 +34,6 @@ Result RYNReader::ConvertCompositeFeatureControlFrame(int, RynkHierarchy*, RynkP
     return Result();
 }
 
-// TODO(PMI sections): sections and section groups.
-Result RYNReader::ConvertSection(RynkHierarchy*, RynkPMIEntity*, GenericAttributeMap&, varnel60::Section*& section)
-{
-    section = nullptr;
-    return Result();
-}
-
 // TODO(PMI reference geometry): reference points, axes, planes, coordinate systems, circles, cylinders.
 Result RYNReader::ConvertReferenceGeometry(RynkPMIEntity*, GenericAttributeMap&, AssociationInfoMap&,
                                            varnel60::ConstructionGeometry*&, const varnel_api::String&)

@@ -365,6 +365,13 @@ public:
     ConvertPMIReference(RynkPMIEntity* entity, varnel_api::Array<ReferenceTargets>& targets,
                         varnel_api::Object* owner, RynkHierarchy* node, varnel60::ProductRevisionView* view,
                         const RynkPMIReference& reference, int relationshipCode, int originFlag);
+    // Gives the GDE reference made for a toolkit reference to the entity's leaders that point at it: through
+    // the leaders recorded for the annotation, else (attached references only) to its first free leader.
+    // `representationTarget`: the reference got a representation entity as target.
+    void AttachLeaderReferences(RynkPMIEntity* entity, const RynkPMIReference& reference, varnel_api::Object* owner,
+                                varnel60::GDEReference* gde, bool representationTarget);
+    // Same entity, and the same target node (or one a sub-node below it) along the same links.
+    bool IsSameReference(const RynkPMIReference& a, const RynkPMIReference& b);
     // The location reference of a representation that stays in the RYN file.
     static void MakeRepresentationLocationRef(varnel_api::String& out, const varnel_api::String& type,
                                               const varnel_api::String& fileName,
@@ -699,6 +706,8 @@ RynkHierarchy* ResolveReferenceTargetNode(RynkReference& reference, RynkHierarch
 // The last link's node, or `node` itself when the reference has no links.
 RynkHierarchy* GetReferenceTargetNode(const RynkReference& reference, RynkHierarchy* node,
                                       RynkHierarchy*& out);
+// The node of link `index`; null for an index outside the links or a link without a node.
+RynkHierarchy* GetReferenceLinkNode(const RynkReference& reference, int index);
 // As ResolveReferenceTargetNode, trying the node's parent when the node itself gives nothing.
 RynkHierarchy* ResolveReferenceNode(RynkReference& reference, RynkHierarchy* node, RynkHierarchy*& out,
                                     const RynkReferenceMap* map);

@@ -35,6 +35,8 @@ const char* const kModel = R"ryn(assembly "Top" id=1 units=2
       pmifield ArrowPlacement 0
       pmifield ArrowLength 4
       pmifield Reference "face 7"
+      pmifield ReferenceType 49
+      pmifield ReferenceId 7
     pmiend
     pmichild Leader
       pmifield Terminator 10,20,30

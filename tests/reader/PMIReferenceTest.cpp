@@ -224,3 +224,120 @@ TEST_F(PMIReferences, AnExportedReferenceComesBackAsItsLocation)
     EXPECT_EQ(LocationOf(gde).ToUTF8(), location);
     back->unref();
 }
+
+namespace
+{
+// A note of the part's node with two leaders on its display, and its instance.
+struct LeaderNote
+{
+    LeaderNote(varnel60::Document& document, varnel60::Ann3DInstance* instance) : instance(instance)
+    {
+        note = static_cast<RynkPMINote*>(RynkEntityFactory::createPMI(RynkPMINote::classTypeID, nullptr));
+        display = new varnel60::NoteDisplay(&document);
+        display->AddLeader();
+        display->AddLeader();
+        instance->SetDisplayURI(display);
+    }
+    ~LeaderNote() { note->unref(); }
+    varnel60::Ann3DLeader* Leader(std::size_t i) const { return display->GetLeader(i); }
+    RynkPMINote* note;
+    varnel60::NoteDisplay* display;
+    varnel60::Ann3DInstance* instance;
+};
+} // namespace
+
+// Without leaders that name their references, attached references go to the free leaders in turn.
+TEST_F(PMIReferences, AttachedReferencesFillTheFreeLeadersOfAnAnnotationWithoutTrackers)
+{
+    reader->CurrentPMINode = top;
+    for (bool callout : {false, true})
+    {
+        SCOPED_TRACE(callout ? "callout dimension instance" : "annotation instance");
+        varnel60::Ann3DInstance* instance =
+            callout ? new varnel60::CalloutDimensionInstance(&document) : document.AddAnn3DInstance();
+        LeaderNote n(document, instance);
+        done.Clear();
+        varnel60::GDEReference* associated =
+            reader->ConvertPMIReference(n.note, done, instance, top, nullptr, Reference(49, 1, {sub, p1}), 0, 0);
+        varnel60::GDEReference* first =
+            reader->ConvertPMIReference(n.note, done, instance, top, nullptr, Reference(49, 2, {sub, p1}), 11, 0);
+        varnel60::GDEReference* second =
+            reader->ConvertPMIReference(n.note, done, instance, top, nullptr, Reference(48, 3, {sub, p1}), 11, 0);
+        ASSERT_TRUE(associated && first && second);
+        EXPECT_EQ(n.Leader(0)->ResolveReferenceRef(), first);
+        EXPECT_EQ(n.Leader(1)->ResolveReferenceRef(), second);
+    }
+}
+
+TEST_F(PMIReferences, LeadersNamingTheirReferencesGetTheMatchingOnes)
+{
+    reader->CurrentPMINode = top;
+    varnel60::Ann3DInstance* instance = document.AddAnn3DInstance();
+    LeaderNote n(document, instance);
+    RynkPMILeader* single = n.note->addLeader();
+    RynkPMILeader* pair = n.note->addLeader();
+    const RynkString path("Sub.asm;0;3:/P1.part;0;7:");
+    single->setLeaderReference(RynkPMIReference(49, 12, path), RynkPMIReference());
+    pair->setLeaderReference(RynkPMIReference(49, 12, path), RynkPMIReference(48, 5, path));
+    auto* trackers = new Array<RYNReader::LeaderTracker>();
+    trackers->Append(RYNReader::LeaderTracker(n.Leader(0), 0));
+    trackers->Append(RYNReader::LeaderTracker(n.Leader(1), 1));
+    reader->AnnotationLeaders.Add(n.note, trackers);
+
+    // An associated reference is taken until an attached one comes, which settles the leader; a pair's
+    // leader names the owner of a matching reference: the instance, then the intersection reference.
+    varnel60::GDEReference* associated =
+        reader->ConvertPMIReference(n.note, done, instance, top, nullptr, Reference(49, 12, {sub, p1}), 0, 0);
+    EXPECT_EQ(n.Leader(0)->ResolveReferenceRef(), associated);
+    EXPECT_EQ(n.Leader(1)->ResolveReferenceRef(), instance);
+    EXPECT_EQ(trackers->Count(), 2u);
+    varnel60::Ann3DIntersectionReference* crossing = instance->AddAnn3DIntersectionReference();
+    reader->ConvertPMIReference(n.note, done, crossing, top, nullptr, Reference(48, 5, {sub, p1}), 0, 0);
+    EXPECT_EQ(n.Leader(1)->ResolveReferenceRef(), crossing);
+    EXPECT_EQ(n.Leader(0)->ResolveReferenceRef(), associated) << "an edge is not the face";
+    varnel60::GDEReference* attached =
+        reader->ConvertPMIReference(n.note, done, instance, top, nullptr, Reference(49, 12, {sub, p1}), 11, 0);
+    EXPECT_EQ(n.Leader(0)->ResolveReferenceRef(), attached);
+    ASSERT_EQ(trackers->Count(), 1u);
+    EXPECT_EQ((*trackers)[0].Leader, n.Leader(1));
+    // Named once more as the owner of an attached reference, the pair's leader is settled.
+    done.Clear();
+    reader->ConvertPMIReference(n.note, done, instance, top, nullptr, Reference(49, 12, {sub, p1}), 11, 0);
+    EXPECT_EQ(n.Leader(1)->ResolveReferenceRef(), instance);
+    EXPECT_EQ(trackers->Count(), 0u);
+
+    // Another annotation of the Read without trackers still fills its free leaders.
+    varnel60::Ann3DInstance* otherInstance = document.AddAnn3DInstance();
+    LeaderNote other(document, otherInstance);
+    done.Clear();
+    varnel60::GDEReference* free =
+        reader->ConvertPMIReference(other.note, done, otherInstance, top, nullptr, Reference(49, 1, {sub, p1}), 11, 0);
+    EXPECT_EQ(other.Leader(0)->ResolveReferenceRef(), free);
+}
+
+TEST_F(PMIReferences, TheSameReferenceAlongLinksOrPaths)
+{
+    reader->CurrentPMINode = top;
+    struct Case
+    {
+        const char* what;
+        RynkPMIReference a, b;
+        bool same;
+    } cases[] = {
+        {"same links", Reference(49, 1, {sub, p1}), Reference(49, 1, {sub, p1}), true},
+        {"other id", Reference(49, 1, {sub, p1}), Reference(49, 2, {sub, p1}), false},
+        {"other type", Reference(49, 1, {sub, p1}), Reference(48, 1, {sub, p1}), false},
+        {"other part", Reference(49, 1, {sub, p1}), Reference(49, 1, {sub, quoted}), false},
+        {"no links on either side", Reference(49, 1, {}), Reference(49, 1, {}), true},
+        {"unresolved, same path", RynkPMIReference(49, 1, RynkString("Gone.part;0;9:")),
+         RynkPMIReference(49, 1, RynkString("Gone.part;0;9:")), true},
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(reader->IsSameReference(c.a, c.b), c.same);
+    }
+    EXPECT_EQ(GetReferenceLinkNode(Reference(49, 1, {sub, p1}), -1), nullptr);
+    EXPECT_EQ(GetReferenceLinkNode(Reference(49, 1, {sub, p1}), 2), nullptr);
+    EXPECT_EQ(GetReferenceLinkNode(Reference(49, 1, {sub, p1}), 1), p1);
+}

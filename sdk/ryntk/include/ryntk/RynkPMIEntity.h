@@ -4,6 +4,7 @@
 
 #include "ryntk/RynkAttrib.h"
 #include "ryntk/RynkGeneralAttributes.h"
+#include "ryntk/RynkMaterial.h"
 #include "ryntk/RynkValidationValues.h"
 #include "ryntk/RynkReference.h"
 

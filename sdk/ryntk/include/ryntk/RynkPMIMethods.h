@@ -87,7 +87,10 @@ public:
     int numIntersectionReferences(int& count) const;                                                         \
     /* 1 for an index below the count; the references keep their path texts. */                             \
     int getIntersectionReference(int index, RynkPMIReference& first, RynkPMIReference& second, int& code,   \
-                                 int& origin) const;
+                                 int& origin) const;                                                         \
+    /* The references of leader `index` (RynkPMILeader::setLeaderReference); 0 when it has none. The second \
+       is left empty for a leader with one. */                                                               \
+    int getLeaderReference(int index, RynkPMIReference& first, RynkPMIReference& second) const;
 
 #define RYNK_PMI_METHODS_RynkPMIDatumFeatureSymbol                                                           \
     int addDatumTargetReference(int id, int cadType, const RynkString& path, int code);                      \
@@ -391,6 +394,46 @@ public:
         std::vector<double>& all = editField(510).reals;                                                     \
         all.insert(all.end(), value, value + 3);                                                             \
     }
+
+// The reference a leader points at, and a second one for a leader ending on an intersection (an empty
+// second reference sets none).
+#define RYNK_PMI_METHODS_RynkPMILeader                                                                       \
+    void setLeaderReference(const RynkPMIReference& first, const RynkPMIReference& second);
+
+// The cutting plane symbol a section derives from (an entity of that id and CAD type, held by the section),
+// its references one entry of each list per reference, and its crosshatch patterns (held references).
+#define RYNK_PMI_METHODS_RynkPMISection                                                                      \
+    int getDerivesFromCuttingPlaneSymbol(RynkPMICuttingPlaneSymbol*& symbol) const;                          \
+    void setDerivesFromCuttingPlaneSymbol(int id, int cadType);                                              \
+    int numComponentReferences(int& count) const;                                                            \
+    int getComponentReference(int index, int& id, RynkString& path) const;                                   \
+    void addComponentReference(int id, const RynkString& path);                                              \
+    int numCurveReferences(int& count) const;                                                                \
+    int getCurveReference(int index, int& id, int& type, RynkString& path) const;                           \
+    void addCurveReference(int id, int type, const RynkString& path);                                        \
+    /* 1 when the method is set; the pattern may be null. */                                                 \
+    int getCrosshatchMethod(int& method, RynkCrosshatchPattern*& pattern) const;                             \
+    void setCrosshatchMethod(int method, RynkCrosshatchPattern* pattern);                                    \
+    int getCrosshatchDefaultMaterialPattern(RynkCrosshatchPattern*& pattern) const;                          \
+    void setCrosshatchDefaultMaterialPattern(RynkCrosshatchPattern* pattern);                                \
+    int getCrosshatchParameters(double& spacing, double& angle) const;                                       \
+    void setCrosshatchParameters(double spacing, double angle);                                              \
+    /* The held patterns, for the file code. */                                                              \
+    RynkCrosshatchPattern* crosshatchPattern() const { return m_pattern.get(); }                             \
+    RynkCrosshatchPattern* defaultMaterialPattern() const { return m_defaultPattern.get(); }                 \
+                                                                                                             \
+private:                                                                                                     \
+    RynkHeld<RynkCrosshatchPattern> m_pattern, m_defaultPattern;                                             \
+    mutable RynkHeld<RynkPMICuttingPlaneSymbol> m_symbol;                                                    \
+                                                                                                             \
+public:
+
+// Planes: origin and normal each; reference axes per plane, in plane order.
+#define RYNK_PMI_METHODS_RynkPMISectionGroup                                                                 \
+    int getPlane(int index, double origin[3], double normal[3]) const;                                       \
+    void addPlane(const double origin[3], const double normal[3]);                                           \
+    int getPlaneReferenceAxis(int index, double axis[3]) const;                                              \
+    void addPlaneReferenceAxis(const double axis[3]);
 
 // Further bases of classes of the table (PMI_CLASS_MIXED, PMI_KIND_MIXED rows).
 #define RYNK_PMI_MIXINS_RynkPMIAnnotation , public RynkGeneralAttributes, public RynkValidationValues
