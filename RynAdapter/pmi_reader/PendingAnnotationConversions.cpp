@@ -41,17 +41,5 @@ Result RYNReader::ConvertReferenceGeometry(RynkPMIEntity*, GenericAttributeMap&,
     return Result();
 }
 
-// TODO(PMI references): the references of an annotation and its leaders.
-Result RYNReader::ConvertAnnotationReferences(RynkHierarchy*, RynkPMIEntity*, AssociationInfoMap&,
-                                              varnel60::Ann3DInstance*)
-{
-    return Result();
-}
-
-// TODO(PMI references): the DOV location forms; until then every entity location is a RYN one.
-bool RYNReader::UsesDOVLocation(RynkHierarchy*, const varnel_api::String&)
-{
-    return false;
-}
 
 } // namespace rynadapter

@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 
 struct gk_bcurve_sf_s;
@@ -259,6 +260,23 @@ public:
     varnel_api::Result ConvertAnnotationReferences(RynkHierarchy* node, RynkPMIEntity* entity,
                                                    AssociationInfoMap& associations, varnel60::Ann3DInstance* instance);
     bool UsesDOVLocation(RynkHierarchy* node, const varnel_api::String& kind);
+    // The LocatorRef made for the location in the view, else a new one under the parent (null without one).
+    varnel60::LocatorRef* FindOrCreateLocatorRef(varnel60::ProductRevisionView* view, varnel_api::Object* parent,
+                                                 const varnel_api::String& location);
+    // The reference targets the representation entity (one per LocatorRef) of the location, whose
+    // LocatorRef lies in the view's kernel body that holds the entity (else its first one).
+    void SetRepresentationEntityTarget(varnel60::GDEReference* reference, varnel60::ProductRevisionView* view,
+                                       const varnel_api::String& location, int entityType, int entityId);
+    static varnel_api::String ReferenceTypeName(int type);
+    // The instance group of a PMI container, made at its first request.
+    varnel_api::Result GetContainerGroup(varnel_api::Result& out, RynkPMIEntity* container,
+                                         varnel60::GDEInstanceGroup*& group);
+    // GDE references still waiting for their annotations or reference geometry at the end of the Read
+    // leave the document, each with a warning.
+    void RemoveUnansweredReferences(varnel_api::Result& out);
+    // The node holds reference geometry (an axis, plane, point or coordinate system) of that id.
+    bool IsReferenceGeometryId(RynkHierarchy* node, int id);
+    std::unordered_map<RynkHierarchy*, std::unordered_set<int>> ReferenceGeometryIds;
     // The fill converter of each annotation kind (pmi_reader/AnnotationKinds.def).
 #define RYN_FILL_PARAMS_MAD(C, D)                                                                            \
     RynkPMIEntity* entity, GenericAttributeMap& attributes, varnel60::C* annotation, varnel60::D* display

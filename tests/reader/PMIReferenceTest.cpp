@@ -111,7 +111,8 @@ TEST_F(PMIReferences, EachKindGetsItsLocationAndTheInstancesAlongThePath)
         {"part", Reference(55, 7, {sub, p1}), "#VARNEL(RYN-doc/part[@name='P1']/type[@name='RYN'])", {sub, p1}},
         {"levels above the first link", Reference(49, 1, {p1}), "#VARNEL(RYN-doc/part[@name='P1']/face[@ID='1'])",
          {sub, p1}},
-        {"no links", Reference(49, 9, {}), "#VARNEL(RYN-doc/part[@name='Top']/face[@ID='9'])", {top}},
+        // An assembly whose children are no parts has nothing that says its B-rep is not a kernel one.
+        {"no links", Reference(49, 9, {}), "#VARNEL(DOV-doc/part[@name='Top']/face[@DOV_ENTITY_ID='9'])", {top}},
         {"escaped name", Reference(48, 1, {sub, quoted}),
          "#VARNEL(RYN-doc/part[@name='O%27Brien']/edge[@ID='1'])", {sub, quoted}},
     };
