@@ -342,3 +342,97 @@ TEST_F(PMIReferences, TheSameReferenceAlongLinksOrPaths)
     EXPECT_EQ(GetReferenceLinkNode(Reference(49, 1, {sub, p1}), 2), nullptr);
     EXPECT_EQ(GetReferenceLinkNode(Reference(49, 1, {sub, p1}), 1), p1);
 }
+
+// Annotations and reference geometry are named inside the document: at once when converted, else once
+// they are; what no annotation answers by the end of the Read leaves the document.
+TEST_F(PMIReferences, AnnotationsAndReferenceGeometryAreNamedByTheirIdsOrWaitedFor)
+{
+    varnel60::Ann3DInstance* converted = document.AddAnn3DInstance();
+    reader->GDEInstancesByKey->Add(String("7_40_3"), converted);
+    varnel60::GDEReference* now = Convert(Reference(40, 3, {sub, p1}));
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(LocationOf(now), String("#") + converted->GetId());
+    varnel60::GDEReference* later = Convert(Reference(36, 4, {sub, p1}));
+    varnel60::GDEReference* never = Convert(Reference(34, 5, {sub, p1}));
+    ASSERT_TRUE(later && never);
+    EXPECT_EQ(later->GetEntityRef(), nullptr);
+    ASSERT_NE(reader->GDEReferencesByKey.Find(String("7_36_4")), nullptr);
+    EXPECT_EQ((*reader->GDEReferencesByKey.Find(String("7_36_4")))->Count(), 1u);
+
+    // Type 99 names reference geometry when the node holds a plane of that id, else an annotation.
+    auto* plane = RynkEntityFactory::createPMI(RynkPMIReferencePlane::classTypeID, p1);
+    plane->unref();
+    static_cast<RynkPMIEntity*>(plane)->setId(8);
+    varnel60::GDEReference* geometry = reader->ConvertPMIReference(nullptr, done, owner, p1, nullptr,
+                                                                  Reference(99, 8, {}), 11, 0);
+    ASSERT_NE(reader->SecondGDEReferencesByKey.Find(String("7_99_8")), nullptr);
+    EXPECT_EQ((**reader->SecondGDEReferencesByKey.Find(String("7_99_8")))[0], geometry);
+    reader->ConvertPMIReference(nullptr, done, owner, p1, nullptr, Reference(99, 9, {}), 11, 0);
+    EXPECT_NE(reader->GDEReferencesByKey.Find(String("7_99_9")), nullptr);
+
+    // The annotation of a later node answers; the rest goes at the end of the Read, with a warning each.
+    varnel60::Ann3DInstance* answer = document.AddAnn3DInstance();
+    for (varnel60::GDEReference* waiting : **reader->GDEReferencesByKey.Find(String("7_36_4")))
+        waiting->AddEntityRef()->SetLocationURI(String("#") + answer->GetId());
+    (*reader->GDEReferencesByKey.Find(String("7_36_4")))->Clear();
+    const std::size_t before = owner->NumberOfReferences();
+    varnel_api::Result out;
+    reader->RemoveUnansweredReferences(out);
+    EXPECT_TRUE(out.Ok());
+    EXPECT_EQ(out.NumberOfErrors(), 2u) << "the unknown symbol and the type-99 annotation";
+    EXPECT_EQ(owner->NumberOfReferences(), before - 2);
+    EXPECT_EQ(LocationOf(later), String("#") + answer->GetId());
+}
+
+TEST_F(PMIReferences, ContainersBecomeInstanceGroupsWhenSwitchedOn)
+{
+    auto* container = static_cast<RynkPMIFolder*>(RynkEntityFactory::createPMI(RynkPMIFolder::containerTypeID, p1));
+    container->unref();
+    container->setId(6);
+    container->setName(RynkString("Group A"));
+    EXPECT_EQ(Convert(Reference(100, 6, {sub, p1})), nullptr) << "containers switched off";
+    reader->PMIContainers = 1;
+    done.Clear();
+    varnel60::GDEReference* gde = Convert(Reference(100, 6, {sub, p1}));
+    ASSERT_NE(gde, nullptr);
+    varnel60::GDEInstanceGroup* group = nullptr;
+    varnel_api::Result out;
+    reader->GetContainerGroup(out, container, group);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetName().ToUTF8(), "Group A");
+    EXPECT_EQ(group->GetSubType().ToUTF8(), "RYNPMIContainer");
+    EXPECT_EQ(LocationOf(gde), String("#") + group->GetId());
+    EXPECT_EQ(Convert(Reference(100, 7, {sub, p1})), nullptr) << "no container of that id";
+}
+
+// A face of a part converted into kernel bodies is named through a representation entity of its view,
+// one per location text and view.
+TEST_F(PMIReferences, KernelBodyTargetsAreSharedRepresentationEntities)
+{
+    varnel60::ProductRevisionView* view = reader->InstanceGraph->AddPart();
+    auto* dov = new varnel60::Representation;
+    dov->SetName(String("DOVBrep"));
+    dov->SetFormat(varnel60::eRepresentationFormatTypeDOV);
+    auto* body = new varnel60::CompoundRep;
+    dov->AddCompoundRep(body);
+    view->AddRepresentation(dov);
+    reader->RegisterProductRevisionView(p1, view);
+    varnel60::GDEReference* first = Convert(Reference(49, 12, {sub, p1}));
+    varnel60::GDEReference* again = reader->ConvertPMIReference(nullptr, done, owner, top, nullptr,
+                                                               Reference(49, 12, {sub, p1}), 0, 0);
+    ASSERT_TRUE(first && again);
+    EXPECT_EQ(first->GetEntityRef(), nullptr) << "no LocatorRef of its own";
+    auto* entity = varnel60::RepresentationEntity::Cast(first->ResolveTargetURI());
+    ASSERT_NE(entity, nullptr);
+    EXPECT_EQ(again->ResolveTargetURI(), entity);
+    auto* locator = varnel60::LocatorRef::Cast(entity->ResolveEntityURI(0));
+    ASSERT_NE(locator, nullptr);
+    EXPECT_EQ(locator->GetOwner(), body) << "no body holds the face: the view's first body";
+    String text;
+    locator->GetLocationURI(text);
+    EXPECT_EQ(text.ToUTF8(), "#VARNEL(RYN-doc/face[@ID='12'])");
+    // A part reference keeps its location text.
+    done.Clear();
+    EXPECT_EQ(LocationOf(Convert(Reference(55, 7, {sub, p1}))).ToUTF8(),
+              "#VARNEL(RYN-doc/part[@name='P1']/type[@name='RYN'])");
+}
