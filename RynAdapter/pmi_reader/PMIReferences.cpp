@@ -99,12 +99,16 @@ RynkPMIEntity* FindContainer(RynkHierarchy* node, int id)
     return nullptr;
 }
 
-// A reference with links whose last one names no node is resolved against the node, then its parent.
+// A reference with links whose last one names no node is resolved against the node, then its parent. So
+// is one that has only its path text: taken as it is, it would name the annotation's own node.
 void PrepareReference(RynkPMIReference& reference, RynkHierarchy* node, const RynkReferenceMap* map)
 {
     int links = 0;
+    RynkString path;
     reference.numLinks(links);
-    if (links == 0 || reference.getLastLinkNode() || !node)
+    if (links == 0 && !(reference.getPath(path) && !path.isEmpty()))
+        return;
+    if (reference.getLastLinkNode() || !node)
         return;
     reference.resolve(node, map);
     if (!reference.getLastLinkNode() && node->getParent())
