@@ -307,8 +307,10 @@ Result RYNReader::ConvertNodePMI(Result& out, RynkHierarchy* node, varnel60::Pro
         return out;
     ReadAssociativeUpdateTypes(node, view);
     CurrentPMINode = node;
-    int count = 0;
-    node->numAttribs(RynkPMIGenericEntity::classTypeID, count);
+    // Taken in one pass over the node's attributes: fetching the i-th generic entity by its type walks
+    // the attributes before it.
+    int attributeCount = 0;
+    node->numAttribs(attributeCount);
     AssociationInfoMap associations;
     BuildAssociationMap(node, associations);
     varnel60::ConstructionGeometry* geometry = nullptr;
@@ -318,12 +320,12 @@ Result RYNReader::ConvertNodePMI(Result& out, RynkHierarchy* node, varnel60::Pro
     String nodeName;
     ToVARNELString(rynkNodeName, nodeName);
 
-    for (int i = 0; i < count; ++i)
+    for (int at = 0, i = -1; at < attributeCount; ++at)
     {
         RynkAttrib* attrib = nullptr;
-        if (!node->getAttrib(RynkPMIGenericEntity::classTypeID, i, attrib) || !attrib ||
-            !attrib->isOfSubType(RynkPMIGenericEntity::classTypeID))
+        if (!node->getAttrib(at, attrib) || !attrib || !attrib->isOfSubType(RynkPMIGenericEntity::classTypeID))
             continue;
+        ++i; // the entity's place among the node's generic entities
         auto* entity = static_cast<RynkPMIGenericEntity*>(attrib);
         int entityId = -1, cadType = 0;
         entity->getId(entityId);

@@ -11,6 +11,7 @@
 #include "varnel60/Schema.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -469,7 +470,8 @@ public:
     varnel_api::Map<varnel60::Ann3DInstance*, varnel_api::Array<varnel60::Ann3DInstance*>*>
         AnnotationInstanceLists;
     int ModelViewCount = 0;
-    IntArrayMap EmittedPMIIds;
+    // (kind of entity, id) of the identifiers given out.
+    std::set<std::pair<int, int>> EmittedPMIIds;
     varnel_api::Map<RynkCrosshatchPattern*, varnel60::CrosshatchPatternDefinition*> CrosshatchPatterns;
     varnel_api::Map<varnel_api::String, varnel60::MaterialSpecification*> MaterialSpecificationsByName;
     varnel_api::Map<RynkHierarchy*, varnel60::ProductRevisionView*> NodeViewMap;
