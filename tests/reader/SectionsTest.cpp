@@ -294,6 +294,9 @@ TEST(Sections, CurveReferencesIntoHiddenNodesAndLonePartsOfAssemblies)
         holder->addChild(inner);
         top->addChild(holder);
         top->addChild(ghost);
+        for (RynkHierarchy* held : {static_cast<RynkHierarchy*>(holder), static_cast<RynkHierarchy*>(inner),
+                                    static_cast<RynkHierarchy*>(ghost)})
+            held->unref();
         RynkProperty* mark = RynkEntityFactory::createProperty(RynkString("__PLM_PS_Hidden"), RynkString("1"), 0, 0);
         ghost->addProperty(mark);
         mark->unref();
