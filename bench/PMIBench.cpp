@@ -47,8 +47,10 @@ void AddNotes(RynkPart* part, int count, const std::string& other)
         note->addReference(face, 11, 0);
         note->addReference(own, 0, 0);
         note->addReference(across, 0, 0);
-        note->addLeader()->setLeaderReference(face, RynkPMIReference());
-        note->addLeader()->setLeaderReference(across, RynkPMIReference());
+        note->addLeader();
+        note->addLeader();
+        note->setLeaderReference(0, face);
+        note->setLeaderReference(1, across);
     }
 }
 

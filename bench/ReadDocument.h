@@ -1,11 +1,13 @@
 #pragma once
 // A Read request as a host sends it: the document read is handed to `use`, then deleted and everything
-// it held released again (the keep-alive list drained).
+// it held released again (the keep-alive list drained, the kernel bodies handed over deleted, as they
+// are the host's).
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/EntityKeepAliveList.h"
+#include "gelmorite/gk.h"
 #include "plugin/RYN.h"
 #include "support/HostRequest.h"
 
@@ -29,6 +31,9 @@ bool ReadThenRelease(varnel_adapter::RYN& adapter, const std::string& path,
             HostRequest release(varnel_adapter::OperationRelease);
             release.handles = varnel_api::CollectRunTimeHandles(*document);
             delete document;
+            for (const varnel_api::Handle& held : release.handles)
+                if (held.GetType() == varnel_api::String("DOV"))
+                    GK_ENTITY_delete(held.GetTag());
             if (!release.handles.IsEmpty())
                 adapter.Process(&release.data);
         }

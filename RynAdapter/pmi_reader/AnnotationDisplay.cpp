@@ -504,7 +504,8 @@ void RYNReader::ConvertLeaders(RynkPMIAnnotation* annotation, varnel60::Ann3DDis
         if (from->getTerminator(v))
             L->SetTerminator(Vector(v[0], v[1], v[2]) * f);
         RynkPMIReference first, second;
-        if (annotation->getLeaderReference(i, first, second))
+        int targets = 0;
+        if (annotation->getLeaderReference(i, targets, first, second))
         {
             varnel_api::Array<LeaderTracker>** known = AnnotationLeaders.Find(annotation);
             varnel_api::Array<LeaderTracker>* trackers =

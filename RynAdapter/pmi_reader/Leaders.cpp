@@ -97,13 +97,14 @@ void RYNReader::AttachLeaderReferences(RynkPMIEntity* entity, const RynkPMIRefer
     {
         varnel60::Ann3DLeader* leader = trackers[i].Leader;
         RynkPMIReference first, second;
-        if (!leader || !annotation->getLeaderReference(trackers[i].LeaderIndex, first, second))
+        int targets = 0;
+        if (!leader || !annotation->getLeaderReference(trackers[i].LeaderIndex, targets, first, second))
         {
             ++i;
             continue;
         }
         first.resolve(CurrentPMINode, nullptr);
-        const bool pair = !second.isEmpty();
+        const bool pair = targets > 1 && !second.isEmpty();
         if (pair)
             second.resolve(CurrentPMINode, nullptr);
         bool settled = false;

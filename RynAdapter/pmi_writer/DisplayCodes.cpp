@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/StringConversions.h"
+#include "pmi_writer/CodeTable.h"
 #include "pmi_writer/RYNPMIWriterNew.h"
 #include "ryntk/RynkPMIEntity.h"
 #include "varnel60/Schema.h"
@@ -25,22 +26,6 @@ int Component(double c)
     if (c >= 1)
         return 255;
     return static_cast<int>(c * 255 + 1e-5);
-}
-
-template <typename E> struct CodeRow
-{
-    const E& value;
-    int code;
-};
-template <typename E, std::size_t N> bool FindCode(const CodeRow<E> (&table)[N], const E& value, int& code)
-{
-    for (const CodeRow<E>& row : table)
-        if (row.value == value)
-        {
-            code = row.code;
-            return true;
-        }
-    return false;
 }
 
 const CodeRow<eAnn3DLineType> kLineTypes[] = {
@@ -67,17 +52,7 @@ const CodeRow<eAnn3DOutlineEnum> kOutlines[] = {
 };
 void ColourText(const Array<double>& values, char (&text)[RYNPMIWriterNew::kColourTextSize])
 {
-    double colour[4] = {0, 0, 0, 0};
-    for (std::size_t k = 0; k < 4 && k < values.Count(); ++k)
-        colour[k] = values[k];
-    RYNPMIWriterNew::FormatColour(colour, text);
-}
-
-// Normal 0, Thick 1, Thin 2: the host keeps the thickness as that number.
-int ThicknessCode(double thickness)
-{
-    const double code = std::round(thickness);
-    return code == 1 || code == 2 ? static_cast<int>(code) : 0;
+    RYNPMIWriterNew::FormatColour(values, 0.0, text);
 }
 } // namespace
 
@@ -151,6 +126,14 @@ void RYNPMIWriterNew::FormatColour(const double colour[4], char (&text)[kColourT
 {
     std::snprintf(text, sizeof text, "0x00%02x%02x%02x", Component(colour[2]), Component(colour[1]),
                   Component(colour[0]));
+}
+
+void RYNPMIWriterNew::FormatColour(const Array<double>& values, double fill, char (&text)[kColourTextSize])
+{
+    double colour[4] = {fill, fill, fill, fill};
+    for (std::size_t k = 0; k < 4 && k < values.Count(); ++k)
+        colour[k] = values[k];
+    FormatColour(colour, text);
 }
 
 bool RYNPMIWriterNew::GetLineTypeCode(eAnn3DLineType type, int& code)

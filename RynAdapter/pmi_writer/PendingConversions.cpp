@@ -14,12 +14,6 @@ using varnel_api::Result;
 #include "pmi_writer/PMIEntityKinds.def"
 #undef KIND
 
-// TODO(PMI export displays): texts, leaders, polylines and glyph sets of an annotation's display.
-Result RYNPMIWriterNew::ConvertDisplay(varnel60::Ann3DDisplay*, RynkPMIEntity*)
-{
-    return Result();
-}
-
 // TODO(PMI export sections): a model view's section as a section or section group.
 RynkPMIEntity* RYNPMIWriterNew::ConvertSection(varnel60::ProductView*)
 {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "pmi_writer/RYNPMIWriter.h"
+#include "pmi_writer/TextSegment.h"
 #include "ryntk/RynkReference.h"
 #include "varnel/Containers.h"
 #include "varnel/String.h"
@@ -14,6 +15,11 @@ class RynkPMIFolder;
 class RynkPMIModelView;
 class RynkPMIAnnotationOutline;
 class RynkPMIAnnotationOutlineStyle;
+class RynkPMIGlyph;
+class RynkPMIText;
+class RynkPMITextFormat;
+class RynkPMITextItem;
+class RynkPMITextStyle;
 
 namespace varnel_api
 {
@@ -24,6 +30,13 @@ namespace varnel60
 {
 class Annotation3D;
 class Ann3DDisplay;
+class Ann3DLeader;
+class Ann3DText;
+class Ann3DTextFormat;
+class Ann3DTextItem;
+class Ann3DTextStyle;
+class GeometryComposition;
+class Surface;
 class Ann3DGroup;
 class Ann3DInstance;
 class Ann3DInstanceGroup;
@@ -152,12 +165,46 @@ public:
     // Colours as the toolkit takes them: "0x00" and blue, green, red in two hex digits each.
     static constexpr std::size_t kColourTextSize = 16;
     static void FormatColour(const double colour[4], char (&text)[kColourTextSize]);
+    // Up to four values over `fill` for the components they do not give.
+    static void FormatColour(const varnel_api::Array<double>& values, double fill, char (&text)[kColourTextSize]);
     // Toolkit line style of a line type; false, and the code unchanged, for Unset or an unknown type.
     static bool GetLineTypeCode(varnel60::eAnn3DLineType type, int& code);
     // The code unchanged when nothing matches.
     static void GetOriginAnchorCode(varnel60::eAnn3DOriginAnchorEnum anchor, int& code);
     // -1 for Unset or an unknown kind.
     static int GetOutlineEnumCode(varnel60::eAnn3DOutlineEnum outline);
+
+    // Texts, their items and formats (Texts.cpp). On a pre-version-10 target every item is split into
+    // runs of characters and single symbols, one toolkit item each.
+    varnel_api::Result ConvertText(varnel60::Ann3DText* from, RynkPMIText* to);
+    varnel_api::Result ConvertTextFormat(varnel60::Ann3DTextFormat* from, RynkPMITextFormat* to);
+    varnel_api::Result ConvertTextItem(varnel60::Ann3DTextItem* from, RynkPMITextItem* to, int withContent);
+    varnel_api::Result AddTextItem(varnel60::Ann3DTextItem* from, RynkPMIText* to, int& itemCount);
+    varnel_api::Result ConvertTextSegments(varnel60::Ann3DTextItem* from, RynkPMIText* to, int& itemCount);
+    static void SplitTextSegments(const varnel_api::String& text, varnel_api::Array<TextSegment>& segments);
+    // Finite and within float range: what the toolkit's float fields can hold.
+    static bool FitsFloat(double value);
+
+    // Toolkit codes (TextCodes.cpp); false, and the code untouched, for Unset or a value without one.
+    static bool GetTextSymbolCode(varnel60::eAnn3DTextSymbol symbol, int& code);
+    static bool GetJustificationCode(varnel60::eTextJustificationType justification, int& code);
+    static bool GetLineWeldSymbolCode(varnel60::eAnn3DLineWeldSymbol symbol, int& code);
+    static bool GetLineWeldSupplementalSymbolCode(varnel60::eAnn3DLineWeldSupplementalSymbol symbol, int& code);
+    static bool GetLineWeldFinishSymbolCode(varnel60::eAnn3DLineWeldFinishSymbol symbol, int& code);
+    static bool GetUserValueDataTypeCode(varnel60::eUserValueDataType type, int& code);
+
+    // The display's shared text attributes, placement, unit, outline and format (DisplayAttributes.cpp).
+    varnel_api::Result ConvertDisplayAttributes(varnel60::Ann3DDisplay* display, RynkPMIAnnotation* entity);
+    // One toolkit leader with every setting the host leader has (Leaders.cpp).
+    varnel_api::Result ConvertLeader(varnel60::Ann3DLeader* leader, RynkPMIAnnotation* entity);
+
+    // Text drawn as geometry, as glyphs of glyph sets (GlyphSets.cpp). A character becomes a glyph once
+    // per glyph set and export. Warnings name characters whose values no float holds.
+    varnel_api::Result ConvertTextGeometry(const varnel_api::Array<varnel60::GeometryComposition*>& compositions,
+                                   RynkPMIAnnotation* entity, double unitsFactor, double textHeight);
+    bool GetGlyphSetId(const varnel_api::String& name, int& id);
+    int AddGlyphSetCharacter(int id, int character, RynkPMIGlyph* glyph);
+    bool GlyphSetHasCharacter(int id, int character) const;
 
     // The kinds' own values.
 #define KIND(C, Type, Counter, Format, Converter, Display)                                                   \
@@ -188,6 +235,21 @@ public:
 private:
     void ReadOptions();
     void ConvertStyleParts(varnel60::Ann3DOutlineStyle* from, RynkPMIAnnotationOutlineStyle* to);
+    // The attributes every text style shares; underline is passed since an item keeps its own as a text.
+    enum class StyleOf
+    {
+        Text,
+        Format,
+        Display
+    };
+    void ConvertTextStyle(varnel60::Ann3DTextStyle* from, RynkPMITextStyle* to, StyleOf kind,
+                          const varnel60::eTextUnderlineType& underline, varnel_api::Result& result);
+    // The display's triangle surfaces as one polygon glyph's data, placed in the display's frame.
+    void ConvertPolygonGlyph(const varnel_api::Array<varnel60::Surface*>& surfaces, RynkPMIAnnotation* entity,
+                             double unitsFactor, const varnel_api::Vector& O, const varnel_api::Vector& X,
+                             const varnel_api::Vector& Y, const varnel_api::Vector& Z, varnel_api::Result& result);
+    // The text through ToRynkPMIString; false (nothing set) when it is empty or refused.
+    bool ToToolkit(const varnel_api::String& text, RynkString& out);
     void ConvertCamera(varnel60::ViewControl* control, RynkPMIModelView* mv, double unitsFactor,
                        varnel_api::Result& result);
     void ConvertOccurrences(varnel60::ProductView* view, RynkPMIModelView* mv, varnel_api::Result& result);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "gelmorite/gk.h"
 #include "gelmorite/gk_test.h"
@@ -313,6 +315,79 @@ TEST(KernelRollback, GotoBringsTheMarkedModelBackAndForgetsLaterMarks)
     EXPECT_EQ(GK_MARK_goto(second), GK_ERR_bad_mark);
     ASSERT_EQ(GK_MARK_delete(first), GK_OK);
     EXPECT_TRUE(g_deltas.data.empty());
+}
+
+// Point sets are large: their points span many slot pages, and each point must keep its position and
+// owner through every use, a rollback, and deletion of whole pages.
+TEST(KernelRollback, LargePointBodiesKeepEveryPointThroughUseRollbackAndDeletion)
+{
+    ASSERT_EQ(GK_DELTA_register_callbacks(&kDeltas), GK_OK);
+    gk_session_start_o_t o = Options();
+    ASSERT_EQ(GK_SESSION_start(&o), GK_OK);
+    constexpr int kPoints = 10000;
+    auto position = [](int i) { return std::array<double, 3>{0.5 * i, -1.0 / (i + 1), 1e-9 * i}; };
+    gk_tag_t body = 0;
+    std::vector<gk_tag_t> points;
+    for (int i = 0; i < kPoints; ++i)
+    {
+        gk_tag_t point = 0;
+        const auto p = position(i);
+        ASSERT_EQ(GK_POINT_create(p[0], p[1], p[2], &point), GK_OK);
+        ASSERT_EQ(i == 0 ? GK_POINT_make_minimum_body(point, &body) : GK_PART_add_geoms(body, 1, &point), GK_OK);
+        points.push_back(point);
+    }
+    EXPECT_EQ(GK_PART_add_geoms(body, 1, &points[7]), GK_ERR_in_use);
+    // A free point taken whole by a generic call, then deleted.
+    gk_tag_t loose = 0;
+    ASSERT_EQ(GK_POINT_create(1, 1, 1, &loose), GK_OK);
+    ASSERT_EQ(GK_ENTITY_delete(loose), GK_OK);
+
+    auto expectBody = [&](const char* when)
+    {
+        SCOPED_TRACE(when);
+        gk_box_t box{};
+        ASSERT_EQ(GK_TOPOL_find_box(body, &box), GK_OK);
+        EXPECT_EQ(box.coord[0], 0.0);
+        EXPECT_EQ(box.coord[3], 0.5 * (kPoints - 1));
+        EXPECT_EQ(box.coord[1], -1.0);
+        int n = 0;
+        gk_tag_t* geoms = nullptr;
+        ASSERT_EQ(GK_PART_ask_geoms(body, &n, &geoms), GK_OK);
+        ASSERT_EQ(n, kPoints - 1);
+        for (int i = 1; i < kPoints; ++i)
+        {
+            gk_vector_t at{};
+            int cls = 0;
+            ASSERT_EQ(geoms[i - 1], points[i]);
+            ASSERT_EQ(GK_ENTITY_ask_class(points[i], &cls), GK_OK);
+            ASSERT_EQ(cls, GK_CLASS_point);
+            ASSERT_EQ(GK_POINT_ask(points[i], &at), GK_OK);
+            ASSERT_EQ(std::memcmp(at.coord, position(i).data(), sizeof at.coord), 0) << i;
+            ASSERT_EQ(GK_ENTITY_delete(points[i]), GK_ERR_in_use) << i;
+        }
+        GK_MEMORY_free(geoms);
+    };
+    expectBody("made");
+    gk_mark_t mark = 0;
+    ASSERT_EQ(GK_MARK_create(&mark), GK_OK);
+    ASSERT_EQ(GK_ENTITY_delete(body), GK_OK);
+    gk_logical_t alive = 1;
+    for (gk_tag_t t : {body, points[0], points[kPoints / 2], points.back(), loose})
+    {
+        ASSERT_EQ(GK_ENTITY_is(t, &alive), GK_OK);
+        EXPECT_FALSE(alive) << t;
+    }
+    EXPECT_EQ(GK_POINT_ask(points[3], nullptr), GK_ERR_bad_tag);
+    const gk_tag_t later = PointBody(7, 8, 9);
+    ASSERT_EQ(GK_MARK_goto(mark), GK_OK);
+    expectBody("rolled back");
+    ASSERT_EQ(GK_ENTITY_is(later, &alive), GK_OK);
+    EXPECT_FALSE(alive);
+    ASSERT_EQ(GK_MARK_delete(mark), GK_OK);
+    ASSERT_EQ(GK_ENTITY_delete(body), GK_OK);
+    const gk_tag_t after = PointBody(1, 2, 3);
+    ASSERT_EQ(GK_ENTITY_is(after, &alive), GK_OK);
+    EXPECT_TRUE(alive);
 }
 
 TEST(KernelRollback, CorruptDeltaIsRefusedAndTheModelStays)

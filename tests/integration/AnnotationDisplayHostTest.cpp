@@ -35,8 +35,9 @@ const char* const kModel = R"ryn(assembly "Top" id=1 units=2
       pmifield ArrowPlacement 0
       pmifield ArrowLength 4
       pmifield Reference "face 7"
-      pmifield ReferenceType 49
-      pmifield ReferenceId 7
+      pmifield TargetType 49
+      pmifield TargetId 7
+      pmifield TargetPath ""
     pmiend
     pmichild Leader
       pmifield Terminator 10,20,30

@@ -41,14 +41,17 @@ const char* const kModel = R"(assembly "Top" id=1 units=2
     pmifield IntersectionCode 0
     pmifield IntersectionOrigin 0
     pmichild Leader
-      pmifield ReferenceType 49
-      pmifield ReferenceId 12
+      pmifield TargetType 49
+      pmifield TargetId 12
+      pmifield TargetPath ""
     pmiend
     pmichild Leader
-      pmifield ReferenceType 49
-      pmifield ReferenceId 13
-      pmifield SecondReferenceType 48
-      pmifield SecondReferenceId 6
+      pmifield TargetType 49
+      pmifield TargetType 48
+      pmifield TargetId 13
+      pmifield TargetId 6
+      pmifield TargetPath ""
+      pmifield TargetPath ""
     pmiend
     pmi note name="N2" id=2 cad=40
     pmiref type=40 id=1 code=0

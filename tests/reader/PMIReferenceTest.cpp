@@ -275,11 +275,11 @@ TEST_F(PMIReferences, LeadersNamingTheirReferencesGetTheMatchingOnes)
     reader->CurrentPMINode = top;
     varnel60::Ann3DInstance* instance = document.AddAnn3DInstance();
     LeaderNote n(document, instance);
-    RynkPMILeader* single = n.note->addLeader();
-    RynkPMILeader* pair = n.note->addLeader();
+    n.note->addLeader();
+    n.note->addLeader();
     const RynkString path("Sub.asm;0;3:/P1.part;0;7:");
-    single->setLeaderReference(RynkPMIReference(49, 12, path), RynkPMIReference());
-    pair->setLeaderReference(RynkPMIReference(49, 12, path), RynkPMIReference(48, 5, path));
+    n.note->setLeaderReference(0, RynkPMIReference(49, 12, path));
+    n.note->setLeaderReference(1, RynkPMIReference(49, 12, path), RynkPMIReference(48, 5, path));
     auto* trackers = new Array<RYNReader::LeaderTracker>();
     trackers->Append(RYNReader::LeaderTracker(n.Leader(0), 0));
     trackers->Append(RYNReader::LeaderTracker(n.Leader(1), 1));

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "gelmorite/gk.h"
@@ -49,6 +51,24 @@ std::string dump(RynkHierarchy* root)
     return text.substr(text.find('\n'));
 }
 
+// Saves the hierarchy and loads it again, the text forms compared; null (a failure) when a step fails.
+RynkHierarchy* saveAndLoad(RynkHierarchy* root, const TempDir& dir, const std::string& name)
+{
+    std::string error;
+    if (!RynkFile::write(root, dir.path(), name, RynkFile::WriteOptions(), error))
+    {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+    RynkHierarchy* read = RynkFile::read(dir.file(name), error);
+    EXPECT_TRUE(read) << error;
+    if (read)
+    {
+        EXPECT_EQ(dump(read), dump(root));
+    }
+    return read;
+}
+
 std::string payload(const std::string& records)
 {
     raw_ryn::Node part;
@@ -83,11 +103,8 @@ TEST(Levels, ShapesPrimitiveSetsWireframeAndTessellationSurviveSaveAndLoad)
     Ref<RynkHierarchy> made(make(kLevels));
     ASSERT_TRUE(made);
     TempDir dir;
-    std::string error;
-    ASSERT_TRUE(RynkFile::write(made.get(), dir.path(), "l.ryn", RynkFile::WriteOptions(), error)) << error;
-    Ref<RynkHierarchy> read(RynkFile::read(dir.file("l.ryn"), error));
-    ASSERT_TRUE(read) << error;
-    EXPECT_EQ(dump(read.get()), dump(made.get()));
+    Ref<RynkHierarchy> read(saveAndLoad(made.get(), dir, "l.ryn"));
+    ASSERT_TRUE(read);
 
     auto* part = static_cast<RynkPart*>(read.get());
     EXPECT_EQ(part->numShapeLevels(), 3);
@@ -262,11 +279,8 @@ TEST(Levels, AssociationsAndTransmitBodiesSurviveSaveAndLoadAndApplyOnlyWhereThe
     EXPECT_EQ(part->addTransmitBody(plain.get(), none), 1);
 
     TempDir dir;
-    std::string error;
-    ASSERT_TRUE(RynkFile::write(made.get(), dir.path(), "a.ryn", RynkFile::WriteOptions(), error)) << error;
-    Ref<RynkHierarchy> read(RynkFile::read(dir.file("a.ryn"), error));
-    ASSERT_TRUE(read) << error;
-    EXPECT_EQ(dump(read.get()), dump(made.get()));
+    Ref<RynkHierarchy> read(saveAndLoad(made.get(), dir, "a.ryn"));
+    ASSERT_TRUE(read);
     auto* back = static_cast<RynkPart*>(read.get());
     ASSERT_EQ(back->numTessAssociations(), 1);
     RynkTessAssociations* associations = nullptr;
@@ -365,4 +379,60 @@ TEST(Levels, DamagedAssociationAndTransmitRecordsAreRefused)
         const std::string reason = refusal(c.records);
         EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
     }
+}
+
+// A file many times the save's chunk, with records that straddle chunks and bodies larger than one, reads
+// back byte for byte; a save that fails part-way leaves no file behind.
+TEST(Levels, LargeFilesSaveInChunksAndReadBackWhole)
+{
+    RynkEntityFactory::init(0, 0, nullptr);
+    {
+        Ref<RynkPart> part(RynkEntityFactory::createPart(RynkString("Big")));
+        std::vector<float> xyz(3 * 1031);
+        for (std::size_t k = 0; k < xyz.size(); ++k)
+            xyz[k] = static_cast<float>((k * 2654435761u) % 100003) * 0.01f;
+        for (int s = 0; s < 12; ++s)
+        {
+            Ref<RynkShape> shape(rynkCreateShape(s % 2 ? RynkTypeId::PointSet : RynkTypeId::TriStripSet));
+            for (int p = 0; p < 7 + s; ++p)
+                shape->addPrimitive(xyz.data() + p, 1031 - 3 * p);
+            part->addShape(s % 3, shape.get());
+        }
+        std::string large(3u << 20, '\0');
+        for (std::size_t k = 0; k < large.size(); ++k)
+            large[k] = static_cast<char>((k * 131) >> 7);
+        for (const std::string& bytes : {large, std::string("small"), large.substr(1000)})
+        {
+            Ref<RynkTransmitBody> body(new RynkTransmitBody(bytes));
+            int units = 0;
+            part->addTransmitBody(body.get(), units);
+        }
+        TempDir dir;
+        Ref<RynkHierarchy> read(saveAndLoad(part.get(), dir, "big.ryn"));
+        ASSERT_TRUE(read);
+        auto* back = static_cast<RynkPart*>(read.get());
+        ASSERT_EQ(back->numTransmitBodies(), 3);
+        for (int i = 0; i < 3; ++i)
+        {
+            RynkTransmitBody *got = nullptr, *sent = nullptr;
+            int units = 0;
+            back->getTransmitBody(i, got, units);
+            part->getTransmitBody(i, sent, units);
+            EXPECT_TRUE(got->bytes() == sent->bytes()) << "body " << i;
+        }
+
+        // A later part whose kernel bodies cannot be transmitted fails the save after the first part's
+        // records went out.
+        Ref<RynkAssembly> both(RynkEntityFactory::createAssembly("Both", 1, 1));
+        both->addChild(part.get());
+        Ref<RynkPart> broken(RynkEntityFactory::createPart(RynkString("Broken")));
+        const int stale = 0x7ffffff;
+        broken->addKernelBody(stale);
+        both->addChild(broken.get());
+        std::string error;
+        EXPECT_FALSE(RynkFile::write(both.get(), dir.path(), "both.ryn", RynkFile::WriteOptions(), error));
+        EXPECT_NE(error.find("could not transmit"), std::string::npos) << error;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "only big.ryn";
+    }
+    RynkEntityFactory::fini();
 }

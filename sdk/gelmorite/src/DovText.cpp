@@ -562,10 +562,10 @@ std::string BodyText(const std::vector<gk_tag_t>& bodies)
         for (gk_tag_t v : b->vertices)
         {
             index[v] = index.size();
-            Line(out, "VERTEX", FindEntity(FindEntity(v)->point)->position, 3);
+            Line(out, "VERTEX", State().model.entities.position(FindEntity(v)->point), 3);
         }
         for (gk_tag_t g : b->geoms)
-            Line(out, "POINT", FindEntity(g)->position, 3);
+            Line(out, "POINT", State().model.entities.position(g), 3);
         for (gk_tag_t t : b->edges)
         {
             const Entity* e = FindEntity(t);

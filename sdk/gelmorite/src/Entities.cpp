@@ -7,23 +7,163 @@
 namespace gelmorite
 {
 
+namespace
+{
+// A point that carries nothing a compact point cannot hold.
+bool IsPlainPoint(const Entity& e)
+{
+    return e.cls == GK_CLASS_point && !e.point && !e.bodyType && !e.curve && e.vertices.empty() && e.geoms.empty() &&
+           e.edges.empty() && e.faces.empty() && e.attribs.empty() && e.values.empty() && e.ints.empty() &&
+           e.texts.empty() && e.fields.empty();
+}
+} // namespace
+
+Entity* EntityTable::find(gk_tag_t tag) const
+{
+    Page* page = pageOf(tag);
+    if (!page)
+        return nullptr;
+    const std::size_t slot = slotOf(tag);
+    if (Entity* e = whole(page, slot))
+        return e;
+    CompactPoint* point = compact(page, slot);
+    if (!point)
+        return nullptr;
+    // Whoever asks for the entity may change any of it: the point becomes a whole entity.
+    auto e = std::make_unique<Entity>();
+    e->cls = GK_CLASS_point;
+    e->owner = point->owner;
+    std::memcpy(e->position, point->position, sizeof e->position);
+    point->live = false;
+    if (!page->entities)
+        page->entities = std::make_unique<std::unique_ptr<Entity>[]>(pageSize);
+    page->entities[slot] = std::move(e);
+    return page->entities[slot].get();
+}
+
 bool EntityTable::emplace(gk_tag_t tag, Entity entity)
 {
     if (tag <= 0 || tag > maxTag || count(tag))
         return false;
-    if (static_cast<std::size_t>(tag) >= m_slots.size())
-        m_slots.resize(std::max<std::size_t>(static_cast<std::size_t>(tag) + 1, 2 * m_slots.size()));
-    m_slots[static_cast<std::size_t>(tag)] = std::make_unique<Entity>(std::move(entity));
+    const std::size_t p = static_cast<std::size_t>(tag) >> pageBits;
+    if (p >= m_pages.size())
+        m_pages.resize(std::max(p + 1, 2 * m_pages.size()));
+    if (!m_pages[p])
+        m_pages[p] = std::make_unique<Page>();
+    if (p > m_newest)
+    {
+        if (m_pages[m_newest] && m_pages[m_newest]->live == 0)
+            m_pages[m_newest].reset();
+        m_newest = p;
+    }
+    Page& page = *m_pages[p];
+    const std::size_t slot = slotOf(tag);
+    if (IsPlainPoint(entity))
+    {
+        if (!page.points)
+            page.points = std::make_unique<CompactPoint[]>(pageSize);
+        CompactPoint& point = page.points[slot];
+        std::memcpy(point.position, entity.position, sizeof point.position);
+        point.owner = entity.owner;
+        point.live = true;
+    }
+    else
+    {
+        if (!page.entities)
+            page.entities = std::make_unique<std::unique_ptr<Entity>[]>(pageSize);
+        page.entities[slot] = std::make_unique<Entity>(std::move(entity));
+    }
+    ++page.live;
     ++m_count;
     return true;
 }
 
 void EntityTable::erase(gk_tag_t tag)
 {
-    if (!count(tag))
+    Page* page = pageOf(tag);
+    if (!page)
         return;
-    m_slots[static_cast<std::size_t>(tag)].reset();
+    const std::size_t slot = slotOf(tag);
+    if (whole(page, slot))
+        page->entities[slot].reset();
+    else if (CompactPoint* point = compact(page, slot))
+        point->live = false;
+    else
+        return;
     --m_count;
+    // The newest page goes on taking new tags: freeing it would make it again for the next one.
+    const std::size_t p = static_cast<std::size_t>(tag) >> pageBits;
+    if (--page->live == 0 && p != m_newest)
+        m_pages[p].reset();
+}
+
+EntityTable::Slot EntityTable::slot(gk_tag_t tag) const
+{
+    const Page* page = pageOf(tag);
+    if (!page)
+        return {};
+    if (Entity* e = whole(page, slotOf(tag)))
+        return {e, nullptr};
+    return {nullptr, compact(page, slotOf(tag))};
+}
+
+bool EntityTable::eraseCompactPoint(gk_tag_t tag)
+{
+    if (!slot(tag).point)
+        return false;
+    erase(tag);
+    return true;
+}
+
+int EntityTable::classOf(gk_tag_t tag) const
+{
+    const Slot s = slot(tag);
+    return s.whole ? s.whole->cls : s.point ? GK_CLASS_point : 0;
+}
+
+gk_tag_t EntityTable::ownerOf(gk_tag_t tag) const
+{
+    const Slot s = slot(tag);
+    return s.whole ? s.whole->owner : s.point ? s.point->owner : 0;
+}
+
+void EntityTable::setOwner(gk_tag_t tag, gk_tag_t owner)
+{
+    const Slot s = slot(tag);
+    if (s.whole || s.point)
+        (s.whole ? s.whole->owner : s.point->owner) = owner;
+}
+
+const double* EntityTable::position(gk_tag_t tag) const
+{
+    const Slot s = slot(tag);
+    if (s.whole)
+        return s.whole->cls == GK_CLASS_point ? s.whole->position : nullptr;
+    return s.point ? s.point->position : nullptr;
+}
+
+void EntityTable::const_iterator::skip()
+{
+    const std::size_t end = m_t->m_pages.size() << pageBits;
+    for (; m_i < end; ++m_i)
+    {
+        const Page* page = m_t->m_pages[m_i >> pageBits].get();
+        if (!page)
+        {
+            m_i |= pageSize - 1; // the whole page is empty
+            continue;
+        }
+        const std::size_t slot = m_i & (pageSize - 1);
+        if ((m_at = whole(page, slot)))
+            return;
+        if (const CompactPoint* point = compact(page, slot))
+        {
+            m_point.cls = GK_CLASS_point;
+            m_point.owner = point->owner;
+            std::memcpy(m_point.position, point->position, sizeof m_point.position);
+            return;
+        }
+    }
 }
 
 Entity* FindEntity(gk_tag_t tag)
@@ -75,7 +215,7 @@ gk_tag_t MakePointBody(gk_tag_t point)
     vertex.owner = bodyTag;
     vertex.point = point;
     const gk_tag_t vertexTag = AddEntity(vertex);
-    FindEntity(point)->owner = bodyTag;
+    State().model.entities.setOwner(point, bodyTag);
     FindEntity(bodyTag)->vertices.push_back(vertexTag);
     return bodyTag;
 }
@@ -91,6 +231,18 @@ gk_code_t Need(const char* function, gk_tag_t tag, int cls, Entity*& out)
     if (cls && e->cls != cls)
         return Fail(function, GK_ERR_wrong_class, "entity of another class", tag);
     out = e;
+    return GK_OK;
+}
+
+gk_code_t NeedPoint(const char* function, gk_tag_t tag)
+{
+    if (gk_code_t code = NeedSession(function))
+        return code;
+    const int cls = State().model.entities.classOf(tag);
+    if (!cls)
+        return Fail(function, GK_ERR_bad_tag, "not a live entity", tag);
+    if (cls != GK_CLASS_point)
+        return Fail(function, GK_ERR_wrong_class, "entity of another class", tag);
     return GK_OK;
 }
 
@@ -134,14 +286,21 @@ extern "C"
             return code;
         if (!is)
             return Fail("GK_ENTITY_is", GK_ERR_bad_argument, "no place for the answer");
-        *is = FindEntity(entity) ? 1 : 0;
+        *is = State().model.entities.count(entity) ? 1 : 0;
         return GK_OK;
     }
 
     gk_code_t GK_ENTITY_ask_class(gk_tag_t entity, int* entity_class)
     {
-        return Ask("GK_ENTITY_ask_class", entity, 0, entity_class,
-                   [](const Entity& e, int& out) { out = e.cls; });
+        if (gk_code_t code = NeedSession("GK_ENTITY_ask_class"))
+            return code;
+        const int cls = State().model.entities.classOf(entity);
+        if (!cls)
+            return Fail("GK_ENTITY_ask_class", GK_ERR_bad_tag, "not a live entity", entity);
+        if (!entity_class)
+            return Fail("GK_ENTITY_ask_class", GK_ERR_bad_argument, "no place for the answer");
+        *entity_class = cls;
+        return GK_OK;
     }
 
     gk_code_t GK_ENTITY_delete(gk_tag_t entity)
@@ -174,19 +333,21 @@ extern "C"
 
     gk_code_t GK_POINT_ask(gk_tag_t point, gk_vector_t* position)
     {
-        return Ask("GK_POINT_ask", point, GK_CLASS_point, position,
-                   [](const Entity& e, gk_vector_t& out)
-                   { std::memcpy(out.coord, e.position, sizeof out.coord); });
+        if (gk_code_t code = NeedPoint("GK_POINT_ask", point))
+            return code;
+        if (!position)
+            return Fail("GK_POINT_ask", GK_ERR_bad_argument, "no place for the answer");
+        std::memcpy(position->coord, State().model.entities.position(point), sizeof position->coord);
+        return GK_OK;
     }
 
     gk_code_t GK_POINT_make_minimum_body(gk_tag_t point, gk_tag_t* body)
     {
-        Entity* e = nullptr;
-        if (gk_code_t code = Need("GK_POINT_make_minimum_body", point, GK_CLASS_point, e))
+        if (gk_code_t code = NeedPoint("GK_POINT_make_minimum_body", point))
             return code;
         if (!body)
             return Fail("GK_POINT_make_minimum_body", GK_ERR_bad_argument, "no place for the answer");
-        if (e->owner)
+        if (State().model.entities.ownerOf(point))
             return Fail("GK_POINT_make_minimum_body", GK_ERR_in_use, "the point belongs to a body", point);
         *body = MakePointBody(point);
         return GK_OK;
@@ -200,25 +361,29 @@ extern "C"
         if (n_geoms < 0 || (n_geoms > 0 && !geoms))
             return Fail("GK_PART_add_geoms", GK_ERR_bad_argument, "bad geometry list");
         // Check all before changing any.
+        EntityTable& table = State().model.entities;
         for (int i = 0; i < n_geoms; ++i)
         {
-            Entity* g = FindEntity(geoms[i]);
-            if (!g)
+            const int cls = table.classOf(geoms[i]);
+            if (!cls)
                 return Fail("GK_PART_add_geoms", GK_ERR_bad_tag, "not a live entity", geoms[i]);
-            if (g->cls != GK_CLASS_point)
+            if (cls != GK_CLASS_point)
                 return Fail("GK_PART_add_geoms", GK_ERR_wrong_class, "only points can be added", geoms[i]);
-            if (g->owner)
+            if (table.ownerOf(geoms[i]))
                 return Fail("GK_PART_add_geoms", GK_ERR_in_use, "the geometry belongs to a body", geoms[i]);
         }
         // Repeats found by sorting: a pairwise search made a million points take minutes.
-        std::vector<gk_tag_t> sorted(geoms, geoms + n_geoms);
-        std::sort(sorted.begin(), sorted.end());
-        const auto repeated = std::adjacent_find(sorted.begin(), sorted.end());
-        if (repeated != sorted.end())
-            return Fail("GK_PART_add_geoms", GK_ERR_bad_argument, "geometry given twice", *repeated);
+        if (n_geoms > 1)
+        {
+            std::vector<gk_tag_t> sorted(geoms, geoms + n_geoms);
+            std::sort(sorted.begin(), sorted.end());
+            const auto repeated = std::adjacent_find(sorted.begin(), sorted.end());
+            if (repeated != sorted.end())
+                return Fail("GK_PART_add_geoms", GK_ERR_bad_argument, "geometry given twice", *repeated);
+        }
         for (int i = 0; i < n_geoms; ++i)
         {
-            FindEntity(geoms[i])->owner = body;
+            table.setOwner(geoms[i], body);
             b->geoms.push_back(geoms[i]);
         }
         return GK_OK;

@@ -40,33 +40,87 @@ struct Entity
     std::vector<AttribField> fields; // attributes
 };
 
-// Entities by tag, in a slot per tag: tags are handed out in order and never again, so a look-up is one
-// step whatever the model's size. A deleted entity leaves its slot empty.
+// Entities by tag. Tags are handed out in order and never again, so a look-up is one step whatever the
+// model's size. Slots come in pages of consecutive tags, and a page goes once every entity in it is
+// deleted: a long session costs what it holds, not every tag it ever gave out.
+//
+// A free point (a point entity with nothing but its position and owner) is kept compact in its page:
+// a point set of a million points is a million of these, not a million entities. Asking for the point
+// as an Entity turns it into a whole one first; the point accessors below never do.
 class EntityTable
 {
 public:
     // Tags beyond this are refused (a slot table of that size is the most a model may need).
     static constexpr gk_tag_t maxTag = 1 << 28;
 
-    Entity* find(gk_tag_t tag) const
-    {
-        return tag > 0 && static_cast<std::size_t>(tag) < m_slots.size() ? m_slots[static_cast<std::size_t>(tag)].get()
-                                                                         : nullptr;
-    }
-    bool count(gk_tag_t tag) const { return find(tag) != nullptr; }
+    Entity* find(gk_tag_t tag) const;
+    bool count(gk_tag_t tag) const { return classOf(tag) != 0; }
     const Entity& at(gk_tag_t tag) const { return *find(tag); }
     // False for a tag out of range or taken.
     bool emplace(gk_tag_t tag, Entity entity);
     void erase(gk_tag_t tag);
+    // Erases the tag only when it is a compact point.
+    bool eraseCompactPoint(gk_tag_t tag);
     std::size_t size() const { return m_count; }
 
+    // 0 when the tag is no live entity.
+    int classOf(gk_tag_t tag) const;
+    gk_tag_t ownerOf(gk_tag_t tag) const;
+    void setOwner(gk_tag_t tag, gk_tag_t owner);
+    // A live point's position; null for anything else.
+    const double* position(gk_tag_t tag) const;
+
+private:
+    static constexpr int pageBits = 12;
+    static constexpr std::size_t pageSize = std::size_t(1) << pageBits;
+    struct CompactPoint
+    {
+        double position[3];
+        gk_tag_t owner;
+        bool live;
+    };
+    struct Page
+    {
+        std::size_t live = 0;
+        std::unique_ptr<std::unique_ptr<Entity>[]> entities; // made with the page's first whole entity
+        std::unique_ptr<CompactPoint[]> points;               // made with its first compact point
+    };
+
+    // The tag's entity, whole or compact (both null when it is none).
+    struct Slot
+    {
+        Entity* whole = nullptr;
+        CompactPoint* point = nullptr;
+    };
+    Slot slot(gk_tag_t tag) const;
+
+    Page* pageOf(gk_tag_t tag) const
+    {
+        const std::size_t p = static_cast<std::size_t>(tag) >> pageBits;
+        return tag > 0 && p < m_pages.size() ? m_pages[p].get() : nullptr;
+    }
+    static std::size_t slotOf(gk_tag_t tag) { return static_cast<std::size_t>(tag) & (pageSize - 1); }
+    static Entity* whole(const Page* page, std::size_t slot)
+    {
+        return page->entities ? page->entities[slot].get() : nullptr;
+    }
+    static CompactPoint* compact(const Page* page, std::size_t slot)
+    {
+        return page->points && page->points[slot].live ? &page->points[slot] : nullptr;
+    }
+
+    std::vector<std::unique_ptr<Page>> m_pages;
+    std::size_t m_newest = 0; // the page of the highest tag taken
+    std::size_t m_count = 0;
+
+public:
     class const_iterator
     {
     public:
         const_iterator(const EntityTable& t, std::size_t i) : m_t(&t), m_i(i) { skip(); }
         std::pair<gk_tag_t, const Entity&> operator*() const
         {
-            return {static_cast<gk_tag_t>(m_i), *m_t->m_slots[m_i]};
+            return {static_cast<gk_tag_t>(m_i), m_at ? *m_at : m_point};
         }
         const_iterator& operator++()
         {
@@ -77,20 +131,14 @@ public:
         bool operator!=(const const_iterator& o) const { return m_i != o.m_i; }
 
     private:
-        void skip()
-        {
-            while (m_i < m_t->m_slots.size() && !m_t->m_slots[m_i])
-                ++m_i;
-        }
+        void skip();
         const EntityTable* m_t;
         std::size_t m_i;
+        const Entity* m_at = nullptr; // null on a compact point
+        Entity m_point;               // that point as an entity
     };
     const_iterator begin() const { return const_iterator(*this, 0); }
-    const_iterator end() const { return const_iterator(*this, m_slots.size()); }
-
-private:
-    std::vector<std::unique_ptr<Entity>> m_slots;
-    std::size_t m_count = 0;
+    const_iterator end() const { return const_iterator(*this, m_pages.size() << pageBits); }
 };
 
 struct Model
@@ -125,6 +173,8 @@ Entity* FindEntity(gk_tag_t tag);
 // 0 with the entity when the tag is live and of the class (any class for 0); otherwise the reported
 // failure.
 gk_code_t Need(const char* function, gk_tag_t tag, int cls, Entity*& out);
+// Need for a point, without making a compact point whole.
+gk_code_t NeedPoint(const char* function, gk_tag_t tag);
 gk_tag_t AddEntity(const Entity& entity);
 // Hands a tag list out as a kernel array.
 gk_code_t HandOut(const std::vector<gk_tag_t>& tags, int* count, gk_tag_t** out);

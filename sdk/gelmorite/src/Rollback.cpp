@@ -108,8 +108,7 @@ private:
 
 bool Refers(const Model& m, gk_tag_t tag, int cls)
 {
-    const Entity* e = m.entities.find(tag);
-    return e && e->cls == cls;
+    return m.entities.classOf(tag) == cls;
 }
 } // namespace
 

@@ -14,6 +14,9 @@ namespace gelmorite
 void DeleteEntity(gk_tag_t tag)
 {
     auto& entities = State().model.entities;
+    // A compact point owns nothing.
+    if (entities.eraseCompactPoint(tag))
+        return;
     Entity* found = entities.find(tag);
     if (!found)
         return;
@@ -299,8 +302,8 @@ extern "C"
         for (const auto* list : {&b->vertices, &b->geoms})
             for (gk_tag_t t : *list)
             {
-                const Entity* e = FindEntity(t);
-                Widen(out, (e->cls == GK_CLASS_vertex ? FindEntity(e->point) : e)->position);
+                const EntityTable& table = State().model.entities;
+                Widen(out, table.position(table.classOf(t) == GK_CLASS_vertex ? FindEntity(t)->point : t));
             }
         // Curved edges bulge between their vertices.
         for (gk_tag_t t : b->edges)

@@ -1,4 +1,6 @@
 #include "ryntk/RynkEntityFactory.h"
+#include "ryntk/RynkEnvironment.h"
+#include "ryntk/RynkPMIGlyph.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -275,6 +277,15 @@ RynkTexImageDescription* RynkEntityFactory::createTexImageDescription(const Rynk
 RynkCrosshatchPattern* RynkEntityFactory::createCrosshatchPattern(const RynkString& name)
 {
     return new RynkCrosshatchPattern(name);
+}
+
+RynkPMIGlyph* RynkEntityFactory::createGlyph(int type, int dimension)
+{
+    if (RynkEnvironment::callFails("createGlyph"))
+        return nullptr;
+    if (type == RynkPMIPolygonGlyph::classTypeID)
+        return dimension == 2 || dimension == 3 ? new RynkPMIPolygonGlyph(dimension) : nullptr;
+    return type == RynkPMIOutlineGlyph::classTypeID ? new RynkPMIOutlineGlyph : nullptr;
 }
 
 RynkEntityStack* RynkEntityFactory::createEntityStack()

@@ -48,9 +48,21 @@ constexpr int maxDepth = 1000;
 // Smallest possible node record body, to bound the node count by the data.
 constexpr std::size_t minNodeRecord = 4 + 2 + 1 + 4 + 4;
 
+// Where a writer's finished records go. A writer without one keeps every byte.
+class ByteSink
+{
+public:
+    virtual ~ByteSink() = default;
+    // False once the bytes cannot be taken; the writer then stops handing any over.
+    virtual bool put(const char* data, std::size_t size) = 0;
+};
+
 class Writer
 {
 public:
+    Writer() = default;
+    // Finished records go to the sink in chunks, so the writer holds about one record at a time.
+    explicit Writer(ByteSink* sink) : m_sink(sink) {}
     void u8(std::uint8_t v) { m_bytes.push_back(static_cast<char>(v)); }
     void u16(std::uint16_t v)
     {
@@ -93,17 +105,65 @@ public:
         m_recordStart = m_bytes.size();
         u32(0);
     }
-    void end()
+    void end() { endWith(0); }
+    // The record's last field, a u32 count and that many bytes, then its end. With a sink the bytes go
+    // to it as they are, not through the writer's buffer.
+    void endWithBytes(const std::string& bytes)
     {
-        std::uint32_t length = static_cast<std::uint32_t>(m_bytes.size() - m_recordStart - 4);
-        for (int i = 0; i < 4; ++i)
-            m_bytes[m_recordStart + i] = static_cast<char>(length >> (8 * i));
+        u32(static_cast<std::uint32_t>(bytes.size()));
+        if (!m_sink)
+        {
+            m_bytes += bytes;
+            end();
+            return;
+        }
+        endWith(bytes.size());
+        flush();
+        pass(bytes.data(), bytes.size());
     }
+    // Hands what is left to the sink; false when the sink failed at any point.
+    bool finish()
+    {
+        flush();
+        return m_ok;
+    }
+    // Every byte written, handed over or not.
+    std::uint64_t size() const { return m_passed + m_bytes.size(); }
     const std::string& bytes() const { return m_bytes; }
 
 private:
+    static constexpr std::size_t chunk = 1u << 18;
+
+    void endWith(std::size_t more)
+    {
+        std::uint32_t length = static_cast<std::uint32_t>(m_bytes.size() - m_recordStart - 4 + more);
+        for (int i = 0; i < 4; ++i)
+            m_bytes[m_recordStart + i] = static_cast<char>(length >> (8 * i));
+        if (m_sink && m_bytes.size() >= chunk)
+            flush();
+    }
+    void flush()
+    {
+        if (!m_sink)
+            return;
+        pass(m_bytes.data(), m_bytes.size());
+        // A large record leaves no large buffer behind.
+        if (m_bytes.capacity() > 4 * chunk)
+            std::string().swap(m_bytes);
+        else
+            m_bytes.clear();
+    }
+    void pass(const char* data, std::size_t size)
+    {
+        m_passed += size;
+        m_ok = m_ok && m_sink->put(data, size);
+    }
+
+    ByteSink* m_sink = nullptr;
     std::string m_bytes;
     std::size_t m_recordStart = 0;
+    std::uint64_t m_passed = 0;
+    bool m_ok = true;
 };
 
 // Reads from a bounded range; every read checks what is left, and a failed read sets a sticky flag.

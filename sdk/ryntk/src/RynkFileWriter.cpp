@@ -385,10 +385,10 @@ void writeTexImage(Writer& w, std::uint32_t node, const RynkTexImage* t)
     w.end();
 }
 
-using BodyTexts = std::map<const RynkHierarchy*, std::string>;
-
-void writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uint32_t i, bool singlePrecision,
-               const BodyTexts& bodies)
+// A part whose kernel bodies the kernel cannot write fails the file. Each part's bodies are transmitted
+// as the part is written, so one part's text is held at a time.
+bool writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uint32_t i, bool singlePrecision,
+               std::string& error)
 {
     const RynkHierarchy* node = file.nodes[i];
     bool external = file.external.count(node) != 0;
@@ -404,7 +404,7 @@ void writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uin
     if (external)
     {
         w.end();
-        return;
+        return true;
     }
     w.i32(RynkNodeAccess::rawId(node));
     int version = 0;
@@ -507,34 +507,26 @@ void writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uin
     }
     if (node->isOfType(RynkTypeId::Part) == 1)
     {
-        auto dov = bodies.find(node);
-        writePartGeometry(w, i, const_cast<RynkPart*>(static_cast<const RynkPart*>(node)),
-                          dov == bodies.end() ? std::string() : dov->second);
-        writePartLevels(w, i, static_cast<const RynkPart*>(node));
-        writePartAppearance(w, i, const_cast<RynkPart*>(static_cast<const RynkPart*>(node)));
+        auto* part = const_cast<RynkPart*>(static_cast<const RynkPart*>(node));
+        std::string dov;
+        if (!transmitKernelBodies(part, dov, error))
+            return false;
+        writePartGeometry(w, i, part, dov);
+        writePartLevels(w, i, part);
+        writePartAppearance(w, i, part);
     }
+    return true;
 }
 
-bool encode(const FilePlan& file, bool singlePrecision, std::string& payload, std::string& error)
+bool encode(const FilePlan& file, bool singlePrecision, Writer& w, std::string& error)
 {
-    // Kernel bodies first: a part whose bodies the kernel cannot write fails the file.
-    BodyTexts bodies;
-    for (const RynkHierarchy* node : file.nodes)
-        if (node->isOfType(RynkTypeId::Part) == 1 && !file.external.count(node))
-        {
-            std::string dov;
-            if (!transmitKernelBodies(static_cast<const RynkPart*>(node), dov, error))
-                return false;
-            if (!dov.empty())
-                bodies[node] = std::move(dov);
-        }
-    Writer w;
     w.begin(RecordHeader);
     w.u32(static_cast<std::uint32_t>(file.nodes.size()));
     w.end();
     PatternIndex patterns;
     for (std::uint32_t i = 0; i < file.nodes.size(); ++i)
-        writeNode(w, patterns, file, i, singlePrecision, bodies);
+        if (!writeNode(w, patterns, file, i, singlePrecision, error))
+            return false;
     for (std::uint32_t i = 0; i < file.nodes.size(); ++i)
     {
         const RynkHierarchy* node = file.nodes[i];
@@ -559,7 +551,6 @@ bool encode(const FilePlan& file, bool singlePrecision, std::string& payload, st
         w.end();
     }
     writeLayers(w, file);
-    payload = w.bytes();
     return true;
 }
 
@@ -647,32 +638,120 @@ private:
 // Chosen from file size against save time (FORMAT.md); any level reads back the same.
 constexpr int compressionLevel = 2;
 
-bool writeFile(const std::string& path, const std::string& payload, FileSet& made, std::string& error)
+// The record stream compressed into the file as it comes, behind a header filled in at the end: neither
+// the whole stream nor its compressed form is ever held.
+class CompressedFile : public ByteSink
 {
-    uLongf compressedSize = compressBound(static_cast<uLong>(payload.size()));
-    std::vector<unsigned char> compressed(compressedSize);
-    if (compress2(compressed.data(), &compressedSize, reinterpret_cast<const Bytef*>(payload.data()),
-                  static_cast<uLong>(payload.size()), compressionLevel) != Z_OK)
+public:
+    CompressedFile() { m_ok = deflateInit(&m_z, compressionLevel) == Z_OK; }
+    ~CompressedFile() override
     {
-        error = "cannot compress " + path;
+        deflateEnd(&m_z);
+        if (m_out)
+            std::fclose(m_out);
+    }
+
+    bool open(const std::string& path, FileSet& made, std::string& error)
+    {
+        if (!m_ok)
+        {
+            error = "cannot compress " + path;
+            return false;
+        }
+        m_out = made.create(path, error);
+        if (!m_out)
+            return false;
+        const unsigned char blank[headerSize] = {};
+        m_ok = std::fwrite(blank, 1, headerSize, m_out) == headerSize;
+        return true;
+    }
+
+    bool put(const char* data, std::size_t size) override
+    {
+        m_size += size;
+        if (m_size > maxPayload)
+            m_tooLarge = true;
+        while (m_ok && !m_tooLarge && size > 0)
+        {
+            const uInt piece = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
+            m_z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+            m_z.avail_in = piece;
+            deflateAll(Z_NO_FLUSH);
+            data += piece;
+            size -= piece;
+        }
+        return m_ok && !m_tooLarge;
+    }
+
+    bool tooLarge() const { return m_tooLarge; }
+
+    // Ends the stream, writes the header and closes the file.
+    bool close()
+    {
+        m_z.avail_in = 0;
+        if (m_ok)
+            deflateAll(Z_FINISH);
+        Writer header;
+        for (unsigned char b : magic)
+            header.u8(b);
+        header.u16(version);
+        header.u16(0);
+        header.u32(static_cast<std::uint32_t>(m_size));
+        header.u32(static_cast<std::uint32_t>(m_z.total_out));
+        m_ok = m_ok && std::fseek(m_out, 0, SEEK_SET) == 0 &&
+               std::fwrite(header.bytes().data(), 1, header.bytes().size(), m_out) == header.bytes().size();
+        m_ok = std::fclose(m_out) == 0 && m_ok;
+        m_out = nullptr;
+        return m_ok;
+    }
+
+private:
+    void deflateAll(int flush)
+    {
+        int status = Z_OK;
+        do
+        {
+            m_z.next_out = m_buffer.data();
+            m_z.avail_out = static_cast<uInt>(m_buffer.size());
+            status = deflate(&m_z, flush);
+            const std::size_t made = m_buffer.size() - m_z.avail_out;
+            if (status == Z_STREAM_ERROR || std::fwrite(m_buffer.data(), 1, made, m_out) != made)
+            {
+                m_ok = false;
+                return;
+            }
+        } while (m_z.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+    }
+
+    z_stream m_z{};
+    std::FILE* m_out = nullptr;
+    std::uint64_t m_size = 0;
+    bool m_ok = false;
+    bool m_tooLarge = false;
+    std::vector<unsigned char> m_buffer = std::vector<unsigned char>(1u << 16);
+};
+
+bool writeFile(const std::string& path, const FilePlan& file, bool singlePrecision, FileSet& made,
+               std::string& error)
+{
+    CompressedFile out;
+    if (!out.open(path, made, error))
+        return false;
+    Writer w(&out);
+    if (!encode(file, singlePrecision, w, error))
+        return false;
+    const bool written = w.finish();
+    if (out.tooLarge())
+    {
+        error = "the hierarchy of " + file.name + " is too large for one file";
         return false;
     }
-    Writer header;
-    for (unsigned char b : magic)
-        header.u8(b);
-    header.u16(version);
-    header.u16(0);
-    header.u32(static_cast<std::uint32_t>(payload.size()));
-    header.u32(static_cast<std::uint32_t>(compressedSize));
-    std::FILE* out = made.create(path, error);
-    if (!out)
-        return false;
-    bool ok = std::fwrite(header.bytes().data(), 1, header.bytes().size(), out) == header.bytes().size() &&
-              std::fwrite(compressed.data(), 1, compressedSize, out) == compressedSize;
-    ok = std::fclose(out) == 0 && ok;
-    if (!ok)
+    if (!written || !out.close())
+    {
         error = "cannot write " + path;
-    return ok;
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -705,16 +784,8 @@ bool RynkFile::write(RynkHierarchy* root, const std::string& directory, const st
         if (options.callback)
             options.callback(("Writing " + files[f].name).c_str(), static_cast<float>(f) / files.size(),
                              options.userData);
-        std::string payload;
-        if (!encode(files[f], options.singlePrecision, payload, error))
-            return false;
-        if (payload.size() > maxPayload)
-        {
-            error = "the hierarchy of " + files[f].name + " is too large for one file";
-            return false;
-        }
         if (!made.makeDirectories(dir, files[f].name, error) ||
-            !writeFile(dir + "/" + files[f].name, payload, made, error))
+            !writeFile(dir + "/" + files[f].name, files[f], options.singlePrecision, made, error))
             return false;
     }
     if (!made.commit(error))

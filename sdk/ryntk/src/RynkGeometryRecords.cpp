@@ -384,10 +384,7 @@ void writePartGeometry(Writer& w, std::uint32_t node, RynkPart* part, const std:
     {
         w.begin(RecordKernelBodies);
         w.u32(node);
-        w.u32(static_cast<std::uint32_t>(dov.size()));
-        for (char c : dov)
-            w.u8(static_cast<std::uint8_t>(c));
-        w.end();
+        w.endWithBytes(dov);
     }
 }
 

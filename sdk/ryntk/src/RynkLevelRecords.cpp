@@ -101,10 +101,7 @@ void writeTransmitBodies(Writer& w, std::uint32_t node, const RynkPart* part)
         w.begin(RecordTransmitBody);
         w.u32(node);
         w.i32(units);
-        w.u32(static_cast<std::uint32_t>(body->bytes().size()));
-        for (char c : body->bytes())
-            w.u8(static_cast<std::uint8_t>(c));
-        w.end();
+        w.endWithBytes(body->bytes());
     }
 }
 

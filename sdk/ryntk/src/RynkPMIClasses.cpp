@@ -203,10 +203,106 @@ int RynkPMIVisualEntity::getVisualTextData(int index, RynkString& text, double p
 
 int RynkPMIVisualEntity::addVisualTextData(const RynkString& text, const double position[3])
 {
+    const double box[6] = {position[0], position[1], position[2], 0.0, 0.0, 0.0};
+    return addVisualTextData(text, box, 0, 0.0, 0);
+}
+
+int RynkPMIVisualEntity::addVisualTextData(const RynkString& text, const double box[6], int glyphSet, double scale,
+                                           int flag)
+{
     addVisualText(text);
-    // Three values per text, beside the texts.
+    // Every text has an entry in each list, so that one index reads them all.
     FieldValue& positions = editField(6);
-    positions.reals.insert(positions.reals.end(), position, position + 3);
+    positions.reals.insert(positions.reals.end(), box, box + 3);
+    FieldValue& boxes = editField(1420);
+    boxes.reals.insert(boxes.reals.end(), box, box + 6);
+    addVisualTextGlyphSet(glyphSet);
+    addVisualTextScale(scale);
+    addVisualTextFlag(flag);
+    addVisualTextHasColour(0);
+    FieldValue& colours = editField(1425);
+    colours.reals.insert(colours.reals.end(), 4, 0.0);
+    return 1;
+}
+
+int RynkPMIVisualEntity::addVisualTextData(const RynkString& text, const double box[6], int glyphSet, double scale,
+                                           int flag, double r, double g, double b, double a)
+{
+    addVisualTextData(text, box, glyphSet, scale, flag);
+    editField(1424).ints.back() = 1;
+    std::vector<double>& colours = editField(1425).reals;
+    const double colour[4] = {r, g, b, a};
+    std::copy(colour, colour + 4, colours.end() - 4);
+    return 1;
+}
+
+int RynkPMIVisualEntity::getVisualTextGlyphData(int index, double box[6], int& glyphSet, double& scale, int& flag,
+                                                int& hasColour, double colour[4]) const
+{
+    int texts = 0, boxCount = 0, colourCount = 0;
+    const double *boxes = nullptr, *colours = nullptr;
+    numVisualText(texts);
+    if (index < 0 || index >= texts || !getVisualTextBoxes(boxCount, boxes) || boxCount < 6 * (index + 1) ||
+        !getVisualTextColours(colourCount, colours) || colourCount < 4 * (index + 1))
+        return 0;
+    int set = 0, f = 0, c = 0;
+    double sc = 0.0;
+    if (!getVisualTextGlyphSet(index, set) || !getVisualTextScale(index, sc) || !getVisualTextFlag(index, f) ||
+        !getVisualTextHasColour(index, c))
+        return 0;
+    std::copy(boxes + 6 * index, boxes + 6 * index + 6, box);
+    glyphSet = set;
+    scale = sc;
+    flag = f;
+    hasColour = c;
+    if (c)
+        std::copy(colours + 4 * index, colours + 4 * index + 4, colour);
+    return 1;
+}
+
+int RynkPMIVisualEntity::setVisualPolylines(int dimension, int endCount, int groupCount, const int* ends,
+                                            const int* groups, const double* points, const int* widths,
+                                            const int* styles, int colourComponents, const double* colours)
+{
+    if (RynkEnvironment::callFails("setVisualPolylines") ||
+        !setVisualPolylineData(dimension, endCount, groupCount, ends, groups, points, 0, nullptr))
+        return 0;
+    const int polylines = endCount > 1 ? endCount - 1 : 0;
+    if (widths)
+        setVisualPolylineWidths(polylines, widths);
+    if (styles)
+        setVisualPolylineStyles(polylines, styles);
+    if (colours && (colourComponents == 3 || colourComponents == 4))
+    {
+        setVisualPolylineColourComponents(colourComponents);
+        setVisualPolylineColours(polylines * colourComponents, colours);
+    }
+    return 1;
+}
+
+int RynkPMIVisualEntity::setVisualPolygonData(int dimension, int runCount, int offsetCount, int indexCount,
+                                              const int* runs, const int* offsets, const int* indices, int hasColours,
+                                              int hasNormals, int hasTexture, const float* vertices,
+                                              const float* colours, const float* normals, const float* texture)
+{
+    if (RynkEnvironment::callFails("setVisualPolygonData") || dimension < 1 || runCount < 0 || offsetCount < 0 ||
+        indexCount < 0 || (runCount && !runs) || (offsetCount && !offsets) || (indexCount && !indices) ||
+        (indexCount && !vertices))
+        return 0;
+    const auto reals = [indexCount](const float* values, int per) {
+        return std::vector<double>(values, values + (values ? static_cast<std::size_t>(indexCount) * per : 0));
+    };
+    setPolygonDimension(dimension);
+    setPolygonRuns(runCount, runs);
+    setPolygonOffsets(offsetCount, offsets);
+    setPolygonIndices(indexCount, indices);
+    editField(1434).reals = reals(vertices, dimension);
+    if (hasColours)
+        editField(1435).reals = reals(colours, 3);
+    if (hasNormals)
+        editField(1436).reals = reals(normals, 3);
+    if (hasTexture)
+        editField(1437).reals = reals(texture, 2);
     return 1;
 }
 
@@ -337,6 +433,86 @@ int RynkPMIAnnotation::getIntersectionReference(int index, RynkPMIReference& fir
     second = RynkPMIReference(type, id, path);
     getIntersectionCode(index, code);
     getIntersectionOrigin(index, origin);
+    return 1;
+}
+
+namespace
+{
+RynkPMILeader* LeaderAt(const RynkPMIAnnotation& annotation, int index)
+{
+    RynkPMILeader* leader = nullptr;
+    return annotation.getLeader(index, leader) ? leader : nullptr;
+}
+
+void AddTarget(RynkPMILeader* leader, const RynkPMIReference& target)
+{
+    int type = -1, id = -1;
+    RynkString path;
+    target.getEntityType(type);
+    target.getEntityId(id);
+    target.getPath(path);
+    leader->addTargetType(type);
+    leader->addTargetId(id);
+    leader->addTargetPath(path);
+}
+} // namespace
+
+int RynkPMIAnnotation::setLeadertParm(int index, double t)
+{
+    RynkPMILeader* leader = LeaderAt(*this, index);
+    return leader ? leader->setTParm(t) : 0;
+}
+
+int RynkPMIAnnotation::setLeaderuvParm(int index, double u, double v)
+{
+    RynkPMILeader* leader = LeaderAt(*this, index);
+    if (!leader)
+        return 0;
+    const double uv[2] = {u, v};
+    leader->setUvParms(2, uv);
+    return 1;
+}
+
+int RynkPMIAnnotation::setLeaderReference(int index, const RynkPMIReference& target)
+{
+    RynkPMILeader* leader = LeaderAt(*this, index);
+    if (!leader || RynkEnvironment::callFails("setLeaderReference"))
+        return 0;
+    for (int field : {1414, 1415, 1416})
+        leader->setFieldValue(field, FieldValue());
+    AddTarget(leader, target);
+    return 1;
+}
+
+int RynkPMIAnnotation::setLeaderReference(int index, const RynkPMIReference& first, const RynkPMIReference& second)
+{
+    if (!setLeaderReference(index, first))
+        return 0;
+    AddTarget(LeaderAt(*this, index), second);
+    return 1;
+}
+
+int RynkPMIAnnotation::getLeaderReference(int index, int& count, RynkPMIReference& first,
+                                          RynkPMIReference& second) const
+{
+    const RynkPMILeader* leader = LeaderAt(*this, index);
+    int types = 0, ids = 0, paths = 0;
+    if (!leader || !leader->numTargetType(types) || !leader->numTargetId(ids) || !leader->numTargetPath(paths))
+        return 0;
+    const int n = std::min(types, std::min(ids, paths));
+    if (n < 1)
+        return 0;
+    RynkPMIReference* out[2] = {&first, &second};
+    for (int k = 0; k < n && k < 2; ++k)
+    {
+        int type = -1, id = -1;
+        RynkString path;
+        leader->getTargetType(k, type);
+        leader->getTargetId(k, id);
+        leader->getTargetPath(k, path);
+        *out[k] = RynkPMIReference(type, id, path);
+    }
+    count = n < 2 ? n : 2;
     return 1;
 }
 
@@ -490,49 +666,6 @@ RynkPMIEntity* RynkEntityFactory::createPMI(int type, RynkHierarchy* target)
     if (entity && target)
         target->addAttrib(entity);
     return entity;
-}
-
-void RynkPMILeader::setLeaderReference(const RynkPMIReference& first, const RynkPMIReference& second)
-{
-    int type = -1, id = -1;
-    RynkString path;
-    first.getEntityType(type);
-    first.getEntityId(id);
-    first.getPath(path);
-    setReferenceType(type);
-    setReferenceId(id);
-    setReferencePath(path);
-    if (second.isEmpty())
-        return;
-    path = RynkString();
-    second.getEntityType(type);
-    second.getEntityId(id);
-    second.getPath(path);
-    setSecondReferenceType(type);
-    setSecondReferenceId(id);
-    setSecondReferencePath(path);
-}
-
-int RynkPMIAnnotation::getLeaderReference(int index, RynkPMIReference& first, RynkPMIReference& second) const
-{
-    RynkPMILeader* leader = nullptr;
-    int type = -1, id = -1;
-    RynkString path;
-    if (!getLeader(index, leader) || !leader || !leader->getReferenceType(type))
-        return 0;
-    leader->getReferenceId(id);
-    leader->getReferencePath(path);
-    first = RynkPMIReference(type, id, path);
-    second = RynkPMIReference();
-    type = id = -1;
-    path = RynkString();
-    if (leader->getSecondReferenceType(type))
-    {
-        leader->getSecondReferenceId(id);
-        leader->getSecondReferencePath(path);
-        second = RynkPMIReference(type, id, path);
-    }
-    return 1;
 }
 
 int RynkPMISection::getDerivesFromCuttingPlaneSymbol(RynkPMICuttingPlaneSymbol*& symbol) const

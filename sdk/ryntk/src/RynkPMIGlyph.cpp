@@ -48,6 +48,60 @@ void RynkPMIPolygonGlyph::setOutline(int valuesPerPoint, const std::vector<int>&
     m_values = values;
 }
 
+int RynkPMIPolygonGlyph::addPrimitive(int type, int vertexCount, const float* values)
+{
+    if (type < 0 || type > 2 || vertexCount < 1 || !values)
+        return 0;
+    m_types.push_back(type);
+    m_offsets.push_back(m_offsets.back() + vertexCount);
+    m_vertices.insert(m_vertices.end(), values, values + static_cast<std::size_t>(vertexCount) * m_dimension);
+    return 1;
+}
+
+int RynkPMIPolygonGlyph::getInternals(int& dimension, int& runCount, int& offsetCount, int& indexCount, int*& runs,
+                                      int*& offsets, int*& indices, float*& vertices, float*& colours,
+                                      float*& normals, float*& texture) const
+{
+    if (m_types.empty())
+        return 0;
+    std::vector<int> allRuns, allIndices(static_cast<std::size_t>(m_offsets.back()));
+    for (std::size_t k = 0; k < m_types.size(); ++k)
+        if (!allRuns.empty() && allRuns.back() == m_types[k])
+            allRuns[allRuns.size() - 2] = static_cast<int>(k) + 1;
+        else
+            allRuns.insert(allRuns.end(), {static_cast<int>(k) + 1, m_types[k]});
+    for (std::size_t k = 0; k < allIndices.size(); ++k)
+        allIndices[k] = static_cast<int>(k);
+    dimension = m_dimension;
+    runCount = static_cast<int>(allRuns.size());
+    offsetCount = static_cast<int>(m_offsets.size());
+    indexCount = static_cast<int>(allIndices.size());
+    runs = CopyOut(allRuns.data(), allRuns.size());
+    offsets = CopyOut(m_offsets.data(), m_offsets.size());
+    indices = CopyOut(allIndices.data(), allIndices.size());
+    vertices = CopyOut(m_vertices.data(), m_vertices.size());
+    colours = normals = texture = nullptr;
+    return 1;
+}
+
+int RynkPMIOutlineGlyph::addOutlineLoop(int filled, int contourCount, const int* contourFlags,
+                                        const int* contourStarts, int pointCount, const double* points)
+{
+    if (contourCount != 1 || !contourFlags || !contourStarts || contourStarts[0] != 0 || pointCount < 1 || !points)
+        return 0;
+    m_loops.push_back(Loop{filled, std::vector<double>(points, points + 2 * static_cast<std::size_t>(pointCount))});
+    return 1;
+}
+
+int RynkPMIOutlineGlyph::getOutlineLoop(int index, int& filled, std::vector<double>& points) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_loops.size())
+        return 0;
+    filled = m_loops[static_cast<std::size_t>(index)].filled;
+    points = m_loops[static_cast<std::size_t>(index)].points;
+    return 1;
+}
+
 int RynkPMIGlyphSetTable::numGlyphSets(int& count, int*& ids)
 {
     std::vector<int> all;

@@ -21,6 +21,7 @@ class RynkLayerManager;
 class RynkMaterial;
 class RynkPart;
 class RynkPMIEntity;
+class RynkPMIGlyph;
 class RynkProperty;
 class RynkReferenceMap;
 class RynkTessParams;
@@ -104,6 +105,9 @@ public:
     static RynkTexImageDescription* createTexImageDescription();
     static RynkTexImageDescription* createTexImageDescription(const RynkString& location);
     static RynkCrosshatchPattern* createCrosshatchPattern(const RynkString& name);
+    // A glyph of type RynkPMIPolygonGlyph::classTypeID (dimension values per vertex) or
+    // RynkPMIOutlineGlyph::classTypeID, held once for the caller; null for another type.
+    static RynkPMIGlyph* createGlyph(int type, int dimension);
     static RynkEntityStack* createEntityStack();
     // An empty list with room for `reserve` entities.
     static RynkEntityList* createEntityList(int reserve);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ryntk/RynkAttrib.h"
+#include "ryntk/RynkEnvironment.h"
 #include "ryntk/RynkGeneralAttributes.h"
 #include "ryntk/RynkMaterial.h"
 #include "ryntk/RynkValidationValues.h"
@@ -126,28 +127,30 @@ private:
     std::vector<RynkPMIGenericEntity*> m_members;
 };
 
-// The PMI classes of the table (RynkPMIClasses.def) and their accessors.
+// The PMI classes of the table (RynkPMIClasses.def) and their accessors. A field setter answers 1, or 0
+// (and sets nothing) when the test switch makes "set<Name>" fail.
+#define RYNK_PMI_SET(Name, Store) (RynkEnvironment::callFails("set" #Name) ? 0 : ((Store), 1))
 #define RYNK_PMI_FIELD_Int(No, Name)                                                                         \
     int get##Name(int& value) const                                                                          \
     {                                                                                                        \
         const FieldValue* f = field(No);                                                                     \
         return f && !f->ints.empty() ? (value = f->ints[0], 1) : 0;                                          \
     }                                                                                                        \
-    void set##Name(int value) { editField(No).ints.assign(1, value); }
+    int set##Name(int value) { return RYNK_PMI_SET(Name, editField(No).ints.assign(1, value)); }
 #define RYNK_PMI_FIELD_Real(No, Name)                                                                        \
     int get##Name(double& value) const                                                                       \
     {                                                                                                        \
         const FieldValue* f = field(No);                                                                     \
         return f && !f->reals.empty() ? (value = f->reals[0], 1) : 0;                                        \
     }                                                                                                        \
-    void set##Name(double value) { editField(No).reals.assign(1, value); }
+    int set##Name(double value) { return RYNK_PMI_SET(Name, editField(No).reals.assign(1, value)); }
 #define RYNK_PMI_FIELD_Text(No, Name)                                                                        \
     int get##Name(RynkString& value) const                                                                   \
     {                                                                                                        \
         const FieldValue* f = field(No);                                                                     \
         return f && !f->texts.empty() ? (value = f->texts[0], 1) : 0;                                        \
     }                                                                                                        \
-    void set##Name(const RynkString& value) { editField(No).texts.assign(1, value); }
+    int set##Name(const RynkString& value) { return RYNK_PMI_SET(Name, editField(No).texts.assign(1, value)); }
 #define RYNK_PMI_FIELD_Vector(No, Name)                                                                      \
     int get##Name(double value[3]) const                                                                     \
     {                                                                                                        \
@@ -158,7 +161,10 @@ private:
             value[k] = f->reals[static_cast<std::size_t>(k)];                                                \
         return 1;                                                                                            \
     }                                                                                                        \
-    void set##Name(const double value[3]) { editField(No).reals.assign(value, value + 3); }
+    int set##Name(const double value[3])                                                                     \
+    {                                                                                                        \
+        return RYNK_PMI_SET(Name, editField(No).reals.assign(value, value + 3));                             \
+    }
 #define RYNK_PMI_LIST_OF(No, Name, Type, Member)                                                             \
     int num##Name(int& count) const                                                                          \
     {                                                                                                        \

@@ -17,11 +17,20 @@ protected:
 };
 
 // A glyph kept as strokes: point values (`valuesPerPoint` per point) and where each stroke starts.
+// It also keeps filled primitives (triangles 0, strips 1, fans 2) of `dimension` values per vertex.
 class RynkPMIPolygonGlyph : public RynkPMIGlyph
 {
     RYNK_ENTITY_TYPE(RynkPMIPolygonGlyph, RynkPMIGlyph, RynkTypeId::PMIPolygonGlyph)
 public:
-    RynkPMIPolygonGlyph() = default;
+    explicit RynkPMIPolygonGlyph(int dimension = 2) : m_dimension(dimension) {}
+
+    // 0 for a type outside 0-2, no vertices or no values.
+    int addPrimitive(int type, int vertexCount, const float* values);
+    // The primitives as visual polygon data take them: (end, kind) runs, primitive offsets into the
+    // indices, one index per vertex, the vertices; colours, normals and texture values are never held
+    // (null). Buffers from allocateMemory, freed by the caller with deleteMemory. 0 without primitives.
+    int getInternals(int& dimension, int& runCount, int& offsetCount, int& indexCount, int*& runs, int*& offsets,
+                     int*& indices, float*& vertices, float*& colours, float*& normals, float*& texture) const;
 
     // The strokes: n stroke starts plus the end (n + 1 entries, counted in points) and the values, both in
     // buffers from RynkEntityFactory::allocateMemory that the caller frees with deleteMemory. Returns 1.
@@ -35,6 +44,35 @@ private:
     int m_valuesPerPoint = 2;
     std::vector<int> m_starts{0};
     std::vector<float> m_values;
+    int m_dimension;
+    std::vector<int> m_types;
+    std::vector<int> m_offsets{0};
+    std::vector<float> m_vertices;
+};
+
+// A glyph kept as closed loops of 2D points, each loop filled or not.
+class RynkPMIOutlineGlyph : public RynkPMIGlyph
+{
+    RYNK_ENTITY_TYPE(RynkPMIOutlineGlyph, RynkPMIGlyph, RynkTypeId::PMIOutlineGlyph)
+public:
+    RynkPMIOutlineGlyph() = default;
+
+    // One loop of pointCount (x, y) doubles; the full toolkit's contour flags and starts describe a single
+    // contour here and are only checked. 0 without points.
+    int addOutlineLoop(int filled, int contourCount, const int* contourFlags, const int* contourStarts,
+                       int pointCount, const double* points);
+    int numOutlineLoops() const { return static_cast<int>(m_loops.size()); }
+    // 0 for an index out of range.
+    int getOutlineLoop(int index, int& filled, std::vector<double>& points) const;
+
+private:
+    ~RynkPMIOutlineGlyph() override = default;
+    struct Loop
+    {
+        int filled;
+        std::vector<double> points;
+    };
+    std::vector<Loop> m_loops;
 };
 
 // The process's glyph sets, by id (negative; 0 or above names none).

@@ -30,6 +30,25 @@
     int addVisualTextData(const RynkString& text, const double position[3]);                                 \
     /* The frame of the 2D content: its origin and the ends of its x and y axes. */                          \
     RYNK_PMI_THREE_POINTS(VisualFrame, VisualFramePoints)                                                    \
+    /* All polylines at once: ends and (end, flag) groups as setVisualPolylineData takes them, and per        \
+       polyline (endCount - 1 of each) a width, a style and colourComponents colour values; each of the last  \
+       three may be null. */                                                                                 \
+    int setVisualPolylines(int dimension, int endCount, int groupCount, const int* ends, const int* groups,  \
+                           const double* points, const int* widths, const int* styles, int colourComponents,  \
+                           const double* colours);                                                           \
+    /* A text drawn from a glyph set: box (six values), glyph set id, scale and flag; with a colour too. */   \
+    int addVisualTextData(const RynkString& text, const double box[6], int glyphSet, double scale, int flag); \
+    int addVisualTextData(const RynkString& text, const double box[6], int glyphSet, double scale, int flag,  \
+                          double r, double g, double b, double a);                                           \
+    /* 0 for an index past the texts; colour only when the text has one (hasColour tells). */                \
+    int getVisualTextGlyphData(int index, double box[6], int& glyphSet, double& scale, int& flag,            \
+                               int& hasColour, double colour[4]) const;                                      \
+    /* Filled polygons as a polygon glyph's internals give them (RynkPMIPolygonGlyph::getInternals): the     \
+       vertex count is the index count; colours three per vertex, normals three, texture two. */             \
+    int setVisualPolygonData(int dimension, int runCount, int offsetCount, int indexCount, const int* runs,  \
+                             const int* offsets, const int* indices, int hasColours, int hasNormals,         \
+                             int hasTexture, const float* vertices, const float* colours,                    \
+                             const float* normals, const float* texture);                                    \
                                                                                                              \
 private:                                                                                                     \
     struct Entry                                                                                             \
@@ -84,13 +103,17 @@ public:
     }                                                                                                        \
     int addIntersectionReference(const RynkPMIReference& first, const RynkPMIReference& second, int code,   \
                                  int origin);                                                                \
+    /* Leader settings the full toolkit takes by the leader's index; 0 for an index with no leader. */        \
+    int setLeadertParm(int index, double t);                                                                 \
+    int setLeaderuvParm(int index, double u, double v);                                                      \
+    int setLeaderReference(int index, const RynkPMIReference& target);                                       \
+    int setLeaderReference(int index, const RynkPMIReference& first, const RynkPMIReference& second);        \
+    /* The leader's targets (1 or 2), their type, id and path text each. */                                  \
+    int getLeaderReference(int index, int& count, RynkPMIReference& first, RynkPMIReference& second) const;  \
     int numIntersectionReferences(int& count) const;                                                         \
     /* 1 for an index below the count; the references keep their path texts. */                             \
     int getIntersectionReference(int index, RynkPMIReference& first, RynkPMIReference& second, int& code,   \
-                                 int& origin) const;                                                         \
-    /* The references of leader `index` (RynkPMILeader::setLeaderReference); 0 when it has none. The second \
-       is left empty for a leader with one. */                                                               \
-    int getLeaderReference(int index, RynkPMIReference& first, RynkPMIReference& second) const;
+                                 int& origin) const;
 
 #define RYNK_PMI_METHODS_RynkPMIDatumFeatureSymbol                                                           \
     int addDatumTargetReference(int id, int cadType, const RynkString& path, int code);                      \
@@ -394,11 +417,6 @@ public:
         std::vector<double>& all = editField(510).reals;                                                     \
         all.insert(all.end(), value, value + 3);                                                             \
     }
-
-// The reference a leader points at, and a second one for a leader ending on an intersection (an empty
-// second reference sets none).
-#define RYNK_PMI_METHODS_RynkPMILeader                                                                       \
-    void setLeaderReference(const RynkPMIReference& first, const RynkPMIReference& second);
 
 // The cutting plane symbol a section derives from (an entity of that id and CAD type, held by the section),
 // its references one entry of each list per reference, and its crosshatch patterns (held references).

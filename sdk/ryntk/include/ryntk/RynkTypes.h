@@ -53,6 +53,7 @@ enum : int
     PMIPlacedText = 367,
     PMISpec = 368,
     PMILeader = 369,
+    PMIOutlineGlyph = 396,
     TransmitBody = 150,
 
     Hierarchy = 300,
