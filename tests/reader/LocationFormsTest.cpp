@@ -151,9 +151,8 @@ TEST(LocationForms, WhichNodesTakeTheDOVForms)
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(brep.UsesDOVLocation(c.node, String(c.kind))) << "every node when B-reps are converted";
     }
-    for (RynkHierarchy* node : {static_cast<RynkHierarchy*>(ofMarked), static_cast<RynkHierarchy*>(mixed),
-                                static_cast<RynkHierarchy*>(ofAssemblies), static_cast<RynkHierarchy*>(scoped),
-                                static_cast<RynkHierarchy*>(bare)})
-        node->unref();
+    for (const Case& c : cases)
+        if (c.kind != std::string("wire"))
+            c.node->unref();
     RynkEntityFactory::fini();
 }
