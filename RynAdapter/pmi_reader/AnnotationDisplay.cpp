@@ -6,6 +6,7 @@
 #include <string>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "common/PMIClassNames.h"
 #include "common/StringConversions.h"
@@ -321,6 +322,7 @@ Result RYNReader::ConvertAnnotationDisplay(RynkPMIEntity* entity, varnel60::Ann3
             ConvertPMITextFormat(format, made);
 
     ConvertVisualPolylines(annotation, display, f, origin, x, y, z);
+    out.Merge(ConvertVisualPolygons(annotation, display, f, origin, x, y, z));
     ConvertLeaders(annotation, display, attributes);
 
     // Attachment type.
@@ -480,6 +482,111 @@ void RYNReader::ConvertVisualPolylines(RynkPMIAnnotation* annotation, varnel60::
     }
 }
 
+Result RYNReader::ConvertVisualPolygons(RynkPMIAnnotation* annotation, varnel60::Ann3DDisplay* display, double f,
+                                        const Vector& origin, const Vector& x, const Vector& y, const Vector& z)
+{
+    Result out;
+    int d = 0, count = 0;
+    const double* values = nullptr;
+    auto placed = [&](long long first, long long last) {
+        Array<double> points;
+        for (long long i = first; i < last; ++i)
+            points.Append(values[i] * f);
+        if (d == 3)
+            TransformPointsToFrame(points, origin, x, y, z);
+        return points;
+    };
+    if (PMIIncludeTessellation)
+    {
+        if (!annotation->getPolygonDimension(d))
+            return out;
+        PolygonData data;
+        data.Dimension = d;
+        annotation->getPolygonRuns(data.RunCount, data.Runs);
+        annotation->getPolygonOffsets(data.OffsetCount, data.Offsets);
+        annotation->getPolygonIndices(data.IndexCount, data.Indices);
+        annotation->getPolygonVertices(count, values);
+        int colourCount = 0;
+        const double* stored = nullptr;
+        annotation->getPolygonColours(colourCount, stored);
+        const std::vector<float> colours(stored, stored + (stored ? colourCount : 0));
+        data.Colours = colours.empty() ? nullptr : colours.data();
+        data.ColourCount = static_cast<int>(colours.size());
+        if (data.OffsetCount < 2)
+            return out;
+        varnel60::ConstructionGeometry* geometry = display->GetGeometry(0);
+        geometry = geometry ? geometry : display->AddGeometry();
+        out.Merge(ConvertGlyphGeometry(geometry, 0, data, placed(0, values ? count : 0), 0, nullptr));
+        return out;
+    }
+    if (!annotation->getVisualOutlineDimension(d))
+        return out;
+    int startCount = 0;
+    const int* starts = nullptr;
+    annotation->getVisualOutlineStarts(startCount, starts);
+    annotation->getVisualOutlineCoordinates(count, values);
+    auto failed = [&out](const char* check) { out.AddError(2, 1, String::Format("Failed check: %s", check)); };
+    if (startCount >= 2 && d != 2 && d != 3)
+    {
+        failed("false");
+        return out;
+    }
+    for (int k = 0; k + 1 < startCount; ++k)
+    {
+        const long long first = static_cast<long long>(starts[k]) * d, last = static_cast<long long>(starts[k + 1]) * d;
+        if (first < 0 || last < first || last > count || !values)
+        {
+            out.AddError(2, 1, String::Format("Outline polygon %d reads outside its arrays and is skipped", k));
+            continue;
+        }
+        if ((last - first) % d != 0)
+        {
+            failed("( iLast - iFirst ) % polyDim == 0");
+            continue;
+        }
+        auto* polyline = new varnel60::PolyLine();
+        if (!polyline->SetDimension(d).Ok() || !polyline->SetPoints(placed(first, last)).Ok())
+        {
+            failed("false");
+            delete polyline;
+            continue;
+        }
+        // A curve the host did not take is ours to delete.
+        const char* check = nullptr;
+        bool taken = false;
+        if (d == 2)
+        {
+            varnel60::ConstructionGeometry* geometry = display->GetGeometry(0);
+            geometry = geometry ? geometry : display->AddGeometry();
+            if (!geometry)
+                check = "pGeometry != NULL";
+            else if (!geometry->AddCurve(polyline).Ok())
+            {
+                check = "false";
+                taken = geometry->NumberOfCurves() > 0 &&
+                        geometry->GetCurve(geometry->NumberOfCurves() - 1) == polyline;
+            }
+        }
+        else if (varnel60::Ann3DLeader* leader = display->AddLeader())
+        {
+            if (!leader->SetCurve(polyline).Ok())
+            {
+                check = "false";
+                taken = leader->GetCurve() == polyline;
+            }
+        }
+        else
+            check = "pLeader != NULL";
+        if (check)
+        {
+            failed(check);
+            if (!taken)
+                delete polyline;
+        }
+    }
+    return out;
+}
+
 void RYNReader::ConvertLeaders(RynkPMIAnnotation* annotation, varnel60::Ann3DDisplay* display,
                                GenericAttributeMap& attributes)
 {
@@ -605,6 +712,43 @@ void RYNReader::ConvertLeaders(RynkPMIAnnotation* annotation, varnel60::Ann3DDis
         v[0] = 0.0, v[1] = 0.0, v[2] = 0.9;
         if (from->getDirection(v))
             L->SetDirection(Vector(v[0], v[1], v[2]));
+        // Lengths in the file's units, the rest as stored.
+        const struct
+        {
+            int (RynkPMILeader::*get)(double&) const;
+            Result (varnel60::Ann3DLeader::*set)(const double&);
+            bool length;
+        } reals[] = {{&RynkPMILeader::getArrowOutsideLength, &varnel60::Ann3DLeader::SetArrowOutsideLength, true},
+                     {&RynkPMILeader::getLineTextGap, &varnel60::Ann3DLeader::SetLineTextGap, true},
+                     {&RynkPMILeader::getExtensionLineGap, &varnel60::Ann3DLeader::SetExtensionLineGap, true},
+                     {&RynkPMILeader::getAllAroundSymbolSize, &varnel60::Ann3DLeader::SetAllAroundSymbolSize, true},
+                     {&RynkPMILeader::getExtensionLineExtension,
+                      &varnel60::Ann3DLeader::SetExtensionLineExtension, false},
+                     {&RynkPMILeader::getExtensionJogStart, &varnel60::Ann3DLeader::SetExtensionJogStart, false},
+                     {&RynkPMILeader::getExtensionJogEnd, &varnel60::Ann3DLeader::SetExtensionJogEnd, false},
+                     {&RynkPMILeader::getTextOverStubFactor, &varnel60::Ann3DLeader::SetTextOverStubFactor, false},
+                     {&RynkPMILeader::getTextOverLeaderFactor, &varnel60::Ann3DLeader::SetTextOverLeaderFactor,
+                      false}};
+        for (const auto& r : reals)
+            if ((from->*r.get)(number))
+                (L->*r.set)(r.length ? number * f : number);
+        const struct
+        {
+            int (RynkPMILeader::*get)(int&) const;
+            Result (varnel60::Ann3DLeader::*set)(const bool&);
+        } flags[] = {{&RynkPMILeader::getPerpendicularToStub, &varnel60::Ann3DLeader::SetPerpendicularToStub},
+                     {&RynkPMILeader::getPerpendicularToTerminator,
+                      &varnel60::Ann3DLeader::SetPerpendicularToTerminator},
+                     {&RynkPMILeader::getOffsetCentre, &varnel60::Ann3DLeader::SetOffsetCentre}};
+        for (const auto& flag : flags)
+            if ((from->*flag.get)(code) && code != 0)
+                (L->*flag.set)(true);
+        code = 0;
+        if (from->getExtensionJogOut(code) && code != 0)
+            L->SetExtensionJogOut(1.0);
+        // Radius to centre is taken as read, off included.
+        if (from->getRadiusToCentre(code))
+            L->SetRadiusToCentre(code != 0);
         code = -1;
         if (from->getStubAttachment(code) && (code == 0 || code == 1))
             L->SetStubAttachment(code == 0 ? varnel60::eAnn3DStubAttachmentEnumSide

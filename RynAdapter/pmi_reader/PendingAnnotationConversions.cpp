@@ -20,12 +20,6 @@ using varnel_api::Result;
 #include "pmi_reader/AnnotationKinds.def"
 #undef KIND
 
-// TODO(PMI visual text): the re-stroking of an annotation's visual text.
-Result RYNReader::ConvertVisualText(RynkPMIEntity*, varnel60::Ann3DDisplay*)
-{
-    return Result();
-}
-
 // TODO(PMI composite FCF): composite feature control frames.
 Result RYNReader::ConvertCompositeFeatureControlFrame(int, RynkHierarchy*, RynkPMIEntity*,
                                                       varnel60::Ann3DInstanceGroup*&, varnel60::ProductRevisionView*,

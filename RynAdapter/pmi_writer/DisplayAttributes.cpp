@@ -159,8 +159,9 @@ Result RYNPMIWriterNew::ConvertDisplayAttributes(Ann3DDisplay* display, RynkPMIA
         GetOriginAnchorCode(display->GetOriginAnchor(), code);
         entity->setOriginAnchor(code);
     }
-    if (display->HasPanZoom() && !display->GetPanZoom())
-        entity->setPanZoom(0);
+    // The import takes a missing pan-zoom as 0, so a display that pans and zooms says so.
+    if (display->HasPanZoom())
+        entity->setPanZoom(display->GetPanZoom() ? 1 : 0);
     if (display->HasCommaAsDecimal() && display->GetCommaAsDecimal())
         entity->setCommaAsDecimal(1);
     if (display->HasPrime() && !display->GetPrime())

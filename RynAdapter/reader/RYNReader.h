@@ -232,7 +232,8 @@ public:
     varnel_api::String EntityLocation(const AssociationInfo& association, const varnel_api::String& kind);
     // Annotations whose common attributes and class fill were set (at their first meeting).
     std::unordered_set<varnel60::Annotation3D*> FilledAnnotations;
-    // Conversions of later work (empty successful steps until then).
+    // The annotation's visual text drawn into the display: glyph-set characters as polygon glyphs (with
+    // IncludeTessellation), other texts stroked; the text height when the display has none.
     varnel_api::Result ConvertVisualText(RynkPMIEntity* entity, varnel60::Ann3DDisplay* display);
     // Steps of the display conversion.
     void ConvertDisplayTextAttributes(RynkPMIAnnotation* annotation, varnel60::Ann3DDisplay* display,
@@ -242,6 +243,12 @@ public:
     void ConvertVisualPolylines(RynkPMIAnnotation* annotation, varnel60::Ann3DDisplay* display, double unitFactor,
                                 const varnel_api::Vector& origin, const varnel_api::Vector& x,
                                 const varnel_api::Vector& y, const varnel_api::Vector& z);
+    // Polygons of the drawn form: tessellated with IncludeTessellation, else their outlines as 2-D curves
+    // or 3-D leaders. Failed checks and polygons reading outside the arrays are warnings.
+    varnel_api::Result ConvertVisualPolygons(RynkPMIAnnotation* annotation, varnel60::Ann3DDisplay* display,
+                                             double unitFactor, const varnel_api::Vector& origin,
+                                             const varnel_api::Vector& x, const varnel_api::Vector& y,
+                                             const varnel_api::Vector& z);
     void ConvertLeaders(RynkPMIAnnotation* annotation, varnel60::Ann3DDisplay* display,
                         GenericAttributeMap& attributes);
     varnel_api::Result ConvertAnnotationDisplay(RynkPMIEntity* entity, varnel60::Ann3DDisplay* display,

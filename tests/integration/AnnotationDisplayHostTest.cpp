@@ -44,6 +44,8 @@ const char* const kModel = R"ryn(assembly "Top" id=1 units=2
       pmifield ArrowType 7
       pmifield HalfArrow 2
       pmifield ExtensionJogging 0
+      pmifield LineTextGap 2
+      pmifield OffsetCentre 1
       pmichild ArrowLine
         pmifield Style 2
         pmifield WidthPixels 3
@@ -88,6 +90,7 @@ TEST(AnnotationDisplayHost, ANoteDisplayReachesTheDocumentInMetresAndInItsFrame)
                     "      <VectorField>1 2 3</VectorField>\n      <VectorField>4 5 6</VectorField>\n"
                     "    </Ann3DLeader>\n    <ConstructionGeometry>\n      <PolyLine points=\"0.008 -0.007"));
     EXPECT_TRUE(has("<Ann3DLeader terminator=\"0.01 0.02 0.03\" arrowType=\"filledDot\" "
-                    "arrowLineType=\"dotted\" arrowWidthRef=\"#\" extensionJogging=\"on\" halfArrow=\"full\"/>"));
+                    "arrowLineType=\"dotted\" arrowWidthRef=\"#\" lineTextGap=\"0.002\" extensionJogging=\"on\" "
+                    "offsetCentre=\"true\" halfArrow=\"full\"/>"));
     EXPECT_TRUE(has("<LineWidth pixels=\"3\"/>"));
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gelmorite/gk.h"
 #include "support/PMIReaderFixture.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkPMIEntity.h"
@@ -117,10 +118,28 @@ TEST(AnnotationDisplay, LeadersGetTheirPropertiesAndTrackers)
     first->setExtensionJogging(2);
     first->setStubAttachment(1);
     first->addLine()->setStyle(1);
+    // Lengths of the layout are scaled, factors and jog limits kept, flags set only when non-zero.
+    first->setArrowOutsideLength(1.0);
+    first->setLineTextGap(2.0);
+    first->setExtensionLineGap(3.0);
+    first->setAllAroundSymbolSize(4.0);
+    first->setExtensionLineExtension(5.0);
+    first->setExtensionJogStart(6.0);
+    first->setExtensionJogEnd(7.0);
+    first->setTextOverStubFactor(0.5);
+    first->setTextOverLeaderFactor(0.25);
+    first->setRadiusToCentre(1);
+    first->setPerpendicularToStub(2);
+    first->setPerpendicularToTerminator(1);
+    first->setExtensionJogOut(3);
+    first->setOffsetCentre(1);
     RynkPMILeader* second = note->addLeader();
     second->setArrowType(24);
     second->setArrowPlacement(0);
     second->setHalfArrow(3);
+    second->setPerpendicularToStub(0);
+    second->setOffsetCentre(0);
+    second->setRadiusToCentre(0);
     varnel60::NoteDisplay display;
     GenericAttributeMap attributes;
     r.reader.ConvertAnnotationDisplay(note.e, &display, attributes, nullptr);
@@ -137,6 +156,20 @@ TEST(AnnotationDisplay, LeadersGetTheirPropertiesAndTrackers)
     EXPECT_EQ(Name(a->GetStubAttachment()), "Underline");
     EXPECT_EQ(Name(a->GetLineType()), "LongDashed");
     EXPECT_FALSE(b->HasHalfArrow());
+    EXPECT_NEAR(a->GetArrowOutsideLength(), 0.001, 1e-12);
+    EXPECT_NEAR(a->GetLineTextGap(), 0.002, 1e-12);
+    EXPECT_NEAR(a->GetExtensionLineGap(), 0.003, 1e-12);
+    EXPECT_NEAR(a->GetAllAroundSymbolSize(), 0.004, 1e-12);
+    EXPECT_DOUBLE_EQ(a->GetExtensionLineExtension(), 5.0);
+    EXPECT_DOUBLE_EQ(a->GetExtensionJogStart(), 6.0);
+    EXPECT_DOUBLE_EQ(a->GetExtensionJogEnd(), 7.0);
+    EXPECT_DOUBLE_EQ(a->GetTextOverStubFactor(), 0.5);
+    EXPECT_DOUBLE_EQ(a->GetTextOverLeaderFactor(), 0.25);
+    EXPECT_TRUE(a->GetRadiusToCentre() && a->GetPerpendicularToStub() && a->GetPerpendicularToTerminator() &&
+                a->GetOffsetCentre());
+    EXPECT_DOUBLE_EQ(a->GetExtensionJogOut(), 1.0);
+    EXPECT_TRUE(b->HasRadiusToCentre() && !b->GetRadiusToCentre()) << "radius to centre is set as read";
+    EXPECT_FALSE(b->HasPerpendicularToStub() || b->HasOffsetCentre() || b->HasTextOverStubFactor());
     ASSERT_EQ(a->NumberOfJogs(), 2u);
     Vector jog;
     EXPECT_TRUE(a->GetJog(1)->GetContent(jog).Ok());
@@ -203,6 +236,82 @@ TEST(AnnotationDisplay, PlacementUnitsOutlineLayerAndAttachmentFromToolkitOrAttr
     GenericAttributeMap attributes;
     Note note;
     EXPECT_TRUE(r.reader.ConvertAnnotationDisplay(note.e, nullptr, attributes, nullptr).Ok());
+}
+
+TEST(AnnotationDisplay, DrawnPolygonsAsGlyphGeometryOrOutlines)
+{
+    // Tessellated: one composition in the display's geometry, in metres; a primitive naming a vertex
+    // past the vertices is skipped with a warning.
+    {
+        Reader r;
+        r.reader.PMIIncludeTessellation = 1;
+        Note note;
+        note->setPolygonDimension(2);
+        note->setPolygonRuns(2, std::vector<int>{2, 0}.data());
+        note->setPolygonOffsets(3, std::vector<int>{0, 3, 6}.data());
+        note->setPolygonIndices(6, std::vector<int>{0, 1, 2, 0, 1, 9}.data());
+        note->setPolygonVertices(6, std::vector<double>{0, 0, 10, 0, 10, 10}.data());
+        note->setVisualOutlineDimension(2);
+        note->setVisualOutlineStarts(2, std::vector<int>{0, 3}.data());
+        note->setVisualOutlineCoordinates(6, std::vector<double>{0, 0, 10, 0, 10, 10}.data());
+        varnel60::NoteDisplay display;
+        GenericAttributeMap attributes;
+        const varnel_api::Result result = r.reader.ConvertAnnotationDisplay(note.e, &display, attributes, nullptr);
+        EXPECT_TRUE(result.Ok());
+        EXPECT_EQ(result.NumberOfErrors(), 1u);
+        ASSERT_TRUE(display.GetGeometry(0));
+        EXPECT_EQ(display.GetGeometry(0)->NumberOfCurves(), 0u) << "outlines are not used with tessellation";
+        ASSERT_EQ(display.GetGeometry(0)->NumberOfGeometryCompositions(), 1u);
+        auto* triangles =
+            varnel60::PolyTriangle::Cast(display.GetGeometry(0)->GetGeometryComposition(0)->GetSurface(0));
+        ASSERT_EQ(triangles->GetPoints().Count(), 6u);
+        EXPECT_NEAR(triangles->GetPoints()[4], 0.01, 1e-12);
+    }
+    // Outlines: 2-D ones into one geometry made for them, 3-D ones as leaders in the frame; a polygon
+    // whose start leaves the coordinates is skipped with a warning.
+    gk_session_start_o_t options{};
+    options.version = 1;
+    GK_SESSION_start(&options);
+    const struct
+    {
+        int d;
+        std::vector<int> starts;
+        std::vector<double> coordinates;
+        std::size_t curves, leaders, warnings;
+    } rows[] = {
+        {2, {0, 2, 3}, {1, 2, 3, 4, 5, 6}, 2, 0, 0},
+        {3, {0, 2}, {1, 2, 3, 4, 5, 6}, 0, 1, 0},
+        {2, {0, 2, 9, 3}, {1, 2, 3, 4, 5, 6}, 1, 0, 2},
+        {4, {0, 1}, {1, 2, 3, 4}, 0, 0, 1},
+    };
+    for (const auto& row : rows)
+    {
+        Reader r;
+        Note note;
+        note->setDisplayPlanePoints(9, std::vector<double>{0, 0, 0, 0, 1, 0, 0, 0, 1}.data());
+        note->setVisualOutlineDimension(row.d);
+        note->setVisualOutlineStarts(static_cast<int>(row.starts.size()), row.starts.data());
+        note->setVisualOutlineCoordinates(static_cast<int>(row.coordinates.size()), row.coordinates.data());
+        varnel60::NoteDisplay display;
+        GenericAttributeMap attributes;
+        const varnel_api::Result result = r.reader.ConvertAnnotationDisplay(note.e, &display, attributes, nullptr);
+        EXPECT_EQ(result.NumberOfErrors(), row.warnings) << row.d << " " << row.starts.size();
+        EXPECT_TRUE(result.Ok());
+        varnel60::ConstructionGeometry* geometry = display.GetGeometry(0);
+        EXPECT_EQ(geometry ? geometry->NumberOfCurves() : 0u, row.curves);
+        EXPECT_EQ(display.NumberOfLeaders(), row.leaders);
+        if (row.curves)
+        {
+            EXPECT_NEAR(varnel60::PolyLine::Cast(geometry->GetCurve(0))->GetPoints()[3], 0.004, 1e-12);
+        }
+        if (row.leaders)
+        {
+            // x of the frame runs along the model's y.
+            const Array<double> points = display.GetLeader(0)->GetCurve()->GetPoints();
+            EXPECT_NEAR(points[0], 0.002, 1e-12);
+            EXPECT_NEAR(points[1], -0.001, 1e-12);
+        }
+    }
 }
 
 namespace

@@ -386,6 +386,9 @@ TEST(Levels, DamagedAssociationAndTransmitRecordsAreRefused)
 TEST(Levels, LargeFilesSaveInChunksAndReadBackWhole)
 {
     RynkEntityFactory::init(0, 0, nullptr);
+    gk_session_start_o_t options{};
+    options.version = 1;
+    GK_SESSION_start(&options);
     {
         Ref<RynkPart> part(RynkEntityFactory::createPart(RynkString("Big")));
         std::vector<float> xyz(3 * 1031);
@@ -407,10 +410,37 @@ TEST(Levels, LargeFilesSaveInChunksAndReadBackWhole)
             int units = 0;
             part->addTransmitBody(body.get(), units);
         }
+        // A kernel body whose transmit text is many times the save's chunk.
+        constexpr int kPoints = 20000;
+        auto coordinate = [](int i, int axis) { return (i + 1) * (axis + 1) / 7.0 - 1e5 * axis; };
+        gk_tag_t body = 0;
+        for (int i = 0; i < kPoints; ++i)
+        {
+            gk_tag_t point = 0;
+            ASSERT_EQ(GK_POINT_create(coordinate(i, 0), coordinate(i, 1), coordinate(i, 2), &point), GK_OK);
+            ASSERT_EQ(i ? GK_PART_add_geoms(body, 1, &point) : GK_POINT_make_minimum_body(point, &body), GK_OK);
+        }
+        part->addKernelBody(body);
         TempDir dir;
         Ref<RynkHierarchy> read(saveAndLoad(part.get(), dir, "big.ryn"));
         ASSERT_TRUE(read);
         auto* back = static_cast<RynkPart*>(read.get());
+        const int* bodies = nullptr;
+        int bodyCount = 0;
+        ASSERT_EQ(back->getKernelBodies(bodies, bodyCount), 1);
+        ASSERT_EQ(bodyCount, 1);
+        int n = 0;
+        gk_tag_t* geoms = nullptr;
+        ASSERT_EQ(GK_PART_ask_geoms(bodies[0], &n, &geoms), GK_OK);
+        ASSERT_EQ(n, kPoints - 1);
+        for (int i = 1; i < kPoints; ++i)
+        {
+            gk_vector_t at{};
+            ASSERT_EQ(GK_POINT_ask(geoms[i - 1], &at), GK_OK);
+            for (int axis = 0; axis < 3; ++axis)
+                ASSERT_EQ(at.coord[axis], coordinate(i, axis)) << i;
+        }
+        GK_MEMORY_free(geoms);
         ASSERT_EQ(back->numTransmitBodies(), 3);
         for (int i = 0; i < 3; ++i)
         {
@@ -433,6 +463,7 @@ TEST(Levels, LargeFilesSaveInChunksAndReadBackWhole)
         EXPECT_FALSE(RynkFile::write(both.get(), dir.path(), "both.ryn", RynkFile::WriteOptions(), error));
         EXPECT_NE(error.find("could not transmit"), std::string::npos) << error;
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "only big.ryn";
+        GK_ENTITY_delete(body);
     }
     RynkEntityFactory::fini();
 }

@@ -546,9 +546,16 @@ std::set<std::string> BuiltInRecords()
             "BCURVE", "CP", "KNOT", "ATTRIB", "INTS", "DOUBLES", "STRING", "V"};
 }
 
-std::string BodyText(const std::vector<gk_tag_t>& bodies)
+bool BodyText(const std::vector<gk_tag_t>& bodies, std::string& out, std::size_t spillAt, const TextSpill& spill)
 {
-    std::string out = "PARTS " + std::to_string(bodies.size()) + '\n';
+    bool ok = true;
+    const auto spillIfFull = [&]
+    {
+        if (ok && out.size() >= spillAt)
+            ok = spill(out);
+        return ok;
+    };
+    out += "PARTS " + std::to_string(bodies.size()) + '\n';
     for (gk_tag_t tag : bodies)
     {
         const Entity* b = FindEntity(tag);
@@ -563,9 +570,15 @@ std::string BodyText(const std::vector<gk_tag_t>& bodies)
         {
             index[v] = index.size();
             Line(out, "VERTEX", State().model.entities.position(FindEntity(v)->point), 3);
+            if (!spillIfFull())
+                return false;
         }
         for (gk_tag_t g : b->geoms)
+        {
             Line(out, "POINT", State().model.entities.position(g), 3);
+            if (!spillIfFull())
+                return false;
+        }
         for (gk_tag_t t : b->edges)
         {
             const Entity* e = FindEntity(t);
@@ -574,17 +587,21 @@ std::string BodyText(const std::vector<gk_tag_t>& bodies)
                    '\n';
             WriteCurve(out, *FindEntity(e->curve));
             WriteAttribs(out, *e);
+            if (!spillIfFull())
+                return false;
         }
         for (gk_tag_t t : b->faces)
         {
             const Entity* f = FindEntity(t);
             out += "FACE " + std::to_string(f->attribs.size()) + '\n';
             WriteAttribs(out, *f);
+            if (!spillIfFull())
+                return false;
         }
         WriteAttribs(out, *b);
     }
     out += "END\n";
-    return out;
+    return spill(out);
 }
 
 gk_code_t ReadBodies(const NextLine& next, const std::set<std::string>& kinds, std::vector<gk_tag_t>& bodies)

@@ -9,8 +9,12 @@
 
 namespace gelmorite
 {
-// Everything from the PARTS line to END.
-std::string BodyText(const std::vector<gk_tag_t>& bodies);
+// Takes the text gathered so far (and empties it); false stops the text.
+using TextSpill = std::function<bool(std::string& text)>;
+
+// Everything from the PARTS line to END, appended to `text`, which is spilled whenever it passes
+// `spillAt` and once at the end: a large body is never held as a whole text. False when a spill failed.
+bool BodyText(const std::vector<gk_tag_t>& bodies, std::string& text, std::size_t spillAt, const TextSpill& spill);
 
 // Gives the next line; false at the end of the data (and `broken` set when the data cannot be read).
 using NextLine = std::function<bool(std::string& line, bool& broken)>;

@@ -26,15 +26,15 @@ Entity* EntityTable::find(gk_tag_t tag) const
     const std::size_t slot = slotOf(tag);
     if (Entity* e = whole(page, slot))
         return e;
-    CompactPoint* point = compact(page, slot);
+    const CompactPoint point = compact(page, slot);
     if (!point)
         return nullptr;
     // Whoever asks for the entity may change any of it: the point becomes a whole entity.
     auto e = std::make_unique<Entity>();
     e->cls = GK_CLASS_point;
-    e->owner = point->owner;
-    std::memcpy(e->position, point->position, sizeof e->position);
-    point->live = false;
+    e->owner = *point.owner;
+    std::memcpy(e->position, point.position, sizeof e->position);
+    page->points.reset(slot);
     if (!page->entities)
         page->entities = std::make_unique<std::unique_ptr<Entity>[]>(pageSize);
     page->entities[slot] = std::move(e);
@@ -60,12 +60,14 @@ bool EntityTable::emplace(gk_tag_t tag, Entity entity)
     const std::size_t slot = slotOf(tag);
     if (IsPlainPoint(entity))
     {
-        if (!page.points)
-            page.points = std::make_unique<CompactPoint[]>(pageSize);
-        CompactPoint& point = page.points[slot];
-        std::memcpy(point.position, entity.position, sizeof point.position);
-        point.owner = entity.owner;
-        point.live = true;
+        if (!page.positions)
+        {
+            page.positions = std::make_unique<double[]>(3 * pageSize);
+            page.owners = std::make_unique<gk_tag_t[]>(pageSize);
+        }
+        std::memcpy(&page.positions[3 * slot], entity.position, sizeof entity.position);
+        page.owners[slot] = entity.owner;
+        page.points.set(slot);
     }
     else
     {
@@ -86,8 +88,8 @@ void EntityTable::erase(gk_tag_t tag)
     const std::size_t slot = slotOf(tag);
     if (whole(page, slot))
         page->entities[slot].reset();
-    else if (CompactPoint* point = compact(page, slot))
-        point->live = false;
+    else if (compact(page, slot))
+        page->points.reset(slot);
     else
         return;
     --m_count;
@@ -124,14 +126,14 @@ int EntityTable::classOf(gk_tag_t tag) const
 gk_tag_t EntityTable::ownerOf(gk_tag_t tag) const
 {
     const Slot s = slot(tag);
-    return s.whole ? s.whole->owner : s.point ? s.point->owner : 0;
+    return s.whole ? s.whole->owner : s.point ? *s.point.owner : 0;
 }
 
 void EntityTable::setOwner(gk_tag_t tag, gk_tag_t owner)
 {
     const Slot s = slot(tag);
     if (s.whole || s.point)
-        (s.whole ? s.whole->owner : s.point->owner) = owner;
+        (s.whole ? s.whole->owner : *s.point.owner) = owner;
 }
 
 const double* EntityTable::position(gk_tag_t tag) const
@@ -139,7 +141,7 @@ const double* EntityTable::position(gk_tag_t tag) const
     const Slot s = slot(tag);
     if (s.whole)
         return s.whole->cls == GK_CLASS_point ? s.whole->position : nullptr;
-    return s.point ? s.point->position : nullptr;
+    return s.point ? s.point.position : nullptr;
 }
 
 void EntityTable::const_iterator::skip()
@@ -156,11 +158,11 @@ void EntityTable::const_iterator::skip()
         const std::size_t slot = m_i & (pageSize - 1);
         if ((m_at = whole(page, slot)))
             return;
-        if (const CompactPoint* point = compact(page, slot))
+        if (const CompactPoint point = compact(page, slot))
         {
             m_point.cls = GK_CLASS_point;
-            m_point.owner = point->owner;
-            std::memcpy(m_point.position, point->position, sizeof m_point.position);
+            m_point.owner = *point.owner;
+            std::memcpy(m_point.position, point.position, sizeof m_point.position);
             return;
         }
     }

@@ -1,5 +1,6 @@
 // The kernel's process-wide state and the helpers its parts share.
 #pragma once
+#include <bitset>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,24 +74,28 @@ public:
 private:
     static constexpr int pageBits = 12;
     static constexpr std::size_t pageSize = std::size_t(1) << pageBits;
+    // A compact point: its position and owner in its page's arrays.
     struct CompactPoint
     {
-        double position[3];
-        gk_tag_t owner;
-        bool live;
+        double* position = nullptr;
+        gk_tag_t* owner = nullptr;
+        explicit operator bool() const { return position != nullptr; }
     };
     struct Page
     {
         std::size_t live = 0;
         std::unique_ptr<std::unique_ptr<Entity>[]> entities; // made with the page's first whole entity
-        std::unique_ptr<CompactPoint[]> points;               // made with its first compact point
+        // Made with its first compact point: three coordinates and an owner a slot, and which slots hold one.
+        std::unique_ptr<double[]> positions;
+        std::unique_ptr<gk_tag_t[]> owners;
+        std::bitset<pageSize> points;
     };
 
-    // The tag's entity, whole or compact (both null when it is none).
+    // The tag's entity, whole or compact (both empty when it is none).
     struct Slot
     {
         Entity* whole = nullptr;
-        CompactPoint* point = nullptr;
+        CompactPoint point;
     };
     Slot slot(gk_tag_t tag) const;
 
@@ -104,9 +109,11 @@ private:
     {
         return page->entities ? page->entities[slot].get() : nullptr;
     }
-    static CompactPoint* compact(const Page* page, std::size_t slot)
+    static CompactPoint compact(const Page* page, std::size_t slot)
     {
-        return page->points && page->points[slot].live ? &page->points[slot] : nullptr;
+        if (!page->positions || !page->points[slot])
+            return {};
+        return {&page->positions[3 * slot], &page->owners[slot]};
     }
 
     std::vector<std::unique_ptr<Page>> m_pages;

@@ -182,8 +182,6 @@ extern "C"
                 return Fail(fn, GK_ERR_wrong_class, "only bodies are transmitted", parts[i]);
             bodies.push_back(parts[i]);
         }
-        const std::string text = std::string("DOV-TEXT 1\nSCHEMA ") + kSchemaKey + "\n" + BodyText(bodies);
-
         const gk_frustrum_t f = State().frustrum;
         const int guise = GK_GUISE_transmit, format = GK_FORMAT_text;
         const int keyLength = static_cast<int>(std::strlen(key));
@@ -192,17 +190,26 @@ extern "C"
         f.open_write(&guise, &format, key, &keyLength, kPart2, &part2Length, &stream, &code);
         if (code != GK_FRU_ok)
             return Fail(fn, GK_ERR_file_open, "the transmit file cannot be opened");
-        for (std::size_t at = 0; at < text.size(); at += kChunk)
+        // The text goes out as it is made, so a large body is never held whole.
+        const auto write = [&](std::string& text)
         {
-            const int n = static_cast<int>(std::min<std::size_t>(kChunk, text.size() - at));
-            code = GK_FRU_pending;
-            f.write(&guise, &stream, &n, text.data() + at, &code);
-            if (code != GK_FRU_ok)
+            for (std::size_t at = 0; at < text.size(); at += kChunk)
             {
-                const int discard = GK_CLOSE_discard;
-                f.close(&guise, &stream, &discard, &code);
-                return Fail(fn, GK_ERR_file_write, "the transmit file cannot be written");
+                const int n = static_cast<int>(std::min<std::size_t>(kChunk, text.size() - at));
+                code = GK_FRU_pending;
+                f.write(&guise, &stream, &n, text.data() + at, &code);
+                if (code != GK_FRU_ok)
+                    return false;
             }
+            text.clear();
+            return true;
+        };
+        std::string text = std::string("DOV-TEXT 1\nSCHEMA ") + kSchemaKey + "\n";
+        if (!BodyText(bodies, text, 16 * kChunk, write))
+        {
+            const int discard = GK_CLOSE_discard;
+            f.close(&guise, &stream, &discard, &code);
+            return Fail(fn, GK_ERR_file_write, "the transmit file cannot be written");
         }
         const int keep = GK_CLOSE_keep;
         code = GK_FRU_pending;

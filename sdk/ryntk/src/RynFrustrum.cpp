@@ -42,6 +42,22 @@ std::map<std::string, std::string>& memoryFiles()
     return *held;
 }
 
+std::map<std::string, FrustrumBytes>& streamedFiles()
+{
+    static auto* held = new std::map<std::string, FrustrumBytes>;
+    return *held;
+}
+
+// Written bytes of a memory file: to its stream when it has one, else kept.
+bool putMemoryBytes(const std::string& key, const char* bytes, std::size_t size)
+{
+    auto stream = streamedFiles().find(key);
+    if (stream != streamedFiles().end())
+        return stream->second(bytes, size);
+    memoryFiles()[key].append(bytes, size);
+    return true;
+}
+
 // Where the data begins after our header; 0 without one, npos when the header does not end.
 std::size_t afterHeader(const std::string& data)
 {
@@ -212,7 +228,12 @@ void openWriteFrustrumFile(const int*, const int*, const char* name, const int* 
     const std::string header = std::string(kFirstLine) + "**" + extra + "\n" + kEndLine;
     if (isMemoryKey(path))
     {
-        memoryFiles()[path] = header;
+        memoryFiles().erase(path);
+        if (!putMemoryBytes(path, header.data(), header.size()))
+        {
+            *code = GK_FRU_write_failed;
+            return;
+        }
         *stream = enter(nullptr, path, true);
         *code = GK_FRU_ok;
         return;
@@ -286,8 +307,7 @@ void writeToFrustrumFile(const int*, const int* stream, const int* nBytes, const
     const std::size_t n = static_cast<std::size_t>(*nBytes);
     if (!open->file)
     {
-        memoryFiles()[open->name].append(buffer, n);
-        *code = GK_FRU_ok;
+        *code = putMemoryBytes(open->name, buffer, n) ? GK_FRU_ok : GK_FRU_write_failed;
         return;
     }
     *code = std::fwrite(buffer, 1, n, open->file) == n ? GK_FRU_ok : GK_FRU_write_failed;
@@ -304,19 +324,15 @@ void putFrustrumMemoryFile(const std::string& key, const std::string& bytes)
     memoryFiles()[key] = bytes;
 }
 
-bool takeFrustrumMemoryFile(const std::string& key, std::string& bytes)
-{
-    auto held = memoryFiles().find(key);
-    if (held == memoryFiles().end())
-        return false;
-    bytes = std::move(held->second);
-    memoryFiles().erase(held);
-    return true;
-}
-
 void dropFrustrumMemoryFile(const std::string& key)
 {
     memoryFiles().erase(key);
+    streamedFiles().erase(key);
+}
+
+void streamFrustrumMemoryFile(const std::string& key, FrustrumBytes take)
+{
+    streamedFiles()[key] = std::move(take);
 }
 
 FileRolesScope::FileRolesScope()

@@ -253,32 +253,50 @@ void writePartAppearance(Writer& w, std::uint32_t node, RynkPart* part)
                 byTag.emplace_back(faces[f], static_cast<std::uint32_t>(f));
             std::sort(byTag.begin(), byTag.end());
         }
-        for (const RynkDOVFaceRun& run : runs)
+        // Calls `found` with the body's index of each face of the run that is the body's.
+        const auto eachIndex = [&](const RynkDOVFaceRun& run, const auto& found)
         {
-            std::vector<std::uint32_t> indices;
             for (int face : run.faces)
                 if (rising)
                 {
                     const gk_tag_t* at = std::lower_bound(faces, faces + n, face);
                     if (at != faces + n && *at == face)
-                        indices.push_back(static_cast<std::uint32_t>(at - faces));
+                        found(static_cast<std::uint32_t>(at - faces));
                 }
                 else
                 {
                     auto at = std::lower_bound(byTag.begin(), byTag.end(), std::make_pair(face, std::uint32_t(0)));
                     if (at != byTag.end() && at->first == face)
-                        indices.push_back(at->second);
+                        found(at->second);
                 }
-            if (indices.empty() || !isAppearance(run.attrib))
+        };
+        for (const RynkDOVFaceRun& run : runs)
+        {
+            std::uint32_t count = 0;
+            eachIndex(run, [&count](std::uint32_t) { ++count; });
+            if (count == 0 || !isAppearance(run.attrib))
                 continue;
             w.begin(RecordKernelFaceAttribs);
             w.u32(node);
             w.u32(static_cast<std::uint32_t>(b));
             writeAppearance(w, run.attrib);
-            w.u32(static_cast<std::uint32_t>(indices.size()));
-            for (std::uint32_t i : indices)
-                w.u32(i);
-            w.end();
+            w.u32(count);
+            // The indices go out in small pieces: a body of many faces is not listed twice.
+            w.endWithRaw(4 * static_cast<std::uint64_t>(count), [&](const auto& put)
+            {
+                Writer piece;
+                bool ok = true;
+                eachIndex(run, [&](std::uint32_t i)
+                {
+                    piece.u32(i);
+                    if (piece.size() >= 4096)
+                    {
+                        ok = ok && put(piece.bytes().data(), piece.bytes().size());
+                        piece.clear();
+                    }
+                });
+                return ok && put(piece.bytes().data(), piece.bytes().size());
+            });
         }
         GK_MEMORY_free(faces);
     }

@@ -110,16 +110,41 @@ public:
     // to it as they are, not through the writer's buffer.
     void endWithBytes(const std::string& bytes)
     {
-        u32(static_cast<std::uint32_t>(bytes.size()));
+        endWithProduced(static_cast<std::uint32_t>(bytes.size()),
+                        [&bytes](const auto& put) { return put(bytes.data(), bytes.size()); });
+    }
+    // The record's last field, a u32 count and `size` bytes that `produce` hands over in pieces; then its
+    // end. False when `produce` fails or hands over another count.
+    template <typename Produce> bool endWithProduced(std::uint32_t size, Produce produce)
+    {
+        u32(size);
+        return endWithRaw(size, produce);
+    }
+    // The record's last `size` bytes, handed by `produce` to the function it is given, in pieces; then
+    // its end. With a sink the pieces go straight to it, not through the writer's buffer.
+    template <typename Produce> bool endWithRaw(std::uint64_t size, Produce produce)
+    {
+        std::uint64_t produced = 0;
         if (!m_sink)
         {
-            m_bytes += bytes;
+            const bool ok = produce([&](const char* data, std::size_t n) {
+                produced += n;
+                m_bytes.append(data, n);
+                return true;
+            });
             end();
-            return;
+            return ok && produced == size;
         }
-        endWith(bytes.size());
+        endWith(size);
         flush();
-        pass(bytes.data(), bytes.size());
+        const bool ok = produce([&](const char* data, std::size_t n) {
+            produced += n;
+            if (produced > size)
+                return false;
+            pass(data, n);
+            return m_ok;
+        });
+        return ok && produced == size;
     }
     // Hands what is left to the sink; false when the sink failed at any point.
     bool finish()
@@ -127,12 +152,14 @@ public:
         flush();
         return m_ok;
     }
+    // Forgets what a writer without a sink holds.
+    void clear() { m_bytes.clear(); }
     // Every byte written, handed over or not.
     std::uint64_t size() const { return m_passed + m_bytes.size(); }
     const std::string& bytes() const { return m_bytes; }
 
 private:
-    static constexpr std::size_t chunk = 1u << 18;
+    static constexpr std::size_t chunk = 1u << 16;
 
     void endWith(std::size_t more)
     {

@@ -508,10 +508,9 @@ bool writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uin
     if (node->isOfType(RynkTypeId::Part) == 1)
     {
         auto* part = const_cast<RynkPart*>(static_cast<const RynkPart*>(node));
-        std::string dov;
-        if (!transmitKernelBodies(part, dov, error))
+        writePartGeometry(w, i, part);
+        if (!writeKernelBodies(w, i, part, error))
             return false;
-        writePartGeometry(w, i, part, dov);
         writePartLevels(w, i, part);
         writePartAppearance(w, i, part);
     }

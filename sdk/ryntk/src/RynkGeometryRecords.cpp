@@ -219,24 +219,47 @@ RynkMaterial* readMaterialFields(Reader& r, std::int32_t& patternIndex)
     return material;
 }
 
-bool transmitKernelBodies(const RynkPart* part, std::string& dov, std::string& error)
+namespace
 {
-    dov.clear();
+// The transmit text of the bodies goes to `take` as the kernel writes it; nothing of it is kept.
+bool transmitBodies(const int* tags, int count, FrustrumBytes take, std::string& error)
+{
+    FileRolesScope roles;
+    const std::string key = frustrumMemoryKey();
+    streamFrustrumMemoryFile(key, std::move(take));
+    const gk_transmit_o_t options{GK_FORMAT_text};
+    const gk_code_t code = GK_PART_transmit(count, tags, key.c_str(), &options);
+    dropFrustrumMemoryFile(key);
+    if (code != GK_OK)
+        error = "the kernel could not transmit the bodies of a part (code " + std::to_string(code) + ")";
+    return code == GK_OK;
+}
+} // namespace
+
+bool writeKernelBodies(Writer& w, std::uint32_t node, const RynkPart* part, std::string& error)
+{
     const int* tags = nullptr;
     int count = 0;
     if (part->getKernelBodies(tags, count) != 1 || count == 0)
         return true;
-    FileRolesScope roles;
-    const std::string key = frustrumMemoryKey();
-    const gk_transmit_o_t options{GK_FORMAT_text};
-    const gk_code_t code = GK_PART_transmit(count, tags, key.c_str(), &options);
-    if (code != GK_OK || !takeFrustrumMemoryFile(key, dov))
+    // The text is measured first and then written straight into the record: a large body is never held
+    // as a whole text, let alone twice.
+    std::uint64_t size = 0;
+    if (!transmitBodies(tags, count, [&size](const char*, std::size_t n) { size += n; return true; }, error))
+        return false;
+    if (size == 0 || size > maxBodyText)
     {
-        dropFrustrumMemoryFile(key);
-        error = "the kernel could not transmit the bodies of a part (code " + std::to_string(code) + ")";
+        error = "the transmit text of the bodies of a part is too large";
         return false;
     }
-    return true;
+    w.begin(RecordKernelBodies);
+    w.u32(node);
+    bool transmitted = true;
+    const bool written = w.endWithProduced(static_cast<std::uint32_t>(size), [&](const FrustrumBytes& put)
+                                           { return transmitted = transmitBodies(tags, count, put, error); });
+    if (!written && transmitted)
+        error = "the kernel wrote the bodies of a part differently a second time";
+    return written;
 }
 
 std::vector<RynkFace*> facesOf(RynkBrep* brep)
@@ -305,7 +328,7 @@ void writeFaceEdges(Writer& w, std::uint32_t node, RynkBrep* brep)
 }
 } // namespace
 
-void writePartGeometry(Writer& w, std::uint32_t node, RynkPart* part, const std::string& dov)
+void writePartGeometry(Writer& w, std::uint32_t node, RynkPart* part)
 {
     RynkBrep* brep = nullptr;
     if (part->getBrep(brep) == 1)
@@ -379,12 +402,6 @@ void writePartGeometry(Writer& w, std::uint32_t node, RynkPart* part, const std:
         w.u32(node);
         writeBox(w, lower, upper);
         w.end();
-    }
-    if (!dov.empty())
-    {
-        w.begin(RecordKernelBodies);
-        w.u32(node);
-        w.endWithBytes(dov);
     }
 }
 

@@ -23,10 +23,11 @@ void writeMaterialFields(Writer& w, const RynkMaterial* m, std::int32_t patternI
 // A new material (one reference, the caller's) with the pattern index it names, or null when damaged.
 RynkMaterial* readMaterialFields(Reader& r, std::int32_t& patternIndex);
 
-// The part's B-rep, box and kernel bodies (`dov`: their transmit text, empty when there are none).
-void writePartGeometry(Writer& w, std::uint32_t node, RynkPart* part, const std::string& dov);
-// The bodies in the transmit text; false with the reason when the kernel cannot write them.
-bool transmitKernelBodies(const RynkPart* part, std::string& dov, std::string& error);
+// The part's B-rep and box.
+void writePartGeometry(Writer& w, std::uint32_t node, RynkPart* part);
+// The part's kernel bodies in their transmit text, when it has any; false with the reason when the kernel
+// cannot write them.
+bool writeKernelBodies(Writer& w, std::uint32_t node, const RynkPart* part, std::string& error);
 
 // Bodies after the node index. A B-rep or box for the part, or the transmit text of its bodies.
 bool readBrep(Reader& r, RynkPart* part, std::string& error);
