@@ -1,5 +1,6 @@
 // Text drawn as geometry: each character composition becomes a glyph of the glyph set of its font (once
 // per set and export) and a visual text of the annotation that places it.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -194,6 +195,17 @@ Result RYNPMIWriterNew::ConvertTextGeometry(const Array<GeometryComposition*>& c
     GetGlyphSetId(font, G);
     if (G >= 0)
         return result;
+    // The import places glyph texts from the text origin, so their boxes are written from it too.
+    double o[3] = {0, 0, 0}, xEnd[3] = {1, 0, 0}, yEnd[3] = {0, 1, 0}, t[3] = {0, 0, 0};
+    entity->getVisualFrame(o, xEnd, yEnd);
+    if (!entity->getTextOrigin(t))
+        std::copy(o, o + 3, t);
+    double dx = 0, dy = 0;
+    for (int k = 0; k < 3; ++k)
+    {
+        dx += (t[k] - o[k]) * (xEnd[k] - o[k]);
+        dy += (t[k] - o[k]) * (yEnd[k] - o[k]);
+    }
     double h = H;
     for (const GeometryComposition* composition : compositions)
     {
@@ -231,7 +243,7 @@ Result RYNPMIWriterNew::ConvertTextGeometry(const Array<GeometryComposition*>& c
             AddGlyphSetCharacter(set, character, glyph);
             glyph->unref();
         }
-        const double box[6] = {S * minX, S * minY, 0, 0, 0, S * minY + h};
+        const double box[6] = {S * minX - dx, S * minY - dy, 0, 0, 0, S * minY - dy + h};
         const RynkString text(name.Data());
         if (coloured)
             entity->addVisualTextData(text, box, set, 0.0, 0, colour[0], colour[1], colour[2], 1 - colour[3]);

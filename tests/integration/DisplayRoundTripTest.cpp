@@ -93,13 +93,13 @@ void ExpectPoints(const PolyLine* line, std::vector<double> expected, const char
 
 struct RoundTrip
 {
-    RoundTrip()
+    explicit RoundTrip(const std::string& importSettings = "")
     {
         const std::string example = std::string(RYN_SOURCE_DIR) + "/examples/displays.xml";
         ryn = dir.path + "/displays.ryn";
         const std::string back = dir.path + "/back.xml";
         exported = host_tool::Host(kPMI + "export '" + example + "' '" + ryn + "'");
-        imported = host_tool::Host(kPMI + "import '" + ryn + "' '" + back + "'");
+        imported = host_tool::Host(kPMI + importSettings + "import '" + ryn + "' '" + back + "'");
         original = Read(example);
         returned = Read(back);
     }
@@ -234,10 +234,49 @@ TEST(DisplayRoundTrip, TheFileKeepsGlyphTextsTheLeaderReferenceAndTheTrianglePol
     const host_tool::Outcome dump = host_tool::Command(std::string("'") + RYNTK_DUMP_PATH + "' '" + t.ryn + "'");
     ASSERT_EQ(dump.status, 0) << dump.output;
     for (const char* line :
-         {"pmifield VisualText \"A\"", "pmifield VisualText \"B\"", "pmifield VisualTextBoxes 1,1,0,0,0,3,3,0,0,0,0,1",
+         {"pmifield VisualText \"A\"", "pmifield VisualText \"B\"", "pmifield VisualTextBoxes 0,3,0,0,0,5,2,2,0,0,0,3",
           "pmifield VisualTextHasColour 1", "pmifield VisualTextColours 1,0,0,0,0,0,0,0", "pmifield TargetType 49",
           "pmifield TargetId 3", "pmifield PolygonRuns 1,0", "pmifield PolygonVertices 0,0,10,2,0,10,1,2,10",
           "pmifield ShowFlatToScreenOnly 1"})
         EXPECT_NE(dump.output.find(line), std::string::npos) << line;
     EXPECT_EQ(dump.output.find("pmifield VisualTextGlyphSet 0"), std::string::npos) << "every glyph text has a set";
+}
+
+TEST(DisplayRoundTrip, PolygonGlyphTextsAndFlatTrianglesComeBackWithTheTessellation)
+{
+    RoundTrip t("--set adapters/RYN/import/PMI/IncludeTessellation=TRUE ");
+    ASSERT_EQ(t.imported.status, 0) << t.exported.output << t.imported.output;
+    // The polygon "B" in its place; the outline "A" the import does not draw again.
+    const PolyTriangle* glyph = nullptr;
+    for (Object* object : t.returned->GetElementsByClass(String("GeometryComposition")))
+    {
+        auto* composition = GeometryComposition::Cast(object);
+        EXPECT_NE(composition->GetName().ToUTF8(), "A");
+        if (composition->GetName().ToUTF8() == "B" && composition->NumberOfSurfaces() == 1)
+            glyph = PolyTriangle::Cast(composition->GetSurface(0));
+    }
+    ASSERT_TRUE(glyph);
+    EXPECT_EQ(glyph->GetType(), ePolyTriangleEnumFan);
+    bool numbers = false;
+    EXPECT_EQ(glyph->GetDimension(), 2);
+    const std::vector<double> expected = Numbers("0.003 0 0.004 0 0.004 0.001", numbers);
+    const varnel_api::Array<double> points = glyph->GetPoints();
+    ASSERT_EQ(points.Count(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k)
+        EXPECT_NEAR(points[k], expected[k], 1e-9) << k;
+
+    // The dimension's triangle surface, from the polygon data, in its display plane.
+    auto* dimension = DimensionDisplay::Cast(First(t.returned.get(), "DimensionDisplay"));
+    ASSERT_TRUE(dimension);
+    const PolyTriangle* triangle = nullptr;
+    for (std::size_t g = 0; g < dimension->NumberOfGeometries(); ++g)
+        for (const GeometryComposition* composition : dimension->GetGeometry(g)->GetGeometryCompositions())
+            if (composition->NumberOfSurfaces() == 1)
+                triangle = PolyTriangle::Cast(composition->GetSurface(0));
+    ASSERT_TRUE(triangle);
+    const std::vector<double> corners = {0, 0, 0, 0.002, 0, 0, 0.001, 0.002, 0};
+    const varnel_api::Array<double> got = triangle->GetPoints();
+    ASSERT_EQ(got.Count(), corners.size());
+    for (std::size_t k = 0; k < corners.size(); ++k)
+        EXPECT_NEAR(got[k], corners[k], 1e-9) << k;
 }

@@ -722,3 +722,29 @@ TEST(PMIGlyphSets, CharactersBecomeGlyphsOncePerSetAndEachPlacesAVisualText)
     glyph->unref();
     other->unref();
 }
+
+TEST(PMIDisplayPolylines, NumbersNoOutputCanHoldAreLeftOutAndZeroDirectionsStayFinite)
+{
+    DisplayFixture d;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    SurfacePosition* plane = d.display->AddDisplayPlane();
+    plane->SetOrigin(Vector(0, 0, 0));
+    plane->SetXAxis(Vector(0, 0, 0));
+    plane->SetZAxis(Vector(0, 0, 0));
+    d.display->SetTextDirection(Vector(0, 0, 0));
+    d.display->SetTextHeight(0.001);
+    ConstructionGeometry* geometry = d.Geometry();
+    geometry->AddCurve(DisplayFixture::Line2D({0, 0, nan, 1}));
+    geometry->AddCurve(DisplayFixture::Line2D({0, 0, 1e300, 0}));
+    geometry->AddPoint()->SetPosition(Vector(nan, 0, 0));
+    geometry->AddPoint()->SetPosition(Vector(0.001, 0, 0));
+    const Result result = d.Convert();
+    for (double v : d.Points())
+        EXPECT_TRUE(std::isfinite(v));
+    double direction[3] = {1, 1, 1};
+    ASSERT_TRUE(d.note->getTextDirection(direction));
+    EXPECT_EQ(direction[0], 0);
+    // The NaN polyline is refused by its sampler and the NaN point draws no marker, each with a message.
+    EXPECT_EQ(d.Ends().size(), 3u);
+    EXPECT_GE(result.NumberOfErrors(), 2u);
+}

@@ -71,11 +71,7 @@ void RynkEntityFactory::init(int, int, void*)
 void RynkEntityFactory::fini()
 {
     if (g_initCount > 0 && --g_initCount == 0)
-    {
         RynkDOVFace::clear();
-        // Glyph sets hold their glyphs until the toolkit is let go.
-        RynkPMIGlyphSetTable::clear();
-    }
 }
 
 int RynkEntityFactory::initCount()

@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include "RynkFeatureRecords.h"
+#include "RynkGlyphRecords.h"
 #include "RynkFileFormat.h"
 #include "RynkAppearanceRecords.h"
 #include "RynkGeometryRecords.h"
@@ -188,6 +189,9 @@ private:
     std::vector<PendingFaceAttribs> m_faceAttribs;
     // Links of references to nodes of this file, completed once the file passed.
     std::vector<PendingLink> m_pending;
+    // The file's glyph-set ids to the process's (record 64 comes before the nodes).
+    std::map<int, int> m_glyphSetIds;
+    bool m_haveGlyphSets = false;
     struct PendingLayer
     {
         std::int32_t id;
@@ -359,6 +363,14 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
         return pmiAssociationRecord(r);
     case RecordPMIMember:
         return pmiMemberRecord(r);
+    case RecordGlyphSets:
+    {
+        std::string reason;
+        if (m_haveGlyphSets)
+            return fail("a second glyph set record");
+        m_haveGlyphSets = true;
+        return readGlyphSets(r, m_glyphSetIds, reason) || fail(reason);
+    }
     case RecordShape:
     case RecordPrimSet:
     case RecordWireframe:
@@ -572,6 +584,7 @@ bool FileDecoder::pmiEntityRecord(Reader& r)
     RynkPMIEntity* entity = readPMIEntity(r, m_count, m_pending, reason);
     if (!entity)
         return fail(reason);
+    remapGlyphSets(entity, m_glyphSetIds);
     node->addAttrib(entity);
     entity->unref();
     return true;
@@ -591,6 +604,7 @@ bool FileDecoder::pmiMemberRecord(Reader& r)
     RynkPMIEntity* member = readPMIEntity(r, m_count, m_pending, reason);
     if (!member)
         return fail(reason);
+    remapGlyphSets(member, m_glyphSetIds);
     if (!member->isOfSubType(RynkTypeId::PMIGenericEntity) ||
         !static_cast<RynkPMIGenericEntity*>(owner)->adoptMember(static_cast<RynkPMIGenericEntity*>(member)))
     {

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include "RynkFeatureRecords.h"
+#include "RynkGlyphRecords.h"
 #include "RynkFileFormat.h"
 #include "RynkAppearanceRecords.h"
 #include "RynkGeometryRecords.h"
@@ -522,6 +523,7 @@ bool encode(const FilePlan& file, bool singlePrecision, Writer& w, std::string& 
     w.begin(RecordHeader);
     w.u32(static_cast<std::uint32_t>(file.nodes.size()));
     w.end();
+    writeGlyphSets(w);
     PatternIndex patterns;
     for (std::uint32_t i = 0; i < file.nodes.size(); ++i)
         if (!writeNode(w, patterns, file, i, singlePrecision, error))

@@ -12,10 +12,22 @@ struct GlyphSet
     std::map<int, RynkPMIGlyph*> glyphs;
 };
 
+// The sets live for the process: what is left at its end lets its glyphs go.
+struct Table
+{
+    ~Table()
+    {
+        for (auto& set : sets)
+            for (auto& entry : set.second.glyphs)
+                entry.second->unref();
+    }
+    std::map<int, GlyphSet> sets;
+};
+
 std::map<int, GlyphSet>& Sets()
 {
-    static std::map<int, GlyphSet> sets;
-    return sets;
+    static Table table;
+    return table.sets;
 }
 
 template <typename T> T* CopyOut(const T* data, std::size_t count)

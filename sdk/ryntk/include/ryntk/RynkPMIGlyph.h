@@ -23,6 +23,7 @@ class RynkPMIPolygonGlyph : public RynkPMIGlyph
     RYNK_ENTITY_TYPE(RynkPMIPolygonGlyph, RynkPMIGlyph, RynkTypeId::PMIPolygonGlyph)
 public:
     explicit RynkPMIPolygonGlyph(int dimension = 2) : m_dimension(dimension) {}
+    int dimension() const { return m_dimension; }
 
     // 0 for a type outside 0-2, no vertices or no values.
     int addPrimitive(int type, int vertexCount, const float* values);
