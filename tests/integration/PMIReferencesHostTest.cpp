@@ -59,13 +59,12 @@ const char* const kModel = R"(assembly "Top" id=1 units=2
     pmiref type=52 id=7 code=11
     pmi sectiongroup name="Box" id=3 cad=180
     pmifield CuttingPlaneSymbolId 4
-    pmifield CuttingPlaneSymbolCadType 121
     pmifield GeometryType 0
     pmi section name="A-A" id=5 cad=135
     pmifield Position 10,20,30
     pmifield Normal 0,0,1
     pmifield ReferenceAxis 1,0,0
-    pmifield CrosshatchMethod 1
+    pmifield CrosshatchMethodCode 1
     pmifield CrosshatchParameterData 2,90
     pmifield CrosshatchColour "0x00112233"
     pmifield ComponentReferenceId 3

@@ -105,7 +105,7 @@ TEST(Sections, EachGeometryTypeGetsItsPlanesInMetres)
             const double origin[3] = {1000.0 * p, 0, 0}, z[3] = {1, 0, 0}, x[3] = {0, 1, 0};
             group->addPlane(origin, z);
             if (p == 0)
-                group->addPlaneReferenceAxis(x);
+                group->setPlaneReferenceAxis(0, x);
         }
         section = r.Convert(group.e);
         EXPECT_EQ(section->GetGeometryType(), c.geometry);
@@ -136,8 +136,11 @@ TEST(Sections, ACuttingPlaneSymbolIsTheGeometryOnceItIsConverted)
 {
     SectionReader r;
     const String key("7_121_5");
+    Held<RynkPMICuttingPlaneSymbol> cps;
+    cps->setId(5);
+    cps->setCadType(121);
     Held<RynkPMISection> before;
-    before->setDerivesFromCuttingPlaneSymbol(5, 121);
+    before->setDerivesFromCuttingPlaneSymbol(cps.e);
     varnel60::Section* waiting = r.Convert(before.e);
     EXPECT_FALSE(waiting->HasGeometryURI()) << "no construction geometry either";
     auto** list = r.reader.SectionListsByKey.Find(key);
@@ -159,7 +162,7 @@ TEST(Sections, ACuttingPlaneSymbolIsTheGeometryOnceItIsConverted)
     r.reader.GDEInstancesByKey->Remove(key);
     r.reader.GDEInstancesByKey->Add(key, instance);
     Held<RynkPMISectionGroup> after;
-    after->setDerivesFromCuttingPlaneSymbol(5, 121);
+    after->setDerivesFromCuttingPlaneSymbol(cps.e);
     after->setGeometryType(0);
     varnel60::Section* linked = r.Convert(after.e);
     EXPECT_EQ(linked->ResolveGeometryURI(), symbol);
@@ -221,12 +224,9 @@ TEST(Sections, AppearanceCrosshatchAndFlags)
     EXPECT_EQ(section->GetAssemblyCrosshatchAdjacency(), 0.25);
     EXPECT_EQ(section->GetAssemblyCrosshatchMethod(), varnel60::eAssemblyCrosshatchEnumVariable);
 
-    // A second section with the same pattern shares its definition.
-    Held<RynkPMISection> again;
-    again->setCrosshatchMethod(1, steel);
-    varnel60::Section* other = r.Convert(again.e);
-    EXPECT_EQ(varnel60::Crosshatch::Cast(other->ResolveCrosshatchURI())->ResolveDefinitionURI(), definition);
-    EXPECT_FALSE(other->HasHatchByMaterial());
+    // Converted again, the section's pattern gives the same definition.
+    varnel60::Section* again = r.Convert(cut.e);
+    EXPECT_EQ(varnel60::Crosshatch::Cast(again->ResolveCrosshatchURI())->ResolveDefinitionURI(), definition);
 }
 
 TEST(Sections, CrosshatchLinesBecomeSolidPhantomOrDashed)

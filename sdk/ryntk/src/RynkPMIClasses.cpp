@@ -650,7 +650,7 @@ RYNK_PMI_MEMBERS_DEFINE(RynkPMICalloutDimension, addParameterDimension, numParam
 
 RynkPMIEntity* RynkEntityFactory::createPMI(int type, RynkHierarchy* target)
 {
-    if (RynkEnvironment::callFails("createPMI"))
+    if (RynkEnvironment::callFails("createPMI", type))
         return nullptr;
     RynkPMIEntity* entity = nullptr;
     if (type == RynkTypeId::PMIGenericEntity)
@@ -666,26 +666,6 @@ RynkPMIEntity* RynkEntityFactory::createPMI(int type, RynkHierarchy* target)
     if (entity && target)
         target->addAttrib(entity);
     return entity;
-}
-
-int RynkPMISection::getDerivesFromCuttingPlaneSymbol(RynkPMICuttingPlaneSymbol*& symbol) const
-{
-    int id = -1, cadType = RynkPMICuttingPlaneSymbol::classTypeID;
-    if (!getCuttingPlaneSymbolId(id))
-        return 0;
-    getCuttingPlaneSymbolCadType(cadType);
-    if (!m_symbol.get())
-        m_symbol = RynkHeld<RynkPMICuttingPlaneSymbol>(new RynkPMICuttingPlaneSymbol);
-    m_symbol.get()->setId(id);
-    m_symbol.get()->setCadType(cadType);
-    symbol = m_symbol.get();
-    return 1;
-}
-
-void RynkPMISection::setDerivesFromCuttingPlaneSymbol(int id, int cadType)
-{
-    setCuttingPlaneSymbolId(id);
-    setCuttingPlaneSymbolCadType(cadType);
 }
 
 int RynkPMISection::numComponentReferences(int& count) const
@@ -741,99 +721,3 @@ void RynkPMISection::addCurveReference(int id, int type, const RynkString& path)
     addCurveReferencePath(path);
 }
 
-int RynkPMISection::getCrosshatchMethod(int& method, RynkCrosshatchPattern*& pattern) const
-{
-    if (!getCrosshatchMethod(method))
-        return 0;
-    pattern = m_pattern.get();
-    return 1;
-}
-
-namespace
-{
-RynkHeld<RynkCrosshatchPattern> Hold(RynkCrosshatchPattern* pattern)
-{
-    if (pattern)
-        pattern->ref();
-    return RynkHeld<RynkCrosshatchPattern>(pattern);
-}
-} // namespace
-
-void RynkPMISection::setCrosshatchMethod(int method, RynkCrosshatchPattern* pattern)
-{
-    setCrosshatchMethod(method);
-    m_pattern = Hold(pattern);
-}
-
-int RynkPMISection::getCrosshatchDefaultMaterialPattern(RynkCrosshatchPattern*& pattern) const
-{
-    if (!m_defaultPattern.get())
-        return 0;
-    pattern = m_defaultPattern.get();
-    return 1;
-}
-
-void RynkPMISection::setCrosshatchDefaultMaterialPattern(RynkCrosshatchPattern* pattern)
-{
-    m_defaultPattern = Hold(pattern);
-}
-
-int RynkPMISection::getCrosshatchParameters(double& spacing, double& angle) const
-{
-    int count = 0;
-    const double* values = nullptr;
-    if (!getCrosshatchParameterData(count, values) || count != 2)
-        return 0;
-    spacing = values[0];
-    angle = values[1];
-    return 1;
-}
-
-void RynkPMISection::setCrosshatchParameters(double spacing, double angle)
-{
-    const double values[2] = {spacing, angle};
-    setCrosshatchParameterData(2, values);
-}
-
-namespace
-{
-// Values [3 * index * width, ...) of an array field, when it holds them.
-bool Triples(const double* all, int count, int index, int width, double* out[])
-{
-    if (index < 0 || static_cast<long long>(index + 1) * 3 * width > count)
-        return false;
-    for (int w = 0; w < width; ++w)
-        for (int k = 0; k < 3; ++k)
-            out[w][k] = all[(static_cast<long long>(index) * width + w) * 3 + k];
-    return true;
-}
-} // namespace
-
-int RynkPMISectionGroup::getPlane(int index, double origin[3], double normal[3]) const
-{
-    int count = 0;
-    const double* all = nullptr;
-    double* out[] = {origin, normal};
-    return getPlaneData(count, all) && Triples(all, count, index, 2, out) ? 1 : 0;
-}
-
-void RynkPMISectionGroup::addPlane(const double origin[3], const double normal[3])
-{
-    std::vector<double>& all = editField(1028).reals;
-    all.insert(all.end(), origin, origin + 3);
-    all.insert(all.end(), normal, normal + 3);
-}
-
-int RynkPMISectionGroup::getPlaneReferenceAxis(int index, double axis[3]) const
-{
-    int count = 0;
-    const double* all = nullptr;
-    double* out[] = {axis};
-    return getPlaneReferenceAxisData(count, all) && Triples(all, count, index, 1, out) ? 1 : 0;
-}
-
-void RynkPMISectionGroup::addPlaneReferenceAxis(const double axis[3])
-{
-    std::vector<double>& all = editField(1029).reals;
-    all.insert(all.end(), axis, axis + 3);
-}

@@ -331,6 +331,70 @@ public:
     RYNK_PMI_MEMBERS_OF(addParameterDimension, numParameterDimensions, getParameterDimension,                \
                         RynkPMIParameterDimension)
 
+// Patterns are copied in and held; a getter answers the held pattern (valid while the section holds it).
+#define RYNK_PMI_METHODS_RynkPMISection                                                                      \
+    /* The symbol is held; the file keeps its id. 0 for a symbol of no id. */                                \
+    int setDerivesFromCuttingPlaneSymbol(RynkPMICuttingPlaneSymbol* symbol);                                 \
+    int getDerivesFromCuttingPlaneSymbol(RynkPMICuttingPlaneSymbol*& symbol) const;                          \
+    int setCrosshatchMethod(int method, const RynkCrosshatchPattern* pattern);                               \
+    int getCrosshatchMethod(int& method, RynkCrosshatchPattern*& pattern) const;                             \
+    int setCrosshatchDefaultMaterialPattern(const RynkCrosshatchPattern* pattern);                           \
+    int getCrosshatchDefaultMaterialPattern(RynkCrosshatchPattern*& pattern) const;                          \
+    int setCrosshatchParameters(double spacing, double degrees)                                              \
+    {                                                                                                        \
+        const double v[2] = {spacing, degrees};                                                              \
+        setCrosshatchParameterData(2, v);                                                                    \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    int getCrosshatchParameters(double& spacing, double& degrees) const                                      \
+    {                                                                                                        \
+        int count = 0;                                                                                       \
+        const double* v = nullptr;                                                                           \
+        if (!getCrosshatchParameterData(count, v) || count != 2)                                             \
+            return 0;                                                                                        \
+        spacing = v[0];                                                                                      \
+        degrees = v[1];                                                                                      \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    /* Component references (part id, path) and curve references (id, entity type, path). */               \
+    int numComponentReferences(int& count) const;                                                            \
+    int getComponentReference(int index, int& id, RynkString& path) const;                                   \
+    void addComponentReference(int id, const RynkString& path);                                              \
+    int numCurveReferences(int& count) const;                                                                \
+    int getCurveReference(int index, int& id, int& type, RynkString& path) const;                           \
+    void addCurveReference(int id, int type, const RynkString& path);                                        \
+    void linkEntities(const NodeEntities& entities) override;                                                \
+                                                                                                             \
+private:                                                                                                     \
+    RynkHeld<RynkPMIGenericEntity> m_symbol;                                                                 \
+    RynkHeld<RynkCrosshatchPattern> m_pattern, m_defaultPattern;                                             \
+                                                                                                             \
+public:
+
+#define RYNK_PMI_METHODS_RynkPMISectionGroup                                                                 \
+    int addPlane(const double origin[3], const double normal[3]);                                            \
+    int numPlanes(int& count) const;                                                                         \
+    int getPlane(int index, double origin[3], double normal[3]) const;                                       \
+    /* 0 for an index of no plane; the getter also for an axis never set (kept as a zero axis). */                                 \
+    int setPlaneReferenceAxis(int index, const double axis[3]);                                              \
+    int getPlaneReferenceAxis(int index, double axis[3]) const;
+
+// Members are held; the file keeps their class type and id.
+#define RYNK_PMI_METHODS_RynkPMIModelViewList                                                                \
+    using RynkPMIGenericEntity::numMembers;                                                                  \
+    int addMember(RynkPMIModelView* view) { return addMemberEntity(view); }                                  \
+    int addMember(RynkPMIViewSet* set);                                                                      \
+    int numMembers(int& count) const;                                                                        \
+    /* Null for a member not found in the node. */                                                          \
+    int getMember(int index, RynkPMIEntity*& member) const;                                                  \
+    void linkEntities(const NodeEntities& entities) override;                                                \
+                                                                                                             \
+private:                                                                                                     \
+    int addMemberEntity(RynkPMIGenericEntity* member);                                                       \
+    std::vector<RynkHeld<RynkPMIGenericEntity>> m_linked;                                                    \
+                                                                                                             \
+public:
+
 // 126 for a folder, 229 for a container (design groups and view sets answer their own types).
 #define RYNK_PMI_METHODS_RynkPMIFolder                                                                       \
     explicit RynkPMIFolder(int type) : m_type(type) {}                                                       \
@@ -342,6 +406,8 @@ public:
     int addDGProperty(const RynkString& title, const RynkString& value, const RynkString& text);             \
     int numDGProperties(int& count) const;                                                                   \
     int getDGProperty(int index, RynkString& title, RynkString& value, RynkString& text) const;              \
+    /* A model view as a member: its id, CAD type (98) and code; no path. */                                \
+    int addModelView(int id, int cadType, int code);                                                         \
                                                                                                              \
 private:                                                                                                     \
     int m_type = RynkTypeId::PMIFolder;                                                                      \
@@ -417,41 +483,6 @@ public:
         std::vector<double>& all = editField(510).reals;                                                     \
         all.insert(all.end(), value, value + 3);                                                             \
     }
-
-// The cutting plane symbol a section derives from (an entity of that id and CAD type, held by the section),
-// its references one entry of each list per reference, and its crosshatch patterns (held references).
-#define RYNK_PMI_METHODS_RynkPMISection                                                                      \
-    int getDerivesFromCuttingPlaneSymbol(RynkPMICuttingPlaneSymbol*& symbol) const;                          \
-    void setDerivesFromCuttingPlaneSymbol(int id, int cadType);                                              \
-    int numComponentReferences(int& count) const;                                                            \
-    int getComponentReference(int index, int& id, RynkString& path) const;                                   \
-    void addComponentReference(int id, const RynkString& path);                                              \
-    int numCurveReferences(int& count) const;                                                                \
-    int getCurveReference(int index, int& id, int& type, RynkString& path) const;                           \
-    void addCurveReference(int id, int type, const RynkString& path);                                        \
-    /* 1 when the method is set; the pattern may be null. */                                                 \
-    int getCrosshatchMethod(int& method, RynkCrosshatchPattern*& pattern) const;                             \
-    void setCrosshatchMethod(int method, RynkCrosshatchPattern* pattern);                                    \
-    int getCrosshatchDefaultMaterialPattern(RynkCrosshatchPattern*& pattern) const;                          \
-    void setCrosshatchDefaultMaterialPattern(RynkCrosshatchPattern* pattern);                                \
-    int getCrosshatchParameters(double& spacing, double& angle) const;                                       \
-    void setCrosshatchParameters(double spacing, double angle);                                              \
-    /* The held patterns, for the file code. */                                                              \
-    RynkCrosshatchPattern* crosshatchPattern() const { return m_pattern.get(); }                             \
-    RynkCrosshatchPattern* defaultMaterialPattern() const { return m_defaultPattern.get(); }                 \
-                                                                                                             \
-private:                                                                                                     \
-    RynkHeld<RynkCrosshatchPattern> m_pattern, m_defaultPattern;                                             \
-    mutable RynkHeld<RynkPMICuttingPlaneSymbol> m_symbol;                                                    \
-                                                                                                             \
-public:
-
-// Planes: origin and normal each; reference axes per plane, in plane order.
-#define RYNK_PMI_METHODS_RynkPMISectionGroup                                                                 \
-    int getPlane(int index, double origin[3], double normal[3]) const;                                       \
-    void addPlane(const double origin[3], const double normal[3]);                                           \
-    int getPlaneReferenceAxis(int index, double axis[3]) const;                                              \
-    void addPlaneReferenceAxis(const double axis[3]);
 
 // Further bases of classes of the table (PMI_CLASS_MIXED, PMI_KIND_MIXED rows).
 #define RYNK_PMI_MIXINS_RynkPMIAnnotation , public RynkGeneralAttributes, public RynkValidationValues
