@@ -610,7 +610,9 @@ void RYNReader::ConvertLeaders(RynkPMIAnnotation* annotation, varnel60::Ann3DDis
         RynkString text;
         if (from->getTerminator(v))
             L->SetTerminator(Vector(v[0], v[1], v[2]) * f);
-        if (from->getReference(text))
+        RynkPMIReference first, second;
+        int targets = 0;
+        if (annotation->getLeaderReference(i, targets, first, second))
         {
             varnel_api::Array<LeaderTracker>** known = AnnotationLeaders.Find(annotation);
             varnel_api::Array<LeaderTracker>* trackers =

@@ -1,7 +1,7 @@
 // The PMI of one node: the walk over its generic PMI entities and what each becomes.
 #include <memory>
 
-#include "common/LocationEscaping.h"
+#include "pmi_reader/LocationForms.h"
 #include "common/PMIClassNames.h"
 #include "common/StringConversions.h"
 #include "reader/RYNReader.h"
@@ -84,21 +84,13 @@ struct PolylineArrays
 
 String RYNReader::EntityLocation(const AssociationInfo& association, const String& kind)
 {
-    String location("#VARNEL(RYN-doc/");
-    int nodeId = -1;
+    int nodeId = -1, entityId = -1;
     if (association.Node)
         association.Node->getId(nodeId);
-    if (association.Node && NodeNamesById)
-        if (const String* name = NodeNamesById->Find(nodeId))
-            location += String("part[@name='") + EscapeLocationValue(*name) + String("']");
-    if (association.Node && UsesDOVLocation(association.Node, kind))
-        location += String("/DOV-doc/") + (kind == String("wire") ? String("edge") : kind) +
-                    (kind == String("body") ? String("[@DOV_BODY_ID='") : String("[@DOV_ENTITY_ID='"));
-    else
-        location += String("/") + kind + String("[@ID='");
-    int entityId = -1;
     association.Reference.getEntityId(entityId);
-    return location + EscapeLocationValue(String::Format("%d", entityId)) + String("'])");
+    const String* name = association.Node && NodeNamesById ? NodeNamesById->Find(nodeId) : nullptr;
+    return location_forms::ConstructionTarget(name ? location_forms::PartStep(*name) : String(), kind, entityId,
+                                              association.Node && UsesDOVLocation(association.Node, kind));
 }
 
 void RYNReader::ConvertSymbolPolylines(Result& out, RynkPMIGenericEntity* entity, AssociationInfoMap& associations,
@@ -315,8 +307,10 @@ Result RYNReader::ConvertNodePMI(Result& out, RynkHierarchy* node, varnel60::Pro
         return out;
     ReadAssociativeUpdateTypes(node, view);
     CurrentPMINode = node;
-    int count = 0;
-    node->numAttribs(RynkPMIGenericEntity::classTypeID, count);
+    // Taken in one pass over the node's attributes: fetching the i-th generic entity by its type walks
+    // the attributes before it.
+    int attributeCount = 0;
+    node->numAttribs(attributeCount);
     AssociationInfoMap associations;
     BuildAssociationMap(node, associations);
     varnel60::ConstructionGeometry* geometry = nullptr;
@@ -326,12 +320,12 @@ Result RYNReader::ConvertNodePMI(Result& out, RynkHierarchy* node, varnel60::Pro
     String nodeName;
     ToVARNELString(rynkNodeName, nodeName);
 
-    for (int i = 0; i < count; ++i)
+    for (int at = 0, i = -1; at < attributeCount; ++at)
     {
         RynkAttrib* attrib = nullptr;
-        if (!node->getAttrib(RynkPMIGenericEntity::classTypeID, i, attrib) || !attrib ||
-            !attrib->isOfSubType(RynkPMIGenericEntity::classTypeID))
+        if (!node->getAttrib(at, attrib) || !attrib || !attrib->isOfSubType(RynkPMIGenericEntity::classTypeID))
             continue;
+        ++i; // the entity's place among the node's generic entities
         auto* entity = static_cast<RynkPMIGenericEntity*>(attrib);
         int entityId = -1, cadType = 0;
         entity->getId(entityId);
@@ -440,7 +434,7 @@ Result RYNReader::ConvertNodePMI(Result& out, RynkHierarchy* node, varnel60::Pro
         {
             for (varnel60::GDEReference* reference : **waiting)
                 if (varnel60::LocatorRef* locator = reference->AddEntityRef())
-                    locator->SetLocationURI(String("#") + instance->GetId());
+                    locator->SetLocationURI(location_forms::SameDocument(instance->GetId()));
             (*waiting)->Clear();
         }
         if (GDEInstancesByKey)
@@ -463,18 +457,6 @@ Result RYNReader::ConvertNodePMI(Result& out, RynkHierarchy* node, varnel60::Pro
         MergeAsWarnings(out, ConvertAnnotationReferences(node, entity, associations, instance));
     }
 
-    // References to entities that no instance of this node answered leave the document.
-    for (auto& [key, waiting] : GDEReferencesByKey)
-    {
-        if (!waiting)
-            continue;
-        for (varnel60::GDEReference* reference : *waiting)
-        {
-            reference->SetOwner(nullptr);
-            delete reference;
-        }
-        waiting->Clear();
-    }
     for (auto& [key, records] : associations)
     {
         for (AssociationInfo* record : *records)

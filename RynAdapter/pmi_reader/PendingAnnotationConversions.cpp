@@ -28,13 +28,6 @@ Result RYNReader::ConvertCompositeFeatureControlFrame(int, RynkHierarchy*, RynkP
     return Result();
 }
 
-// TODO(PMI sections): sections and section groups.
-Result RYNReader::ConvertSection(RynkHierarchy*, RynkPMIEntity*, GenericAttributeMap&, varnel60::Section*& section)
-{
-    section = nullptr;
-    return Result();
-}
-
 // TODO(PMI reference geometry): reference points, axes, planes, coordinate systems, circles, cylinders.
 Result RYNReader::ConvertReferenceGeometry(RynkPMIEntity*, GenericAttributeMap&, AssociationInfoMap&,
                                            varnel60::ConstructionGeometry*&, const varnel_api::String&)
@@ -42,17 +35,5 @@ Result RYNReader::ConvertReferenceGeometry(RynkPMIEntity*, GenericAttributeMap&,
     return Result();
 }
 
-// TODO(PMI references): the references of an annotation and its leaders.
-Result RYNReader::ConvertAnnotationReferences(RynkHierarchy*, RynkPMIEntity*, AssociationInfoMap&,
-                                              varnel60::Ann3DInstance*)
-{
-    return Result();
-}
-
-// TODO(PMI references): the DOV location forms; until then every entity location is a RYN one.
-bool RYNReader::UsesDOVLocation(RynkHierarchy*, const varnel_api::String&)
-{
-    return false;
-}
 
 } // namespace rynadapter

@@ -29,9 +29,4 @@ Result RYNReader::ConvertModelViewList(Result& out, RynkHierarchy*, varnel60::Pr
     return out;
 }
 
-varnel60::CrosshatchPatternDefinition* RYNReader::ConvertCrosshatchPattern(RynkCrosshatchPattern*)
-{
-    return nullptr;
-}
-
 } // namespace rynadapter

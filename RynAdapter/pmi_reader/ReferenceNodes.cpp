@@ -13,6 +13,12 @@ RynkHierarchy* GetReferenceTargetNode(const RynkReference& reference, RynkHierar
     return out;
 }
 
+RynkHierarchy* GetReferenceLinkNode(const RynkReference& reference, int index)
+{
+    RynkReferenceLink link;
+    return index >= 0 && reference.getLink(index, link) == 1 ? link.getNode() : nullptr;
+}
+
 RynkHierarchy* ResolveReferenceNode(RynkReference& reference, RynkHierarchy* node, RynkHierarchy*& out,
                                     const RynkReferenceMap* map)
 {

@@ -142,10 +142,8 @@ void RYNReader::AddPMIIdentifier(varnel_api::Object* owner, RynkPMIEntity* entit
                          : 1;
     int id = -1;
     entity->getId(id);
-    if (varnel_api::Array<int>** emitted = EmittedPMIIds.Find(kind))
-        for (int known : **emitted)
-            if (known == id)
-                return;
+    if (EmittedPMIIds.count({kind, id}))
+        return;
     bool associative = false;
     for (RynkEntity::TypeID type : AssociativeUpdateTypes)
         associative = associative || type == entity->typeID();
@@ -166,7 +164,7 @@ void RYNReader::AddPMIIdentifier(varnel_api::Object* owner, RynkPMIEntity* entit
         return;
     }
     AddIdentifier(owner, id);
-    AppendToIntArrayMap(EmittedPMIIds, kind, id);
+    EmittedPMIIds.insert({kind, id});
 }
 
 void RYNReader::AddFeatureIdentifier(varnel_api::Object* owner, RynkFeature* feature)

@@ -218,6 +218,7 @@ Result RYNReader::CreateDocument(RynkHierarchy* root, varnel60::Document** docum
         result.Merge(CreateProductDef(root, &ProductDef));
     if (result.Ok())
     {
+        RemoveUnansweredReferences(result);
         if (document)
             *document = Document;
         return result;

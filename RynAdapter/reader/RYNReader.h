@@ -11,8 +11,10 @@
 #include "varnel60/Schema.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 
 struct gk_bcurve_sf_s;
@@ -272,6 +274,23 @@ public:
     varnel_api::Result ConvertAnnotationReferences(RynkHierarchy* node, RynkPMIEntity* entity,
                                                    AssociationInfoMap& associations, varnel60::Ann3DInstance* instance);
     bool UsesDOVLocation(RynkHierarchy* node, const varnel_api::String& kind);
+    // The LocatorRef made for the location in the view, else a new one under the parent (null without one).
+    varnel60::LocatorRef* FindOrCreateLocatorRef(varnel60::ProductRevisionView* view, varnel_api::Object* parent,
+                                                 const varnel_api::String& location);
+    // The reference targets the representation entity (one per LocatorRef) of the location, whose
+    // LocatorRef lies in the view's kernel body that holds the entity (else its first one).
+    void SetRepresentationEntityTarget(varnel60::GDEReference* reference, varnel60::ProductRevisionView* view,
+                                       const varnel_api::String& location, int entityType, int entityId);
+    static varnel_api::String ReferenceTypeName(int type);
+    // The instance group of a PMI container, made at its first request.
+    varnel_api::Result GetContainerGroup(varnel_api::Result& out, RynkPMIEntity* container,
+                                         varnel60::GDEInstanceGroup*& group);
+    // GDE references still waiting for their annotations or reference geometry at the end of the Read
+    // leave the document, each with a warning.
+    void RemoveUnansweredReferences(varnel_api::Result& out);
+    // The node holds reference geometry (an axis, plane, point or coordinate system) of that id.
+    bool IsReferenceGeometryId(RynkHierarchy* node, int id);
+    std::unordered_map<RynkHierarchy*, std::unordered_set<int>> ReferenceGeometryIds;
     // The fill converter of each annotation kind (pmi_reader/AnnotationKinds.def).
 #define RYN_FILL_PARAMS_MAD(C, D)                                                                            \
     RynkPMIEntity* entity, GenericAttributeMap& attributes, varnel60::C* annotation, varnel60::D* display
@@ -390,6 +409,13 @@ public:
     ConvertPMIReference(RynkPMIEntity* entity, varnel_api::Array<ReferenceTargets>& targets,
                         varnel_api::Object* owner, RynkHierarchy* node, varnel60::ProductRevisionView* view,
                         const RynkPMIReference& reference, int relationshipCode, int originFlag);
+    // Gives the GDE reference made for a toolkit reference to the entity's leaders that point at it: through
+    // the leaders recorded for the annotation, else (attached references only) to its first free leader.
+    // `representationTarget`: the reference got a representation entity as target.
+    void AttachLeaderReferences(RynkPMIEntity* entity, const RynkPMIReference& reference, varnel_api::Object* owner,
+                                varnel60::GDEReference* gde, bool representationTarget);
+    // Same entity, and the same target node (or one a sub-node below it) along the same links.
+    bool IsSameReference(const RynkPMIReference& a, const RynkPMIReference& b);
     // The location reference of a representation that stays in the RYN file.
     static void MakeRepresentationLocationRef(varnel_api::String& out, const varnel_api::String& type,
                                               const varnel_api::String& fileName,
@@ -468,7 +494,8 @@ public:
     varnel_api::Map<varnel60::Ann3DInstance*, varnel_api::Array<varnel60::Ann3DInstance*>*>
         AnnotationInstanceLists;
     int ModelViewCount = 0;
-    IntArrayMap EmittedPMIIds;
+    // (kind of entity, id) of the identifiers given out.
+    std::set<std::pair<int, int>> EmittedPMIIds;
     varnel_api::Map<RynkCrosshatchPattern*, varnel60::CrosshatchPatternDefinition*> CrosshatchPatterns;
     varnel_api::Map<varnel_api::String, varnel60::MaterialSpecification*> MaterialSpecificationsByName;
     varnel_api::Map<RynkHierarchy*, varnel60::ProductRevisionView*> NodeViewMap;
@@ -729,6 +756,8 @@ RynkHierarchy* ResolveReferenceTargetNode(RynkReference& reference, RynkHierarch
 // The last link's node, or `node` itself when the reference has no links.
 RynkHierarchy* GetReferenceTargetNode(const RynkReference& reference, RynkHierarchy* node,
                                       RynkHierarchy*& out);
+// The node of link `index`; null for an index outside the links or a link without a node.
+RynkHierarchy* GetReferenceLinkNode(const RynkReference& reference, int index);
 // As ResolveReferenceTargetNode, trying the node's parent when the node itself gives nothing.
 RynkHierarchy* ResolveReferenceNode(RynkReference& reference, RynkHierarchy* node, RynkHierarchy*& out,
                                     const RynkReferenceMap* map);

@@ -143,10 +143,7 @@ void RYNReader::Take(RynkHierarchy* node, int what, RynkTransform* placement)
     if (!OwnHierarchy)
         return;
     const int type = what == TakenTransforms ? RynkTransform::classTypeID : RynkPMIGenericEntity::classTypeID;
-    int count = 0;
-    node->numAttribs(type, count);
-    for (int i = 0; i < count; ++i)
-        node->removeAttrib(type, 0);
+    node->removeAttribs(type);
 }
 
 Result RYNReader::ConvertTransform(Result& out, RynkHierarchy* node, RynkTransform* transform,

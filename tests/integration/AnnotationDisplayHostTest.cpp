@@ -45,6 +45,9 @@ assembly "Top" id=1 units=2
       pmifield ArrowPlacement 0
       pmifield ArrowLength 4
       pmifield Reference "face 7"
+      pmifield TargetType 49
+      pmifield TargetId 7
+      pmifield TargetPath ""
     pmiend
     pmichild Leader
       pmifield Terminator 10,20,30

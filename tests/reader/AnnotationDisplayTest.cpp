@@ -110,7 +110,7 @@ TEST(AnnotationDisplay, LeadersGetTheirPropertiesAndTrackers)
     const double terminator[3] = {10.0, 20.0, 30.0};
     RynkPMILeader* first = note->addLeader();
     first->setTerminator(terminator);
-    first->setReference(RynkString("face"));
+    note->setLeaderReference(0, RynkPMIReference(49, 7, RynkString()));
     first->setArrowType(0);
     first->setArrowPlacement(5);
     first->setArrowLength(2.0);

@@ -111,7 +111,8 @@ TEST_F(PMIReferences, EachKindGetsItsLocationAndTheInstancesAlongThePath)
         {"part", Reference(55, 7, {sub, p1}), "#VARNEL(RYN-doc/part[@name='P1']/type[@name='RYN'])", {sub, p1}},
         {"levels above the first link", Reference(49, 1, {p1}), "#VARNEL(RYN-doc/part[@name='P1']/face[@ID='1'])",
          {sub, p1}},
-        {"no links", Reference(49, 9, {}), "#VARNEL(RYN-doc/part[@name='Top']/face[@ID='9'])", {top}},
+        // An assembly whose children are no parts has nothing that says its B-rep is not a kernel one.
+        {"no links", Reference(49, 9, {}), "#VARNEL(DOV-doc/part[@name='Top']/face[@DOV_ENTITY_ID='9'])", {top}},
         {"escaped name", Reference(48, 1, {sub, quoted}),
          "#VARNEL(RYN-doc/part[@name='O%27Brien']/edge[@ID='1'])", {sub, quoted}},
     };
@@ -223,4 +224,215 @@ TEST_F(PMIReferences, AnExportedReferenceComesBackAsItsLocation)
         reader->ConvertPMIReference(nullptr, done, document.AddAnn3DInstance(), back, nullptr, imported, code, origin);
     EXPECT_EQ(LocationOf(gde).ToUTF8(), location);
     back->unref();
+}
+
+namespace
+{
+// A note of the part's node with two leaders on its display, and its instance.
+struct LeaderNote
+{
+    LeaderNote(varnel60::Document& document, varnel60::Ann3DInstance* instance) : instance(instance)
+    {
+        note = static_cast<RynkPMINote*>(RynkEntityFactory::createPMI(RynkPMINote::classTypeID, nullptr));
+        display = new varnel60::NoteDisplay(&document);
+        display->AddLeader();
+        display->AddLeader();
+        instance->SetDisplayURI(display);
+    }
+    ~LeaderNote() { note->unref(); }
+    varnel60::Ann3DLeader* Leader(std::size_t i) const { return display->GetLeader(i); }
+    RynkPMINote* note;
+    varnel60::NoteDisplay* display;
+    varnel60::Ann3DInstance* instance;
+};
+} // namespace
+
+// Without leaders that name their references, attached references go to the free leaders in turn.
+TEST_F(PMIReferences, AttachedReferencesFillTheFreeLeadersOfAnAnnotationWithoutTrackers)
+{
+    reader->CurrentPMINode = top;
+    for (bool callout : {false, true})
+    {
+        SCOPED_TRACE(callout ? "callout dimension instance" : "annotation instance");
+        varnel60::Ann3DInstance* instance =
+            callout ? new varnel60::CalloutDimensionInstance(&document) : document.AddAnn3DInstance();
+        LeaderNote n(document, instance);
+        done.Clear();
+        varnel60::GDEReference* associated =
+            reader->ConvertPMIReference(n.note, done, instance, top, nullptr, Reference(49, 1, {sub, p1}), 0, 0);
+        varnel60::GDEReference* first =
+            reader->ConvertPMIReference(n.note, done, instance, top, nullptr, Reference(49, 2, {sub, p1}), 11, 0);
+        varnel60::GDEReference* second =
+            reader->ConvertPMIReference(n.note, done, instance, top, nullptr, Reference(48, 3, {sub, p1}), 11, 0);
+        ASSERT_TRUE(associated && first && second);
+        EXPECT_EQ(n.Leader(0)->ResolveReferenceRef(), first);
+        EXPECT_EQ(n.Leader(1)->ResolveReferenceRef(), second);
+    }
+}
+
+TEST_F(PMIReferences, LeadersNamingTheirReferencesGetTheMatchingOnes)
+{
+    reader->CurrentPMINode = top;
+    varnel60::Ann3DInstance* instance = document.AddAnn3DInstance();
+    LeaderNote n(document, instance);
+    n.note->addLeader();
+    n.note->addLeader();
+    const RynkString path("Sub.asm;0;3:/P1.part;0;7:");
+    n.note->setLeaderReference(0, RynkPMIReference(49, 12, path));
+    n.note->setLeaderReference(1, RynkPMIReference(49, 12, path), RynkPMIReference(48, 5, path));
+    auto* trackers = new Array<RYNReader::LeaderTracker>();
+    trackers->Append(RYNReader::LeaderTracker(n.Leader(0), 0));
+    trackers->Append(RYNReader::LeaderTracker(n.Leader(1), 1));
+    reader->AnnotationLeaders.Add(n.note, trackers);
+
+    // An associated reference is taken until an attached one comes, which settles the leader; a pair's
+    // leader names the owner of a matching reference: the instance, then the intersection reference.
+    varnel60::GDEReference* associated =
+        reader->ConvertPMIReference(n.note, done, instance, top, nullptr, Reference(49, 12, {sub, p1}), 0, 0);
+    EXPECT_EQ(n.Leader(0)->ResolveReferenceRef(), associated);
+    EXPECT_EQ(n.Leader(1)->ResolveReferenceRef(), instance);
+    EXPECT_EQ(trackers->Count(), 2u);
+    varnel60::Ann3DIntersectionReference* crossing = instance->AddAnn3DIntersectionReference();
+    reader->ConvertPMIReference(n.note, done, crossing, top, nullptr, Reference(48, 5, {sub, p1}), 0, 0);
+    EXPECT_EQ(n.Leader(1)->ResolveReferenceRef(), crossing);
+    EXPECT_EQ(n.Leader(0)->ResolveReferenceRef(), associated) << "an edge is not the face";
+    varnel60::GDEReference* attached =
+        reader->ConvertPMIReference(n.note, done, instance, top, nullptr, Reference(49, 12, {sub, p1}), 11, 0);
+    EXPECT_EQ(n.Leader(0)->ResolveReferenceRef(), attached);
+    ASSERT_EQ(trackers->Count(), 1u);
+    EXPECT_EQ((*trackers)[0].Leader, n.Leader(1));
+    // Named once more as the owner of an attached reference, the pair's leader is settled.
+    done.Clear();
+    reader->ConvertPMIReference(n.note, done, instance, top, nullptr, Reference(49, 12, {sub, p1}), 11, 0);
+    EXPECT_EQ(n.Leader(1)->ResolveReferenceRef(), instance);
+    EXPECT_EQ(trackers->Count(), 0u);
+
+    // Another annotation of the Read without trackers still fills its free leaders.
+    varnel60::Ann3DInstance* otherInstance = document.AddAnn3DInstance();
+    LeaderNote other(document, otherInstance);
+    done.Clear();
+    varnel60::GDEReference* free =
+        reader->ConvertPMIReference(other.note, done, otherInstance, top, nullptr, Reference(49, 1, {sub, p1}), 11, 0);
+    EXPECT_EQ(other.Leader(0)->ResolveReferenceRef(), free);
+}
+
+TEST_F(PMIReferences, TheSameReferenceAlongLinksOrPaths)
+{
+    reader->CurrentPMINode = top;
+    struct Case
+    {
+        const char* what;
+        RynkPMIReference a, b;
+        bool same;
+    } cases[] = {
+        {"same links", Reference(49, 1, {sub, p1}), Reference(49, 1, {sub, p1}), true},
+        {"other id", Reference(49, 1, {sub, p1}), Reference(49, 2, {sub, p1}), false},
+        {"other type", Reference(49, 1, {sub, p1}), Reference(48, 1, {sub, p1}), false},
+        {"other part", Reference(49, 1, {sub, p1}), Reference(49, 1, {sub, quoted}), false},
+        {"no links on either side", Reference(49, 1, {}), Reference(49, 1, {}), true},
+        {"unresolved, same path", RynkPMIReference(49, 1, RynkString("Gone.part;0;9:")),
+         RynkPMIReference(49, 1, RynkString("Gone.part;0;9:")), true},
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(reader->IsSameReference(c.a, c.b), c.same);
+    }
+    EXPECT_EQ(GetReferenceLinkNode(Reference(49, 1, {sub, p1}), -1), nullptr);
+    EXPECT_EQ(GetReferenceLinkNode(Reference(49, 1, {sub, p1}), 2), nullptr);
+    EXPECT_EQ(GetReferenceLinkNode(Reference(49, 1, {sub, p1}), 1), p1);
+}
+
+// Annotations and reference geometry are named inside the document: at once when converted, else once
+// they are; what no annotation answers by the end of the Read leaves the document.
+TEST_F(PMIReferences, AnnotationsAndReferenceGeometryAreNamedByTheirIdsOrWaitedFor)
+{
+    varnel60::Ann3DInstance* converted = document.AddAnn3DInstance();
+    reader->GDEInstancesByKey->Add(String("7_40_3"), converted);
+    varnel60::GDEReference* now = Convert(Reference(40, 3, {sub, p1}));
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(LocationOf(now), String("#") + converted->GetId());
+    varnel60::GDEReference* later = Convert(Reference(36, 4, {sub, p1}));
+    varnel60::GDEReference* never = Convert(Reference(34, 5, {sub, p1}));
+    ASSERT_TRUE(later && never);
+    EXPECT_EQ(later->GetEntityRef(), nullptr);
+    ASSERT_NE(reader->GDEReferencesByKey.Find(String("7_36_4")), nullptr);
+    EXPECT_EQ((*reader->GDEReferencesByKey.Find(String("7_36_4")))->Count(), 1u);
+
+    // Type 99 names reference geometry when the node holds a plane of that id, else an annotation.
+    auto* plane = RynkEntityFactory::createPMI(RynkPMIReferencePlane::classTypeID, p1);
+    plane->unref();
+    static_cast<RynkPMIEntity*>(plane)->setId(8);
+    varnel60::GDEReference* geometry = reader->ConvertPMIReference(nullptr, done, owner, p1, nullptr,
+                                                                  Reference(99, 8, {}), 11, 0);
+    ASSERT_NE(reader->SecondGDEReferencesByKey.Find(String("7_99_8")), nullptr);
+    EXPECT_EQ((**reader->SecondGDEReferencesByKey.Find(String("7_99_8")))[0], geometry);
+    reader->ConvertPMIReference(nullptr, done, owner, p1, nullptr, Reference(99, 9, {}), 11, 0);
+    EXPECT_NE(reader->GDEReferencesByKey.Find(String("7_99_9")), nullptr);
+
+    // The annotation of a later node answers; the rest goes at the end of the Read, with a warning each.
+    varnel60::Ann3DInstance* answer = document.AddAnn3DInstance();
+    for (varnel60::GDEReference* waiting : **reader->GDEReferencesByKey.Find(String("7_36_4")))
+        waiting->AddEntityRef()->SetLocationURI(String("#") + answer->GetId());
+    (*reader->GDEReferencesByKey.Find(String("7_36_4")))->Clear();
+    const std::size_t before = owner->NumberOfReferences();
+    varnel_api::Result out;
+    reader->RemoveUnansweredReferences(out);
+    EXPECT_TRUE(out.Ok());
+    EXPECT_EQ(out.NumberOfErrors(), 2u) << "the unknown symbol and the type-99 annotation";
+    EXPECT_EQ(owner->NumberOfReferences(), before - 2);
+    EXPECT_EQ(LocationOf(later), String("#") + answer->GetId());
+}
+
+TEST_F(PMIReferences, ContainersBecomeInstanceGroupsWhenSwitchedOn)
+{
+    auto* container = static_cast<RynkPMIFolder*>(RynkEntityFactory::createPMI(RynkPMIFolder::containerTypeID, p1));
+    container->unref();
+    container->setId(6);
+    container->setName(RynkString("Group A"));
+    EXPECT_EQ(Convert(Reference(100, 6, {sub, p1})), nullptr) << "containers switched off";
+    reader->PMIContainers = 1;
+    done.Clear();
+    varnel60::GDEReference* gde = Convert(Reference(100, 6, {sub, p1}));
+    ASSERT_NE(gde, nullptr);
+    varnel60::GDEInstanceGroup* group = nullptr;
+    varnel_api::Result out;
+    reader->GetContainerGroup(out, container, group);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetName().ToUTF8(), "Group A");
+    EXPECT_EQ(group->GetSubType().ToUTF8(), "RYNPMIContainer");
+    EXPECT_EQ(LocationOf(gde), String("#") + group->GetId());
+    EXPECT_EQ(Convert(Reference(100, 7, {sub, p1})), nullptr) << "no container of that id";
+}
+
+// A face of a part converted into kernel bodies is named through a representation entity of its view,
+// one per location text and view.
+TEST_F(PMIReferences, KernelBodyTargetsAreSharedRepresentationEntities)
+{
+    varnel60::ProductRevisionView* view = reader->InstanceGraph->AddPart();
+    auto* dov = new varnel60::Representation;
+    dov->SetName(String("DOVBrep"));
+    dov->SetFormat(varnel60::eRepresentationFormatTypeDOV);
+    auto* body = new varnel60::CompoundRep;
+    dov->AddCompoundRep(body);
+    view->AddRepresentation(dov);
+    reader->RegisterProductRevisionView(p1, view);
+    varnel60::GDEReference* first = Convert(Reference(49, 12, {sub, p1}));
+    varnel60::GDEReference* again = reader->ConvertPMIReference(nullptr, done, owner, top, nullptr,
+                                                               Reference(49, 12, {sub, p1}), 0, 0);
+    ASSERT_TRUE(first && again);
+    EXPECT_EQ(first->GetEntityRef(), nullptr) << "no LocatorRef of its own";
+    auto* entity = varnel60::RepresentationEntity::Cast(first->ResolveTargetURI());
+    ASSERT_NE(entity, nullptr);
+    EXPECT_EQ(again->ResolveTargetURI(), entity);
+    auto* locator = varnel60::LocatorRef::Cast(entity->ResolveEntityURI(0));
+    ASSERT_NE(locator, nullptr);
+    EXPECT_EQ(locator->GetOwner(), body) << "no body holds the face: the view's first body";
+    String text;
+    locator->GetLocationURI(text);
+    EXPECT_EQ(text.ToUTF8(), "#VARNEL(RYN-doc/face[@ID='12'])");
+    // A part reference keeps its location text.
+    done.Clear();
+    EXPECT_EQ(LocationOf(Convert(Reference(55, 7, {sub, p1}))).ToUTF8(),
+              "#VARNEL(RYN-doc/part[@name='P1']/type[@name='RYN'])");
 }

@@ -261,6 +261,6 @@ TEST(ReaderFrame, DestructorFreesTheListsAndRecordsItsMapsStillHold)
     reader.PartTransforms = new varnel_api::Map<int, PartTransformInfo*>;
     reader.PartTransforms->Add(3, new PartTransformInfo(RynkPMIReference(55, 3, RynkString("P")), false,
                                                         String("1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1")));
-    AppendToIntArrayMap(reader.EmittedPMIIds, 1, 3);
+    reader.EmittedPMIIds.insert({1, 3});
     reader.UniqueNameMap = new varnel_api::Map<String, String>;
 }

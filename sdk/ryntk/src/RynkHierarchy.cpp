@@ -273,6 +273,22 @@ int RynkHierarchy::getAttrib(int type, int index, RynkAttrib*& attrib) const
     return 0;
 }
 
+int RynkHierarchy::removeAttribs(int type)
+{
+    int removed = 0;
+    auto kept = std::remove_if(m_attribs.begin(), m_attribs.end(),
+                               [type, &removed](RynkAttrib* a)
+                               {
+                                   if (!a->isOfSubType(type))
+                                       return false;
+                                   a->unref();
+                                   ++removed;
+                                   return true;
+                               });
+    m_attribs.erase(kept, m_attribs.end());
+    return removed;
+}
+
 int RynkHierarchy::removeAttrib(int type, int index)
 {
     if (index < 0)

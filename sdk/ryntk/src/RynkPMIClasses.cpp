@@ -667,3 +667,57 @@ RynkPMIEntity* RynkEntityFactory::createPMI(int type, RynkHierarchy* target)
         target->addAttrib(entity);
     return entity;
 }
+
+int RynkPMISection::numComponentReferences(int& count) const
+{
+    count = 0;
+    numComponentReferenceId(count);
+    return 1;
+}
+
+int RynkPMISection::getComponentReference(int index, int& id, RynkString& path) const
+{
+    int ids = 0, paths = 0;
+    numComponentReferenceId(ids);
+    numComponentReferencePath(paths);
+    if (!HasEntry(index, ids, paths))
+        return 0;
+    getComponentReferenceId(index, id);
+    getComponentReferencePath(index, path);
+    return 1;
+}
+
+void RynkPMISection::addComponentReference(int id, const RynkString& path)
+{
+    addComponentReferenceId(id);
+    addComponentReferencePath(path);
+}
+
+int RynkPMISection::numCurveReferences(int& count) const
+{
+    count = 0;
+    numCurveReferenceId(count);
+    return 1;
+}
+
+int RynkPMISection::getCurveReference(int index, int& id, int& type, RynkString& path) const
+{
+    int ids = 0, types = 0, paths = 0;
+    numCurveReferenceId(ids);
+    numCurveReferenceType(types);
+    numCurveReferencePath(paths);
+    if (!HasEntry(index, ids, types, paths))
+        return 0;
+    getCurveReferenceId(index, id);
+    getCurveReferenceType(index, type);
+    getCurveReferencePath(index, path);
+    return 1;
+}
+
+void RynkPMISection::addCurveReference(int id, int type, const RynkString& path)
+{
+    addCurveReferenceId(id);
+    addCurveReferenceType(type);
+    addCurveReferencePath(path);
+}
+

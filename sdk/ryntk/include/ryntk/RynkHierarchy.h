@@ -93,6 +93,8 @@ public:
     int numAttribs(int type, int& count) const;
     int getAttrib(int type, int index, RynkAttrib*& attrib) const;
     int removeAttrib(int type, int index);
+    // Removes every attribute of the type in one pass; the number removed.
+    int removeAttribs(int type);
     int addAttrib(RynkAttrib* attrib);
     int numAttribs(int& count) const;
     int getAttrib(int index, RynkAttrib*& attrib) const;

@@ -356,6 +356,13 @@ public:
         degrees = v[1];                                                                                      \
         return 1;                                                                                            \
     }                                                                                                        \
+    /* Component references (part id, path) and curve references (id, entity type, path). */               \
+    int numComponentReferences(int& count) const;                                                            \
+    int getComponentReference(int index, int& id, RynkString& path) const;                                   \
+    void addComponentReference(int id, const RynkString& path);                                              \
+    int numCurveReferences(int& count) const;                                                                \
+    int getCurveReference(int index, int& id, int& type, RynkString& path) const;                           \
+    void addCurveReference(int id, int type, const RynkString& path);                                        \
     void linkEntities(const NodeEntities& entities) override;                                                \
                                                                                                              \
 private:                                                                                                     \
