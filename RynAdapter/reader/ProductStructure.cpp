@@ -116,23 +116,26 @@ Result RYNReader::SetPlacement(Result& out, RynkHierarchy* node, varnel60::Struc
     RynkTransform* placement = GetAccumulatedTransform(node);
     if (!placement)
         return out;
+    // Below the root's children a placement is the node's own: what is taken off is that very transform.
+    RynkHierarchy* parent = node->getParent();
+    RynkTransform* own = takeOff && OwnHierarchy && !Taken(node, TakenTransforms) && parent &&
+                                 parent->getParent()
+                             ? placement
+                             : nullptr;
     varnel60::Transform* converted = nullptr;
     Result conversion;
     out.Merge(ConvertTransform(conversion, node, placement, &converted));
-    placement->unref();
-    if (!out.Ok())
-    {
-        delete converted;
-        return out;
-    }
-    if (converted)
-    {
+    if (out.Ok() && converted)
         out.Merge(instance->SetTransform(converted));
-        if (!out.Ok())
-            return out;
+    else if (!out.Ok())
+        delete converted;
+    if (!own || !out.Ok())
+    {
+        placement->unref();
+        own = nullptr;
     }
-    if (takeOff)
-        Take(node, TakenTransforms);
+    if (out.Ok() && takeOff)
+        Take(node, TakenTransforms, own);
     return out;
 }
 

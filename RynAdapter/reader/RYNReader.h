@@ -506,7 +506,8 @@ public:
     // One entry per node met: most nodes have their placement taken.
     varnel_api::HashMap<RynkHierarchy*, TakenFromNode> TakenFromNodes;
     bool Taken(RynkHierarchy* node, int what) const;
-    void Take(RynkHierarchy* node, int what);
+    // `placement`, when given, is the node's own placement with one reference, kept as the one taken.
+    void Take(RynkHierarchy* node, int what, RynkTransform* placement = nullptr);
 
     // Units and transforms.
     // Metres per unit; an unknown code is warned about and counts as metres.

@@ -132,11 +132,13 @@ bool RYNReader::Taken(RynkHierarchy* node, int what) const
     return taken && (taken->what & what) != 0;
 }
 
-void RYNReader::Take(RynkHierarchy* node, int what)
+void RYNReader::Take(RynkHierarchy* node, int what, RynkTransform* placement)
 {
     TakenFromNode& taken = TakenFromNodes.Add(node, TakenFromNode())->second;
     if (what == TakenTransforms && OwnHierarchy && !(taken.what & TakenTransforms) && !taken.placement)
-        taken.placement = OwnPlacement(node);
+        taken.placement = placement ? placement : OwnPlacement(node);
+    else if (placement)
+        placement->unref();
     taken.what |= what;
     if (!OwnHierarchy)
         return;
