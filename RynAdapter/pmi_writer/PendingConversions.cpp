@@ -14,16 +14,4 @@ using varnel_api::Result;
 #include "pmi_writer/PMIEntityKinds.def"
 #undef KIND
 
-// TODO(PMI export sections): a model view's section as a section or section group.
-RynkPMIEntity* RYNPMIWriterNew::ConvertSection(varnel60::ProductView*)
-{
-    return nullptr;
-}
-
-// TODO(PMI export folders): model-view lists and view sets.
-Result RYNPMIWriterNew::ConvertFolders()
-{
-    return Result();
-}
-
 } // namespace rynadapter
