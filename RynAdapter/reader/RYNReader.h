@@ -524,6 +524,11 @@ public:
 
     // Used by the PMI import only.
     RynkHierarchy* CurrentPMINode = nullptr;
+    // The host object of the datum target (else datum feature symbol) that an entity id, CAD type and
+    // reference path name, relative to CurrentPMINode; made ahead under its entity key when not met yet,
+    // owned by owner (else the document). Null when the reference names no node or an id is -1.
+    varnel60::Annotation3D* ResolvePMIEntityRef(int entityId, int cadType, const RynkString& path, bool datumTarget,
+                                                varnel_api::Object* owner);
     varnel_api::String LocationPrefix;
 
     // 1 when this Read loaded the hierarchy itself (the nested Load). Only then does the walk take the
