@@ -54,6 +54,8 @@ enum : int
     PMISpec = 368,
     PMILeader = 369,
     PMIOutlineGlyph = 396,
+    PMIValueAnnotation = 3600,
+    PMIDimensionGeneralToleranceISO = 3601,
     TransmitBody = 150,
 
     Hierarchy = 300,
