@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "common/LocaleNumbers.h"
-#include "pmi_writer/CodeTable.h"
+#include "pmi_writer/ToleranceCodes.h"
 #include "pmi_writer/RYNPMIWriterNew.h"
 #include "ryntk/RynkPMIEntity.h"
 #include "varnel60/Schema.h"
@@ -14,6 +14,11 @@ using varnel_api::Result;
 using varnel_api::String;
 using varnel_api::Vector;
 using namespace varnel60;
+
+const CodeRow<eAnn3DAngleFormat> kAngleFormatCodes[4] = {{eAnn3DAngleFormatDegrees, 0},
+                                                         {eAnn3DAngleFormatSeconds, 1},
+                                                         {eAnn3DAngleFormatMinutes, 2},
+                                                         {eAnn3DAngleFormatWholeDegrees, 3}};
 
 namespace
 {
@@ -47,10 +52,6 @@ const CodeRow<eAnn3DDimensionStyle> kStyles[] = {
     {eAnn3DDimensionStyleSphericalRadial, 6},   {eAnn3DDimensionStyleSphericalDiametral, 7},
     {eAnn3DDimensionStyleNarrow, 8},
 };
-const CodeRow<eAnn3DAngleFormat> kAngleFormats[] = {{eAnn3DAngleFormatDegrees, 0},
-                                                    {eAnn3DAngleFormatSeconds, 1},
-                                                    {eAnn3DAngleFormatMinutes, 2},
-                                                    {eAnn3DAngleFormatWholeDegrees, 3}};
 const CodeRow<eAnn3DDimensionDual> kDualTypes[] = {{eAnn3DDimensionDualPositional, 0},
                                                    {eAnn3DDimensionDualBracket, 1},
                                                    {eAnn3DDimensionDualLineSeparated, 2}};
@@ -131,12 +132,6 @@ using D = RynkPMIDimension;
 using Dim = varnel60::Dimension;
 using Disp = DimensionDisplay;
 
-// A setter's refusal as the step's error.
-void Check(int written, const char* failure, Result& result)
-{
-    if (!written && failure)
-        result.AddError(518, 2, String(failure));
-}
 
 // A number no finite double holds still goes to the double field, with a warning.
 void WarnNonFinite(double value, const char* what, Result& result)
@@ -146,14 +141,6 @@ void WarnNonFinite(double value, const char* what, Result& result)
 }
 
 
-template <typename E, std::size_t N>
-void WriteCode(const CodeRow<E> (&table)[N], const E& value, D* to, int (D::*set)(int), const char* failure,
-               Result& result)
-{
-    int code = 0;
-    if (FindCode(table, value, code))
-        Check((to->*set)(code), failure, result);
-}
 
 template <typename E> void WritePlacement(const E& value, D* to, int (D::*set)(int))
 {
@@ -201,29 +188,13 @@ bool RYNPMIWriterNew::GetTextPlacementCode(String placement, int& code)
 
 namespace
 {
-// Placement and text of one dimension text; the text conversion's result into `merged` when given.
-void FillDimensionText(RYNPMIWriterNew* writer, Ann3DDimensionText* from, RynkPMIDimensionText* to, Result* merged)
-{
-    int code = 0;
-    if (from->HasPosition() && !from->GetPosition().IsUnset() &&
-        RYNPMIWriterNew::GetTextPlacementCode(from->GetPosition().ToString(), code))
-        to->setPosition(code);
-    if (Ann3DText* text = from->GetText())
-        if (RynkPMIText* made = to->addText())
-        {
-            const Result converted = writer->ConvertText(text, made);
-            if (merged)
-                merged->Merge(converted);
-        }
-}
-
 void AddDimensionTexts(RYNPMIWriterNew* writer, const varnel_api::Array<Ann3DDimensionText*>& texts, D* to,
                        RynkPMIDimensionText* (D::*add)(), Result& result)
 {
     for (std::size_t i = 0; i < texts.Count(); ++i)
         if (texts[i])
             if (RynkPMIDimensionText* made = (to->*add)())
-                FillDimensionText(writer, texts[i], made, &result);
+                writer->ConvertDimensionText(texts[i], made, &result);
 }
 
 // The value of a text child, its conversion merged.
@@ -240,10 +211,20 @@ void AddText(RYNPMIWriterNew* writer, Ann3DText* from, D* to, RynkPMIText* (D::*
 }
 } // namespace
 
-void RYNPMIWriterNew::ConvertDimensionText(Ann3DDimensionText* from, RynkPMIDimensionText* to)
+void RYNPMIWriterNew::ConvertDimensionText(Ann3DDimensionText* from, RynkPMIDimensionText* to, Result* merged)
 {
-    if (from && to)
-        FillDimensionText(this, from, to, nullptr);
+    if (!from || !to)
+        return;
+    int code = 0;
+    if (from->HasPosition() && GetTextPlacementCode(from->GetPosition().ToString(), code))
+        to->setPosition(code);
+    if (Ann3DText* text = from->GetText())
+        if (RynkPMIText* made = to->addText())
+        {
+            const Result converted = ConvertText(text, made);
+            if (merged)
+                merged->Merge(converted);
+        }
 }
 
 void RYNPMIWriterNew::ConvertGeneralToleranceISO(Ann3DDimensionGeneralToleranceISO* from,
@@ -282,19 +263,19 @@ Result RYNPMIWriterNew::ConvertDimension(varnel60::Dimension* dim, Ann3DDisplay*
         String raw;
         dim->GetAttributeValue(String(r.attribute), raw);
         if ((!raw.IsEmpty() && raw != String("unset")) || (dim->*r.has)())
-            Check((d->*r.set)(1), r.failure, result);
+            CheckSet((d->*r.set)(1), r.failure, result);
     }
 
     if (dim->HasStandard() && GetDimensionStandardCode(dim->GetStandard(), code))
-        Check(d->setStandard(code), "Failed to convert standard attribute", result);
+        CheckSet(d->setStandard(code), "Failed to convert standard attribute", result);
 
     const eAnn3DDimension type = dim->HasType() ? dim->GetType() : eAnn3DDimension();
     if (!type.IsUnset())
     {
         if (FindCode(kTypes, type, code))
-            Check(d->setType(code), "Failed to convert type attribute", result);
+            CheckSet(d->setType(code), "Failed to convert type attribute", result);
         else if (type.ToString() == String("diametral"))
-            Check(d->addAttrProperty(RynkString("Type"), RynkString("diametral"), 0), "Failed to convert type attribute",
+            CheckSet(d->addAttrProperty(RynkString("Type"), RynkString("diametral"), 0), "Failed to convert type attribute",
                   result);
     }
 
@@ -304,10 +285,10 @@ Result RYNPMIWriterNew::ConvertDimension(varnel60::Dimension* dim, Ann3DDisplay*
         result.Merge(dim->GetDirection(direction));
         if (!result.Ok())
             return result;
-        Check(SetVectorOf(d, &D::setDirection, direction), "Failed to convert direction attribute", result);
+        CheckSet(SetVectorOf(d, &D::setDirection, direction), "Failed to convert direction attribute", result);
     }
     if (dim->HasBasic())
-        Check(d->setBasic(dim->GetBasic() ? 1 : 0), "Failed to convert basic attribute", result);
+        CheckSet(d->setBasic(dim->GetBasic() ? 1 : 0), "Failed to convert basic attribute", result);
     if (dim->HasReference())
         d->setIsReference(dim->GetReference() ? 1 : 0);
     if (dim->HasOrigin())
@@ -336,7 +317,7 @@ Result RYNPMIWriterNew::ConvertDimension(varnel60::Dimension* dim, Ann3DDisplay*
         {
             const double value = (dim->*s.get)() * factor;
             WarnNonFinite(value, s.what, result);
-            Check((d->*s.set)(value), s.failure, result);
+            CheckSet((d->*s.set)(value), s.failure, result);
         }
 
     struct Number
@@ -356,13 +337,13 @@ Result RYNPMIWriterNew::ConvertDimension(varnel60::Dimension* dim, Ann3DDisplay*
         if ((dim->*n.has)())
         {
             int value = 0;
-            Check(WholeInt((dim->*n.get)().ToUTF8(), value) && (d->*n.set)(value), n.failure, result);
+            CheckSet(WholeInt((dim->*n.get)().ToUTF8(), value) && (d->*n.set)(value), n.failure, result);
         }
     RynkString text;
     if (dim->HasDeviation() && ToToolkit(dim->GetDeviation(), text))
-        Check(d->setDeviation(text), "Failed to convert deviation attribute", result);
+        CheckSet(d->setDeviation(text), "Failed to convert deviation attribute", result);
     if (dim->HasPitchDiaDeviation() && ToToolkit(dim->GetPitchDiaDeviation(), text))
-        Check(d->setPitchDiaDeviation(text), "Failed to convert pitch dia deviation attribute", result);
+        CheckSet(d->setPitchDiaDeviation(text), "Failed to convert pitch dia deviation attribute", result);
 
     if (dim->HasProjected() && dim->GetProjected())
         d->setProjected(1);
@@ -383,11 +364,11 @@ Result RYNPMIWriterNew::ConvertDimension(varnel60::Dimension* dim, Ann3DDisplay*
     if (display)
     {
         if (display->HasToleranceDisplay() && GetToleranceDisplayCode(display->GetToleranceDisplay(), code))
-            Check(d->setToleranceDisplay(code), "Failed to convert tolerance display attribute", result);
+            CheckSet(d->setToleranceDisplay(code), "Failed to convert tolerance display attribute", result);
         if (display->HasStyle())
             WriteCode(kStyles, display->GetStyle(), d, &D::setStyle, nullptr, result);
         if (display->HasAngleFormat())
-            WriteCode(kAngleFormats, display->GetAngleFormat(), d, &D::setAngleFormat, nullptr, result);
+            WriteCode(kAngleFormatCodes, display->GetAngleFormat(), d, &D::setAngleFormat, nullptr, result);
 
         String unit;
         if (display->HasDualUnits())
@@ -516,7 +497,7 @@ Result RYNPMIWriterNew::ConvertDimension(varnel60::Dimension* dim, Ann3DDisplay*
         if (display->HasAlignment() && display->GetAlignment() == eAnn3DFitDesignationAlignmentEnumBottom)
             d->setAlignment(1);
         if (display->HasToleranceAngleFormat())
-            WriteCode(kAngleFormats, display->GetToleranceAngleFormat(), d, &D::setToleranceAngleFormat, nullptr,
+            WriteCode(kAngleFormatCodes, display->GetToleranceAngleFormat(), d, &D::setToleranceAngleFormat, nullptr,
                       result);
         if (display->HasFoldLocation())
             SetVectorOf<RynkPMIValueAnnotation>(d, &D::setFoldLocation, display->GetFoldLocation());

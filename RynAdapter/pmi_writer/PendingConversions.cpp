@@ -13,10 +13,7 @@ using varnel_api::Result;
         return Result();                                                                                     \
     }
 PENDING(Balloon, ConvertBalloon)
-PENDING(DatumFeatureSymbol, ConvertDatumFeatureSymbol)
-PENDING(DatumTarget, ConvertDatumTarget)
 PENDING(Fastener, ConvertFastener)
-PENDING(FeatureControlFrame, ConvertFeatureControlFrame)
 PENDING(LineWeld, ConvertLineWeld)
 PENDING(MeasurementPoint, ConvertMeasurementPoint)
 PENDING(Note, ConvertNote)
