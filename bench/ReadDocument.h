@@ -1,7 +1,7 @@
 #pragma once
 // A Read request as a host sends it: the document read is handed to `use`, then deleted and everything
-// it held released again (the keep-alive list drained, the kernel bodies handed over deleted, as they
-// are the host's).
+// it held released again by the host's Release (the kernel bodies handed over deleted, as they are the
+// host's).
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,8 +37,7 @@ bool ReadThenRelease(varnel_adapter::RYN& adapter, const std::string& path,
             if (!release.handles.IsEmpty())
                 adapter.Process(&release.data);
         }
-    while (!rynadapter::EntityKeepAliveList.IsEmpty())
-        rynadapter::ReleaseEntity(rynadapter::EntityKeepAliveList[0]);
-    return ok;
+    // The Release gives back everything the Read kept: each iteration starts from nothing.
+    return ok && rynadapter::EntityKeepAliveList.IsEmpty();
 }
 } // namespace bench_read

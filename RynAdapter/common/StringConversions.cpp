@@ -23,16 +23,7 @@ void ReplaceComparisonSigns(String& text)
 
 void ToVARNELString(const RynkString& in, String& out)
 {
-    out = String();
-    if (in.isEmpty())
-        return;
-    char16_t* buffer = nullptr;
-    int count = 0;
-    in.getString(buffer, count);
-    if (buffer && count > 0)
-        out = String(buffer, static_cast<std::size_t>(count));
-    if (buffer)
-        RynkEntityFactory::deleteMemory(buffer);
+    out = String(in.units());
 }
 
 bool ToRynkPMIString(const String& text, RynkString& out, RYNBase* reporter)

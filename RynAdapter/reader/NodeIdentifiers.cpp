@@ -1,3 +1,7 @@
+#include <cstdio>
+#include <string>
+#include <utility>
+
 #include "common/StringConversions.h"
 #include "reader/RYNReader.h"
 #include "ryntk/RynkHierarchy.h"
@@ -26,17 +30,27 @@ int RYNReader::CadidName(RynkHierarchy* node, String& label)
     }
     RynkString rynkName;
     node->getName(rynkName);
-    String name;
-    ToVARNELString(rynkName, name);
+    const std::u16string& name = rynkName.units();
     int version = 0, id = 0;
     node->getVersion(version);
     if (node->getId(id) != 1)
         id = 0;
-    const String tail = String::Format("%s;%d;%d:", suffix, version, id);
-    String candidate = name + tail;
+    // Every node gets one: made in one piece, without a text per part of it.
+    char tail[48];
+    const int tailLength = std::snprintf(tail, sizeof tail, "%s;%d;%d:", suffix, version, id);
+    auto labelOf = [&](const char* counter, int counterLength)
+    {
+        std::u16string text;
+        text.reserve(name.size() + static_cast<std::size_t>(counterLength + tailLength));
+        text += name;
+        text.append(counter, counter + counterLength);
+        text.append(tail, tail + tailLength);
+        return String(std::move(text));
+    };
+    String candidate = labelOf("", 0);
     if (!EnsureUniqueNames)
     {
-        label = candidate;
+        label = std::move(candidate);
         return 1;
     }
     if (!UniqueNameMap)
@@ -61,7 +75,8 @@ int RYNReader::CadidName(RynkHierarchy* node, String& label)
         }
         if (*stored == candidate)
             break;
-        candidate = name + String::Format("(%d)", n) + tail;
+        char counter[16];
+        candidate = labelOf(counter, std::snprintf(counter, sizeof counter, "(%d)", n));
     }
     label = candidate;
     return 1;
@@ -76,7 +91,8 @@ void RYNReader::MakeApplicationRef(RynkHierarchy* node, varnel60::ApplicationRef
     out = new varnel60::ApplicationRef();
     if (!out)
         return;
-    out->SetApplication(String("RYNAdapter"));
+    static const String application("RYNAdapter");
+    out->SetApplication(application);
     out->SetLabel(label);
 }
 

@@ -116,23 +116,26 @@ Result RYNReader::SetPlacement(Result& out, RynkHierarchy* node, varnel60::Struc
     RynkTransform* placement = GetAccumulatedTransform(node);
     if (!placement)
         return out;
+    // Below the root's children a placement is the node's own: what is taken off is that very transform.
+    RynkHierarchy* parent = node->getParent();
+    RynkTransform* own = takeOff && OwnHierarchy && !Taken(node, TakenTransforms) && parent &&
+                                 parent->getParent()
+                             ? placement
+                             : nullptr;
     varnel60::Transform* converted = nullptr;
     Result conversion;
     out.Merge(ConvertTransform(conversion, node, placement, &converted));
-    placement->unref();
-    if (!out.Ok())
-    {
-        delete converted;
-        return out;
-    }
-    if (converted)
-    {
+    if (out.Ok() && converted)
         out.Merge(instance->SetTransform(converted));
-        if (!out.Ok())
-            return out;
+    else if (!out.Ok())
+        delete converted;
+    if (!own || !out.Ok())
+    {
+        placement->unref();
+        own = nullptr;
     }
-    if (takeOff)
-        Take(node, TakenTransforms);
+    if (out.Ok() && takeOff)
+        Take(node, TakenTransforms, own);
     return out;
 }
 
@@ -241,7 +244,7 @@ Result RYNReader::ConvertInstance(Result& out, RynkHierarchy* node, varnel60::In
     const int id = NodeId(node, -1);
     const bool instanceNode = node->isOfType(RynkInstance::classTypeID) == 1;
     varnel60::ProductRevisionView* view = nullptr;
-    if (instanceNode && !(view = PlacedNodeView(out, node, id)))
+    if (instanceNode && !(view = PlacedNodeView(out, node)))
         return out;
     // The node's units hold for it and its placement, not for its later siblings.
     const UnitScope scope(*this);
@@ -297,8 +300,13 @@ Result RYNReader::ConvertInstance(Result& out, RynkHierarchy* node, varnel60::In
     // A toolkit instance with a name of its own gives it to its instance.
     if (instanceNode && !known)
         if (RynkHierarchy* placed = static_cast<RynkInstance*>(node)->getInstancedNode())
-            if (NodeName(node) != NodeName(placed))
-                out.Merge(instance->SetName(NodeName(node)));
+        {
+            RynkString own, placedName;
+            node->getName(own);
+            placed->getName(placedName);
+            if (own != placedName)
+                out.Merge(instance->SetName(String(own.units())));
+        }
     if (!out.Ok())
         return out;
     SetPlacement(out, node, instance, true);
@@ -332,10 +340,8 @@ Result RYNReader::AttachNodeProperties(Result& out, RynkHierarchy* node, varnel6
     return out;
 }
 
-varnel60::ProductRevisionView* RYNReader::PlacedNodeView(Result& out, RynkHierarchy* node, int id)
+varnel60::ProductRevisionView* RYNReader::PlacedNodeView(Result& out, RynkHierarchy* node)
 {
-    if (id != -1 && InstanceNodesById)
-        InstanceNodesById->Add(id, static_cast<RynkInstance*>(node));
     varnel60::ProductRevisionView* view =
         FindProductRevisionView(static_cast<RynkInstance*>(node)->getInstancedNode());
     if (!view)
@@ -408,7 +414,7 @@ Result RYNReader::ConvertProductInstance(Result& out, RynkHierarchy* node,
         *instanceOut = instance;
     varnel60::ProductRevisionView* view = nullptr;
     const bool instanceNode = node->isOfType(RynkInstance::classTypeID) == 1;
-    if (instanceNode && !(view = PlacedNodeView(out, node, id)))
+    if (instanceNode && !(view = PlacedNodeView(out, node)))
         return out;
     // The node's units hold for it and its placement, not for its later siblings.
     const UnitScope scope(*this);

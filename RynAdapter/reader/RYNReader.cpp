@@ -106,8 +106,7 @@ RYNReader::RYNReader(ConfigOptionList* options, MessageLog* log)
       FoldersByKey(MakeOwned<Map<String, varnel60::Folder*>>()),
       PMIEntitiesById(MakeOwned<Map<int, RynkPMIEntity*>>()),
       ModelViewsById(MakeOwned<Map<int, RynkPMIModelView*>>()), NodeNamesById(MakeOwned<Map<int, String>>()),
-      UnitNodesById(MakeOwned<Map<int, RynkUnitHierarchy*>>()),
-      InstanceNodesById(MakeOwned<Map<int, RynkInstance*>>())
+      UnitNodesById(MakeOwned<Map<int, RynkUnitHierarchy*>>())
 {
     bool found = false;
     String text = OptionText(options, "adapters/RYN/import/ensureUniqueNames", found);
@@ -141,8 +140,9 @@ RYNReader::RYNReader(ConfigOptionList* options, MessageLog* log)
 
 RYNReader::~RYNReader()
 {
-    for (auto& entry : TakenPlacements)
-        entry.second->unref();
+    for (auto& entry : TakenFromNodes)
+        if (entry.second.placement)
+            entry.second.placement->unref();
     delete GDEInstancesByKey;
     delete SectionsByKey;
     delete GeometriesByKey;
@@ -154,7 +154,6 @@ RYNReader::~RYNReader()
     delete ModelViewsById;
     delete NodeNamesById;
     delete UnitNodesById;
-    delete InstanceNodesById;
     delete UniqueNameMap;
     delete InheritedUnitsMap;
     delete ResolvedUnitsMap;

@@ -406,7 +406,6 @@ public:
     varnel_api::Map<varnel_api::String, varnel60::Unit*> DisplayUnitsByName;
     varnel_api::Map<varnel_api::String, varnel60::Unit*> UnitsByName;
     varnel_api::Map<int, RynkUnitHierarchy*>* UnitNodesById = nullptr;
-    varnel_api::Map<int, RynkInstance*>* InstanceNodesById = nullptr;
     varnel_api::HashMap<RynkHierarchy*, varnel60::Instance*> NodeInstanceMap;
     varnel_api::Map<RynkHierarchy*, varnel60::Representation*> NodeRepresentationMap;
     // Made on first use; its records are freed after each node.
@@ -493,11 +492,17 @@ public:
         TakenTransforms = 1,
         TakenPMI = 2
     };
-    varnel_api::HashMap<RynkHierarchy*, int> TakenFromNodes;
-    // The placement removed from a node (one reference each): a node placed again places with it.
-    varnel_api::HashMap<RynkHierarchy*, RynkTransform*> TakenPlacements;
+    struct TakenFromNode
+    {
+        int what = 0;
+        // The placement removed from the node (one reference): a node placed again places with it.
+        RynkTransform* placement = nullptr;
+    };
+    // One entry per node met: most nodes have their placement taken.
+    varnel_api::HashMap<RynkHierarchy*, TakenFromNode> TakenFromNodes;
     bool Taken(RynkHierarchy* node, int what) const;
-    void Take(RynkHierarchy* node, int what);
+    // `placement`, when given, is the node's own placement with one reference, kept as the one taken.
+    void Take(RynkHierarchy* node, int what, RynkTransform* placement = nullptr);
 
     // Units and transforms.
     // Metres per unit; an unknown code is warned about and counts as metres.
@@ -572,7 +577,7 @@ public:
     varnel_api::Result AttachNodeProperties(varnel_api::Result& out, RynkHierarchy* node, varnel60::AttribOwner* owner);
     // The view of the node a toolkit instance node places (message 5 when there is none); the instance
     // node is entered under its id.
-    varnel60::ProductRevisionView* PlacedNodeView(varnel_api::Result& out, RynkHierarchy* node, int id);
+    varnel60::ProductRevisionView* PlacedNodeView(varnel_api::Result& out, RynkHierarchy* node);
     // The node's id to CurrentNodeName and to the node, for every converted assembly and part.
     void RegisterNode(int id, RynkHierarchy* node);
     // Takes the instance out of NodeInstanceMap (before it is deleted).

@@ -115,31 +115,31 @@ RynkTransform* RYNReader::GetAccumulatedTransform(RynkHierarchy* node)
     if (!Taken(node, TakenTransforms) || !OwnHierarchy)
         return AccumulatedTransform(node, false);
     RynkTransform* transform = AccumulatedTransform(node, true);
-    if (RynkTransform* const* own = TakenPlacements.Find(node))
+    const TakenFromNode* taken = TakenFromNodes.Find(node);
+    if (taken && taken->placement)
     {
         if (!transform)
             transform = RynkEntityFactory::createTransform();
         if (transform)
-            *transform *= **own;
+            *transform *= *taken->placement;
     }
     return transform;
 }
 
 bool RYNReader::Taken(RynkHierarchy* node, int what) const
 {
-    const int* taken = TakenFromNodes.Find(node);
-    return taken && (*taken & what) != 0;
+    const TakenFromNode* taken = TakenFromNodes.Find(node);
+    return taken && (taken->what & what) != 0;
 }
 
-void RYNReader::Take(RynkHierarchy* node, int what)
+void RYNReader::Take(RynkHierarchy* node, int what, RynkTransform* placement)
 {
-    if (what == TakenTransforms && OwnHierarchy && !Taken(node, TakenTransforms))
-        if (RynkTransform* own = OwnPlacement(node))
-            TakenPlacements.Add(node, own);
-    if (int* taken = TakenFromNodes.Find(node))
-        *taken |= what;
-    else
-        TakenFromNodes.Add(node, what);
+    TakenFromNode& taken = TakenFromNodes.Add(node, TakenFromNode())->second;
+    if (what == TakenTransforms && OwnHierarchy && !(taken.what & TakenTransforms) && !taken.placement)
+        taken.placement = placement ? placement : OwnPlacement(node);
+    else if (placement)
+        placement->unref();
+    taken.what |= what;
     if (!OwnHierarchy)
         return;
     const int type = what == TakenTransforms ? RynkTransform::classTypeID : RynkPMIGenericEntity::classTypeID;

@@ -306,9 +306,10 @@ varnel60::Transform* MakeTransform(const double rowMajor[16], varnel_api::Result
     double values[16];
     varnel_api::Transf::FromMatrix4x4(rowMajor).ToMatrix4x4(values);
     varnel_api::Array<double> content;
+    content.Reserve(16);
     for (double v : values)
         content.Append(v);
-    result.Merge(transform->SetContent(content));
+    result.Merge(transform->SetContent(std::move(content)));
     return transform;
 }
 

@@ -346,13 +346,11 @@ bool RYNWriter::OccurrencesEquivalent(Occurrence* a, Occurrence* b) const
 
 int RYNWriter::GetInstanceNumber(Object* object, const String& name)
 {
-    ConfigOption* option =
-        m_optionList ? m_optionList->Find(String("adapters/RYN/export/InstanceNumber")) : nullptr;
-    if (!option)
+    if (!m_instanceNumberSet)
         ++m_instanceCounter;
     else
     {
-        Array<String> entries = option->GetStringArrayValue();
+        const Array<String>& entries = m_instanceNumberNames;
         if (entries.Count() == 2)
         {
             String value = GetUserValue(object, entries[0], entries[1]);
@@ -377,7 +375,6 @@ int RYNWriter::GetInstanceNumber(Object* object, const String& name)
     }
     else if (handed->lookup.count(m_instanceCounter))
         m_instanceCounter = (handed->largest < 0 ? 0 : handed->largest) + 1;
-    handed->numbers.Append(m_instanceCounter);
     handed->lookup.insert(m_instanceCounter);
     if (m_instanceCounter > handed->largest)
         handed->largest = m_instanceCounter;
@@ -395,8 +392,6 @@ void RYNWriter::NoteInstanceNumber(const String& name, int number)
             return;
         m_numberRegistry.Add(name, record);
     }
-    ++record->count;
-    record->numbers.Append(number);
     record->lookup.insert(number);
 }
 

@@ -120,6 +120,11 @@ RYNWriter::RYNWriter(ConfigOptionList* options, MessageLog* log)
             if (id != 0 && !m_associativeUpdateTypes.Contains(id))
                 m_associativeUpdateTypes.Add(id, typeName + String(":") + parts[1]);
         }
+    if (ConfigOption* o = FindOption(m_optionList, "adapters/RYN/export/InstanceNumber"))
+    {
+        m_instanceNumberSet = true;
+        m_instanceNumberNames = o->GetStringArrayValue();
+    }
     if (ConfigOption* o = FindOption(m_optionList, "adapters/RYN/RynTk/exporter/Precision"))
         m_doublePrecision = o->GetEnumValue() != 31;
     if (ConfigOption* o = FindOption(m_optionList, "adapters/RYN/export/Nodenaming/Method"))
@@ -427,8 +432,11 @@ Result RYNWriter::GetModelViews(ProductRevisionView* view, ObjectArray*& views)
     Result result;
     if (!m_modelViewIndex)
         return result;
-    if (m_modelViewIndex->IsEmpty())
+    if (!m_modelViewIndexBuilt)
+    {
+        m_modelViewIndexBuilt = true;
         result.Merge(BuildModelViewIndex());
+    }
     if (ObjectArray** entry = m_modelViewIndex->Find(view))
         views = *entry;
     return result;

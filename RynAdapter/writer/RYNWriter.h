@@ -135,7 +135,6 @@ public:
     using IdTypeMap = varnel_api::Map<int, varnel_api::String>;
     using InstanceNodes = varnel_api::Map<varnel60::Instance*, RynkHierarchy*>;
     using OccurrenceNodes = varnel_api::Map<varnel60::Occurrence*, RynkHierarchy*>;
-    using NumberList = varnel_api::Array<int>;
     using ObjectArray = varnel_api::Array<varnel_api::Object*>;
     using PropertyArray = varnel_api::Array<varnel60::Property*>;
 
@@ -312,17 +311,15 @@ public:
 private:
     // Numbers the toolkit reported for nodes of one name. The set answers "used?" without a scan, so
     // numbering stays flat however many nodes share a name.
+    // Numbers the nodes of one name hold.
     struct NumberRecord
     {
-        int count = 0;
-        NumberList numbers;
-        std::set<int> lookup;
+        std::unordered_set<int> lookup;
     };
     // Numbers handed out for one name, with their largest.
     struct HandedNumbers
     {
-        NumberList numbers;
-        std::set<int> lookup;
+        std::unordered_set<int> lookup;
         int largest = -1;
     };
 
@@ -594,6 +591,9 @@ private:
     IdTypeMap* m_typeSet = nullptr;
     varnel_api::Map<varnel60::Occurrence*, varnel60::Transform*> m_storedTransforms;
     std::int32_t m_instanceCounter = -1;
+    // "adapters/RYN/export/InstanceNumber", read once: asked for per node.
+    bool m_instanceNumberSet = false;
+    varnel_api::Array<varnel_api::String> m_instanceNumberNames;
     ConfigOptionList* m_optionList;
     // The trimmed "LOD/<i>/Label" texts of the levels "NumLODs" counts, by level; read on the first node.
     std::vector<std::pair<int, varnel_api::String>> m_levelLabels;
@@ -621,7 +621,7 @@ private:
     std::vector<varnel60::ProductRevisionView*> m_prvOrder;
     varnel_api::Map<varnel60::ProductRevisionView*, InstanceNodes*> m_viewInstanceNodes;
     varnel_api::Map<varnel60::ProductRevisionView*, OccurrenceNodes*> m_viewOccurrenceNodes;
-    InstanceNodes m_instanceNodes;
+    varnel_api::HashMap<varnel60::Instance*, RynkHierarchy*> m_instanceNodes;
     varnel_api::Map<varnel60::Occurrence*, varnel60::Occurrence*> m_parentOccurrences;
     // Keyed by the source's address text; each material is held with one reference.
     varnel_api::Map<varnel_api::String, RynkMaterial*> m_materialCache;
@@ -633,9 +633,11 @@ private:
     varnel_api::Array<varnel_api::String> m_metadataKeys;
     varnel_api::Map<varnel_api::String, int>* m_nodeIdsByName = nullptr;
     varnel_api::Map<varnel_api::String, RynkHierarchy*>* m_nodesByName = nullptr;
-    varnel_api::Map<varnel_api::Object*, int> m_viewUnits;
-    varnel_api::Map<varnel60::Instance*, varnel_api::Object*> m_parentViews;
+    varnel_api::HashMap<varnel_api::Object*, int> m_viewUnits;
+    varnel_api::HashMap<varnel60::Instance*, varnel_api::Object*> m_parentViews;
     varnel_api::Map<varnel_api::Object*, ObjectArray*>* m_modelViewIndex = nullptr;
+    // Built once per export: a document without model views leaves the index empty.
+    bool m_modelViewIndexBuilt = false;
     varnel_api::Map<varnel_api::Object*, ObjectArray*>* m_featureOwnerIndex = nullptr;
     // Each pattern held with one reference; null for a definition whose pattern was not made.
     varnel_api::Map<varnel60::CrosshatchPatternDefinition*, RynkCrosshatchPattern*> m_crosshatchPatterns;

@@ -2,6 +2,7 @@
 // hand-over of each node's PMI.
 #include <cmath>
 #include <functional>
+#include <variant>
 
 #include "common/PMIClassNames.h"
 #include "common/RynkEntityRef.h"
@@ -87,12 +88,13 @@ Result TransformContent(Transform* transform, Transf& out, bool& present)
     Result result;
     if (!transform)
         return result;
-    Array<double> content;
-    Result got = transform->GetContent(content);
-    if (!got.Ok() || content.Count() != 16)
+    // Read where it is: one per placement.
+    const auto* held = std::get_if<Array<double>>(&transform->Content());
+    if (!held || held->Count() != 16)
         return result.AddError(kExportFailed, 3,
                                ObjectLabel(transform) + String::Format(" holds %zu numbers, not the 16 of a placement",
-                                                                       got.Ok() ? content.Count() : 0));
+                                                                       held ? held->Count() : 0));
+    const Array<double>& content = *held;
     bool zero = true;
     for (double e : content)
     {

@@ -83,7 +83,7 @@ TEST_F(Conversions, ToolkitTextToHostText)
     const long freed = RynkEntityFactory::deletedBlocks();
     ToVARNELString(RynkString(u"a\u2264\U0001F600"), out);
     EXPECT_EQ(out, String(u"a\u2264\U0001F600")) << "no character is changed";
-    EXPECT_EQ(RynkEntityFactory::deletedBlocks(), freed + 1) << "the toolkit's buffer is given back";
+    EXPECT_EQ(RynkEntityFactory::deletedBlocks(), freed) << "read in place: no toolkit buffer to give back";
 }
 
 TEST_F(Conversions, PMITextsForOldAndNewTargets)

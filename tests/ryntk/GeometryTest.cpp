@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "gelmorite/gk.h"
@@ -46,10 +47,9 @@ std::string dump(RynkHierarchy* root)
 
 TEST(Geometry, PartGeometrySurvivesSaveAndLoad)
 {
-    std::istringstream in(kDescription);
+    Ref<RynkHierarchy> made(make(kDescription));
+    ASSERT_TRUE(made);
     std::string error;
-    Ref<RynkHierarchy> made(RynkTextForm::make(in, error));
-    ASSERT_TRUE(made) << error;
     TempDir dir;
     ASSERT_TRUE(RynkFile::write(made.get(), dir.path(), "g.ryn", RynkFile::WriteOptions(), error)) << error;
     Ref<RynkHierarchy> read(RynkFile::read(dir.file("g.ryn"), error));
@@ -134,10 +134,9 @@ TEST(Geometry, BadGeometryStatementsNameTheirLine)
 
 TEST(Geometry, FacesKeepTheirTexturesThroughAFile)
 {
-    std::istringstream in("part \"P\"\n  region\n  shell 1 2\n  body box 0,0,0,1,1,1\n");
+    Ref<RynkHierarchy> made(make("part \"P\"\n  region\n  shell 1 2\n  body box 0,0,0,1,1,1\n"));
+    ASSERT_TRUE(made);
     std::string error;
-    Ref<RynkHierarchy> made(RynkTextForm::make(in, error));
-    ASSERT_TRUE(made) << error;
     auto* part = static_cast<RynkPart*>(made.get());
     Ref<RynkTexImage> image(RynkEntityFactory::createTexImage(2));
     image->setName(RynkString("Grain"));
@@ -177,4 +176,72 @@ TEST(Geometry, FacesKeepTheirTexturesThroughAFile)
     EXPECT_EQ(count, 0);
     EXPECT_EQ(RynkDOVFace::getAttrib(faces[3], 1, attrib), 0);
     GK_MEMORY_free(faces);
+}
+
+// Kernel face attributes are kept as spans of consecutive face tags: given in any order or broken by
+// another attribute, each face still answers what it was given, also after a file.
+TEST(Geometry, KernelFaceAttributesAnswerPerFaceInWhateverOrderTheyCame)
+{
+    RynkDOVFace::clear();
+    Ref<RynkHierarchy> made(make("part \"P\"\n  body box 0,0,0,1,1,1\n"));
+    ASSERT_TRUE(made);
+    std::string error;
+    auto* part = static_cast<RynkPart*>(made.get());
+    Ref<RynkMaterial> a(RynkEntityFactory::createMaterial(0));
+    Ref<RynkMaterial> b(RynkEntityFactory::createMaterial(0));
+    Ref<RynkMaterial> c(RynkEntityFactory::createMaterial(0));
+    int body = 0, n = 0, index = -1;
+    gk_tag_t* faces = nullptr;
+    ASSERT_EQ(part->getKernelBody(0, body), 1);
+    ASSERT_EQ(GK_BODY_ask_faces(body, &n, &faces), GK_OK);
+    ASSERT_EQ(n, 6);
+    const std::vector<gk_tag_t> tags(faces, faces + n);
+    GK_MEMORY_free(faces);
+    struct Given
+    {
+        int face;
+        RynkMaterial* material;
+        int index; // the attribute's place among the face's
+    } given[] = {{1, a.get(), 0}, {2, a.get(), 0}, {3, a.get(), 0}, {0, a.get(), 0},
+                 {5, b.get(), 0}, {4, a.get(), 0}, {5, a.get(), 1}, {0, c.get(), 1}, {2, c.get(), 1},
+                 {3, c.get(), 1}};
+    for (const Given& g : given)
+    {
+        ASSERT_EQ(RynkDOVFace::addAttrib(tags[g.face], g.material, index), 1);
+        EXPECT_EQ(index, g.index) << "face " << g.face;
+    }
+    // Per face, the materials it holds in order.
+    const std::vector<std::vector<RynkMaterial*>> expected = {
+        {a.get(), c.get()}, {a.get()}, {a.get(), c.get()}, {a.get(), c.get()}, {a.get()}, {b.get(), a.get()}};
+    const auto check = [&](const std::vector<gk_tag_t>& on, bool sameObjects)
+    {
+        for (int f = 0; f < 6; ++f)
+        {
+            int count = -1;
+            RynkDOVFace::numAttribs(on[f], count);
+            ASSERT_EQ(count, static_cast<int>(expected[f].size())) << "face " << f;
+            for (int k = 0; k < count; ++k)
+            {
+                RynkAttrib* got = nullptr;
+                ASSERT_EQ(RynkDOVFace::getAttrib(on[f], k, got), 1);
+                if (sameObjects)
+                    EXPECT_EQ(got, expected[f][k]) << "face " << f << " attribute " << k;
+                else
+                    EXPECT_EQ(got->isOfType(RynkTypeId::Material), 1);
+            }
+        }
+    };
+    check(tags, true);
+
+    TempDir dir;
+    ASSERT_TRUE(RynkFile::write(made.get(), dir.path(), "k.ryn", RynkFile::WriteOptions(), error)) << error;
+    RynkDOVFace::clear();
+    Ref<RynkHierarchy> read(RynkFile::read(dir.file("k.ryn"), error));
+    ASSERT_TRUE(read) << error;
+    ASSERT_EQ(static_cast<RynkPart*>(read.get())->getKernelBody(0, body), 1);
+    ASSERT_EQ(GK_BODY_ask_faces(body, &n, &faces), GK_OK);
+    const std::vector<gk_tag_t> back(faces, faces + n);
+    GK_MEMORY_free(faces);
+    check(back, false);
+    RynkDOVFace::clear();
 }

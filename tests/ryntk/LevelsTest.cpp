@@ -34,15 +34,6 @@ const char* const kLevels = R"(part "P" units=2
   tess 10,0.5,1,2,3,4,5
 )";
 
-RynkHierarchy* make(const char* text)
-{
-    std::istringstream in(text);
-    std::string error;
-    RynkHierarchy* made = RynkTextForm::make(in, error);
-    EXPECT_TRUE(made) << error;
-    return made;
-}
-
 std::string dump(RynkHierarchy* root)
 {
     std::ostringstream out;

@@ -41,15 +41,6 @@ const char* const description = R"(assembly "Top" id=1 units=2 mass=3 file="top.
       instance of=@b id=5 @bolt
 )";
 
-RynkHierarchy* make(const std::string& text)
-{
-    std::istringstream in(text);
-    std::string error;
-    RynkHierarchy* root = RynkTextForm::make(in, error);
-    EXPECT_TRUE(root) << error;
-    return root;
-}
-
 std::string dump(RynkHierarchy* root)
 {
     std::ostringstream out;

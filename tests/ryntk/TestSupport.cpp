@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "ryntk/RynkTextForm.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -22,6 +24,15 @@ TempDir::~TempDir()
 {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
+}
+
+RynkHierarchy* make(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string error;
+    RynkHierarchy* made = RynkTextForm::make(in, error);
+    EXPECT_TRUE(made) << error;
+    return made;
 }
 
 std::string readBytes(const std::string& path)

@@ -64,5 +64,8 @@ std::string compareHierarchies(RynkHierarchy* expected, RynkHierarchy* actual,
                                bool compareRootFileName = true);
 
 std::string readBytes(const std::string& path);
+// A hierarchy made from its text form (one reference, the caller's); null, and a failure, when it cannot
+// be made.
+RynkHierarchy* make(const std::string& text);
 void writeBytes(const std::string& path, const std::string& bytes);
 } // namespace ryntk_test

@@ -105,7 +105,7 @@ EntityTable::Slot EntityTable::slot(gk_tag_t tag) const
     if (!page)
         return {};
     if (Entity* e = whole(page, slotOf(tag)))
-        return {e, nullptr};
+        return {e, CompactPoint{}};
     return {nullptr, compact(page, slotOf(tag))};
 }
 

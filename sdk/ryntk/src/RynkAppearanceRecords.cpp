@@ -256,7 +256,7 @@ void writePartAppearance(Writer& w, std::uint32_t node, RynkPart* part)
         // Calls `found` with the body's index of each face of the run that is the body's.
         const auto eachIndex = [&](const RynkDOVFaceRun& run, const auto& found)
         {
-            for (int face : run.faces)
+            run.eachFace([&](int face) {
                 if (rising)
                 {
                     const gk_tag_t* at = std::lower_bound(faces, faces + n, face);
@@ -269,6 +269,7 @@ void writePartAppearance(Writer& w, std::uint32_t node, RynkPart* part)
                     if (at != byTag.end() && at->first == face)
                         found(at->second);
                 }
+            });
         };
         for (const RynkDOVFaceRun& run : runs)
         {

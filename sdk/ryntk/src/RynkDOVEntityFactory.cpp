@@ -32,13 +32,6 @@ std::vector<RynkDOVFaceRun>& rynkDOVFaceRuns()
 namespace
 {
 int g_transmitUnits = 0;
-
-bool InRun(const RynkDOVFaceRun& run, int face)
-{
-    if (run.ascending)
-        return std::binary_search(run.faces.begin(), run.faces.end(), face);
-    return std::find(run.faces.begin(), run.faces.end(), face) != run.faces.end();
-}
 } // namespace
 
 int RynkDOVEntityFactory::setUnits(int code, int& units)
@@ -62,7 +55,7 @@ int RynkDOVFace::addAttrib(int face, RynkAttrib* attrib, int& index)
     std::vector<RynkDOVFaceRun>& runs = rynkDOVFaceRuns();
     index = 0;
     for (const RynkDOVFaceRun& run : runs)
-        if (InRun(run, face))
+        if (run.holds(face))
             ++index;
     // One attribute given to many faces in a row is one run: a face costs its tag.
     if (runs.empty() || runs.back().attrib != attrib)
@@ -71,9 +64,14 @@ int RynkDOVFace::addAttrib(int face, RynkAttrib* attrib, int& index)
         runs.push_back(RynkDOVFaceRun{attrib, {}, true});
     }
     RynkDOVFaceRun& run = runs.back();
-    if (!run.faces.empty() && run.faces.back() >= face)
+    if (!run.spans.empty() && face > run.spans.back().second && face - 1 == run.spans.back().second)
+    {
+        run.spans.back().second = face;
+        return 1;
+    }
+    if (!run.spans.empty() && run.spans.back().second >= face)
         run.ascending = false;
-    run.faces.push_back(face);
+    run.spans.emplace_back(face, face);
     return 1;
 }
 
@@ -81,7 +79,7 @@ int RynkDOVFace::numAttribs(int face, int& count)
 {
     count = 0;
     for (const RynkDOVFaceRun& run : rynkDOVFaceRuns())
-        if (InRun(run, face))
+        if (run.holds(face))
             ++count;
     return 1;
 }
@@ -89,7 +87,7 @@ int RynkDOVFace::numAttribs(int face, int& count)
 int RynkDOVFace::getAttrib(int face, int index, RynkAttrib*& attrib)
 {
     for (const RynkDOVFaceRun& run : rynkDOVFaceRuns())
-        if (InRun(run, face) && index-- == 0)
+        if (run.holds(face) && index-- == 0)
         {
             attrib = run.attrib;
             return 1;

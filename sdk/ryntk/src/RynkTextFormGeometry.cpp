@@ -788,7 +788,7 @@ void printGeometry(RynkHierarchy* node, std::ostream& out, const std::string& in
         {
             std::string indices;
             for (int f = 0; f < n; ++f)
-                if (std::find(run.faces.begin(), run.faces.end(), faces[f]) != run.faces.end())
+                if (run.holds(faces[f]))
                     indices += (indices.empty() ? "" : ",") + std::to_string(f);
             if (indices.empty())
                 continue;

@@ -45,7 +45,12 @@ bool IsBlank(char c)
 // Views into `text`, which must outlive them.
 std::vector<std::string_view> Words(std::string_view text)
 {
+    // Counted first: a placement's sixteen numbers are read into one allocation.
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        count += !IsBlank(text[i]) && (i == 0 || IsBlank(text[i - 1]));
     std::vector<std::string_view> words;
+    words.reserve(count);
     std::size_t i = 0;
     while (i < text.size())
     {
@@ -198,12 +203,22 @@ void Schema::AppendValueUTF8(FieldKind kind, const EnumInfo* enumInfo, const Fie
         bool first = true;
         for (const Link& link : std::get<Array<Link>>(value))
         {
-            if ((link.target && !link.target->object) || !link.handle.IsNull())
+            if ((link.target && !link.target->object) || !link.GetHandle().IsNull())
                 continue; // its object was deleted, or it is a run-time handle
             if (!first)
                 out += ' ';
             first = false;
-            out += Object::LinkToText(link).ToUTF8();
+            // What LinkToText gives, appended without a text in between.
+            const String* id = link.target && link.target->object ? &link.target->object->GetId()
+                               : !link.id.IsEmpty()                ? &link.id
+                                                                   : nullptr;
+            if (id)
+            {
+                out += '#';
+                id->AppendUTF8To(out);
+            }
+            else
+                out += EscapeLinkText(link.Text().ToUTF8());
         }
         return;
     }
@@ -326,7 +341,7 @@ bool Schema::ParseValueUTF8(FieldKind kind, const EnumInfo* enumInfo, std::strin
             if (w.size() > 1 && w[0] == '#' && Object::IsIdText(itemText.Substring(1)))
                 link.id = itemText.Substring(1);
             else
-                link.text = itemText;
+                link.SetText(itemText);
             links.Append(std::move(link));
         }
         value = std::move(links);
@@ -671,6 +686,14 @@ Result Object::SetContent(const Array<double>& values)
     return Result();
 }
 
+Result Object::SetContent(Array<double>&& values)
+{
+    if (Schema::ContentKind(*m_class) != FieldKind::Reals)
+        return Fail("the element holds no number content");
+    m_content = std::move(values);
+    return Result();
+}
+
 Result Object::SetContent(const Array<int>& values)
 {
     if (Schema::ContentKind(*m_class) != FieldKind::Ints)
@@ -761,6 +784,9 @@ Result Object::StoreValue(const FieldInfo& field, FieldValue value)
             slot.value = std::move(value);
             return Result();
         }
+    // Most objects that hold a value hold two or more: one allocation for the first two.
+    if (m_values.IsEmpty())
+        m_values.Reserve(2);
     m_values.Append(Slot{&field, std::move(value)});
     return Result();
 }
@@ -918,6 +944,28 @@ Link Object::LinkTo(Object* target)
     return link;
 }
 
+const String& Link::Text() const
+{
+    static const String none;
+    return outside ? outside->text : none;
+}
+
+const Handle& Link::GetHandle() const
+{
+    static const Handle none;
+    return outside ? outside->handle : none;
+}
+
+void Link::SetText(const String& text)
+{
+    outside = std::make_shared<const Outside>(Outside{text, GetHandle()});
+}
+
+void Link::SetHandle(const Handle& handle)
+{
+    outside = std::make_shared<const Outside>(Outside{Text(), handle});
+}
+
 String Object::LinkToText(const Link& link)
 {
     // Escaped, as an item of a blank-separated list.
@@ -925,7 +973,7 @@ String Object::LinkToText(const Link& link)
         return String("#") + link.target->object->m_id;
     if (!link.id.IsEmpty())
         return String("#") + link.id;
-    return String(EscapeLinkText(link.text.ToUTF8()));
+    return String(EscapeLinkText(link.Text().ToUTF8()));
 }
 
 Result Object::SetLink(const FieldInfo& field, Link link)
@@ -934,7 +982,7 @@ Result Object::SetLink(const FieldInfo& field, Link link)
     {
         Array<Link> links;
         links.Append(std::move(link));
-        return StoreValue(field, links);
+        return StoreValue(field, std::move(links));
     }
     // Appended in place: a list of many references grows without being copied at every step.
     for (Slot& slot : m_values)
@@ -945,7 +993,7 @@ Result Object::SetLink(const FieldInfo& field, Link link)
         }
     Array<Link> links;
     links.Append(std::move(link));
-    return StoreValue(field, links);
+    return StoreValue(field, std::move(links));
 }
 
 Result Object::AddLink(const FieldInfo& field, const Handle& handle)
@@ -955,7 +1003,7 @@ Result Object::AddLink(const FieldInfo& field, const Handle& handle)
     if (Object* target = HandleObject(handle))
         return SetLink(field, LinkTo(target));
     Link link;
-    link.handle = handle;
+    link.SetHandle(handle);
     return SetLink(field, link);
 }
 
@@ -967,7 +1015,7 @@ Result Object::AddLink(const FieldInfo& field, const String& text)
     if (text.Length() > 1 && text[0] == u'#' && IsIdText(text.Substring(1)))
         link.id = text.Substring(1);
     else
-        link.text = text;
+        link.SetText(text);
     return SetLink(field, link);
 }
 
@@ -991,7 +1039,7 @@ Handle Object::LinkHandle(const FieldInfo& field, std::size_t i) const
         return ObjectHandle(target);
     const FieldValue* stored = FindValue(field);
     if (stored && i < std::get<Array<Link>>(*stored).Count())
-        return std::get<Array<Link>>(*stored)[i].handle;
+        return std::get<Array<Link>>(*stored)[i].GetHandle();
     return Handle();
 }
 
@@ -1001,7 +1049,7 @@ Result Object::LinkText(const FieldInfo& field, std::size_t i, String& text) con
     if (!stored || i >= std::get<Array<Link>>(*stored).Count())
         return Fail("no such reference");
     const Link& link = std::get<Array<Link>>(*stored)[i];
-    text = link.text.IsEmpty() ? LinkToText(link) : link.text;
+    text = link.Text().IsEmpty() ? LinkToText(link) : link.Text();
     return Result();
 }
 
@@ -1061,8 +1109,8 @@ Array<Handle> CollectRunTimeHandles(const Object& root)
             if (field->kind == FieldKind::Ref || field->kind == FieldKind::Refs)
             {
                 for (const Link& link : std::get<Array<Link>>(*value))
-                    if (!link.handle.IsNull())
-                        out.Append(link.handle);
+                    if (!link.GetHandle().IsNull())
+                        out.Append(link.GetHandle());
             }
             else if (field->kind == FieldKind::Handles)
                 for (const Handle& h : std::get<Array<Handle>>(*value))

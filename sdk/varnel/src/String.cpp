@@ -144,6 +144,12 @@ std::string String::ToUTF8() const
 {
     std::string out;
     out.reserve(m_text.size());
+    AppendUTF8To(out);
+    return out;
+}
+
+void String::AppendUTF8To(std::string& out) const
+{
     for (std::size_t i = 0; i < m_text.size();)
     {
         char32_t cp = CodePointAt(m_text, i);
@@ -170,7 +176,6 @@ std::string String::ToUTF8() const
             out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
         }
     }
-    return out;
 }
 
 std::string String::ToLocale() const

@@ -203,7 +203,7 @@ void WriteObject(Sink& sink, const Object& o, int depth, bool indented, bool own
         Schema::AppendValueUTF8(field->kind, field->enumInfo, *value, text);
         // References that hold only run-time handles have nothing to write.
         if (text.empty() && (field->kind == FieldKind::Ref || field->kind == FieldKind::Refs) &&
-            !std::get<Array<Link>>(*value).IsEmpty() && !std::get<Array<Link>>(*value)[0].handle.IsNull())
+            !std::get<Array<Link>>(*value).IsEmpty() && !std::get<Array<Link>>(*value)[0].GetHandle().IsNull())
             continue;
         out += ' ';
         out += Schema::XmlNameUTF8(*field);

@@ -98,11 +98,21 @@ struct Link
     {
         Object* object;
     };
+    // What few links hold, kept out of line: a document holds a link or two per placement.
+    struct Outside
+    {
+        String text;
+        // A run-time handle of something outside the document (never written to XML).
+        Handle handle;
+    };
     std::shared_ptr<Anchor> target;
     String id;
-    String text;
-    // A run-time handle of something outside the document (never written to XML).
-    Handle handle;
+    std::shared_ptr<const Outside> outside;
+
+    const String& Text() const;
+    const Handle& GetHandle() const;
+    void SetText(const String& text);
+    void SetHandle(const Handle& handle);
 };
 
 using FieldValue = std::variant<std::monostate, String, int, double, bool, Vector, Array<double>, Array<int>,
@@ -224,6 +234,7 @@ public:
     const FieldValue& Content() const { return m_content; }
     Result SetContent(const String& text);
     Result SetContent(const Array<double>& values);
+    Result SetContent(Array<double>&& values);
     Result SetContent(const Array<int>& values);
     Result SetContent(const Vector& value);
     Result GetContent(String& text) const;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace varnel_api
@@ -18,6 +19,7 @@ public:
     String(const char* utf8);
     String(const std::string& utf8);
     String(const std::u16string& text) : m_text(text) {}
+    String(std::u16string&& text) : m_text(std::move(text)) {}
 
     static String FromUTF8(const char* utf8, std::size_t length);
     // printf-style formatting of narrow arguments; the result is taken as UTF-8.
@@ -30,6 +32,7 @@ public:
     char16_t operator[](std::size_t i) const { return m_text[i]; }
 
     std::string ToUTF8() const;
+    void AppendUTF8To(std::string& out) const;
     // Narrow text in the current locale's multibyte encoding; characters it cannot hold become '?'.
     std::string ToLocale() const;
 
