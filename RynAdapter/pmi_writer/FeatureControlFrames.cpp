@@ -58,6 +58,11 @@ const DatumErrors kCompartmentDatumErrors = {"Failed to convert tolerance compar
                                              "Failed to convert tolerance compartment datum label"};
 const DatumErrors kDatumErrors = {"Failed to convert datum modifier", "Failed to convert datum label"};
 
+DatumRef* AddSlotDatum(Compartment* c, int slot)
+{
+    return slot == 0 ? c->addPrimaryDatum() : slot == 1 ? c->addSecondaryDatum() : c->addTertiaryDatum();
+}
+
 Compartment* CompartmentAt(Frame* frame, int index)
 {
     Compartment* compartment = nullptr;
@@ -158,19 +163,12 @@ Result RYNPMIWriterNew::ConvertCompartmentDatums(Ann3DFCFDatumGroup* from, Frame
     Compartment* c = frame ? CompartmentAt(frame, compartment) : nullptr;
     if (!from || !c || slot < 0 || slot > 2)
         return result;
-    using Add = DatumRef* (Compartment::*)();
-    using Count = int (Compartment::*)(int&) const;
-    using Get = int (Compartment::*)(int, DatumRef*&) const;
-    const Add adds[] = {&Compartment::addPrimaryDatum, &Compartment::addSecondaryDatum, &Compartment::addTertiaryDatum};
-    const Count counts[] = {&Compartment::numPrimaryDatum, &Compartment::numSecondaryDatum,
-                            &Compartment::numTertiaryDatum};
-    const Get gets[] = {&Compartment::getPrimaryDatum, &Compartment::getSecondaryDatum, &Compartment::getTertiaryDatum};
     const std::size_t datums = from->NumberOfDatums();
     for (std::size_t d = 0; d < datums; ++d)
     {
         DatumRef* datum = nullptr;
         if (slot < 2)
-            datum = (c->*adds[slot])();
+            datum = AddSlotDatum(c, slot);
         else
         {
             // Tertiary datums are named by a frame property; their values still go to slot 2, which grows
@@ -182,19 +180,18 @@ Result RYNPMIWriterNew::ConvertCompartmentDatums(Ann3DFCFDatumGroup* from, Frame
                                .c_str()),
                 RynkString(""), 1);
             int count = 0;
-            (c->*counts[slot])(count);
-            while (count <= static_cast<int>(d) && (c->*adds[slot])())
+            c->numTertiaryDatum(count);
+            while (count <= static_cast<int>(d) && AddSlotDatum(c, slot))
                 ++count;
-            (c->*gets[slot])(static_cast<int>(d), datum);
+            c->getTertiaryDatum(static_cast<int>(d), datum);
         }
         if (datum && from->GetDatum(d))
             FillDatumReference(this, from->GetDatum(d), datum, kCompartmentDatumErrors, result);
     }
-    using AddText = RynkPMIText* (Compartment::*)();
-    const AddText texts[] = {&Compartment::addPrimaryExtendedText, &Compartment::addSecondaryExtendedText,
-                             &Compartment::addTertiaryExtendedText};
     if (Ann3DText* text = from->GetExtendedText())
-        if (RynkPMIText* made = (c->*texts[slot])())
+        if (RynkPMIText* made = slot == 0   ? c->addPrimaryExtendedText()
+                                : slot == 1 ? c->addSecondaryExtendedText()
+                                            : c->addTertiaryExtendedText())
             ConvertText(text, made);
     return result;
 }
