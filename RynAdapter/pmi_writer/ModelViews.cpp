@@ -458,7 +458,7 @@ Result RYNPMIWriterNew::ConvertProductViews()
             continue;
         }
         if (view->HasSectionURI())
-            if (RynkPMIEntity* section = ConvertSection(view))
+            if (RynkPMIEntity* section = ConvertSection(view, result))
                 mv->addMember(EntityId(section), CadType(section), RynkString(), -1);
         ConvertOccurrences(view, mv, result);
     }

@@ -226,6 +226,8 @@ bool RYNPMIWriterNew::ConvertGDEInstanceGroup(GDEInstanceGroup* group, RynkPMIFo
             if (m_owner)
                 m_owner->SetPMIEntityId(group, entity, m_groupCounter, m_entityCounter);
             FolderObjectMap.Add(group, out);
+            if (m_owner)
+                m_owner->EntityNodeMap.Add(entity, m_node);
             if (!name.IsEmpty())
                 FolderNameMap.Add(name, out);
         }

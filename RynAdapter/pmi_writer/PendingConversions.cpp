@@ -39,16 +39,4 @@ PENDING(Chamfer, ConvertChamfer)
 PENDING(Ann3DTable, ConvertTable)
 #undef PENDING
 
-// TODO(PMI export sections): a model view's section as a section or section group.
-RynkPMIEntity* RYNPMIWriterNew::ConvertSection(varnel60::ProductView*)
-{
-    return nullptr;
-}
-
-// TODO(PMI export folders): model-view lists and view sets.
-Result RYNPMIWriterNew::ConvertFolders()
-{
-    return Result();
-}
-
 } // namespace rynadapter

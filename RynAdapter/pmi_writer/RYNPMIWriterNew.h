@@ -167,8 +167,8 @@ public:
     static int IsOccurrenceVisible(varnel60::StructureUsage* usage);
     int AddPartReferences(int code, varnel60::StructureUsage* usage, RynkPMIReference* modelViewRef,
                           RynkPMIReference* partTransform, int writeMembership);
-    // The view's section, or null.
-    RynkPMIEntity* ConvertSection(varnel60::ProductView* view);
+    // The view's section, or null; why none was made goes into the result as a warning.
+    RynkPMIEntity* ConvertSection(varnel60::ProductView* view, varnel_api::Result& result);
 
     // Outlines and their sides; always an empty result.
     varnel_api::Result ConvertOutline(varnel60::AnnotationOutline* from, RynkPMIAnnotationOutline* to);
@@ -308,6 +308,11 @@ private:
     void LinkDatumTargets(varnel60::Annotation3D* symbol, varnel60::Ann3DInstance* instance, RynkPMIEntity* entity);
     void LinkDatumFeatureSymbols(varnel60::Annotation3D* frame, varnel60::Ann3DInstance* instance,
                                  RynkPMIEntity* entity);
+    // Whether the entity was made under the target node.
+    bool InTargetNode(RynkPMIEntity* entity) const;
+    // The view's model view, converted now (without section or occurrences) when it has none; null, with
+    // a warning, when the toolkit gives none.
+    RynkPMIModelView* FolderModelView(varnel60::ProductView* view, varnel_api::Result& result);
     // Whether "adapters/RYN/export/CreatePMIFrame" asks for tessellated frames.
     bool FramesWanted() const;
 

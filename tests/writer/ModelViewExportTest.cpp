@@ -12,6 +12,7 @@
 
 using namespace varnel60;
 using pmi_export_test::GeometryDocument;
+using pmi_export_test::ViewDocument;
 using pmi_export_test::Utf8;
 using varnel_api::String;
 using varnel_api::Vector;
@@ -19,32 +20,6 @@ using varnel_api::Vector;
 namespace
 {
 const double kInch = 39.37007874015748;
-
-struct ViewDocument : GeometryDocument
-{
-    ProductView* View(const char* name)
-    {
-        ProductView* view = b.definition->AddProductView();
-        view->SetUsage(String("ModelView"));
-        view->SetName(String(name));
-        view->AddOccurrence()->SetPartURI(part);
-        return view;
-    }
-    ViewControl* Control(ProductView* view)
-    {
-        auto* control = new ViewControl(b.doc.get());
-        view->SetViewControlRef(control);
-        return control;
-    }
-    std::vector<RynkPMIModelView*> Views() const
-    {
-        std::vector<RynkPMIModelView*> out;
-        for (RynkPMIGenericEntity* e : entities)
-            if (auto* mv = dynamic_cast<RynkPMIModelView*>(e))
-                out.push_back(mv);
-        return out;
-    }
-};
 
 struct Camera
 {

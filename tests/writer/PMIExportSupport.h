@@ -28,6 +28,21 @@ inline std::string Utf8(const RynkString& text)
     return host.ToUTF8();
 }
 
+// The PMI entities of the node, in their order.
+inline std::vector<RynkPMIGenericEntity*> NodeEntities(const RynkHierarchy* node)
+{
+    std::vector<RynkPMIGenericEntity*> out;
+    int count = 0;
+    node->numAttribs(RynkPMIGenericEntity::classTypeID, count);
+    for (int i = 0; i < count; ++i)
+    {
+        RynkAttrib* attrib = nullptr;
+        node->getAttrib(RynkPMIGenericEntity::classTypeID, i, attrib);
+        out.push_back(static_cast<RynkPMIGenericEntity*>(attrib));
+    }
+    return out;
+}
+
 struct GeometryDocument
 {
     GeometryDocument()
@@ -49,14 +64,7 @@ struct GeometryDocument
         RynkEntityFactory::init(0, 0, nullptr);
         result = f.writer->Export(b.doc.get(), root);
         ASSERT_TRUE(root);
-        int count = 0;
-        root->numAttribs(RynkPMIGenericEntity::classTypeID, count);
-        for (int i = 0; i < count; ++i)
-        {
-            RynkAttrib* attrib = nullptr;
-            root->getAttrib(RynkPMIGenericEntity::classTypeID, i, attrib);
-            entities.push_back(static_cast<RynkPMIGenericEntity*>(attrib));
-        }
+        entities = NodeEntities(root);
     }
     ~GeometryDocument()
     {
@@ -98,6 +106,33 @@ struct GeometryDocument
     RynkUnitHierarchy* root = nullptr;
     varnel_api::Result result;
     std::vector<RynkPMIGenericEntity*> entities;
+};
+
+// The same with product views of usage ModelView, each showing the part.
+struct ViewDocument : GeometryDocument
+{
+    ProductView* View(const char* name)
+    {
+        ProductView* view = b.definition->AddProductView();
+        view->SetUsage(String("ModelView"));
+        view->SetName(String(name));
+        view->AddOccurrence()->SetPartURI(part);
+        return view;
+    }
+    ViewControl* Control(ProductView* view)
+    {
+        auto* control = new ViewControl(b.doc.get());
+        view->SetViewControlRef(control);
+        return control;
+    }
+    std::vector<RynkPMIModelView*> Views() const
+    {
+        std::vector<RynkPMIModelView*> out;
+        for (RynkPMIGenericEntity* e : entities)
+            if (auto* mv = dynamic_cast<RynkPMIModelView*>(e))
+                out.push_back(mv);
+        return out;
+    }
 };
 
 } // namespace pmi_export_test

@@ -70,3 +70,9 @@ bool RynkEnvironment::callFails(const char* name)
 {
     return name && !failingCalls().empty() && failingCalls().count(name) != 0;
 }
+
+bool RynkEnvironment::callFails(const char* name, int type)
+{
+    return callFails(name) ||
+           (name && !failingCalls().empty() && failingCalls().count(std::string(name) + " " + std::to_string(type)));
+}

@@ -16,6 +16,7 @@
 #include "RynkGeometryRecords.h"
 #include "RynkLevelRecords.h"
 #include "RynkNodeAccess.h"
+#include "RynkPMIClasses.h"
 #include "RynkPMIKinds.h"
 #include "RynkPMIRecords.h"
 #include "RynkRegularFile.h"
@@ -993,6 +994,9 @@ void FileDecoder::link()
         for (std::uint32_t child : m_info[i].children)
             if (child != 0 && !m_nodes[child]->getParent())
                 RynkNodeAccess::setParent(m_nodes[child], m_nodes[i]);
+    for (RynkHierarchy* node : m_nodes)
+        if (node)
+            rynk_pmi::linkNodeEntities(node);
     for (const PendingLink& p : m_pending)
     {
         RynkReferenceLink link;

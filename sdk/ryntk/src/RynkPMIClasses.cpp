@@ -650,7 +650,7 @@ RYNK_PMI_MEMBERS_DEFINE(RynkPMICalloutDimension, addParameterDimension, numParam
 
 RynkPMIEntity* RynkEntityFactory::createPMI(int type, RynkHierarchy* target)
 {
-    if (RynkEnvironment::callFails("createPMI"))
+    if (RynkEnvironment::callFails("createPMI", type))
         return nullptr;
     RynkPMIEntity* entity = nullptr;
     if (type == RynkTypeId::PMIGenericEntity)

@@ -52,4 +52,6 @@ const FieldInfo* fields(std::size_t& count);
 // Whether the value has what the field holds: one value (three reals for a vector, a sub-object) or any
 // number of values of the field's kind, and nothing of the others.
 bool fits(const FieldInfo& field, const RynkPMIGenericEntity::FieldValue& value);
+// Lets the node's PMI entities find those they name by id (RynkPMIGenericEntity::linkEntities).
+void linkNodeEntities(RynkHierarchy* node);
 } // namespace rynk_pmi

@@ -1862,6 +1862,8 @@ private:
             layers->addMember(layers->layer(m_root, membership.second), membership.first);
         for (const PendingFilter& filter : m_filters)
             layers->addFilter(m_root, filter.owner, filter.name, filter.layers, filter.active);
+        for (RynkHierarchy* node : m_nodes)
+            rynk_pmi::linkNodeEntities(node);
     }
 
     struct PendingReference

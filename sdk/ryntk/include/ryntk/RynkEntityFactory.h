@@ -22,6 +22,7 @@ class RynkMaterial;
 class RynkPart;
 class RynkPMIEntity;
 class RynkPMIGlyph;
+class RynkPMIModelViewList;
 class RynkProperty;
 class RynkReferenceMap;
 class RynkTessParams;
@@ -76,6 +77,8 @@ public:
     // A PMI entity of type 93 (generic), 126 (folder) or 229 (container), or a RynkPMIVisualEntity for its
     // class type id, added to the target node when one is given; null for other types.
     static RynkPMIEntity* createPMI(int type, RynkHierarchy* target);
+    // An empty model view list, added to the target node when one is given.
+    static RynkPMIModelViewList* createModelViewList(RynkHierarchy* target);
     // A design feature: by sub-type code (0 threaded, 1 hole, 2 to 23 as RynkFeature::getSubType
     // answers them; the feature keeps the code) or by the class type id of a feature class; null for
     // any other number.

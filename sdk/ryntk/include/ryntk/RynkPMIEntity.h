@@ -5,10 +5,12 @@
 #include "ryntk/RynkAttrib.h"
 #include "ryntk/RynkEnvironment.h"
 #include "ryntk/RynkGeneralAttributes.h"
+#include "ryntk/RynkMaterial.h"
 #include "ryntk/RynkValidationValues.h"
 #include "ryntk/RynkReference.h"
 
 class RynkHierarchy;
+class RynkPMIViewSet;
 
 // Base of the PMI entities a node carries as attributes: an entity id (-1 when none), a name, a CAD
 // type and attribute properties (name, value, type), kept in their order.
@@ -91,6 +93,12 @@ public:
     // Takes over the caller's reference of a member of the kind this class holds; 0 (and the caller keeps
     // it) for any other.
     virtual int adoptMember(RynkPMIGenericEntity*) { return 0; }
+
+    // The PMI entities of one node by class type and id (the first of a pair wins).
+    using NodeEntities = std::map<std::pair<int, int>, RynkPMIGenericEntity*>;
+    // Entities that name others of their node by id (a section its cutting plane symbol, a list its
+    // members) find them again here once the whole node is read; others do nothing.
+    virtual void linkEntities(const NodeEntities&) {}
 
 protected:
     ~RynkPMIGenericEntity() override;

@@ -331,6 +331,63 @@ public:
     RYNK_PMI_MEMBERS_OF(addParameterDimension, numParameterDimensions, getParameterDimension,                \
                         RynkPMIParameterDimension)
 
+// Patterns are copied in and held; a getter answers the held pattern (valid while the section holds it).
+#define RYNK_PMI_METHODS_RynkPMISection                                                                      \
+    /* The symbol is held; the file keeps its id. 0 for a symbol of no id. */                                \
+    int setDerivesFromCuttingPlaneSymbol(RynkPMICuttingPlaneSymbol* symbol);                                 \
+    int getDerivesFromCuttingPlaneSymbol(RynkPMICuttingPlaneSymbol*& symbol) const;                          \
+    int setCrosshatchMethod(int method, const RynkCrosshatchPattern* pattern);                               \
+    int getCrosshatchMethod(int& method, RynkCrosshatchPattern*& pattern) const;                             \
+    int setCrosshatchDefaultMaterialPattern(const RynkCrosshatchPattern* pattern);                           \
+    int getCrosshatchDefaultMaterialPattern(RynkCrosshatchPattern*& pattern) const;                          \
+    int setCrosshatchParameters(double spacing, double degrees)                                              \
+    {                                                                                                        \
+        const double v[2] = {spacing, degrees};                                                              \
+        setCrosshatchParameterData(2, v);                                                                    \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    int getCrosshatchParameters(double& spacing, double& degrees) const                                      \
+    {                                                                                                        \
+        int count = 0;                                                                                       \
+        const double* v = nullptr;                                                                           \
+        if (!getCrosshatchParameterData(count, v) || count != 2)                                             \
+            return 0;                                                                                        \
+        spacing = v[0];                                                                                      \
+        degrees = v[1];                                                                                      \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    void linkEntities(const NodeEntities& entities) override;                                                \
+                                                                                                             \
+private:                                                                                                     \
+    RynkHeld<RynkPMIGenericEntity> m_symbol;                                                                 \
+    RynkHeld<RynkCrosshatchPattern> m_pattern, m_defaultPattern;                                             \
+                                                                                                             \
+public:
+
+#define RYNK_PMI_METHODS_RynkPMISectionGroup                                                                 \
+    int addPlane(const double origin[3], const double normal[3]);                                            \
+    int numPlanes(int& count) const;                                                                         \
+    int getPlane(int index, double origin[3], double normal[3]) const;                                       \
+    /* 0 for an index of no plane; the getter also for an axis never set (kept as a zero axis). */                                 \
+    int setPlaneReferenceAxis(int index, const double axis[3]);                                              \
+    int getPlaneReferenceAxis(int index, double axis[3]) const;
+
+// Members are held; the file keeps their class type and id.
+#define RYNK_PMI_METHODS_RynkPMIModelViewList                                                                \
+    using RynkPMIGenericEntity::numMembers;                                                                  \
+    int addMember(RynkPMIModelView* view) { return addMemberEntity(view); }                                  \
+    int addMember(RynkPMIViewSet* set);                                                                      \
+    int numMembers(int& count) const;                                                                        \
+    /* Null for a member not found in the node. */                                                          \
+    int getMember(int index, RynkPMIEntity*& member) const;                                                  \
+    void linkEntities(const NodeEntities& entities) override;                                                \
+                                                                                                             \
+private:                                                                                                     \
+    int addMemberEntity(RynkPMIGenericEntity* member);                                                       \
+    std::vector<RynkHeld<RynkPMIGenericEntity>> m_linked;                                                    \
+                                                                                                             \
+public:
+
 // 126 for a folder, 229 for a container (design groups and view sets answer their own types).
 #define RYNK_PMI_METHODS_RynkPMIFolder                                                                       \
     explicit RynkPMIFolder(int type) : m_type(type) {}                                                       \
@@ -342,6 +399,8 @@ public:
     int addDGProperty(const RynkString& title, const RynkString& value, const RynkString& text);             \
     int numDGProperties(int& count) const;                                                                   \
     int getDGProperty(int index, RynkString& title, RynkString& value, RynkString& text) const;              \
+    /* A model view as a member: its id, CAD type (98) and code; no path. */                                \
+    int addModelView(int id, int cadType, int code);                                                         \
                                                                                                              \
 private:                                                                                                     \
     int m_type = RynkTypeId::PMIFolder;                                                                      \

@@ -1,0 +1,269 @@
+// The sections, folders, view sets, design groups and model view lists of examples/sections.xml exported
+// from the command line: what the RYN file holds, entity by entity, and that it imports again.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/HostTool.h"
+#include "ryntk/RynkEntityFactory.h"
+#include "ryntk/RynkFile.h"
+#include "ryntk/RynkHierarchy.h"
+#include "ryntk/RynkPMIEntity.h"
+
+using host_tool::Outcome;
+using host_tool::TempDir;
+
+namespace
+{
+const std::string kPMI = "--set adapters/RYN/general/PMIOption=PART_AND_ASM ";
+
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value + 0.0);
+    return text;
+}
+
+std::string Vector(const double v[3])
+{
+    return "(" + Number(v[0]) + " " + Number(v[1]) + " " + Number(v[2]) + ")";
+}
+
+std::string NameOf(const RynkPMIEntity* entity)
+{
+    RynkString name;
+    entity->getName(name);
+    return name.toUtf8();
+}
+
+std::string PatternText(const RynkCrosshatchPattern* pattern)
+{
+    RynkString name;
+    pattern->getName(name);
+    std::string out = name.toUtf8();
+    int groups = 0;
+    pattern->numGroups(groups);
+    for (int g = 0; g < groups; ++g)
+    {
+        RynkCrosshatchGroup* group = nullptr;
+        float angle = 0, scale = 0;
+        int lines = 0;
+        pattern->getGroup(g, group);
+        group->getAngle(angle);
+        group->getScale(scale);
+        group->numLines(lines);
+        out += " [" + Number(angle) + " " + Number(scale);
+        for (int l = 0; l < lines; ++l)
+        {
+            int count = 0;
+            const RynkCrosshatchLineSegment* pairs = nullptr;
+            float offset = 0;
+            group->getLine(l, count, pairs, offset);
+            out += " (" + Number(offset);
+            for (int k = 0; k < count; ++k)
+                out += " " + Number(pairs[k].dashLength) + "/" + Number(pairs[k].gapLength);
+            out += ")";
+        }
+        out += "]";
+    }
+    return out;
+}
+
+std::string Section(const RynkPMISection* s, RynkHierarchy* node)
+{
+    std::string out = (s->isOfType(180) ? "sectiongroup \"" : "section \"") + NameOf(s) + "\"";
+    double a[3], b[3];
+    int value = 0;
+    RynkString text;
+    if (s->getPosition(a) && s->getNormal(b))
+        out += " plane " + Vector(a) + " " + Vector(b);
+    if (s->getReferenceAxis(a))
+        out += " axis " + Vector(a);
+    if (s->isOfType(180))
+    {
+        const auto* group = static_cast<const RynkPMISectionGroup*>(s);
+        int planes = 0;
+        group->numPlanes(planes);
+        if (group->getGeometryType(value))
+            out += " type=" + std::to_string(value);
+        for (int i = 0; i < planes; ++i)
+        {
+            group->getPlane(i, a, b);
+            out += " plane " + Vector(a) + " " + Vector(b);
+            if (group->getPlaneReferenceAxis(i, a))
+                out += " axis " + Vector(a);
+        }
+    }
+    RynkPMICuttingPlaneSymbol* symbol = nullptr;
+    if (s->getDerivesFromCuttingPlaneSymbol(symbol))
+    {
+        int count = 0;
+        node->numAttribs(RynkPMICuttingPlaneSymbol::classTypeID, count);
+        RynkAttrib* first = nullptr;
+        node->getAttrib(RynkPMICuttingPlaneSymbol::classTypeID, 0, first);
+        out += " symbol \"" + NameOf(symbol) + "\"" + (first == symbol ? " of the node" : " elsewhere");
+    }
+    const struct
+    {
+        const char* name;
+        int (RynkPMISection::*get)(int&) const;
+    } ints[] = {{"display", &RynkPMISection::getDisplay},
+                {"render", &RynkPMISection::getRender},
+                {"cap", &RynkPMISection::getCapDisplay},
+                {"curve", &RynkPMISection::getCurveDisplay},
+                {"rotate", &RynkPMISection::getCrosshatchRotate},
+                {"removeCoincident", &RynkPMISection::getRemoveCoincidentEntities},
+                {"capFromBody", &RynkPMISection::getCapColourFromBody},
+                {"curveFromBody", &RynkPMISection::getCurveColourFromBody},
+                {"clipWireframe", &RynkPMISection::getClipWireframeEntities},
+                {"assemblyMethod", &RynkPMISection::getAssemblyCrosshatchMethod}};
+    for (const auto& row : ints)
+        if ((s->*row.get)(value))
+            out += std::string(" ") + row.name + "=" + std::to_string(value);
+    const struct
+    {
+        const char* name;
+        int (RynkPMISection::*get)(RynkString&) const;
+    } texts[] = {{"capColour", &RynkPMISection::getCapColour},
+                 {"curveColour", &RynkPMISection::getCurveColour},
+                 {"hatchColour", &RynkPMISection::getCrosshatchColour}};
+    for (const auto& row : texts)
+        if ((s->*row.get)(text))
+            out += std::string(" ") + row.name + "=" + text.toUtf8();
+    RynkCrosshatchPattern* pattern = nullptr;
+    if (s->getCrosshatchMethod(value, pattern))
+        out += " hatch=" + std::to_string(value) + " " + (pattern ? PatternText(pattern) : "none");
+    if (s->getCrosshatchDefaultMaterialPattern(pattern))
+        out += " default=" + PatternText(pattern);
+    double spacing = 0, degrees = 0, adjacency = 0;
+    if (s->getCrosshatchParameters(spacing, degrees))
+        out += " spacing=" + Number(spacing) + " angle=" + Number(degrees);
+    if (s->getAssemblyCrosshatchAdjacency(adjacency))
+        out += " adjacency=" + Number(adjacency);
+    return out;
+}
+
+// The model view of the node with that id.
+std::string ViewName(RynkHierarchy* node, int id)
+{
+    int count = 0;
+    node->numAttribs(RynkPMIModelView::classTypeID, count);
+    for (int i = 0; i < count; ++i)
+    {
+        RynkAttrib* attrib = nullptr;
+        int viewId = -1;
+        node->getAttrib(RynkPMIModelView::classTypeID, i, attrib);
+        static_cast<RynkPMIEntity*>(attrib)->getId(viewId);
+        if (viewId == id)
+            return NameOf(static_cast<RynkPMIEntity*>(attrib));
+    }
+    return "?";
+}
+
+// One line per section, model view member, folder and list of the node, in the node's order.
+std::vector<std::string> Describe(RynkHierarchy* node)
+{
+    std::vector<std::string> lines;
+    int count = 0;
+    node->numAttribs(RynkPMIGenericEntity::classTypeID, count);
+    for (int i = 0; i < count; ++i)
+    {
+        RynkAttrib* attrib = nullptr;
+        node->getAttrib(RynkPMIGenericEntity::classTypeID, i, attrib);
+        auto* e = static_cast<RynkPMIGenericEntity*>(attrib);
+        if (auto* s = dynamic_cast<RynkPMISection*>(e))
+            lines.push_back(Section(s, node));
+        else if (auto* mv = dynamic_cast<RynkPMIModelView*>(e))
+        {
+            int members = 0, id = -1, cadType = 0, code = 0;
+            RynkString name;
+            mv->numModelViewMembers(members);
+            std::string line = "modelview \"" + NameOf(mv) + "\"";
+            for (int k = 0; k < members; ++k)
+                if (mv->getModelViewMember(k, id, cadType, name, code))
+                    line += " member cad=" + std::to_string(cadType) + " code=" + std::to_string(code);
+            lines.push_back(line);
+        }
+        else if (auto* folder = dynamic_cast<RynkPMIFolder*>(e))
+        {
+            std::string line = (e->isOfType(128) ? "viewset \"" : e->isOfType(127) ? "designgroup \"" : "container \"") +
+                               NameOf(folder) + "\"";
+            int entries = 0, id = -1, cadType = 0, code = 0;
+            RynkString path;
+            folder->numEntities(entries);
+            for (int k = 0; k < entries; ++k)
+            {
+                folder->getEntity(k, id, cadType, path, code);
+                line += cadType == 98 ? " view \"" + ViewName(node, id) + "\""
+                                      : " entity cad=" + std::to_string(cadType) + " code=" + std::to_string(code);
+            }
+            lines.push_back(line);
+        }
+        else if (auto* list = dynamic_cast<RynkPMIModelViewList*>(e))
+        {
+            int current = 0, members = 0;
+            std::string line = "list \"" + NameOf(list) + "\"" + (list->getCurrent(current) ? " current" : "");
+            list->numMembers(members);
+            for (int k = 0; k < members; ++k)
+            {
+                RynkPMIEntity* member = nullptr;
+                list->getMember(k, member);
+                line += member ? (member->isOfType(128) ? " set \"" : " view \"") + NameOf(member) + "\"" : " missing";
+            }
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+} // namespace
+
+TEST(SectionsRoundTrip, TheExampleIsWrittenEntityByEntityAndImportsAgain)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string example = std::string(RYN_SOURCE_DIR) + "/examples/sections.xml";
+    const std::string ryn = dir.path + "/out.ryn", back = dir.path + "/back.xml";
+    const Outcome exported = host_tool::Host(kPMI + "export '" + example + "' '" + ryn + "'");
+    ASSERT_EQ(exported.status, 0) << exported.output;
+
+    RynkEntityFactory::init(0, 0, nullptr);
+    std::string error;
+    RynkHierarchy* part = RynkFile::read(ryn, error);
+    ASSERT_TRUE(part) << error;
+    const std::vector<std::string> lines = Describe(part);
+    part->unref();
+    RynkEntityFactory::fini();
+    // Pattern lengths as the host holds them; a phantom segment is the gap after a dash.
+    const std::string steel = "Steel [45 1 (0.002 0.003/0.001)]";
+    const std::vector<std::string> expected = {
+        "designgroup \"Checks\" entity cad=40 code=-1",
+        "designgroup \"\" entity cad=99 code=-1",
+        "container \"\" entity cad=40 code=40",
+        "modelview \"Single\" member cad=99 code=-1",
+        "section \"Middle\" plane (0 0 10) (0 0 1) axis (1 0 0) display=1 render=1 cap=1 curve=1 rotate=1 "
+        "removeCoincident=0 capFromBody=1 curveFromBody=1 clipWireframe=1 assemblyMethod=2 capColour=0x000000ff "
+        "curveColour=0x00ff7f00 hatchColour=0x00ff0000 hatch=1 " + steel + " spacing=0.004 angle=90 adjacency=0.002",
+        "modelview \"Parallel\" member cad=99 code=-1",
+        "sectiongroup \"Section2\" type=0 plane (0 0 0) (0 0 1) axis (1 0 0) plane (0 0 20) (0 0 1) axis (1 0 0) "
+        "display=0 render=0 assemblyMethod=1 hatch=2 " + steel + " default=Fallback [0 0] spacing=0.006 angle=30",
+        "modelview \"Box\" member cad=99 code=-1",
+        "sectiongroup \"Box cut\" type=1 plane (-10 0 0) (1 0 0) axis (0 1 0) plane (10 0 0) (-1 0 0) axis (0 1 0) "
+        "plane (0 -10 0) (0 1 0) axis (0 0 1) plane (0 10 0) (0 -1 0) axis (0 0 1) "
+        "plane (0 0 -10) (0 0 1) axis (1 0 0) plane (0 0 10) (0 0 -1) axis (1 0 0) removeCoincident=0",
+        "modelview \"Cut\" member cad=99 code=-1",
+        "sectiongroup \"Along A-A\" symbol \"A-A\" of the node removeCoincident=0",
+        "viewset \"Set A\" view \"Single\" view \"Parallel\"",
+        "designgroup \"Group\" view \"Box\" view \"Cut\"",
+        "viewset \"\" view \"Cut\" view \"Loose\"",
+        "modelview \"Loose\"",
+        "list \"All views\" current view \"Single\" set \"Set A\" set \"\"",
+        "list \"Other\" view \"Box\""};
+    EXPECT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < lines.size() && i < expected.size(); ++i)
+        EXPECT_EQ(lines[i], expected[i]) << i;
+
+    const Outcome imported = host_tool::Host(kPMI + "import '" + ryn + "' '" + back + "'");
+    ASSERT_EQ(imported.status, 0) << imported.output;
+}
