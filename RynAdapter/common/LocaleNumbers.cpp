@@ -1,6 +1,7 @@
 #include "common/LocaleNumbers.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +79,19 @@ String TrimWhiteSpace(const String& text)
     while (last > first && IsWhiteSpace(text[last - 1]))
         --last;
     return text.Substring(first, last - first);
+}
+
+bool WholeInt(const std::string& text, int& out)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (errno || *end || value < INT32_MIN || value > INT32_MAX)
+        return false;
+    out = static_cast<int>(value);
+    return true;
 }
 
 } // namespace rynadapter

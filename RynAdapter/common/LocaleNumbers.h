@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "varnel/String.h"
 
 namespace rynadapter
@@ -22,6 +24,9 @@ private:
 // Reads the whole text as a number in the "C" locale. False, with out 0.0, for an empty text, a text with
 // anything after the number (white space included) or a value out of range.
 bool ParseDouble(const varnel_api::String& text, double& out);
+
+// A whole decimal int filling the whole text (leading white space allowed), or false.
+bool WholeInt(const std::string& text, int& out);
 
 // A text that is exactly the "%f" form of a non-zero value comes back as the "%f" form of value * factor;
 // any other text comes back unchanged.

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "varnel/Geometry.h"
+#include "varnel/Result.h"
 
 namespace rynadapter
 {
@@ -24,6 +25,23 @@ template <typename E, std::size_t N> bool FindCode(const CodeRow<E> (&table)[N],
             return true;
         }
     return false;
+}
+
+// A toolkit setter's refusal as the step's error (none when the step has no error text).
+inline void CheckSet(int written, const char* failure, varnel_api::Result& result)
+{
+    if (!written && failure)
+        result.AddError(518, 2, varnel_api::String(failure));
+}
+
+// The value's code to the setter, when the table has one; a refusal as the step's error.
+template <typename E, std::size_t N, typename T, typename S>
+void WriteCode(const CodeRow<E> (&table)[N], const E& value, T* to, int (S::*set)(int), const char* failure,
+               varnel_api::Result& result)
+{
+    int code = 0;
+    if (FindCode(table, value, code))
+        CheckSet((to->*set)(code), failure, result);
 }
 
 // Normal 0, Thick 1, Thin 2: the host keeps a line's thickness as that number.

@@ -38,6 +38,16 @@ const UnitRow kUnits[] = {{ePreferredPartUnitsTypeMetres, "meters"},
                           {ePreferredPartUnitsTypeMillimetres, "millimeters"},
                           {ePreferredPartUnitsTypeInches, "inches"}};
 
+// A colour read over white into its text; the read's result.
+Result ReadColour(Result read, const Array<double>& values, char (&text)[RYNPMIWriterNew::kColourTextSize])
+{
+    RYNPMIWriterNew::FormatColour(values, 1.0, text);
+    return read;
+}
+} // namespace
+
+namespace
+{
 // The prefix's text, nothing for an unset prefix.
 String Prefix(const UnitComponent* component)
 {
@@ -46,14 +56,24 @@ String Prefix(const UnitComponent* component)
     const String text = component->GetPrefix().ToString();
     return text == String("unset") ? String() : text;
 }
-
-// A colour read over white into its text; the read's result.
-Result ReadColour(Result read, const Array<double>& values, char (&text)[RYNPMIWriterNew::kColourTextSize])
-{
-    RYNPMIWriterNew::FormatColour(values, 1.0, text);
-    return read;
-}
 } // namespace
+
+bool RYNPMIWriterNew::UnitName(Object* unitObject, String& name)
+{
+    if (!unitObject || !unitObject->Is(varnelClassUnit))
+        return false;
+    const Unit* unit = Unit::Cast(unitObject);
+    if (unit->NumberOfMetres() > 0)
+    {
+        name = Prefix(unit->GetMetre(0)) + String("meters");
+        return true;
+    }
+    if (unit->NumberOfGeneralUnits() == 0)
+        return false;
+    const GeneralUnitComponent* general = unit->GetGeneralUnit(0);
+    name = Prefix(general) + (general->HasName() ? general->GetName() : String());
+    return true;
+}
 
 Result RYNPMIWriterNew::ConvertDisplayAttributes(Ann3DDisplay* display, RynkPMIAnnotation* entity)
 {
@@ -71,26 +91,9 @@ Result RYNPMIWriterNew::ConvertDisplayAttributes(Ann3DDisplay* display, RynkPMIA
         for (const UnitRow& row : kUnits)
             if (row.units == display->GetUnits())
                 entity->setUnit(RynkString(row.text));
-    Object* unitObject = display->HasUnitURI() ? display->ResolveUnitURI() : nullptr;
-    if (unitObject && unitObject->Is(varnelClassUnit))
-    {
-        const Unit* unit = Unit::Cast(unitObject);
-        String name;
-        bool named = false;
-        if (unit->NumberOfMetres() > 0)
-        {
-            name = Prefix(unit->GetMetre(0)) + String("meters");
-            named = true;
-        }
-        else if (unit->NumberOfGeneralUnits() > 0)
-        {
-            const GeneralUnitComponent* general = unit->GetGeneralUnit(0);
-            name = Prefix(general) + (general->HasName() ? general->GetName() : String());
-            named = true;
-        }
-        if (named && ToToolkit(name, text))
-            entity->setUnit(text);
-    }
+    String unitName;
+    if (display->HasUnitURI() && UnitName(display->ResolveUnitURI(), unitName) && ToToolkit(unitName, text))
+        entity->setUnit(text);
     char colour[kColourTextSize];
     if (display->HasSymbolColour())
     {

@@ -1,6 +1,5 @@
 // Product views of usage ModelView as toolkit model views: camera, background, style, validation counts,
 // exploded flag, and the associations that record what each occurrence of the view shows.
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -104,19 +103,6 @@ std::string Between(const std::string& text, const char* open, const char* close
     return end > from ? text.substr(from, end - from) : std::string();
 }
 
-// A whole decimal int, or false.
-bool WholeInt(const std::string& text, int& out)
-{
-    if (text.empty())
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (errno || *end || value < INT32_MIN || value > INT32_MAX)
-        return false;
-    out = static_cast<int>(value);
-    return true;
-}
 } // namespace
 
 int RYNPMIWriterNew::IsOccurrenceVisible(StructureUsage* usage)

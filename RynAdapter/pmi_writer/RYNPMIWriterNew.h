@@ -20,6 +20,12 @@ class RynkPMIText;
 class RynkPMITextFormat;
 class RynkPMITextItem;
 class RynkPMITextStyle;
+class RynkPMIDimensionText;
+class RynkPMIDimensionGeneralToleranceISO;
+class RynkPMIFeatureControlFrame;
+class RynkPMIFeatureControlFrameDatumGroup;
+class RynkPMIFeatureControlFrameDatumReference;
+class RynkPMIFeatureControlFrameIndicator;
 
 namespace varnel_api
 {
@@ -55,6 +61,12 @@ class GDEReference;
 class Geometry;
 class IdObject;
 class ProductView;
+class Ann3DDimensionText;
+class Ann3DDimensionGeneralToleranceISO;
+class Ann3DFCFToleranceCompartment;
+class Ann3DFCFDatumGroup;
+class Ann3DFCFDatumReference;
+class Ann3DFCFIndicator;
 #define KIND(C, Type, Counter, Format, Converter, Display) class C;
 #include "pmi_writer/PMIEntityKinds.def"
 #undef KIND
@@ -195,6 +207,9 @@ public:
 
     // The display's shared text attributes, placement, unit, outline and format (DisplayAttributes.cpp).
     varnel_api::Result ConvertDisplayAttributes(varnel60::Ann3DDisplay* display, RynkPMIAnnotation* entity);
+    // A unit's name: its metre component's prefix and "meters", else its first general unit's prefix and
+    // name; false when it is no unit or has neither.
+    static bool UnitName(varnel_api::Object* unit, varnel_api::String& name);
     // One toolkit leader with every setting the host leader has (Leaders.cpp).
     varnel_api::Result ConvertLeader(varnel60::Ann3DLeader* leader, RynkPMIAnnotation* entity);
 
@@ -211,6 +226,32 @@ public:
     varnel_api::Result Converter(varnel60::C* annotation, varnel60::Ann3DDisplay* display, RynkPMIEntity* entity);
 #include "pmi_writer/PMIEntityKinds.def"
 #undef KIND
+
+    // Dimension parts other kinds share (Dimensions.cpp); mappers give false, the code untouched, for
+    // Unset or a value without a code.
+    // The text conversion's result goes into `merged` when one is given.
+    void ConvertDimensionText(varnel60::Ann3DDimensionText* from, RynkPMIDimensionText* to,
+                              varnel_api::Result* merged = nullptr);
+    void ConvertGeneralToleranceISO(varnel60::Ann3DDimensionGeneralToleranceISO* from,
+                                    RynkPMIDimensionGeneralToleranceISO* to);
+    static bool GetDimensionStandardCode(varnel60::eAnn3DDimensionStandardType standard, int& code);
+    static bool GetToleranceDisplayCode(varnel60::eAnn3DDimensionTolerance tolerance, int& code);
+    // By the placement's text: "before", "above", "below", "after".
+    static bool GetTextPlacementCode(varnel_api::String placement, int& code);
+
+    // Parts of feature control frames (FeatureControlFrames.cpp). A compartment's datums go to slot 0
+    // (primary), 1 (secondary) or 2 (tertiary).
+    varnel_api::Result ConvertToleranceCompartment(varnel60::Ann3DFCFToleranceCompartment* from,
+                                                   RynkPMIFeatureControlFrame* frame, int compartment);
+    varnel_api::Result ConvertCompartmentDatums(varnel60::Ann3DFCFDatumGroup* from, RynkPMIFeatureControlFrame* frame,
+                                                int compartment, int slot);
+    varnel_api::Result ConvertDatumGroup(varnel60::Ann3DFCFDatumGroup* from, RynkPMIFeatureControlFrameDatumGroup* to);
+    varnel_api::Result ConvertDatumReference(varnel60::Ann3DFCFDatumReference* from,
+                                             RynkPMIFeatureControlFrameDatumReference* to);
+    varnel_api::Result ConvertIndicator(varnel60::Ann3DFCFIndicator* from, RynkPMIFeatureControlFrameIndicator* to);
+    static bool GetIndicatorCode(varnel60::eAnn3DFCFIndicatorEnum type, int& code);
+    static bool GetIndicatorSymbolCode(varnel60::eAnn3DFCFIndicatorSymbolEnum symbol, int& code);
+    static bool GetFCFModifierCode(varnel60::eAnn3DFCFModifier modifier, int& code);
 
     // Maps the conversions share (see the members below).
     varnel_api::Map<varnel60::Annotation3D*, RynkPMIEntity*> TargetAnnotationMap;

@@ -63,6 +63,10 @@ enum : int
     PMIOutlineGlyph = 396,
     PMIValueAnnotation = 3600,
     PMIDimensionGeneralToleranceISO = 3601,
+    PMIFCFDatumReference = 3650,
+    PMIFCFDatumGroup = 3651,
+    PMIFCFIndicator = 3652,
+    PMIFCFCompartment = 3653,
     TransmitBody = 150,
 
     Hierarchy = 300,
