@@ -134,16 +134,19 @@ void AddTextTo(RYNReader& reader, RynkPMIText* text, varnel60::Ann3DText* (varne
 
 const char* const kGroupNames[] = {"Primary", "Secondary", "Tertiary"};
 
+// The compartment's datum group of that rank (0 primary, 1 secondary, 2 tertiary): a new one when `make`,
+// else the one it has (a new one without).
 varnel60::Ann3DFCFDatumGroup* GroupOf(varnel60::Ann3DFCFToleranceCompartment* compartment, int group, bool make)
 {
-    using C = varnel60::Ann3DFCFToleranceCompartment;
-    static varnel60::Ann3DFCFDatumGroup* (C::*const kGet[])() const = {&C::GetPrimary, &C::GetSecondary,
-                                                                        &C::GetTertiary};
-    static varnel60::Ann3DFCFDatumGroup* (C::*const kAdd[])() = {&C::AddPrimary, &C::AddSecondary, &C::AddTertiary};
-    if (!make)
-        if (varnel60::Ann3DFCFDatumGroup* known = (compartment->*kGet[group])())
-            return known;
-    return (compartment->*kAdd[group])();
+    varnel60::Ann3DFCFDatumGroup* known = make         ? nullptr
+                                          : group == 0 ? compartment->GetPrimary()
+                                          : group == 1 ? compartment->GetSecondary()
+                                                       : compartment->GetTertiary();
+    if (known)
+        return known;
+    return group == 0   ? compartment->AddPrimary()
+           : group == 1 ? compartment->AddSecondary()
+                        : compartment->AddTertiary();
 }
 
 int CompartmentDatumCount(const Compartment* c, int group)
