@@ -15,7 +15,6 @@ using varnel_api::Result;
 PENDING(Fastener, ConvertFastener)
 PENDING(LineWeld, ConvertLineWeld)
 PENDING(SpotWeld, ConvertSpotWeld)
-PENDING(SurfaceFinish, ConvertSurfaceFinish)
 PENDING(Locator, ConvertLocator)
 PENDING(CuttingPlaneSymbol, ConvertCuttingPlaneSymbol)
 PENDING(Crosshatch, ConvertCrosshatch)
@@ -23,9 +22,6 @@ PENDING(CoordinateNote, ConvertCoordinateNote)
 PENDING(AttributeNote, ConvertAttributeNote)
 PENDING(Ann3DRegion, ConvertRegion)
 PENDING(BundleDressingNote, ConvertBundleDressingNote)
-PENDING(FitDesignation, ConvertFitDesignation)
-PENDING(Centerline, ConvertCenterline)
-PENDING(Chamfer, ConvertChamfer)
 #undef PENDING
 
 } // namespace rynadapter
