@@ -165,8 +165,6 @@ public:
                                          std::uint32_t number, varnel_api::String& out, RYNBase* reporter);
     // Units per metre of the node being written.
     double UnitsFactor() const;
-    // The text through ToRynkPMIString; false (nothing set) when it is empty or refused.
-    bool ToToolkit(const varnel_api::String& text, RynkString& out);
 
     // Model views and what their occurrences show.
     varnel_api::Result ConvertModelView(varnel60::ProductView* view, RynkPMIModelView*& out);
