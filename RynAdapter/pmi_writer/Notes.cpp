@@ -222,9 +222,12 @@ Result RYNPMIWriterNew::ConvertPartSpec(varnel60::PartSpec* spec, Ann3DDisplay*,
     } shared[] = {{&Ann3DSpec::HasIdentifier, &Ann3DSpec::GetIdentifier, &RynkPMISpec::setIdentifier},
                   {&Ann3DSpec::HasRevision, &Ann3DSpec::GetRevision, &RynkPMISpec::setRevision}};
     RynkString text;
+    // Through the virtual base itself: its members cannot be reached through the part spec's pointer.
+    const Ann3DSpec* base = spec;
+    RynkPMISpec* toBase = to;
     for (const auto& row : shared)
-        if ((spec->*row.has)() && ToToolkit((spec->*row.get)(), text))
-            (to->*row.set)(text);
+        if ((base->*row.has)() && ToToolkit((base->*row.get)(), text))
+            (toBase->*row.set)(text);
     const struct
     {
         bool (H::*has)() const;
