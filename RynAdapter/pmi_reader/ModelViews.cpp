@@ -349,18 +349,16 @@ Result RYNReader::CreateModelView(Result& out, RynkPMIModelView* modelView, varn
             port = control->AddViewPort();
         for (int k = 1; k < 4; ++k)
             modelView->getBackgroundColour(k, corners[k]);
-        using Setter = Result (varnel60::ViewPort::*)(const Array<double>&);
-        const Setter setters[4] = {&varnel60::ViewPort::SetBottomLeftBackgroundColour,
-                                   &varnel60::ViewPort::SetBottomRightBackgroundColour,
-                                   &varnel60::ViewPort::SetTopLeftBackgroundColour,
-                                   &varnel60::ViewPort::SetTopRightBackgroundColour};
         // A corner whose text does not read is left unset.
-        for (int k = 0; k < 4; ++k)
-        {
-            Array<double> colour;
-            if (BackgroundColour(corners[k], colour))
-                (port->*setters[k])(colour);
-        }
+        Array<double> colour;
+        if (BackgroundColour(corners[0], colour))
+            port->SetBottomLeftBackgroundColour(colour);
+        if (BackgroundColour(corners[1], colour))
+            port->SetBottomRightBackgroundColour(colour);
+        if (BackgroundColour(corners[2], colour))
+            port->SetTopLeftBackgroundColour(colour);
+        if (BackgroundColour(corners[3], colour))
+            port->SetTopRightBackgroundColour(colour);
     }
 
     varnel60::DisplayControl* display = nullptr;
