@@ -420,20 +420,25 @@ Result RYNReader::ConvertModelViewReferences(Result& out, RynkHierarchy* node, R
             side.numLinks(links);
             return id == mvId && type == kModelViewEntity && (links == 0 || side.getLastLinkNode() == node);
         };
-        const RynkPMIReference* r = isModelViewSide(first) ? &second : isModelViewSide(second) ? &first : nullptr;
-        if (!r)
+        const RynkPMIReference* side =
+            isModelViewSide(first) ? &second : isModelViewSide(second) ? &first : nullptr;
+        if (!side)
             continue;
 
         int id = -1, type = -1;
-        r->getEntityId(id);
-        r->getEntityType(type);
+        side->getEntityId(id);
+        side->getEntityType(type);
         PartTransformInfo* p = nullptr;
         if (type == kPartTransformEntity && PartTransforms)
             if (PartTransformInfo** known = PartTransforms->Find(id))
                 p = *known;
+        // A part-transform association names the part through the transform's own reference.
+        RynkPMIReference named = p ? p->GetReference() : *side;
+        // A path of this file that no link resolves yet names a node of it, not another document.
+        PrepareReference(named, node, static_cast<RynkReferenceMap*>(ReferenceMap.get()));
+        const RynkPMIReference* r = &named;
         if (p)
         {
-            r = &p->GetReference();
             r->getEntityId(id);
             r->getEntityType(type);
         }

@@ -82,6 +82,8 @@ void AddSameDocumentTarget(varnel60::GDEReference* gde, varnel_api::Object* targ
         locator->SetLocationURI(location_forms::SameDocument(target->GetId()));
 }
 
+} // namespace
+
 // A reference with links whose last one names no node is resolved against the node, then its parent. So
 // is one that has only its path text: taken as it is, it would name the annotation's own node.
 void PrepareReference(RynkPMIReference& reference, RynkHierarchy* node, const RynkReferenceMap* map)
@@ -97,8 +99,6 @@ void PrepareReference(RynkPMIReference& reference, RynkHierarchy* node, const Ry
     if (!reference.getLastLinkNode() && node->getParent())
         reference.resolve(node->getParent(), map);
 }
-} // namespace
-
 // The container of that id among the PMI entities of the node, or of the node an instance places.
 RynkPMIEntity* FindNodeContainer(RynkHierarchy* node, int id)
 {

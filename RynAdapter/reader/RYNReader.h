@@ -803,5 +803,8 @@ void CollectAssociationsByType(IntArrayMap& out, RynkHierarchy* node, const Rynk
 void FindVisibility(varnel60::StructureUsage* usage, varnel60::Visibility*& out);
 // The container of that id among the PMI entities of the node, or of the node an instance places.
 RynkPMIEntity* FindNodeContainer(RynkHierarchy* node, int id);
+// A reference whose last link names no node, or that has only its path text, resolved against the node,
+// then its parent.
+void PrepareReference(RynkPMIReference& reference, RynkHierarchy* node, const RynkReferenceMap* map);
 
 } // namespace rynadapter
