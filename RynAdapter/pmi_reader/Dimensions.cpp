@@ -5,6 +5,7 @@
 #include "common/LocaleNumbers.h"
 #include "common/RYNBase.h"
 #include "common/StringConversions.h"
+#include "pmi_reader/PMIFillSupport.h"
 #include "pmi_reader/PMITextSupport.h"
 #include "reader/RYNReader.h"
 #include "ryntk/RynkPMIEntity.h"
@@ -20,14 +21,6 @@ const String kLineMarker("/n");
 
 template <typename E> using Choices = std::initializer_list<const E*>;
 
-// The value'th choice, else the fallback (Unset unless given).
-template <typename E> E Pick(int value, Choices<E> choices, const E& fallback = E())
-{
-    if (value >= 0 && static_cast<std::size_t>(value) < choices.size())
-        return *choices.begin()[value];
-    return fallback;
-}
-
 String PlacementText(int placement)
 {
     static const char* const kNames[] = {"before", "above", "below", "after"};
@@ -39,28 +32,6 @@ template <typename E> E FromText(const String& text)
     E value;
     value.Set(text);
     return value;
-}
-
-// "%d" reading exactly one number.
-bool ReadInt(const String& text, int& out)
-{
-    return std::sscanf(text.ToUTF8().c_str(), "%d", &out) == 1;
-}
-
-bool ReadVector(const String& text, const char* format, varnel_api::Vector& out)
-{
-    double x = 0.0, y = 0.0, z = 0.0;
-    if (std::sscanf(text.ToUTF8().c_str(), format, &x, &y, &z) != 3)
-        return false;
-    out = varnel_api::Vector(x, y, z);
-    return true;
-}
-
-String Host(const RynkString& text)
-{
-    String out;
-    ToVARNELString(text, out);
-    return out;
 }
 
 void Warn(Result& out, const String& what)
@@ -644,12 +615,8 @@ Result RYNReader::ConvertCalloutDimension(RynkPMIEntity* entity, GenericAttribut
         made->SetInstancedURI(varnel_api::ObjectHandle(annotation));
         if (parameterDisplay)
             made->SetDisplayURI(varnel_api::ObjectHandle(parameterDisplay));
-        GenericAttributeMap parameterAttributes;
-        ValidationAttributeMap validation;
-        BuildGenericAttributeMap(parameter, parameterAttributes, validation);
-        ConvertAnnotationValidation(made, parameter, validation);
         // A failure inside one parameter does not end the callout, but is not lost either.
-        MergeAsWarnings(out, ConvertAnnotation(parameter, parameterAttributes, annotation, parameterDisplay, made));
+        MergeAsWarnings(out, ConvertHeldAnnotation(parameter, annotation, parameterDisplay, made));
     }
     return out;
 }
