@@ -1,6 +1,7 @@
 // Spot and line welds of the PMI import: toolkit values first, attributes where the toolkit has none.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -19,7 +20,7 @@ using Attributes = std::map<std::string, std::string>;
 // One entity of the kind, filled by the toolkit setters and attributes given, converted in millimetres.
 template <typename Entity, typename Annotation, typename Display> struct Converted : pmi_reader_test::Reader
 {
-    Converted(int type, void (*fill)(Entity*), const Attributes& attributes)
+    Converted(int type, const std::function<void(Entity*)>& fill, const Attributes& attributes)
     {
         entity = static_cast<Entity*>(RynkEntityFactory::createPMI(type, nullptr));
         if (fill)
@@ -43,11 +44,11 @@ template <typename Entity, typename Annotation, typename Display> struct Convert
 
 struct LineWeld : Converted<RynkPMILineWeld, varnel60::LineWeld, varnel60::LineWeldDisplay>
 {
-    LineWeld(void (*fill)(RynkPMILineWeld*), const Attributes& attributes) : Converted(107, fill, attributes) {}
+    LineWeld(const std::function<void(RynkPMILineWeld*)>& fill, const Attributes& attributes) : Converted(107, fill, attributes) {}
 };
 struct SpotWeld : Converted<RynkPMISpotWeld, varnel60::SpotWeld, varnel60::SpotWeldDisplay>
 {
-    SpotWeld(void (*fill)(RynkPMISpotWeld*), const Attributes& attributes) : Converted(106, fill, attributes) {}
+    SpotWeld(const std::function<void(RynkPMISpotWeld*)>& fill, const Attributes& attributes) : Converted(106, fill, attributes) {}
 };
 
 String Attribute(const varnel_api::Object& object, const char* name)
@@ -93,6 +94,37 @@ TEST(PMIWelds, SymbolNamesMatchTheEnumerationsIgnoringCase)
     for (int code = 0; code < 10; ++code)
         EXPECT_EQ(RYNReader::ToLineWeldFinishSymbol(code).ToString(), String(finishes[code])) << code;
     EXPECT_TRUE(RYNReader::ToLineWeldFinishSymbol(-1).IsUnset());
+}
+
+TEST(PMIWelds, ToolkitCodesFollowTheirTablesAndCodesOutsideThemBlockTheAttributes)
+{
+    const struct
+    {
+        int code;
+        const char* standard;
+        const char* contour;
+        const char* grooveGapStyle;
+        const char* spotType;
+    } cases[] = {{0, "ANSI", "", "inside", ""},         {1, "ISO", "closed", "outside", "resistance"},
+                 {2, "JIS", "open", "arrow", "projection"}, {3, "DIN", "trilateral", "", ""},
+                 {4, "ESKD", "allAround", "", ""},      {5, "GB", "unset", "", ""},
+                 {6, "", "unset", "", ""}};
+    for (const auto& c : cases)
+    {
+        const int code = c.code;
+        LineWeld line(
+            [code](RynkPMILineWeld* w) {
+                w->setStandard(code);
+                w->setContour(code);
+                w->setGrooveGapTextStyle(code);
+            },
+            {{"Standard", "GB"}});
+        EXPECT_EQ(Attribute(line.annotation, "standard"), String(c.standard)) << c.code;
+        EXPECT_EQ(Attribute(line.annotation, "contour"), String(c.contour)) << c.code;
+        EXPECT_EQ(Attribute(line.display, "grooveGapTextStyle"), String(c.grooveGapStyle)) << c.code;
+        SpotWeld spot([code](RynkPMISpotWeld* s) { s->setType(code); }, {{"Type", "resistance"}});
+        EXPECT_EQ(Attribute(spot.annotation, "type"), String(c.spotType)) << c.code;
+    }
 }
 
 TEST(PMIWelds, LineWeldAttributesFillWhatTheToolkitLacks)
