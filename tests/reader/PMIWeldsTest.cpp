@@ -295,7 +295,9 @@ TEST(PMIWelds, SpotWeldLengthsInMetresAndAttributeNumbersOnlyWhenTheyRead)
          {"PMI_PROP_APPROACH_DIR", "0 0 1"},
          {"NormalDirection", "0,1,0"},
          {"ProcessText_NumTextItems", "1"},
-         {"ProcessText_Item_1_Symbol", "(phi)"}});
+         {"ProcessText_Item_1_Symbol", "(phi)"},
+         {"NumCoordinateEntities", "2000000000"},
+         {"CoordinatedEntityText_1_NumTextItems", "2000000000"}});
     EXPECT_TRUE(c.result.Ok());
     EXPECT_DOUBLE_EQ(c.annotation.GetDiameter(), 0.006);
     EXPECT_FALSE(c.annotation.HasThickness()); // an empty text is no number
@@ -313,6 +315,10 @@ TEST(PMIWelds, SpotWeldLengthsInMetresAndAttributeNumbersOnlyWhenTheyRead)
     EXPECT_EQ(c.display.GetDisplayType(), varnel60::eAnn3DSpotWeldDisplayFlatToScreen);
     ASSERT_TRUE(c.annotation.HasProcessText());
     EXPECT_FALSE(Attribute(*c.annotation.GetProcessText()->GetItem(0), "symbol").IsEmpty());
+    // Counts far beyond the attributes make no more texts or items than there are attributes.
+    EXPECT_GT(c.annotation.NumberOfCoordinatedEntities(), 0u);
+    EXPECT_LT(c.annotation.NumberOfCoordinatedEntities(), 100u);
+    EXPECT_LT(c.annotation.GetCoordinatedEntity(0)->NumberOfItems(), 100u);
 
     const struct
     {
