@@ -14,10 +14,8 @@ using varnel_api::Result;
     }
 PENDING(Balloon, ConvertBalloon)
 PENDING(Fastener, ConvertFastener)
-PENDING(LineWeld, ConvertLineWeld)
 PENDING(MeasurementPoint, ConvertMeasurementPoint)
 PENDING(Note, ConvertNote)
-PENDING(SpotWeld, ConvertSpotWeld)
 PENDING(Locator, ConvertLocator)
 PENDING(CuttingPlaneSymbol, ConvertCuttingPlaneSymbol)
 PENDING(Crosshatch, ConvertCrosshatch)

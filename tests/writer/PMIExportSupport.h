@@ -3,6 +3,7 @@
 // of its node at hand.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "ryntk/RynkEnvironment.h"
 #include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkPMIEntity.h"
+#include "pmi_writer/RYNPMIWriterNew.h"
+#include "varnel/Result.h"
 
 namespace pmi_export_test
 {
@@ -135,4 +138,75 @@ struct ViewDocument : GeometryDocument
     }
 };
 
+constexpr int kUnset = -99;
+
+// A millimetre writer, an annotation with its display and the toolkit entity of the kind.
+template <typename A, typename D, typename E> struct KindFixture
+{
+    explicit KindFixture(int type)
+    {
+        RynkEntityFactory::init(0, 0, nullptr);
+        f.writer->SetUnits(2, 2);
+        entity = static_cast<E*>(RynkEntityFactory::createPMI(type, nullptr));
+    }
+    ~KindFixture()
+    {
+        entity->unref();
+        RynkEntityFactory::fini();
+        RynkEnvironment::reset();
+    }
+    rynadapter::RYNPMIWriterNew& W() { return *f.writer->GetPMIWriter(); }
+    template <typename T> int Int(int (T::*get)(int&) const) const
+    {
+        int value = kUnset;
+        return (entity->*get)(value) ? value : kUnset;
+    }
+    template <typename T> double Real(int (T::*get)(double&) const) const
+    {
+        double value = kUnset;
+        return (entity->*get)(value) ? value : kUnset;
+    }
+    template <typename T> std::string Text(int (T::*get)(RynkString&) const) const
+    {
+        RynkString value;
+        return (entity->*get)(value) ? Utf8(value) : "<unset>";
+    }
+    std::string Properties() const
+    {
+        std::string out;
+        int count = 0;
+        entity->numProperties(count);
+        for (int i = 0; i < count; ++i)
+        {
+            RynkString name, value;
+            int kind = -1;
+            entity->getAttrProperty(i, name, value, kind);
+            out += Utf8(name) + "=" + Utf8(value) + ";";
+        }
+        return out;
+    }
+
+    writer_test::WriterFixture f;
+    Document doc;
+    A* annotation = new A(&doc);
+    D* display = new D(&doc);
+    E* entity = nullptr;
+};
+
+inline bool HasError(const varnel_api::Result& result, const char* text)
+{
+    for (std::size_t i = 0; i < result.NumberOfErrors(); ++i)
+        if (result.GetError(i).text == String(text))
+            return true;
+    return false;
+}
+
+// One value set on a fixture and the code the toolkit then holds (kUnset: nothing written).
+template <typename F, typename T> struct CodeCase
+{
+    const char* what;
+    std::function<void(F&)> set;
+    int (T::*get)(int&) const;
+    int code;
+};
 } // namespace pmi_export_test
