@@ -328,14 +328,14 @@ Result RYNReader::ConvertDimension(RynkPMIEntity* entity, GenericAttributeMap& a
     }
     RynkString rynText;
     if (d->getDeviation(rynText))
-        dim->SetDeviation(Host(rynText));
+        dim->SetDeviation(HostText(rynText));
     else if (attribute("Deviation"))
         dim->SetDeviation(*text);
     value = 0;
     if (d->getPitchDiaGrade(value) || (attribute("PitchDiaGrade") && ReadInt(*text, value)))
         dim->SetPitchDiaGrade(String::Format("%d", value));
     if (d->getPitchDiaDeviation(rynText))
-        dim->SetPitchDiaDeviation(Host(rynText));
+        dim->SetPitchDiaDeviation(HostText(rynText));
     else if (attribute("PitchDiaDeviation"))
         dim->SetPitchDiaDeviation(*text);
 
@@ -441,7 +441,7 @@ Result RYNReader::ConvertDimension(RynkPMIEntity* entity, GenericAttributeMap& a
     if (d->getToleranceAngleFormat(value) && value != -1)
         display->SetToleranceAngleFormat(AngleFormat(value));
     if ((d->getDualUnit(rynText) && !rynText.isEmpty()) || (d->getDualUnits(rynText) && !rynText.isEmpty()))
-        if (varnel60::Unit* unit = GetDisplayUnit(Host(rynText)))
+        if (varnel60::Unit* unit = GetDisplayUnit(HostText(rynText)))
             display->SetDualUnitURI(unit);
     if (d->getDualType(value))
     {
@@ -699,7 +699,7 @@ Result RYNReader::ConvertFitDesignation(RynkPMIEntity* entity, varnel60::FitDesi
     {
         RynkString text;
         if ((f->*row.text)(text) && !text.isEmpty())
-            out.Merge((fit->*row.setText)(Host(text)));
+            out.Merge((fit->*row.setText)(HostText(text)));
         Number(out, true, f, row.grade, fit, row.setGrade);
     }
     int count = 0;
@@ -792,7 +792,7 @@ Result RYNReader::ConvertMeasurementPoint(RynkPMIEntity* entity, GenericAttribut
     auto* m = static_cast<RynkPMIMeasurementPoint*>(entity);
     RynkString level;
     if (m->getLevel(level))
-        out.Merge(point->SetLevel(Host(level)));
+        out.Merge(point->SetLevel(HostText(level)));
     else if (const String* text = attributes.Find(String("Level")))
         out.Merge(point->SetLevel(*text));
     else if (const String* text = attributes.Find(String("PMI_PROP_MEAS_LEVEL")))

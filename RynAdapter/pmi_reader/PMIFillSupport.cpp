@@ -4,18 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "common/StringConversions.h"
 
 namespace rynadapter
 {
 using varnel_api::String;
-
-String Host(const RynkString& text)
-{
-    String out;
-    ToVARNELString(text, out);
-    return out;
-}
 
 bool ReadInt(const String& text, int& out)
 {
@@ -38,11 +30,6 @@ bool ReadLeadingNumber(const String& text, double& out)
         return false;
     out = value;
     return true;
-}
-
-bool IsTrueText(const String* text)
-{
-    return text && (*text == String("true") || *text == String("1"));
 }
 
 int AttributeCount(const GenericAttributeMap& attributes, const String& key)

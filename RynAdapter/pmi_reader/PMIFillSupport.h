@@ -1,12 +1,11 @@
 #pragma once
-// What the fill converters of the PMI import share: toolkit texts in host form, attribute texts read as
-// values, and texts rebuilt from attribute keys.
+// What the fill converters of the PMI import share beside AttributeValues.h: choices by code, attribute
+// texts read as the Parts of the weld and finish kinds read them, and texts rebuilt from attribute keys.
 #include <cstddef>
 #include <initializer_list>
 
+#include "pmi_reader/AttributeValues.h"
 #include "reader/RYNReader.h"
-
-class RynkString;
 
 namespace rynadapter
 {
@@ -29,16 +28,12 @@ template <typename E> E EnumNamedIgnoringCase(const varnel_api::String& text)
     return E();
 }
 
-varnel_api::String Host(const RynkString& text);
-
 // "%d" reading one number.
 bool ReadInt(const varnel_api::String& text, int& out);
 // Three numbers read with the sscanf format.
 bool ReadVector(const varnel_api::String& text, const char* format, varnel_api::Vector& out);
 // The number a text begins with (as atof reads it); false when it begins with none or it is not finite.
 bool ReadLeadingNumber(const varnel_api::String& text, double& out);
-// A flag text: "true" or "1".
-bool IsTrueText(const varnel_api::String* text);
 
 // A count kept under the key: "%d", 0 when absent, unreadable or negative, and never above the number of
 // attributes there are, so that no text sizes a loop.

@@ -158,7 +158,7 @@ Result RYNReader::ConvertSurfaceFinish(RynkPMIEntity* entity, GenericAttributeMa
     const auto setText = [&](const TextRow& row) {
         RynkString text;
         if ((f->*row.get)(text))
-            (finish->*row.set)(Host(text));
+            (finish->*row.set)(HostText(text));
         else if (const String* attribute = attributes.Find(String(row.key)))
         {
             if (row.measured)
@@ -213,7 +213,7 @@ Result RYNReader::ConvertSurfaceFinish(RynkPMIEntity* entity, GenericAttributeMa
         setText(row);
     RynkString third;
     if (f->getRoughness3(third))
-        finish->SetRoughness3(Host(third));
+        finish->SetRoughness3(HostText(third));
 
     RynkPMIText* process = nullptr;
     if (f->getProcessText(process) && process)

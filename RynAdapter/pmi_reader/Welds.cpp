@@ -193,14 +193,14 @@ Result RYNReader::ConvertSpotWeld(RynkPMIEntity* entity, GenericAttributeMap& at
     {
         RynkString id;
         if ((s->*row.get)(id))
-            (weld->*row.set)(Host(id));
+            (weld->*row.set)(HostText(id));
         else if (const String* text = Find(attributes, row.key))
             (weld->*row.set)(*text);
     }
 
     if (s->getDelta(code) && code != 0)
         weld->SetDelta(true);
-    else if (IsTrueText(Find(attributes, "Delta")))
+    else if (IsTruthText(Find(attributes, "Delta")))
         out.Merge(weld->SetDelta(true));
 
     using Row = VectorRow<RynkPMISpotWeld, Weld>;
@@ -306,7 +306,7 @@ Result RYNReader::ConvertLineWeld(RynkPMIEntity* entity, GenericAttributeMap& at
     for (const SizeRow& row : sizes)
     {
         if ((w->*row.get)(text))
-            out.Merge((weld->*row.set)(Host(text)));
+            out.Merge((weld->*row.set)(HostText(text)));
         else if (const String* size = Find(attributes, row.key))
             out.Merge((weld->*row.set)(*size));
     }
@@ -328,7 +328,7 @@ Result RYNReader::ConvertLineWeld(RynkPMIEntity* entity, GenericAttributeMap& at
                              {&Toolkit::getFieldWeld, &Weld::SetFieldWeld, "FieldWeld"},
                              {&Toolkit::getReferenceSign, &Weld::SetReferenceSign, "ReferenceSign"}};
     for (const FlagRow& row : flags)
-        if (((w->*row.get)(code) && code != 0) || IsTrueText(Find(attributes, row.key)))
+        if (((w->*row.get)(code) && code != 0) || IsTruthText(Find(attributes, row.key)))
             out.Merge((weld->*row.set)(true));
 
     if (w->getContour(code) && code != 0)
@@ -396,18 +396,18 @@ Result RYNReader::ConvertLineWeld(RynkPMIEntity* entity, GenericAttributeMap& at
                                {&Toolkit::getOtherSideGrooveAngle, &Weld::SetOtherSideGrooveAngle, nullptr}};
     for (const SizeRow& row : grooves)
         if ((w->*row.get)(text) && !text.isEmpty())
-            (weld->*row.set)(Host(text));
+            (weld->*row.set)(HostText(text));
 
     if (w->getStaggeredWeld(code) && code != 0)
         weld->SetStaggeredWeld(true);
     if (w->getArrowSideCompoundWeld(code) && code != 0)
         weld->SetArrowSideCompoundWeld(1);
     if (w->getArrowSideCompoundMainSize(text))
-        weld->SetArrowSideCompoundMainSize(Host(text));
+        weld->SetArrowSideCompoundMainSize(HostText(text));
     if (w->getOtherSideCompoundWeld(code) && code != 0)
         weld->SetOtherSideCompoundWeld(1);
     if (w->getOtherSideCompoundMainSize(text))
-        weld->SetOtherSideCompoundMainSize(Host(text));
+        weld->SetOtherSideCompoundMainSize(HostText(text));
 
     if (display)
     {
@@ -477,7 +477,7 @@ Result RYNReader::ConvertLineWeld(RynkPMIEntity* entity, GenericAttributeMap& at
         {&Toolkit::getOtherSideCompoundStaggeredSize, &Weld::SetOtherSideCompoundStaggeredSize, nullptr}};
     for (const SizeRow& row : compounds)
         if ((w->*row.get)(text))
-            out.Merge((weld->*row.set)(Host(text)));
+            out.Merge((weld->*row.set)(HostText(text)));
 
     int count = 0;
     w->numLeaderText(count);
