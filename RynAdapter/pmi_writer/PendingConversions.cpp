@@ -12,25 +12,14 @@ using varnel_api::Result;
     {                                                                                                        \
         return Result();                                                                                     \
     }
-PENDING(Balloon, ConvertBalloon)
 PENDING(Fastener, ConvertFastener)
-PENDING(MeasurementPoint, ConvertMeasurementPoint)
-PENDING(Note, ConvertNote)
 PENDING(Locator, ConvertLocator)
 PENDING(CuttingPlaneSymbol, ConvertCuttingPlaneSymbol)
 PENDING(Crosshatch, ConvertCrosshatch)
-PENDING(UserDefinedSymbol, ConvertUserDefinedSymbol)
-PENDING(Ann3DeMarking, ConvertEMarking)
-PENDING(MaterialSpec, ConvertMaterialSpec)
-PENDING(PartSpec, ConvertPartSpec)
-PENDING(ProcessSpec, ConvertProcessSpec)
 PENDING(CoordinateNote, ConvertCoordinateNote)
-PENDING(Ann3DOrganisation, ConvertOrganisation)
 PENDING(AttributeNote, ConvertAttributeNote)
-PENDING(CircleCentre, ConvertCircleCentre)
 PENDING(Ann3DRegion, ConvertRegion)
 PENDING(BundleDressingNote, ConvertBundleDressingNote)
-PENDING(Ann3DTable, ConvertTable)
 #undef PENDING
 
 } // namespace rynadapter

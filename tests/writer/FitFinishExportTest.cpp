@@ -20,31 +20,31 @@ using varnel_api::String;
 using varnel_api::Vector;
 using pmi_export_test::CodeCase;
 using pmi_export_test::HasError;
-using pmi_export_test::KindFixture;
+using pmi_export_test::AnnotationFixture;
 using pmi_export_test::kUnset;
 
 namespace
 {
-struct FitFixture : KindFixture<FitDesignation, FitDesignationDisplay, RynkPMIFitDesignation>
+struct FitFixture : AnnotationFixture<FitDesignation, FitDesignationDisplay, RynkPMIFitDesignation>
 {
-    FitFixture() : KindFixture(137) {}
+    FitFixture() : AnnotationFixture(137) {}
     Result Convert(Ann3DDisplay* shown) { return W().ConvertFitDesignation(annotation, shown, entity); }
     Result Convert() { return Convert(display); }
 };
-struct FinishFixture : KindFixture<SurfaceFinish, SurfaceFinishDisplay, RynkPMISurfaceFinish>
+struct FinishFixture : AnnotationFixture<SurfaceFinish, SurfaceFinishDisplay, RynkPMISurfaceFinish>
 {
-    FinishFixture() : KindFixture(102) {}
+    FinishFixture() : AnnotationFixture(102) {}
     Result Convert(Ann3DDisplay* shown) { return W().ConvertSurfaceFinish(annotation, shown, entity); }
     Result Convert() { return Convert(display); }
 };
-struct CenterlineFixture : KindFixture<Centerline, CenterlineDisplay, RynkPMICenterline>
+struct CenterlineFixture : AnnotationFixture<Centerline, CenterlineDisplay, RynkPMICenterline>
 {
-    CenterlineFixture() : KindFixture(136) {}
+    CenterlineFixture() : AnnotationFixture(136) {}
     Result Convert() { return W().ConvertCenterline(annotation, display, entity); }
 };
-struct ChamferFixture : KindFixture<Chamfer, ChamferDisplay, RynkPMIChamfer>
+struct ChamferFixture : AnnotationFixture<Chamfer, ChamferDisplay, RynkPMIChamfer>
 {
-    ChamferFixture() : KindFixture(143) {}
+    ChamferFixture() : AnnotationFixture(143) {}
     Result Convert() { return W().ConvertChamfer(annotation, display, entity); }
 };
 

@@ -12,6 +12,7 @@
 #include "WriterSupport.h"
 #include "common/StringConversions.h"
 #include "gelmorite/gk.h"
+#include "pmi_writer/RYNPMIWriterNew.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkEnvironment.h"
 #include "ryntk/RynkHierarchy.h"
@@ -111,6 +112,37 @@ struct GeometryDocument
     std::vector<RynkPMIGenericEntity*> entities;
 };
 
+// A millimetre writer and one toolkit entity of the given PMI type, for the kinds' converters.
+struct KindFixture
+{
+    explicit KindFixture(int type)
+    {
+        RynkEntityFactory::init(0, 0, nullptr);
+        f.writer->SetUnits(2, 2);
+        entity = static_cast<RynkPMIEntity*>(RynkEntityFactory::createPMI(type, nullptr));
+    }
+    ~KindFixture()
+    {
+        entity->unref();
+        RynkEntityFactory::fini();
+        RynkEnvironment::reset();
+    }
+    rynadapter::RYNPMIWriterNew& W() { return *f.writer->GetPMIWriter(); }
+    template <typename T> T* As() const { return static_cast<T*>(entity); }
+
+    writer_test::WriterFixture f;
+    Document doc;
+    RynkPMIEntity* entity = nullptr;
+};
+
+inline bool HasError(const varnel_api::Result& result, const char* text)
+{
+    for (std::size_t i = 0; i < result.NumberOfErrors(); ++i)
+        if (result.GetError(i).text == String(text))
+            return true;
+    return false;
+}
+
 // The same with product views of usage ModelView, each showing the part.
 struct ViewDocument : GeometryDocument
 {
@@ -140,22 +172,10 @@ struct ViewDocument : GeometryDocument
 
 constexpr int kUnset = -99;
 
-// A millimetre writer, an annotation with its display and the toolkit entity of the kind.
-template <typename A, typename D, typename E> struct KindFixture
+// The kind fixture with an annotation, its display and the entity as the kind's toolkit class.
+template <typename A, typename D, typename E> struct AnnotationFixture : KindFixture
 {
-    explicit KindFixture(int type)
-    {
-        RynkEntityFactory::init(0, 0, nullptr);
-        f.writer->SetUnits(2, 2);
-        entity = static_cast<E*>(RynkEntityFactory::createPMI(type, nullptr));
-    }
-    ~KindFixture()
-    {
-        entity->unref();
-        RynkEntityFactory::fini();
-        RynkEnvironment::reset();
-    }
-    rynadapter::RYNPMIWriterNew& W() { return *f.writer->GetPMIWriter(); }
+    explicit AnnotationFixture(int type) : KindFixture(type) {}
     template <typename T> int Int(int (T::*get)(int&) const) const
     {
         int value = kUnset;
@@ -186,20 +206,11 @@ template <typename A, typename D, typename E> struct KindFixture
         return out;
     }
 
-    writer_test::WriterFixture f;
-    Document doc;
     A* annotation = new A(&doc);
     D* display = new D(&doc);
-    E* entity = nullptr;
+    // The base's entity, as the kind's class.
+    E* entity = static_cast<E*>(KindFixture::entity);
 };
-
-inline bool HasError(const varnel_api::Result& result, const char* text)
-{
-    for (std::size_t i = 0; i < result.NumberOfErrors(); ++i)
-        if (result.GetError(i).text == String(text))
-            return true;
-    return false;
-}
 
 // One value set on a fixture and the code the toolkit then holds (kUnset: nothing written).
 template <typename F, typename T> struct CodeCase

@@ -15,7 +15,7 @@
 using namespace varnel60;
 using pmi_export_test::CodeCase;
 using pmi_export_test::HasError;
-using pmi_export_test::KindFixture;
+using pmi_export_test::AnnotationFixture;
 using pmi_export_test::kUnset;
 using varnel_api::Result;
 using varnel_api::String;
@@ -23,15 +23,15 @@ using varnel_api::Vector;
 
 namespace
 {
-struct LineWeldFixture : KindFixture<LineWeld, LineWeldDisplay, RynkPMILineWeld>
+struct LineWeldFixture : AnnotationFixture<LineWeld, LineWeldDisplay, RynkPMILineWeld>
 {
-    LineWeldFixture() : KindFixture(107) {}
+    LineWeldFixture() : AnnotationFixture(107) {}
     Result Convert(Ann3DDisplay* shown) { return W().ConvertLineWeld(annotation, shown, entity); }
     Result Convert() { return Convert(display); }
 };
-struct SpotWeldFixture : KindFixture<SpotWeld, SpotWeldDisplay, RynkPMISpotWeld>
+struct SpotWeldFixture : AnnotationFixture<SpotWeld, SpotWeldDisplay, RynkPMISpotWeld>
 {
-    SpotWeldFixture() : KindFixture(106) {}
+    SpotWeldFixture() : AnnotationFixture(106) {}
     Result Convert(Ann3DDisplay* shown) { return W().ConvertSpotWeld(annotation, shown, entity); }
     Result Convert() { return Convert(display); }
 };
