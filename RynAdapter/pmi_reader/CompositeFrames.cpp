@@ -1,5 +1,9 @@
 // Composite feature control frames: the host has no composite class, so each member becomes a frame of its
 // own, either instanced separately and moved to its row of the stack, or instanced inside one group.
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
 #include "config/ConfigOption.h"
 #include "pmi_reader/AttributeValues.h"
 #include "pmi_tess/PMITessFrame.h"
@@ -48,8 +52,29 @@ void PlaceSeparatedMember(varnel60::Ann3DDisplay* display, bool lead, int k, int
         display->SetTextOrigin(display->GetTextOrigin() + shift);
 }
 
-// The member carries the leading member's associated references: wherever that one points, so do they.
-void CopyAssociatedReferences(varnel60::Ann3DInstance* from, varnel60::Ann3DInstance* to)
+using ReferenceList = Array<varnel60::GDEReference*>;
+using WaitingLists = varnel_api::Map<String, ReferenceList*>;
+// The lists of references waiting for the entity they name (which answers each when it is met), by the
+// references of the instance found in them.
+using WaitsOf = std::unordered_map<varnel60::GDEReference*, std::vector<ReferenceList*>>;
+
+WaitsOf WaitsOfInstance(const varnel60::Ann3DInstance* instance, std::initializer_list<WaitingLists*> maps)
+{
+    WaitsOf out;
+    std::unordered_set<varnel60::GDEReference*> own;
+    for (varnel60::GDEReference* reference : instance->GetReferences())
+        own.insert(reference);
+    for (WaitingLists* map : maps)
+        for (auto& [key, list] : *map)
+            for (varnel60::GDEReference* waiting : *list)
+                if (own.count(waiting))
+                    out[waiting].push_back(list);
+    return out;
+}
+
+// The member carries the leading member's associated references: wherever that one points, so do they,
+// also once a reference still waiting for its entity is answered.
+void CopyAssociatedReferences(varnel60::Ann3DInstance* from, varnel60::Ann3DInstance* to, const WaitsOf& waits)
 {
     for (varnel60::GDEReference* reference : from->GetReferences())
     {
@@ -64,6 +89,9 @@ void CopyAssociatedReferences(varnel60::Ann3DInstance* from, varnel60::Ann3DInst
             if (varnel60::LocatorRef* made = copy->AddEntityRef())
                 if (locator->GetLocationURI(text).Ok())
                     made->SetLocationURI(text);
+        if (auto found = waits.find(reference); found != waits.end())
+            for (ReferenceList* list : found->second)
+                list->Append(copy);
     }
 }
 } // namespace
@@ -96,6 +124,7 @@ Result RYNReader::ConvertCompositeFeatureControlFrame(int, RynkHierarchy* node, 
     bool leadMet = false;
     varnel60::Ann3DGroup* members = nullptr;
     varnel60::Ann3DInstance* groupInstance = nullptr;
+    WaitsOf waits;
     for (int k = 0; k < n; ++k)
     {
         RynkPMIFeatureControlFrame* member = composite->getFeatureControlFrame(k);
@@ -164,12 +193,16 @@ Result RYNReader::ConvertCompositeFeatureControlFrame(int, RynkHierarchy* node, 
         {
             out.Merge(ConvertAnnotationReferences(node, entity, associations, separate ? instance : groupInstance));
             if (separate)
+            {
                 first = instance;
+                if (n > 1)
+                    waits = WaitsOfInstance(first, {&GDEReferencesByKey, &SecondGDEReferencesByKey});
+            }
         }
         else if (separate && first)
         {
             others->Append(instance);
-            CopyAssociatedReferences(first, instance);
+            CopyAssociatedReferences(first, instance, waits);
         }
     }
     // Only a separated leading member has others to bring along; nothing is kept under a null instance.
