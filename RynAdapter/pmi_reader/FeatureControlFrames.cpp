@@ -8,6 +8,7 @@
 #include "common/StringConversions.h"
 #include "pmi_reader/PMITextSupport.h"
 #include "pmi_reader/AttributeValues.h"
+#include "pmi_reader/PMIFillSupport.h"
 #include "reader/RYNReader.h"
 #include "ryntk/RynkPMIEntity.h"
 
@@ -20,16 +21,6 @@ namespace
 {
 using Frame = RynkPMIFeatureControlFrame;
 using Compartment = RynkPMIFeatureControlFrameToleranceCompartment;
-
-template <typename E> using Choices = std::initializer_list<const E*>;
-
-// The value'th choice, else Unset.
-template <typename E> E Pick(int value, Choices<E> choices)
-{
-    if (value >= 0 && static_cast<std::size_t>(value) < choices.size())
-        return *choices.begin()[value];
-    return E();
-}
 
 const varnel60::eAnn3DFCF* const kCharacteristics[] = {
     &varnel60::eAnn3DFCFProfileOfALine,    &varnel60::eAnn3DFCFCircularRunout, &varnel60::eAnn3DFCFPerpendicularity,
@@ -59,11 +50,6 @@ template <std::size_t N> int TextIndex(const char* const (&table)[N], const Stri
             if (*text == String(table[k]))
                 return static_cast<int>(k);
     return -1;
-}
-
-bool ReadInt(const String& text, int& out)
-{
-    return std::sscanf(text.ToUTF8().c_str(), "%d", &out) == 1;
 }
 
 bool ReadDouble(const String& text, double& out)
@@ -117,10 +103,8 @@ struct CompartmentKeys
 {
     CompartmentKeys(GenericAttributeMap& attributes, int index) : attributes(attributes), number(index + 1) {}
     // "TolComp%d_<name>" of the compartment, counted from 1.
-    const String* operator()(const char* name) const
-    {
-        return attributes.Find(String::Format("TolComp%d_", number) + String(name));
-    }
+    String Key(const std::string& name) const { return String::Format("TolComp%d_", number) + String(name.c_str()); }
+    const String* operator()(const std::string& name) const { return attributes.Find(Key(name)); }
     GenericAttributeMap& attributes;
     int number;
 };
@@ -171,12 +155,6 @@ RynkPMIText* ExtendedText(const Compartment* c, int group)
     return found ? text : nullptr;
 }
 
-int PropertyCount(const RynkPMIGenericEntity* entity)
-{
-    int count = 0;
-    entity->numProperties(count);
-    return count;
-}
 } // namespace
 
 void RYNReader::MapFCFCharacteristic(int value, varnel60::eAnn3DFCF& out)
@@ -343,7 +321,6 @@ Result RYNReader::ConvertToleranceCompartment(Frame* frame, GenericAttributeMap&
     if (from.getTextSuffix(pmiText))
         AddTextTo(*this, pmiText, &varnel60::Ann3DFCFToleranceCompartment::AddTextSuffix, compartment);
 
-    const int limit = PropertyCount(frame);
     for (int group = 0; group < 3; ++group)
     {
         const String name(kGroupNames[group]);
@@ -353,17 +330,16 @@ Result RYNReader::ConvertToleranceCompartment(Frame* frame, GenericAttributeMap&
             for (int j = 0; j < n; ++j)
                 ConvertCompartmentDatumReference(frame, index, group, j, made->AddDatum());
         }
-        else if ((text = key(("Num" + name.ToUTF8() + "Datums").c_str())))
+        else if (const int count = AttributeCount(attributes, key.Key("Num" + name.ToUTF8() + "Datums")); count > 0)
         {
-            const int count = AttributeCount(*text, limit);
             varnel60::Ann3DFCFDatumGroup* made = count > 0 ? GroupOf(compartment, group, true) : nullptr;
             for (int j = 1; j <= count; ++j)
             {
                 varnel60::Ann3DFCFDatumReference* datum = made->AddDatum();
                 const std::string prefix = name.ToUTF8() + "Datum" + std::to_string(j) + "_";
-                if (const String* label = key((prefix + "Label").c_str()))
+                if (const String* label = key(prefix + "Label"))
                     datum->SetLabel(*label);
-                if (const String* modifier = key((prefix + "Modifier").c_str()))
+                if (const String* modifier = key(prefix + "Modifier"))
                     datum->SetAttributeValue(String("modifier"), *modifier);
             }
         }
@@ -489,10 +465,9 @@ Result RYNReader::ConvertFeatureControlFrame(RynkPMIEntity* entity, GenericAttri
     if (frame->getAllOver(flag) && flag != 0)
         fcf->SetAllOver(true);
 
-    const int limit = PropertyCount(frame);
     int compartments = 0;
     if (!frame->numToleranceCompartment(compartments) || compartments < 1)
-        compartments = (text = find("NumToleranceCompartments")) ? AttributeCount(*text, limit) : 0;
+        compartments = AttributeCount(attributes, String("NumToleranceCompartments"));
     for (int i = 0; i < compartments; ++i)
         out.Merge(ConvertToleranceCompartment(frame, attributes, i, fcf->AddToleranceCompartment()));
     for (int i = 1; i <= compartments; ++i)
@@ -512,18 +487,8 @@ Result RYNReader::ConvertFeatureControlFrame(RynkPMIEntity* entity, GenericAttri
         if (TextHasItems(main))
             ConvertPMIText(main, fcf->AddText(), false);
     }
-    else if (const int items = (text = find("NumTextItems")) ? AttributeCount(*text, limit) : 0; items > 0)
-    {
-        varnel60::Ann3DText* made = fcf->AddText();
-        for (int i = 1; i <= items; ++i)
-        {
-            varnel60::Ann3DTextItem* item = made->AddItem();
-            if (const String* content = attributes.Find(String::Format("TextItem_%d_Content", i)))
-                item->SetContent(*content);
-            else if (const String* symbol = attributes.Find(String::Format("TextItem_%d_Symbol", i)))
-                item->SetAttributeValue(String("symbol"), MapTextSymbolName(*symbol));
-        }
-    }
+    else if (const int items = AttributeCount(attributes, String("NumTextItems")); items > 0)
+        AddAttributeItems(attributes, String("TextItem_"), items, fcf->AddText());
 
     int blocks = 0;
     if (frame->numFCFText(blocks))
@@ -558,10 +523,9 @@ Result RYNReader::ConvertFeatureControlFrame(RynkPMIEntity* entity, GenericAttri
     if (!display)
         return out;
     if (frame->getAngleFormat(code) && code >= 0 && code < 4)
-        display->SetAngleFormat(*Choices<varnel60::eAnn3DAngleFormat>{
-            &varnel60::eAnn3DAngleFormatDegrees, &varnel60::eAnn3DAngleFormatSeconds,
-            &varnel60::eAnn3DAngleFormatMinutes, &varnel60::eAnn3DAngleFormatWholeDegrees}
-                                      .begin()[code]);
+        display->SetAngleFormat(Pick<varnel60::eAnn3DAngleFormat>(
+            code, {&varnel60::eAnn3DAngleFormatDegrees, &varnel60::eAnn3DAngleFormatSeconds,
+                   &varnel60::eAnn3DAngleFormatMinutes, &varnel60::eAnn3DAngleFormatWholeDegrees}));
     if (frame->getMaxBonusPrecision(code))
         out.Merge(display->SetMaxBonusPrecision(code));
     if (frame->getProjectedPrecision(code))

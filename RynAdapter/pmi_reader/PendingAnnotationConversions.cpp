@@ -20,14 +20,6 @@ using varnel_api::Result;
 #include "pmi_reader/AnnotationKinds.def"
 #undef KIND
 
-// TODO(PMI composite FCF): composite feature control frames.
-Result RYNReader::ConvertCompositeFeatureControlFrame(int, RynkHierarchy*, RynkPMIEntity*,
-                                                      varnel60::Ann3DInstanceGroup*&, varnel60::ProductRevisionView*,
-                                                      AssociationInfoMap&)
-{
-    return Result();
-}
-
 // TODO(PMI reference geometry): reference points, axes, planes, coordinate systems, circles, cylinders.
 Result RYNReader::ConvertReferenceGeometry(RynkPMIEntity*, GenericAttributeMap&, AssociationInfoMap&,
                                            varnel60::ConstructionGeometry*&, const varnel_api::String&)

@@ -119,6 +119,11 @@ Result RYNPMIWriterNew::ConvertDatumTarget(varnel60::DatumTarget* target, Ann3DD
 
     if (target->HasMovable() && target->GetMovable())
         to->setMovable(1);
+    if (target->HasMovableTargetStubDirection())
+        WriteCode(kStubDirectionCodes, target->GetMovableTargetStubDirection(), to, &D::setMovableTargetStubDirection,
+                  nullptr, result);
+    if (target->HasTextStubDirection())
+        WriteCode(kStubDirectionCodes, target->GetTextStubDirection(), to, &D::setTextStubDirection, nullptr, result);
     // Stub lengths and the modifier angle are written as read.
     if (target->HasMovableTargetStubLength())
         to->setMovableTargetStubLength(target->GetMovableTargetStubLength());

@@ -7,12 +7,17 @@
 #include "common/StringConversions.h"
 #include "pmi_writer/CodeTable.h"
 #include "pmi_writer/RYNPMIWriterNew.h"
+#include "pmi_writer/ToleranceCodes.h"
 #include "ryntk/RynkPMIEntity.h"
 #include "varnel60/Schema.h"
 #include "writer/RYNWriter.h"
 
 namespace rynadapter
 {
+const CodeRow<varnel60::eAnn3DDimensionStubDirection> kStubDirectionCodes[3] = {
+    {varnel60::eAnn3DDimensionStubDirectionLeft, 0},
+    {varnel60::eAnn3DDimensionStubDirectionRight, 1},
+    {varnel60::eAnn3DDimensionStubDirectionInferred, 2}};
 using varnel_api::Array;
 using varnel_api::Object;
 using varnel_api::Result;
@@ -33,9 +38,6 @@ const CodeRow<eAnn3DArrow> kArrows[] = {
     {eAnn3DArrowSolidOrigin, 21}, {eAnn3DArrowFilledOrigin, 22}, {eAnn3DArrowXOrigin, 23},
     {eAnn3DArrowSolidBox, 24},
 };
-const CodeRow<eAnn3DDimensionStubDirection> kStubDirections[] = {{eAnn3DDimensionStubDirectionLeft, 0},
-                                                                  {eAnn3DDimensionStubDirectionRight, 1},
-                                                                  {eAnn3DDimensionStubDirectionInferred, 2}};
 // Middle is the toolkit's default and is not written.
 const CodeRow<eAnn3DLeaderAttachmentEnum> kAttachments[] = {{eAnn3DLeaderAttachmentEnumTop, 0},
                                                              {eAnn3DLeaderAttachmentEnumBottom, 2}};
@@ -127,7 +129,7 @@ Result RYNPMIWriterNew::ConvertLeader(Ann3DLeader* from, RynkPMIAnnotation* enti
     if (from->HasTerminator())
         SetVectorOf(leader, &RynkPMILeader::setTerminator, from->GetTerminator() * S);
     int code = 0;
-    if (from->HasStubDirection() && FindCode(kStubDirections, from->GetStubDirection(), code))
+    if (from->HasStubDirection() && FindCode(kStubDirectionCodes, from->GetStubDirection(), code))
         leader->setStubDirection(code);
     if (from->HasStubLength())
         leader->setStubLength(from->GetStubLength() * S);

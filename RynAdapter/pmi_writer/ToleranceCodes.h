@@ -20,6 +20,8 @@ extern const CodeRow<varnel60::eAnn3DLimitFitParenthesesEnum> kLimitFitParenthes
 extern const CodeRow<varnel60::eAnn3DTextOrientationEnum> kTextOrientationCodes[4];
 // Before 2, After 3, BeforeAfter 4, All 5.
 extern const CodeRow<varnel60::eAnn3DInspectionDisplayEnum> kInspectionDisplayCodes[4];
+// Left 0, Right 1, Inferred 2 (leaders and datum targets).
+extern const CodeRow<varnel60::eAnn3DDimensionStubDirection> kStubDirectionCodes[3];
 
 // A placement by the code of its text ("before", "above", "below", "after").
 template <typename E, typename T, typename S> void WritePlacement(const E& value, T* to, int (S::*set)(int))

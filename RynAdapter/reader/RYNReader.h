@@ -57,6 +57,8 @@ class RynkWire;
 
 namespace rynadapter
 {
+struct PMITessFrameContext;
+void TessellatePMIAnnotation(const PMITessFrameContext& context);
 
 // Map from int to an array of ints that owns its arrays.
 class IntArrayMap : public varnel_api::Map<int, varnel_api::Array<int>*>
@@ -271,6 +273,8 @@ public:
                                                            varnel60::Ann3DInstanceGroup*& group,
                                                            varnel60::ProductRevisionView* view,
                                                            AssociationInfoMap& associations);
+    // Draws a composite member's display as strokes (TessellatePMIAnnotation; tests record the calls).
+    void (*TessellateMember)(const PMITessFrameContext& context) = TessellatePMIAnnotation;
     varnel_api::Result ConvertSection(RynkHierarchy* node, RynkPMIEntity* entity, GenericAttributeMap& attributes,
                                       varnel60::Section*& section);
     varnel_api::Result ConvertReferenceGeometry(RynkPMIEntity* entity, GenericAttributeMap& attributes,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/DocumentObjects.h"
 #include "support/HostTool.h"
 #include "varnel/Xml.h"
 #include "varnel60/Schema.h"
@@ -79,17 +80,10 @@ const char* const kModel = R"(assembly "Top" id=1 units=2
     pmiref type=40 id=9 code=0
 )";
 
-void Collect(varnel_api::Object* object, std::vector<varnel_api::Object*>& all)
-{
-    all.push_back(object);
-    for (varnel_api::Object* child : object->GetElements())
-        Collect(child, all);
-}
+using document_objects::Collect;
 
-struct Imported
+struct Imported : document_objects::Objects
 {
-    std::unique_ptr<varnel_api::Object> root;
-    std::vector<varnel_api::Object*> all;
     std::string output;
 
     // The instance of the annotation of that name.
@@ -101,14 +95,6 @@ struct Imported
                     if (annotation->GetName().ToUTF8() == name)
                         return instance;
         return nullptr;
-    }
-    template <typename T> std::vector<T*> All() const
-    {
-        std::vector<T*> found;
-        for (varnel_api::Object* object : all)
-            if (T* t = T::Cast(object); t && object->Is(T::s_class.id))
-                found.push_back(t);
-        return found;
     }
 };
 

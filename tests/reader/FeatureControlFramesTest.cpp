@@ -359,15 +359,17 @@ TEST(FeatureControlFrames, BadAttributeTextsSetNothingAndSizeNoLoop)
                                             {"TolComp1_NumTertiaryDatums", "99999999999"}});
     e->setMaxBonus(0); // a stored zero flag: the attributes are not read
     f.convert(e);
+    // No more than there are attributes.
+    const std::size_t limit = f.map(e).Count();
     EXPECT_FALSE(f.fcf.HasMaxBonus());
     EXPECT_FALSE(f.fcf.HasProfileValue());
     EXPECT_DOUBLE_EQ(f.fcf.GetProfileValue2(), 0.1);
-    EXPECT_LE(f.fcf.NumberOfToleranceCompartments(), 8u);
+    EXPECT_LE(f.fcf.NumberOfToleranceCompartments(), limit);
     EXPECT_FALSE(f.fcf.HasText());
     ASSERT_GE(f.fcf.NumberOfToleranceCompartments(), 1u);
     EXPECT_FALSE(f.fcf.GetToleranceCompartment(0)->HasPrecision());
     ASSERT_NE(f.fcf.GetToleranceCompartment(0)->GetTertiary(), nullptr);
-    EXPECT_LE(f.fcf.GetToleranceCompartment(0)->GetTertiary()->NumberOfDatums(), 8u);
+    EXPECT_LE(f.fcf.GetToleranceCompartment(0)->GetTertiary()->NumberOfDatums(), limit);
 
     Frames g;
     RynkPMIFeatureControlFrame* bonus = g.make({{"MaxBonus", "1"}, {"MaxBonusValue", "0.5"}});

@@ -14,13 +14,13 @@ namespace pmi_reader_test
 {
 struct Reader
 {
-    Reader()
+    explicit Reader(rynadapter::ConfigOptionList* options = nullptr) : reader(options, nullptr)
     {
         reader.Document = document.get();
         reader.CurrentUnits = RynkUnitsMillimeters;
     }
     std::unique_ptr<varnel60::Document> document{new varnel60::Document};
-    rynadapter::RYNReaderInternal reader{nullptr, nullptr};
+    rynadapter::RYNReaderInternal reader;
 };
 
 using Attributes = std::vector<std::pair<const char*, const char*>>;
@@ -28,7 +28,7 @@ using Attributes = std::vector<std::pair<const char*, const char*>>;
 // A reader converting the PMI of part "P" (id 7), with the entities a test makes.
 struct PartReader : Reader
 {
-    PartReader()
+    explicit PartReader(rynadapter::ConfigOptionList* options = nullptr) : Reader(options)
     {
         part = RynkEntityFactory::createPart("P");
         part->setId(7);

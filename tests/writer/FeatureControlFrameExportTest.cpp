@@ -272,6 +272,8 @@ TEST(PMIDatumExport, DatumTargetLengthsAreInTheNodesUnitsStubsAndAnglesAsRead)
         target->SetDiameter(0.01);
         target->SetPoint1(Vector(0.001, 0, 0));
         target->SetTextStubLength(0.5);
+        target->SetTextStubDirection(eAnn3DDimensionStubDirectionRight);
+        target->SetMovableTargetStubDirection(eAnn3DDimensionStubDirectionInferred);
         target->SetMovableModifierAngle(0.25);
         target->SetAreaShape(String("square"));
         auto* display = new DatumTargetDisplay(&t.doc);
@@ -287,6 +289,8 @@ TEST(PMIDatumExport, DatumTargetLengthsAreInTheNodesUnitsStubsAndAnglesAsRead)
         EXPECT_TRUE(made->getDiameter(real) && real == 10.0);
         EXPECT_TRUE(made->getPoint1(point) && point[0] == 1.0);
         EXPECT_TRUE(made->getTextStubLength(real) && real == 0.5);
+        EXPECT_TRUE(made->getTextStubDirection(value) && value == 1);
+        EXPECT_TRUE(made->getMovableTargetStubDirection(value) && value == 2);
         EXPECT_TRUE(made->getMovableModifierAngle(real) && real == 0.25);
         EXPECT_TRUE(made->getRadius(real) && real == 2.0);
         EXPECT_TRUE(made->getAreaShape(value) && value == 2);

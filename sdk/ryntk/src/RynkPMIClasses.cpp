@@ -633,6 +633,8 @@ int RynkPMIFolder::getDGProperty(int index, RynkString& title, RynkString& value
     }                                                                                                        \
     Member* Owner::Get(int index) const                                                                      \
     {                                                                                                        \
+        if (RynkEnvironment::callFails(#Get, index))                                                         \
+            return nullptr;                                                                                  \
         return static_cast<Member*>(m_members.at(index));                                                    \
     }                                                                                                        \
     int Owner::adoptMember(RynkPMIGenericEntity* member)                                                     \

@@ -16,6 +16,7 @@ public:
     // Test support: the toolkit call of that name (as callFails names it) fails from now on, until reset.
     static void failCall(const char* name);
     static bool callFails(const char* name);
-    // The same for a call that makes things of a type: also when "NAME TYPE" was made to fail.
+    // The same for a call that makes things of a type, or takes an index: also when "NAME TYPE" (or
+    // "NAME INDEX") was made to fail.
     static bool callFails(const char* name, int type);
 };
