@@ -42,6 +42,7 @@ class RynkPMIFeatureControlFrameIndicator;
 class RynkPMIEntity;
 class RynkPMIGenericEntity;
 class RynkPMIModelView;
+class RynkPMISurfaceFinish;
 class RynkPMIText;
 class RynkPMITextFormat;
 class RynkPMITextItem;
@@ -371,6 +372,15 @@ public:
     static varnel_api::String MapTextSymbolName(varnel_api::String token);
     static varnel60::eAnn3DLineWeldSymbol MapLineWeldSymbol(int value);
     static varnel60::eAnn3DLineWeldSupplementalSymbol MapLineWeldSupplementalSymbol(int value);
+    // Weld symbol names of attributes: the enumeration's text they name ignoring case, else empty.
+    static varnel_api::String MapLineWeldSymbolName(const varnel_api::String& name);
+    static varnel_api::String MapSupplementalSymbolName(const varnel_api::String& name);
+    static varnel60::eAnn3DLineWeldFinishSymbol ToLineWeldFinishSymbol(int code);
+    void AttachWeldSurfaceFinish(RynkPMISurfaceFinish* entity, varnel60::LineWeld* weld);
+    // An entity held inside another (a callout's parameter, a weld's finish) converted into the objects made
+    // for it, with attribute maps of its own.
+    varnel_api::Result ConvertHeldAnnotation(RynkPMIEntity* entity, varnel60::Annotation3D* annotation,
+                                             varnel60::Ann3DDisplay* display, varnel60::Ann3DInstance* instance);
     static varnel60::eUserValueDataType MapTextItemFormat(int value);
     static varnel60::eAnn3DOutlineEnum MapOutlineType(int value);
     static varnel60::eTextJustificationType MapJustification(int value);
@@ -440,6 +450,16 @@ public:
     varnel_api::Result
     ConvertModelViewList(varnel_api::Result& out, RynkHierarchy* node, varnel60::ProductRevisionView* view,
                          varnel_api::Map<RynkPMIModelView*, varnel60::ProductView*>& viewsByModelView);
+    // A product view of usage "modelView" with its camera, background, styles and validation counts.
+    varnel_api::Result CreateModelView(varnel_api::Result& out, RynkPMIModelView* modelView,
+                                       varnel60::ProductView*& made);
+    // The occurrences of what the node's associations name for the model view; error 521 for a folder
+    // entity whose id is not the one it is found under.
+    varnel_api::Result ConvertModelViewReferences(varnel_api::Result& out, RynkHierarchy* node,
+                                                  RynkPMIModelView* modelView, varnel60::ProductView* view,
+                                                  IntArrayMap& associations);
+    // The part transform's placement on the occurrence (relative to the node's own unless relative).
+    void ApplyPartTransform(RynkHierarchy* node, PartTransformInfo* transform, varnel60::Occurrence* occurrence);
     varnel60::CrosshatchPatternDefinition* ConvertCrosshatchPattern(RynkCrosshatchPattern* pattern);
     // The instances along the reference's links; `last` is the representation of the last link without one.
     void CollectReferenceInstances(const RynkReference& reference,
@@ -813,5 +833,14 @@ RynkHierarchy* GetReferenceLinkNode(const RynkReference& reference, int index);
 RynkHierarchy* ResolveReferenceNode(RynkReference& reference, RynkHierarchy* node, RynkHierarchy*& out,
                                     const RynkReferenceMap* map);
 void CollectModelViewAssociations(IntArrayMap& out, RynkHierarchy* node, const RynkReferenceMap* map);
+// The indices of the node's associations whose first reference has the entity type, by its entity id.
+void CollectAssociationsByType(IntArrayMap& out, RynkHierarchy* node, const RynkReferenceMap* map, int type);
+// The first visibility of the usage's property group; null when there is none.
+void FindVisibility(varnel60::StructureUsage* usage, varnel60::Visibility*& out);
+// The container of that id among the PMI entities of the node, or of the node an instance places.
+RynkPMIEntity* FindNodeContainer(RynkHierarchy* node, int id);
+// A reference whose last link names no node, or that has only its path text, resolved against the node,
+// then its parent.
+void PrepareReference(RynkPMIReference& reference, RynkHierarchy* node, const RynkReferenceMap* map);
 
 } // namespace rynadapter

@@ -67,6 +67,7 @@ enum : int
     PMIFCFDatumGroup = 3651,
     PMIFCFIndicator = 3652,
     PMIFCFCompartment = 3653,
+    PMIWeld = 3690,
     TransmitBody = 150,
 
     Hierarchy = 300,
