@@ -20,12 +20,4 @@ using varnel_api::Result;
 #include "pmi_reader/AnnotationKinds.def"
 #undef KIND
 
-// TODO(PMI reference geometry): reference points, axes, planes, coordinate systems, circles, cylinders.
-Result RYNReader::ConvertReferenceGeometry(RynkPMIEntity*, GenericAttributeMap&, AssociationInfoMap&,
-                                           varnel60::ConstructionGeometry*&, const varnel_api::String&)
-{
-    return Result();
-}
-
-
 } // namespace rynadapter
