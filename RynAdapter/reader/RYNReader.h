@@ -32,6 +32,7 @@ class RynkPMIAnnotation;
 class RynkPMIAnnotationOutline;
 class RynkPMIAnnotationOutlineStyle;
 class RynkPMICoordinateSystem;
+class RynkPMICrosshatchPattern;
 class RynkPMIDimensionGeneralToleranceISO;
 class RynkPMIDimensionText;
 class RynkPMIEntity;
@@ -307,6 +308,8 @@ public:
 #undef RYN_FILL_PARAMS_AD
 #undef RYN_FILL_PARAMS_A
     varnel_api::Result ConvertNoteTexts(RynkPMIEntity* entity, GenericAttributeMap& attributes, varnel60::Note* note);
+    // A toolkit hatch pattern onto a crosshatch (the spacing scaled); every setter's result merged.
+    varnel_api::Result ApplyPMICrosshatchPattern(RynkPMICrosshatchPattern* pattern, varnel60::Crosshatch* to);
     // A text rebuilt from the "Text_%d_..." attributes of a note without toolkit texts.
     void AddAttributeText(GenericAttributeMap& attributes, int index, int itemCount, bool lineMarkers,
                           varnel60::Ann3DText* text);
