@@ -52,11 +52,12 @@ bool ParseDouble(const String& text, double& out)
 
 String ScaleNumberText(const String& text, double factor)
 {
-    if (text.IsEmpty())
+    double value = 0.0;
+    if (!ParseDouble(text, value) || value == 0.0)
         return text;
-    const std::string narrow = text.ToLocale();
-    const double value = std::atof(narrow.c_str());
-    if (value == 0.0 || String::Format("%f", value) != text)
+    // "%f" writes the locale's decimal separator: the text is compared and written in "C".
+    CLocaleGuard c;
+    if (String::Format("%f", value) != text)
         return text;
     return String::Format("%f", value * factor);
 }

@@ -20,6 +20,28 @@ const CodeRow<eAnn3DAngleFormat> kAngleFormatCodes[4] = {{eAnn3DAngleFormatDegre
                                                          {eAnn3DAngleFormatMinutes, 2},
                                                          {eAnn3DAngleFormatWholeDegrees, 3}};
 
+const CodeRow<eAnn3DDimReferenceDisplay> kReferenceDisplayCodes[3] = {{eAnn3DDimReferenceDisplayParenthesis, 0},
+                                                                 {eAnn3DDimReferenceDisplayReference, 1},
+                                                                 {eAnn3DDimReferenceDisplayMatched, 2}};
+const CodeRow<eAnn3DDimensionZeroToleranceDisplay> kZeroToleranceCodes[4] = {
+    {eAnn3DDimensionZeroToleranceDisplayDisplayZero, 0},
+    {eAnn3DDimensionZeroToleranceDisplayBlank, 1},
+    {eAnn3DDimensionZeroToleranceDisplaySuppressTrailingZero, 2},
+    {eAnn3DDimensionZeroToleranceDisplayOmit, 3},
+};
+const CodeRow<eAnn3DLimitFitParenthesesEnum> kLimitFitParenthesesCodes[3] = {
+    {eAnn3DLimitFitParenthesesEnumValueLimitFit, 1},
+    {eAnn3DLimitFitParenthesesEnumLimitFit, 2},
+    {eAnn3DLimitFitParenthesesEnumTolerance, 3}};
+const CodeRow<eAnn3DTextOrientationEnum> kTextOrientationCodes[4] = {{eAnn3DTextOrientationEnumAligned, 1},
+                                                                {eAnn3DTextOrientationEnumAbove, 2},
+                                                                {eAnn3DTextOrientationEnumPerpendicular, 3},
+                                                                {eAnn3DTextOrientationEnumUserDefined, 4}};
+const CodeRow<eAnn3DInspectionDisplayEnum> kInspectionDisplayCodes[4] = {{eAnn3DInspectionDisplayEnumBefore, 2},
+                                                                    {eAnn3DInspectionDisplayEnumAfter, 3},
+                                                                    {eAnn3DInspectionDisplayEnumBeforeAfter, 4},
+                                                                    {eAnn3DInspectionDisplayEnumAll, 5}};
+
 namespace
 {
 const CodeRow<eAnn3DDimensionStandardType> kStandards[] = {
@@ -55,37 +77,16 @@ const CodeRow<eAnn3DDimensionStyle> kStyles[] = {
 const CodeRow<eAnn3DDimensionDual> kDualTypes[] = {{eAnn3DDimensionDualPositional, 0},
                                                    {eAnn3DDimensionDualBracket, 1},
                                                    {eAnn3DDimensionDualLineSeparated, 2}};
-const CodeRow<eAnn3DDimReferenceDisplay> kReferenceDisplays[] = {{eAnn3DDimReferenceDisplayParenthesis, 0},
-                                                                 {eAnn3DDimReferenceDisplayReference, 1},
-                                                                 {eAnn3DDimReferenceDisplayMatched, 2}};
-const CodeRow<eAnn3DDimensionZeroToleranceDisplay> kZeroTolerances[] = {
-    {eAnn3DDimensionZeroToleranceDisplayDisplayZero, 0},
-    {eAnn3DDimensionZeroToleranceDisplayBlank, 1},
-    {eAnn3DDimensionZeroToleranceDisplaySuppressTrailingZero, 2},
-    {eAnn3DDimensionZeroToleranceDisplayOmit, 3},
-};
 const CodeRow<eAnn3DLimitFitOrderEnum> kLimitFitOrders[] = {{eAnn3DLimitFitOrderEnumToleranceValueLimitFit, 1},
                                                             {eAnn3DLimitFitOrderEnumValueToleranceLimitFit, 2}};
-const CodeRow<eAnn3DLimitFitParenthesesEnum> kLimitFitParentheses[] = {
-    {eAnn3DLimitFitParenthesesEnumValueLimitFit, 1},
-    {eAnn3DLimitFitParenthesesEnumLimitFit, 2},
-    {eAnn3DLimitFitParenthesesEnumTolerance, 3}};
 const CodeRow<eAnn3DLimitDisplayEnum> kLimitDisplays[] = {{eAnn3DLimitDisplayEnumLimitFit, 1}};
 const CodeRow<eAnn3DFractionSizeEnum> kFractionSizes[] = {{eAnn3DFractionSizeEnumTwoThirds, 1},
                                                           {eAnn3DFractionSizeEnumThreeQuarters, 2}};
-const CodeRow<eAnn3DTextOrientationEnum> kTextOrientations[] = {{eAnn3DTextOrientationEnumAligned, 1},
-                                                                {eAnn3DTextOrientationEnumAbove, 2},
-                                                                {eAnn3DTextOrientationEnumPerpendicular, 3},
-                                                                {eAnn3DTextOrientationEnumUserDefined, 4}};
 const CodeRow<eAnn3DTextLeaderPositionEnum> kTextLeaderPositions[] = {
     {eAnn3DTextLeaderPositionEnumNone, 0},
     {eAnn3DTextLeaderPositionEnumAboveLeader, 1},
     {eAnn3DTextLeaderPositionEnumAfterLeader, 2},
     {eAnn3DTextLeaderPositionEnumAfterStub, 4}};
-const CodeRow<eAnn3DInspectionDisplayEnum> kInspectionDisplays[] = {{eAnn3DInspectionDisplayEnumBefore, 2},
-                                                                    {eAnn3DInspectionDisplayEnumAfter, 3},
-                                                                    {eAnn3DInspectionDisplayEnumBeforeAfter, 4},
-                                                                    {eAnn3DInspectionDisplayEnumAll, 5}};
 const CodeRow<eAnn3DReferenceContentEnum> kReferenceContents[] = {{eAnn3DReferenceContentEnumPrefix, 1},
                                                                   {eAnn3DReferenceContentEnumTolerance, 2}};
 const CodeRow<eAnn3DDimensionToleranceClassISOEnum> kToleranceClasses[] = {
@@ -141,13 +142,6 @@ void WarnNonFinite(double value, const char* what, Result& result)
 }
 
 
-
-template <typename E> void WritePlacement(const E& value, D* to, int (D::*set)(int))
-{
-    int code = 0;
-    if (!value.IsUnset() && RYNPMIWriterNew::GetTextPlacementCode(value.ToString(), code))
-        (to->*set)(code);
-}
 
 // Switches written only when on.
 struct DisplaySwitch
@@ -382,7 +376,7 @@ Result RYNPMIWriterNew::ConvertDimension(varnel60::Dimension* dim, Ann3DDisplay*
         if (display->HasDualPlacement())
             WritePlacement(display->GetDualPlacement(), d, &D::setDualPlacement);
         if (display->HasReferenceDisplay())
-            WriteCode(kReferenceDisplays, display->GetReferenceDisplay(), d, &D::setReferenceDisplay, nullptr, result);
+            WriteCode(kReferenceDisplayCodes, display->GetReferenceDisplay(), d, &D::setReferenceDisplay, nullptr, result);
         if (display->HasStatisticalPlacement())
             WritePlacement(display->GetStatisticalPlacement(), d, &D::setStatisticalPlacement);
         if (display->HasDiameterPlacement())
@@ -392,7 +386,7 @@ Result RYNPMIWriterNew::ConvertDimension(varnel60::Dimension* dim, Ann3DDisplay*
         if (display->HasLinearPlacement())
             WritePlacement(display->GetLinearPlacement(), d, &D::setLinearPlacement);
         if (display->HasZeroToleranceDisplay())
-            WriteCode(kZeroTolerances, display->GetZeroToleranceDisplay(), d, &D::setZeroToleranceDisplay, nullptr,
+            WriteCode(kZeroToleranceCodes, display->GetZeroToleranceDisplay(), d, &D::setZeroToleranceDisplay, nullptr,
                       result);
 
         // Written as read, off as well as on.
@@ -406,7 +400,7 @@ Result RYNPMIWriterNew::ConvertDimension(varnel60::Dimension* dim, Ann3DDisplay*
         if (display->HasLimitFitOrder())
             WriteCode(kLimitFitOrders, display->GetLimitFitOrder(), d, &D::setLimitFitOrder, nullptr, result);
         if (display->HasLimitFitParentheses())
-            WriteCode(kLimitFitParentheses, display->GetLimitFitParentheses(), d, &D::setLimitFitParentheses, nullptr,
+            WriteCode(kLimitFitParenthesesCodes, display->GetLimitFitParentheses(), d, &D::setLimitFitParentheses, nullptr,
                       result);
         if (display->HasLimitDisplay())
             WriteCode(kLimitDisplays, display->GetLimitDisplay(), d, &D::setLimitDisplay, nullptr, result);
@@ -457,7 +451,7 @@ Result RYNPMIWriterNew::ConvertDimension(varnel60::Dimension* dim, Ann3DDisplay*
     if (display)
     {
         if (display->HasTextOrientationType())
-            WriteCode(kTextOrientations, display->GetTextOrientationType(), d, &D::setTextOrientationType, nullptr,
+            WriteCode(kTextOrientationCodes, display->GetTextOrientationType(), d, &D::setTextOrientationType, nullptr,
                       result);
         if (display->HasTextLeaderPosition())
             WriteCode(kTextLeaderPositions, display->GetTextLeaderPosition(), d, &D::setTextLeaderPosition, nullptr,
@@ -502,7 +496,7 @@ Result RYNPMIWriterNew::ConvertDimension(varnel60::Dimension* dim, Ann3DDisplay*
         if (display->HasFoldLocation())
             SetVectorOf<RynkPMIValueAnnotation>(d, &D::setFoldLocation, display->GetFoldLocation());
         if (display->HasInspectionDisplay())
-            WriteCode(kInspectionDisplays, display->GetInspectionDisplay(), d, &D::setInspectionDisplay, nullptr,
+            WriteCode(kInspectionDisplayCodes, display->GetInspectionDisplay(), d, &D::setInspectionDisplay, nullptr,
                       result);
         if (Ann3DTextFormat* format = display->GetToleranceTextFormat())
             if (RynkPMITextFormat* made = d->addToleranceTextFormat())

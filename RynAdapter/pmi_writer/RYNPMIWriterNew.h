@@ -190,6 +190,19 @@ public:
     // runs of characters and single symbols, one toolkit item each.
     varnel_api::Result ConvertText(varnel60::Ann3DText* from, RynkPMIText* to);
     varnel_api::Result ConvertTextFormat(varnel60::Ann3DTextFormat* from, RynkPMITextFormat* to);
+    // A text child made by `add` and filled from the host text; its result goes into `merged` when given.
+    template <typename T>
+    void ConvertTextChild(varnel60::Ann3DText* from, T* to, RynkPMIText* (T::*add)(), varnel_api::Result* merged)
+    {
+        if (!from)
+            return;
+        if (RynkPMIText* made = (to->*add)())
+        {
+            const varnel_api::Result converted = ConvertText(from, made);
+            if (merged)
+                merged->Merge(converted);
+        }
+    }
     varnel_api::Result ConvertTextItem(varnel60::Ann3DTextItem* from, RynkPMITextItem* to, int withContent);
     varnel_api::Result AddTextItem(varnel60::Ann3DTextItem* from, RynkPMIText* to, int& itemCount);
     varnel_api::Result ConvertTextSegments(varnel60::Ann3DTextItem* from, RynkPMIText* to, int& itemCount);
@@ -268,6 +281,9 @@ public:
     // Owns its arrays.
     varnel_api::Map<int, varnel_api::Array<int>*> GlyphCodeMap;
 
+    // The text through ToRynkPMIString; false (nothing set) when it is empty or refused.
+    bool ToToolkit(const varnel_api::String& text, RynkString& out);
+
     int GetExportReferences() const { return m_exportReferences; }
     int GetParallelToScreenAsProperty() const { return m_parallelToScreenAsProperty; }
     int GetPreventTextReorientation() const { return m_preventTextReorientation; }
@@ -289,8 +305,6 @@ private:
     void ConvertPolygonGlyph(const varnel_api::Array<varnel60::Surface*>& surfaces, RynkPMIAnnotation* entity,
                              double unitsFactor, const varnel_api::Vector& O, const varnel_api::Vector& X,
                              const varnel_api::Vector& Y, const varnel_api::Vector& Z, varnel_api::Result& result);
-    // The text through ToRynkPMIString; false (nothing set) when it is empty or refused.
-    bool ToToolkit(const varnel_api::String& text, RynkString& out);
     void ConvertCamera(varnel60::ViewControl* control, RynkPMIModelView* mv, double unitsFactor,
                        varnel_api::Result& result);
     void ConvertOccurrences(varnel60::ProductView* view, RynkPMIModelView* mv, varnel_api::Result& result);

@@ -78,21 +78,42 @@ TEST(CLocaleGuard, SwitchesEveryCategoryForItsLifetime)
     std::setlocale(LC_ALL, "C");
 }
 
-TEST(ScaleNumberText, ScalesOnlyTheExactSixDecimalForm)
+namespace
+{
+void ExpectScales(const char* locale)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"2.000000", "50.800000"},
         {"-1.500000", "-38.100000"},
+        {"3.200000", "81.280000"},
         {"2", "2"},
         {"2.0", "2.0"},
+        {"3.2", "3.2"},
+        {"Ra 3.2", "Ra 3.2"},
         {"0.000000", "0.000000"},
         {"2,000000", "2,000000"},
         {"2.0000001", "2.0000001"},
+        {"NaN", "NaN"},
         {"", ""},
         {"abc", "abc"},
     };
     for (const auto& [in, out] : cases)
-        EXPECT_EQ(ScaleNumberText(String(in), 25.4), String(out)) << in;
+        EXPECT_EQ(ScaleNumberText(String(in), 25.4), String(out)) << in << " in " << locale;
+}
+} // namespace
+
+TEST(ScaleNumberText, ScalesOnlyTheExactSixDecimalForm)
+{
+    ExpectScales("C");
+}
+
+TEST(ScaleNumberText, ScalesWithADecimalPointInADecimalCommaLocale)
+{
+    if (!UseCommaLocale())
+        GTEST_SKIP() << kCommaLocale << " is not installed";
+    ExpectScales(kCommaLocale);
+    EXPECT_EQ(Printed(3.25), "3,25");
+    std::setlocale(LC_ALL, "C");
 }
 
 TEST(TrimWhiteSpace, DropsUnicodeWhiteSpaceAtBothEnds)
