@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/StringConversions.h"
+#include "pmi_reader/AttributeValues.h"
 #include "reader/RYNReader.h"
 #include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkPMIEntity.h"
@@ -16,28 +17,12 @@ using varnel_api::String;
 
 namespace
 {
-String HostText(const RynkString& text)
-{
-    String out;
-    ToVARNELString(text, out);
-    return out;
-}
-
-// A number only when the whole text is read by the format, so a word never lands in a numeric field.
-template <typename T> bool ParseWhole(const String& text, const char* format, T& value)
-{
-    const std::string utf8 = text.ToUTF8();
-    char rest = 0;
-    std::string withEnd = std::string(format) + " %c";
-    return std::sscanf(utf8.c_str(), withEnd.c_str(), &value, &rest) == 1;
-}
-
 bool ParseTriple(const String& text, varnel_api::Vector& out, double factor)
 {
-    double x = 0.0, y = 0.0, z = 0.0;
-    if (std::sscanf(text.ToUTF8().c_str(), "%lf,%lf,%lf", &x, &y, &z) != 3)
+    varnel_api::Vector read;
+    if (!ReadCommaTriple(text, read))
         return false;
-    out = varnel_api::Vector(x * factor, y * factor, z * factor);
+    out = read * factor;
     return true;
 }
 
@@ -46,22 +31,13 @@ varnel_api::Vector Scaled(const double xyz[3], double factor)
     return varnel_api::Vector(xyz[0] * factor, xyz[1] * factor, xyz[2] * factor);
 }
 
-// A standard from the toolkit code, else from the "Standard" attribute; Unset means none.
+// A standard from the toolkit code, else from the "Standard" attribute.
 template <typename A> void ConvertStandard(Result& out, int code, bool fromToolkit, GenericAttributeMap& attributes,
                                            A* annotation)
 {
-    if (fromToolkit)
-    {
-        const varnel60::eAnn3DDimensionStandardType standard = RYNReader::MapDimensionStandard(code);
-        if (!standard.IsUnset())
-            out.Merge(annotation->SetStandard(standard));
-    }
-    else if (const String* text = attributes.Find(String("Standard")))
-    {
-        varnel60::eAnn3DDimensionStandardType standard;
-        if (*text != String("unset") && standard.Set(*text))
-            out.Merge(annotation->SetStandard(standard));
-    }
+    varnel60::eAnn3DDimensionStandardType standard;
+    if (StandardOf(fromToolkit, code, attributes.Find(String("Standard")), standard))
+        out.Merge(annotation->SetStandard(standard));
 }
 } // namespace
 
@@ -179,7 +155,7 @@ Result RYNReader::ConvertDatumTarget(RynkPMIEntity* entity, GenericAttributeMap&
     if (t->getIndex(index))
         out.Merge(target->SetIndex(index));
     else if (const String* value = find("Index"))
-        if (ParseWhole(*value, "%d", index))
+        if (ReadWholeInt(*value, index))
             out.Merge(target->SetIndex(index));
 
     static const varnel60::eAnn3DDatumTarget* const kTypes[] = {
@@ -217,7 +193,7 @@ Result RYNReader::ConvertDatumTarget(RynkPMIEntity* entity, GenericAttributeMap&
     }
     else if (const String* value = find("Diameter"))
     {
-        if (ParseWhole(*value, "%lf", number))
+        if (ReadWholeDouble(*value, number))
         {
             diameterText = value->ToUTF8();
             target->SetDiameter(number * factor);
@@ -240,7 +216,7 @@ Result RYNReader::ConvertDatumTarget(RynkPMIEntity* entity, GenericAttributeMap&
         if ((t->*row.get)(number))
             (target->*row.set)(number * factor);
         else if (const String* value = find(row.key))
-            if (ParseWhole(*value, "%lf", number))
+            if (ReadWholeDouble(*value, number))
                 (target->*row.set)(number * factor);
     }
 
@@ -299,7 +275,7 @@ Result RYNReader::ConvertDatumTarget(RynkPMIEntity* entity, GenericAttributeMap&
             display->SetPrecision(precision);
         else if (const String* value = find("Precision"))
         {
-            if (ParseWhole(*value, "%d", precision))
+            if (ReadWholeInt(*value, precision))
                 display->SetPrecision(precision);
         }
         else if (diameterText.find('.') != std::string::npos)
@@ -317,6 +293,121 @@ Result RYNReader::ConvertDatumTarget(RynkPMIEntity* entity, GenericAttributeMap&
     if (display && t->getRadius(number))
         display->SetRadius(number * factor);
     return out;
+}
+
+} // namespace rynadapter
+
+namespace rynadapter
+{
+namespace
+{
+using DatumRef = RynkPMIFeatureControlFrameDatumReference;
+using Compartment = RynkPMIFeatureControlFrameToleranceCompartment;
+
+// The datum of a compartment's group (0 primary, 1 secondary, 2 tertiary); null when there is none.
+DatumRef* CompartmentDatum(RynkPMIFeatureControlFrame* frame, int compartment, int group, int datum)
+{
+    Compartment* c = nullptr;
+    DatumRef* out = nullptr;
+    if (!frame || !frame->getToleranceCompartment(compartment, c) || !c)
+        return nullptr;
+    const bool found = group == 0   ? c->getPrimaryDatum(datum, out)
+                       : group == 1 ? c->getSecondaryDatum(datum, out)
+                       : group == 2 ? c->getTertiaryDatum(datum, out)
+                                    : false;
+    return found ? out : nullptr;
+}
+} // namespace
+
+void RYNReader::MapFCFModifier(int value, varnel60::eAnn3DFCFModifier& out)
+{
+    static const varnel60::eAnn3DFCFModifier* const kModifiers[] = {
+        &varnel60::eAnn3DFCFModifierLMC, &varnel60::eAnn3DFCFModifierMMC, &varnel60::eAnn3DFCFModifierRFS};
+    out = value >= 0 && value < 3 ? *kModifiers[value] : varnel60::eAnn3DFCFModifierUnset;
+}
+
+// The datum feature symbol a datum reference names, made ahead when it has not been met.
+static void SetDatumTarget(RYNReader& reader, const DatumRef& from, varnel60::Ann3DFCFDatumReference* to)
+{
+    int id = -1, cadType = -1;
+    RynkString path;
+    if (!from.getReferenceId(id) || !from.getReferenceCadType(cadType))
+        return;
+    from.getReferencePath(path);
+    if (varnel60::Annotation3D* symbol = reader.ResolvePMIEntityRef(id, cadType, path, false, nullptr))
+        to->SetDatumRef(symbol);
+}
+
+Result RYNReader::ConvertFCFDatumReference(DatumRef* datum, varnel60::Ann3DFCFDatumReference* out)
+{
+    if (!datum || !out)
+        return Result();
+    int value = 0;
+    if (datum->getFreeState(value) && value != 0)
+        out->AddFreeState();
+    RynkString label;
+    if (datum->getLabel(label))
+        out->SetLabel(HostText(label));
+    varnel60::eAnn3DFCFModifier modifier;
+    if (datum->getModifier(value))
+    {
+        MapFCFModifier(value, modifier);
+        out->SetModifier(modifier);
+    }
+    if (datum->getProjected(value))
+        out->SetProjected(value != 0);
+    SetDatumTarget(*this, *datum, out);
+    RynkPMIText* text = nullptr;
+    if (datum->getTextLabel(text) && text)
+        ConvertPMIText(text, out->AddTextLabel(), false);
+    return Result();
+}
+
+Result RYNReader::ConvertCompartmentDatumReference(RynkPMIFeatureControlFrame* frame, int compartment, int group,
+                                                   int datum, varnel60::Ann3DFCFDatumReference* out)
+{
+    DatumRef* from = CompartmentDatum(frame, compartment, group, datum);
+    if (!from || !out)
+        return Result();
+    RynkPMIText* text = nullptr;
+    if (from->getTextLabel(text) && text)
+        ConvertPMIText(text, out->AddTextLabel(), false);
+    RynkString label;
+    if (from->getLabel(label))
+        out->SetLabel(HostText(label));
+    int value = 0;
+    if (from->getModifier(value))
+    {
+        varnel60::eAnn3DFCFModifier modifier;
+        MapFCFModifier(value, modifier);
+        out->SetModifier(modifier);
+    }
+    SetDatumTarget(*this, *from, out);
+    if (from->getFreeState(value) && value != 0)
+        out->AddFreeState();
+    // Unlike a datum reference object, a zero flag here leaves projection unset.
+    if (from->getProjected(value) && value != 0)
+        out->SetProjected(true);
+    return Result();
+}
+
+Result RYNReader::ConvertFCFDatumGroup(RynkPMIFeatureControlFrameDatumGroup* group, varnel60::Ann3DFCFDatumGroup* out)
+{
+    if (!group || !out)
+        return Result();
+    int count = 0;
+    group->numDatum(count);
+    for (int j = 0; j < count; ++j)
+    {
+        DatumRef* datum = nullptr;
+        if (group->getDatum(j, datum) && datum)
+            if (varnel60::Ann3DFCFDatumReference* made = out->AddDatum())
+                ConvertFCFDatumReference(datum, made);
+    }
+    RynkPMIText* text = nullptr;
+    if (group->getExtendedText(text) && text)
+        ConvertPMIText(text, out->AddExtendedText(), false);
+    return Result();
 }
 
 } // namespace rynadapter

@@ -91,7 +91,7 @@ Result RYNReader::ConvertCrosshatch(RynkPMIEntity* entity, GenericAttributeMap& 
             out.Merge(crosshatch->SetAngle(value));
     if (const String* text = attributes.Find(String("rotate")))
     {
-        if (IsTrueText(*text))
+        if (IsTruthText(text))
             out.Merge(crosshatch->SetRotate(true));
         else if (*text == String("false") || *text == String("0"))
             out.Merge(crosshatch->SetRotate(false));

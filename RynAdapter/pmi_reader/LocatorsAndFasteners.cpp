@@ -188,7 +188,7 @@ Result RYNReader::ConvertLocator(RynkPMIEntity* entity, GenericAttributeMap& att
             out.Merge((locator->*row.set)(VectorOf(xyz, row.scaled ? CurrentUnitFactor() : 1.0)));
         else if (const String* text = attributes.Find(String(row.key)))
         {
-            if (ReadVectorText(*text, "%lf,%lf,%lf", vector))
+            if (ReadCommaTriple(*text, vector))
                 out.Merge((locator->*row.set)(vector));
         }
     }
@@ -251,7 +251,7 @@ Result RYNReader::ConvertFastener(RynkPMIEntity* entity, GenericAttributeMap& at
         if (read(row.get, value))
             out.Merge((fastener->*row.set)(value != 0));
         else if (const String* text = attributes.Find(String(row.key)))
-            out.Merge((fastener->*row.set)(IsTrueText(*text)));
+            out.Merge((fastener->*row.set)(IsTruthText(text)));
     }
 
     const double factor = CurrentUnitFactor();
@@ -304,7 +304,7 @@ Result RYNReader::ConvertFastener(RynkPMIEntity* entity, GenericAttributeMap& at
         if (read(row.get, xyz))
             (fastener->*row.set)(VectorOf(xyz, row.scaled ? factor : 1.0));
         else if (const String* text = attributes.Find(String(row.key)))
-            if (ReadVectorText(*text, "%lf,%lf,%lf", vector))
+            if (ReadCommaTriple(*text, vector))
                 (fastener->*row.set)(vector);
     };
     for (const VectorRow& row : vectors)

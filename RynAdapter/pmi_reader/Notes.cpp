@@ -1,9 +1,7 @@
 // Notes, balloons and e-markings: their texts from the toolkit or, failing that, from the attributes
 // the exporting system left, their alternative texts, placed note texts and note data.
-#include <cerrno>
-#include <cstdlib>
-
 #include "common/StringConversions.h"
+#include "pmi_reader/AttributeValues.h"
 #include "pmi_reader/PMITextSupport.h"
 #include "reader/RYNReader.h"
 #include "ryntk/RynkPMIEntity.h"
@@ -20,28 +18,6 @@ const String kLineMarker("/n");
 const String* Find(GenericAttributeMap& attributes, const String& key)
 {
     return attributes.Find(key);
-}
-
-// A count kept in an attribute text: one non-negative integer, else 0; never above `limit` (the
-// entity's number of attribute properties), so that no text sizes a loop.
-int AttributeCount(const String& text, int limit)
-{
-    const std::string narrow = text.ToUTF8();
-    const char* begin = narrow.c_str();
-    while (*begin == ' ' || *begin == '\t')
-        ++begin;
-    if (*begin < '0' || *begin > '9')
-        return 0;
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(begin, &end, 10);
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    if (*end != '\0')
-        return 0;
-    if (errno == ERANGE)
-        return limit;
-    return value < limit ? static_cast<int>(value) : limit;
 }
 
 varnel60::Ann3DTextItem* AddItem(varnel60::Ann3DText* text, const String& content)

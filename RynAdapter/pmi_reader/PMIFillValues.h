@@ -1,12 +1,11 @@
 #pragma once
-// Small readers shared by the fill converters: toolkit texts, attribute numbers and vectors, and the
-// code and text tables of enumerations.
-#include <cstdio>
-#include <cstdlib>
-#include <string>
+// Small readers shared by the fill converters (beside pmi_reader/AttributeValues.h): toolkit vectors,
+// attribute numbers and number lists, and the code and text tables of enumerations.
 #include <initializer_list>
+#include <locale>
+#include <sstream>
 
-#include "common/StringConversions.h"
+#include "pmi_reader/AttributeValues.h"
 #include "ryntk/RynkString.h"
 #include "varnel/Containers.h"
 #include "varnel/Geometry.h"
@@ -15,35 +14,19 @@
 
 namespace rynadapter
 {
-inline varnel_api::String HostText(const RynkString& text)
-{
-    varnel_api::String out;
-    ToVARNELString(text, out);
-    return out;
-}
-
-// Three numbers read with the format ("%lf,%lf,%lf" or "%lf %lf %lf"); false sets nothing.
-inline bool ReadVectorText(const varnel_api::String& text, const char* format, varnel_api::Vector& out)
-{
-    double x = 0.0, y = 0.0, z = 0.0;
-    if (std::sscanf(text.ToUTF8().c_str(), format, &x, &y, &z) != 3)
-        return false;
-    out = varnel_api::Vector(x, y, z);
-    return true;
-}
-
 inline varnel_api::Vector VectorOf(const double xyz[3], double factor = 1.0)
 {
     return varnel_api::Vector(xyz[0] * factor, xyz[1] * factor, xyz[2] * factor);
 }
 
-// The number at the start of the text (as atof reads it); false when there is none.
+// The number at the start of the text (as atof reads it, with a decimal point whatever the user's
+// locale); false when there is none.
 inline bool ReadNumberText(const varnel_api::String& text, double& out)
 {
-    const std::string utf8 = text.ToUTF8();
-    char* end = nullptr;
-    const double value = std::strtod(utf8.c_str(), &end);
-    if (end == utf8.c_str())
+    std::istringstream in(text.ToUTF8());
+    in.imbue(std::locale::classic());
+    double value = 0.0;
+    if (!(in >> value))
         return false;
     out = value;
     return true;
@@ -56,17 +39,11 @@ inline bool ReadNumberList(const varnel_api::String& text, varnel_api::Array<dou
     for (const varnel_api::String& piece : text.Split(varnel_api::String(",")))
     {
         double value = 0.0;
-        if (!ReadNumberText(piece, value))
+        if (!ReadWholeDouble(piece, value))
             return false;
         out.Append(value);
     }
     return !out.IsEmpty();
-}
-
-// "true" or "1".
-inline bool IsTrueText(const varnel_api::String& text)
-{
-    return text == varnel_api::String("true") || text == varnel_api::String("1");
 }
 
 // One row of an enumeration's table: its attribute text (null where it has none) and its value; a

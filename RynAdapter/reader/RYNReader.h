@@ -35,6 +35,10 @@ class RynkPMICoordinateSystem;
 class RynkPMICrosshatchPattern;
 class RynkPMIDimensionGeneralToleranceISO;
 class RynkPMIDimensionText;
+class RynkPMIFeatureControlFrame;
+class RynkPMIFeatureControlFrameDatumGroup;
+class RynkPMIFeatureControlFrameDatumReference;
+class RynkPMIFeatureControlFrameIndicator;
 class RynkPMIEntity;
 class RynkPMIGenericEntity;
 class RynkPMIModelView;
@@ -310,6 +314,22 @@ public:
     varnel_api::Result ConvertNoteTexts(RynkPMIEntity* entity, GenericAttributeMap& attributes, varnel60::Note* note);
     // A toolkit hatch pattern onto a crosshatch (the spacing scaled); every setter's result merged.
     varnel_api::Result ApplyPMICrosshatchPattern(RynkPMICrosshatchPattern* pattern, varnel60::Crosshatch* to);
+    // Feature control frames: compartments (index from 0) with their datums per group (0 primary, 1
+    // secondary, 2 tertiary), indicators, datum groups and datum references.
+    varnel_api::Result ConvertToleranceCompartment(RynkPMIFeatureControlFrame* frame, GenericAttributeMap& attributes,
+                                                   int index, varnel60::Ann3DFCFToleranceCompartment* compartment);
+    varnel_api::Result ConvertFCFIndicator(RynkPMIFeatureControlFrameIndicator* indicator,
+                                           varnel60::Ann3DFCFIndicator* out);
+    varnel_api::Result ConvertFCFDatumGroup(RynkPMIFeatureControlFrameDatumGroup* group,
+                                            varnel60::Ann3DFCFDatumGroup* out);
+    varnel_api::Result ConvertFCFDatumReference(RynkPMIFeatureControlFrameDatumReference* datum,
+                                                varnel60::Ann3DFCFDatumReference* out);
+    varnel_api::Result ConvertCompartmentDatumReference(RynkPMIFeatureControlFrame* frame, int compartment,
+                                                        int group, int datum, varnel60::Ann3DFCFDatumReference* out);
+    static void MapFCFCharacteristic(int value, varnel60::eAnn3DFCF& out);
+    static void MapFCFModifier(int value, varnel60::eAnn3DFCFModifier& out);
+    static void MapFCFIndicatorType(int value, varnel60::eAnn3DFCFIndicatorEnum& out);
+    static void MapFCFIndicatorSymbol(int value, varnel60::eAnn3DFCFIndicatorSymbolEnum& out);
     // A text rebuilt from the "Text_%d_..." attributes of a note without toolkit texts.
     void AddAttributeText(GenericAttributeMap& attributes, int index, int itemCount, bool lineMarkers,
                           varnel60::Ann3DText* text);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ExpectVector.h"
 #include "support/HostTool.h"
 #include "varnel/Xml.h"
 #include "varnel60/Schema.h"
@@ -225,12 +226,6 @@ struct Imported
     std::vector<varnel_api::Object*> all;
 };
 
-void ExpectVector(const varnel_api::Vector& v, double x, double y, double z)
-{
-    EXPECT_DOUBLE_EQ(v.X(), x);
-    EXPECT_DOUBLE_EQ(v.Y(), y);
-    EXPECT_DOUBLE_EQ(v.Z(), z);
-}
 } // namespace
 
 TEST(PMIAnnotationKindsHost, LocatorsFastenersHatchesAndCuttersReachTheDocument)

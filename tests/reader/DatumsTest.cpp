@@ -15,40 +15,8 @@ using varnel_api::String;
 
 namespace
 {
-using Attributes = std::vector<std::pair<const char*, const char*>>;
-
-struct Converted : Reader
-{
-    Converted()
-    {
-        part = RynkEntityFactory::createPart("P");
-        part->setId(7);
-        reader.CurrentPMINode = part;
-    }
-    ~Converted()
-    {
-        for (RynkPMIGenericEntity* e : entities)
-            e->unref();
-        part->unref();
-    }
-    template <typename T> T* make(int type, const Attributes& attributes = {})
-    {
-        auto* e = static_cast<RynkPMIGenericEntity*>(RynkEntityFactory::createPMI(type, nullptr));
-        for (const auto& [key, value] : attributes)
-            e->addAttrProperty(RynkString(key), RynkString(value), 0);
-        entities.push_back(e);
-        return static_cast<T*>(static_cast<RynkPMIEntity*>(e));
-    }
-    GenericAttributeMap map(RynkPMIGenericEntity* e)
-    {
-        GenericAttributeMap out;
-        ValidationAttributeMap validation;
-        reader.BuildGenericAttributeMap(e, out, validation);
-        return out;
-    }
-    RynkPart* part;
-    std::vector<RynkPMIGenericEntity*> entities;
-};
+using pmi_reader_test::Attributes;
+using Converted = pmi_reader_test::PartReader;
 } // namespace
 
 TEST(Datums, TargetsNamedBySymbolsAreSharedMadeAheadAndFilledLater)
@@ -79,13 +47,10 @@ TEST(Datums, TargetsNamedBySymbolsAreSharedMadeAheadAndFilledLater)
     // Met later, the target entity fills the object made ahead.
     auto* entity = c.make<RynkPMIDatumTarget>(105);
     entity->setLabel(RynkString("A1"));
-    varnel60::Annotation3D* annotation = *c.reader.Annotations3DByKey.Find(String("P7_2_3"));
-    varnel60::Ann3DDisplay* display = nullptr;
-    ASSERT_EQ(c.reader.MatchPMIObjectClass(entity, annotation), 1);
-    c.reader.CreateAnnotation(entity, annotation, display);
-    std::unique_ptr<varnel_api::Object> ownedDisplay(display);
+    std::unique_ptr<varnel_api::Object> display;
+    varnel60::Annotation3D* annotation = c.meet(entity, "P7_2_3", display);
     EXPECT_EQ(annotation, target);
-    c.reader.ConvertDatumTarget(entity, none, target, dynamic_cast<varnel60::DatumTargetDisplay*>(display));
+    c.reader.ConvertDatumTarget(entity, none, target, dynamic_cast<varnel60::DatumTargetDisplay*>(display.get()));
     EXPECT_EQ(target->GetLabel(), String("A1"));
 
     // A key that holds another kind is no datum target.

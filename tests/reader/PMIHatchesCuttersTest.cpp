@@ -7,6 +7,7 @@
 
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkPMIEntity.h"
+#include "support/ExpectVector.h"
 #include "support/PMIReaderFixture.h"
 
 using namespace rynadapter;
@@ -42,12 +43,6 @@ template <typename T> T* As(RynkPMIEntity* e)
     return static_cast<T*>(e);
 }
 
-void ExpectVector(const varnel_api::Vector& v, double x, double y, double z)
-{
-    EXPECT_DOUBLE_EQ(v.X(), x);
-    EXPECT_DOUBLE_EQ(v.Y(), y);
-    EXPECT_DOUBLE_EQ(v.Z(), z);
-}
 
 const double kOrigin[3] = {10.0, 20.0, 30.0};
 const double kX[3] = {1.0, 0.0, 0.0};

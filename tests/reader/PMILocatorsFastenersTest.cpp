@@ -8,6 +8,7 @@
 
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkPMIEntity.h"
+#include "support/ExpectVector.h"
 #include "support/PMIReaderFixture.h"
 
 using namespace rynadapter;
@@ -72,12 +73,6 @@ String FirstItem(const Ann3DText* text)
     return content;
 }
 
-void ExpectVector(const varnel_api::Vector& v, double x, double y, double z)
-{
-    EXPECT_DOUBLE_EQ(v.X(), x);
-    EXPECT_DOUBLE_EQ(v.Y(), y);
-    EXPECT_DOUBLE_EQ(v.Z(), z);
-}
 } // namespace
 
 TEST(PMILocator, ToolkitCodesMapAndCodesOutsideTheTablesBlockTheAttributes)
