@@ -1,5 +1,6 @@
-// Import of one part with a large level 0, the whole host path (Read with its Load, then the XML) at
-// 10,000, 100,000 and 1,000,000 triangles or points. Rows:
+// Import of one part with a large level 0, the whole host path as `varnel-host import` runs it (Read with
+// its Load, the kernel bodies transmitted, then the XML) at 10,000, 100,000 and 1,000,000 triangles or
+// points. Rows:
 //   TriStrips   tri-strip sets, which stay in the RYN file behind references;
 //   PointSets   point sets of as many points, converted into kernel point bodies.
 // Each row reports the time per triangle or point and the peak memory above the start against the raw
@@ -15,6 +16,7 @@
 
 #include "BenchMain.h"
 #include "BenchMemory.h"
+#include "DovFile.h"
 #include "MeshPart.h"
 #include "ReadDocument.h"
 #include "common/EntityKeepAliveList.h"
@@ -36,15 +38,26 @@ std::string TempFile(const char* name)
     return "/tmp/bench_lod_" + std::to_string(getpid()) + "_" + name;
 }
 
-// A Read of the file as `varnel-host import` sends it, then the document as XML; everything released.
-bool Import(const std::string& path, const std::string& xml, bool points)
+// A Read of the file as `varnel-host import` sends it, then the kernel bodies into a transmit file and the
+// document as XML naming them; everything released.
+bool Import(const std::string& path, const std::string& xml, const std::string& dov, bool points)
 {
     varnel_adapter::RYN adapter;
     std::vector<std::pair<const char*, const char*>> settings;
     if (points)
         settings.emplace_back("adapters/RYN/import/ConvertRepresentations", "POINTSET");
-    return bench_read::ReadThenRelease(adapter, path, settings, [&xml](varnel_api::Object* document)
-                                       { return varnel_api::XmlWriter::WriteFile(*document, xml).Ok(); });
+    return bench_read::ReadThenRelease(adapter, path, settings,
+                                       [&](varnel_api::Object* document)
+                                       {
+                                           DovFile bodies;
+                                           std::string error;
+                                           if (!bodies.Transmit(*document, dov, error))
+                                               return false;
+                                           return varnel_api::XmlWriter::WriteFile(
+                                                      *document, xml,
+                                                      [&bodies](const varnel_api::Handle& h) { return bodies.Name(h); })
+                                               .Ok();
+                                       });
 }
 
 struct Measured
@@ -57,7 +70,7 @@ std::map<std::string, std::map<int, Measured>> g_measured;
 void Row(benchmark::State& state, const char* row, bool points)
 {
     const int count = static_cast<int>(state.range(0));
-    const std::string path = TempFile("part.ryn"), xml = TempFile("part.xml");
+    const std::string path = TempFile("part.ryn"), xml = TempFile("part.xml"), dov = TempFile("part.dov");
     const long long vertices = bench_mesh::WritePart(path, count, points);
     if (vertices < 0)
         state.SkipWithError("the part was not saved");
@@ -66,7 +79,7 @@ void Row(benchmark::State& state, const char* row, bool points)
     for (auto _ : state)
     {
         const auto begin = std::chrono::steady_clock::now();
-        if (!Import(path, xml, points))
+        if (!Import(path, xml, dov, points))
             state.SkipWithError("the import failed");
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     }
@@ -80,6 +93,7 @@ void Row(benchmark::State& state, const char* row, bool points)
     state.counters["peak_over_raw"] = m.peakOverRaw;
     std::remove(path.c_str());
     std::remove(xml.c_str());
+    std::remove(dov.c_str());
 }
 
 void TriStrips(benchmark::State& state)

@@ -20,6 +20,28 @@ using varnel_api::String;
 
 namespace
 {
+// The body's points in the order they were made: its vertex's point, then its construction points.
+template <typename Visit> void ForEachPointOfBody(int body, Visit visit)
+{
+    gk_vector_t at{};
+    int n = 0;
+    gk_tag_t* tags = nullptr;
+    if (GK_BODY_ask_vertices(body, &n, &tags) == GK_OK)
+        for (int i = 0; i < n; ++i)
+        {
+            gk_tag_t point = 0;
+            if (GK_VERTEX_ask_point(tags[i], &point) == GK_OK && GK_POINT_ask(point, &at) == GK_OK)
+                visit(at.coord);
+        }
+    GK_MEMORY_free(tags);
+    tags = nullptr;
+    if (GK_PART_ask_geoms(body, &n, &tags) == GK_OK)
+        for (int i = 0; i < n; ++i)
+            if (GK_POINT_ask(tags[i], &at) == GK_OK)
+                visit(at.coord);
+    GK_MEMORY_free(tags);
+}
+
 void Warn(const char* id, const char* text)
 {
     if (MessageHandler* handler = GetMessageHandler())
@@ -280,6 +302,30 @@ Result RYNReaderInternal::MakePointBody(Result& out, RynkShape* shape, int count
     body = 0;
     double f = 1.0;
     GetUnitFactor(out, CurrentUnits, f);
+    const auto add = [&body, f](const float p[3])
+    {
+        gk_tag_t point = 0;
+        if (GK_POINT_create(p[0] * f, p[1] * f, p[2] * f, &point) != GK_OK)
+            return;
+        const gk_code_t code = body == 0 ? GK_POINT_make_minimum_body(point, &body) : GK_PART_add_geoms(body, 1, &point);
+        if (code != GK_OK)
+            GK_ENTITY_delete(point);
+    };
+    const auto handed = m_handedPointSets.find(shape);
+    if (handed != m_handedPointSets.end())
+    {
+        // The set's floats come back exactly from the doubles they were scaled into.
+        const HandedPointSet from = handed->second;
+        ForEachPointOfBody(from.body,
+                           [&](const double at[3])
+                           {
+                               const float p[3] = {static_cast<float>(at[0] / from.factor),
+                                                   static_cast<float>(at[1] / from.factor),
+                                                   static_cast<float>(at[2] / from.factor)};
+                               add(p);
+                           });
+        return out;
+    }
     for (int i = 0; i < count; ++i)
     {
         const float* xyz = nullptr;
@@ -296,13 +342,7 @@ Result RYNReaderInternal::MakePointBody(Result& out, RynkShape* shape, int count
                                  CurrentNodeName + String("\" has a coordinate that is not finite: it is left out"));
                 continue;
             }
-            gk_tag_t point = 0;
-            if (GK_POINT_create(p[0] * f, p[1] * f, p[2] * f, &point) != GK_OK)
-                continue;
-            const gk_code_t code =
-                body == 0 ? GK_POINT_make_minimum_body(point, &body) : GK_PART_add_geoms(body, 1, &point);
-            if (code != GK_OK)
-                GK_ENTITY_delete(point);
+            add(p);
         }
     }
     return out;

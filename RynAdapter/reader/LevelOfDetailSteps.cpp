@@ -90,8 +90,9 @@ Result RYNReaderInternal::ConvertPointSets(Result& out, Array<RynkShape*>& shape
         RynkShape* shape = shapes[i];
         int count = 0;
         shape->getNumPrimitives(count);
-        if (shape->isOfType(RynkTypeId::PointSet) == 1 &&
-            !ConvertPointSet(out, shape, count, main, i < indices.Count() ? indices[i] : static_cast<int>(i)).Ok())
+        if (shape->isOfType(RynkTypeId::PointSet) != 1)
+            continue;
+        if (!ConvertPointSet(out, shape, count, main, i < indices.Count() ? indices[i] : static_cast<int>(i)).Ok())
             return out;
     }
     return out;
@@ -101,8 +102,25 @@ Result RYNReaderInternal::ConvertPointSet(Result& out, RynkShape* shape, int cou
                                           int shapeIndex)
 {
     int body = 0;
+    const std::size_t errors = out.NumberOfErrors();
+    const bool handedBefore = m_handedPointSets.count(shape) != 0;
     MakePointBody(out, shape, count, shapeIndex, body);
-    return body ? ConvertDOVBody(out, body, main) : out;
+    if (!body)
+        return out;
+    const bool whole = out.NumberOfErrors() == errors;
+    if (!ConvertDOVBody(out, body, main).Ok())
+        return out;
+    // The points are the kernel's now and nothing refers to the set: a hierarchy of this Read's own need
+    // not hold a large point set a second time.
+    if (OwnHierarchy && whole && !handedBefore)
+    {
+        double f = 1.0;
+        Result ignored;
+        GetUnitFactor(ignored, CurrentUnits, f);
+        m_handedPointSets[shape] = {body, f};
+        shape->removePrimitives();
+    }
+    return out;
 }
 
 Result RYNReaderInternal::ConvertPolygonStep(Result& out, RynkPart* source, int topologyMesh, int meshBodies,

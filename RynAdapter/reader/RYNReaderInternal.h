@@ -5,6 +5,7 @@
 
 class RynkBrep;
 
+#include <unordered_map>
 #include <unordered_set>
 
 namespace rynadapter
@@ -112,6 +113,14 @@ public:
     int PartRepresentations = 0;
 
 private:
+    // Point sets of this Read's own hierarchy whose points went into a body (at the unit factor) and left
+    // the toolkit: a node converted again in another context makes its body from that one.
+    struct HandedPointSet
+    {
+        int body = 0;
+        double factor = 1.0;
+    };
+    std::unordered_map<RynkShape*, HandedPointSet> m_handedPointSets;
     // Nodes whose identifiers, and assemblies whose children, are in the reference map.
     std::unordered_set<RynkHierarchy*> m_mappedNodes;
     std::unordered_set<RynkHierarchy*> m_mappedChildren;

@@ -235,6 +235,50 @@ TEST(KernelModel, PointBodiesOwnTheirPointsAndConstructionGeometry)
     }
 }
 
+// Points of one stretch of tags shared by two bodies and a free point, added out of order: each keeps its
+// owner and each body its points in the order given.
+TEST(KernelModel, InterleavedPointBodiesKeepTheirOwnPoints)
+{
+    gk_session_start_o_t o = Options();
+    ASSERT_EQ(GK_SESSION_start(&o), GK_OK);
+    std::vector<gk_tag_t> points(9);
+    for (int i = 0; i < 9; ++i)
+        ASSERT_EQ(GK_POINT_create(i, 0, 0, &points[i]), GK_OK);
+    gk_tag_t a = 0, b = 0;
+    ASSERT_EQ(GK_POINT_make_minimum_body(points[0], &a), GK_OK);
+    ASSERT_EQ(GK_POINT_make_minimum_body(points[1], &b), GK_OK);
+    const std::vector<gk_tag_t> ofA = {points[2], points[4], points[3], points[6]};
+    const std::vector<gk_tag_t> ofB = {points[5], points[7]};
+    ASSERT_EQ(GK_PART_add_geoms(a, 2, ofA.data()), GK_OK);
+    ASSERT_EQ(GK_PART_add_geoms(b, 1, &ofB[0]), GK_OK);
+    ASSERT_EQ(GK_PART_add_geoms(a, 2, ofA.data() + 2), GK_OK);
+    ASSERT_EQ(GK_PART_add_geoms(b, 1, &ofB[1]), GK_OK);
+    EXPECT_EQ(GK_PART_add_geoms(b, 1, &ofA[1]), GK_ERR_in_use);
+    auto geoms = [](gk_tag_t body)
+    {
+        int n = 0;
+        gk_tag_t* tags = nullptr;
+        EXPECT_EQ(GK_PART_ask_geoms(body, &n, &tags), GK_OK);
+        std::vector<gk_tag_t> out(tags, tags + n);
+        GK_MEMORY_free(tags);
+        return out;
+    };
+    EXPECT_EQ(geoms(a), ofA);
+    EXPECT_EQ(geoms(b), ofB);
+    ASSERT_EQ(GK_ENTITY_delete(a), GK_OK);
+    gk_logical_t alive = 0;
+    for (gk_tag_t t : ofA)
+    {
+        ASSERT_EQ(GK_ENTITY_is(t, &alive), GK_OK);
+        EXPECT_FALSE(alive) << t;
+    }
+    for (gk_tag_t t : {points[1], ofB[0], ofB[1]})
+        EXPECT_EQ(GK_ENTITY_delete(t), GK_ERR_in_use) << t;
+    EXPECT_EQ(geoms(b), ofB);
+    EXPECT_EQ(GK_ENTITY_delete(points[8]), GK_OK);
+    ASSERT_EQ(GK_ENTITY_delete(b), GK_OK);
+}
+
 namespace
 {
 // A delta store of the test's own, to see what the kernel keeps for its marks.

@@ -422,3 +422,70 @@ TEST(LevelOfDetail, TopologyMeshesStandForTheTriStripSetsOfOldData)
         part->unref();
     }
 }
+
+// A Read of its own hierarchy lets the toolkit drop a converted point set; a node converted again (here in
+// other units) still gets every point, exactly as the set's floats give them.
+TEST(LevelOfDetail, APointSetLeftToTheKernelConvertsAgainExactly)
+{
+    gk_session_start_o_t options{};
+    options.version = 1;
+    GK_SESSION_start(&options);
+    RynkShape* shape = rynkCreateShape(RynkTypeId::PointSet);
+    const float first[6] = {0.1f, 2.5f, -3.3f, 1e-7f, 3e7f, 7.77f};
+    const float second[3] = {-0.001f, 12345.678f, 1.0f / 3.0f};
+    shape->addPrimitive(first, 2);
+    shape->addPrimitive(second, 1);
+    for (int own : {0, 1})
+    {
+        SCOPED_TRACE(own);
+        Reader r;
+        r.reader->OwnHierarchy = own;
+        std::vector<gk_tag_t> bodies;
+        for (RynkUnits units : {RynkUnitsMillimeters, RynkUnitsInches})
+        {
+            r.reader->CurrentUnits = units;
+            double f = 0;
+            Result ignored;
+            r.reader->GetUnitFactor(ignored, units, f);
+            int count = 0;
+            shape->getNumPrimitives(count);
+            varnel60::Representation* main = new varnel60::Representation;
+            Result out;
+            ASSERT_TRUE(r.reader->ConvertPointSet(out, shape, count, main, 0).Ok());
+            ASSERT_EQ(main->NumberOfCompoundReps(), 1u);
+            const gk_tag_t body = main->GetCompoundRep(0)->GetHandle(0).GetTag();
+            std::vector<double> at;
+            int n = 0;
+            gk_tag_t* tags = nullptr;
+            gk_tag_t point = 0;
+            gk_vector_t v{};
+            ASSERT_EQ(GK_BODY_ask_vertices(body, &n, &tags), GK_OK);
+            GK_VERTEX_ask_point(tags[0], &point);
+            GK_MEMORY_free(tags);
+            GK_POINT_ask(point, &v);
+            at.insert(at.end(), v.coord, v.coord + 3);
+            ASSERT_EQ(GK_PART_ask_geoms(body, &n, &tags), GK_OK);
+            for (int i = 0; i < n; ++i)
+            {
+                GK_POINT_ask(tags[i], &v);
+                at.insert(at.end(), v.coord, v.coord + 3);
+            }
+            GK_MEMORY_free(tags);
+            std::vector<double> expected;
+            for (float c : first)
+                expected.push_back(c * f);
+            for (float c : second)
+                expected.push_back(c * f);
+            EXPECT_EQ(at, expected);
+            bodies.push_back(body);
+            delete main;
+        }
+        for (gk_tag_t body : bodies)
+            GK_ENTITY_delete(body);
+        // Only a hierarchy of the Read's own gives its points up.
+        int left = 0;
+        shape->getNumPrimitives(left);
+        EXPECT_EQ(left, own ? 0 : 2);
+    }
+    shape->unref();
+}

@@ -32,9 +32,10 @@ Entity* EntityTable::find(gk_tag_t tag) const
     // Whoever asks for the entity may change any of it: the point becomes a whole entity.
     auto e = std::make_unique<Entity>();
     e->cls = GK_CLASS_point;
-    e->owner = *point.owner;
+    e->owner = point.owner();
     std::memcpy(e->position, point.position, sizeof e->position);
     page->points.reset(slot);
+    page->setOwnerAt(slot, 0);
     if (!page->entities)
         page->entities = std::make_unique<std::unique_ptr<Entity>[]>(pageSize);
     page->entities[slot] = std::move(e);
@@ -61,12 +62,9 @@ bool EntityTable::emplace(gk_tag_t tag, Entity entity)
     if (IsPlainPoint(entity))
     {
         if (!page.positions)
-        {
             page.positions = std::make_unique<double[]>(3 * pageSize);
-            page.owners = std::make_unique<gk_tag_t[]>(pageSize);
-        }
         std::memcpy(&page.positions[3 * slot], entity.position, sizeof entity.position);
-        page.owners[slot] = entity.owner;
+        page.setOwnerAt(slot, entity.owner);
         page.points.set(slot);
     }
     else
@@ -89,7 +87,10 @@ void EntityTable::erase(gk_tag_t tag)
     if (whole(page, slot))
         page->entities[slot].reset();
     else if (compact(page, slot))
+    {
         page->points.reset(slot);
+        page->setOwnerAt(slot, 0);
+    }
     else
         return;
     --m_count;
@@ -97,6 +98,26 @@ void EntityTable::erase(gk_tag_t tag)
     const std::size_t p = static_cast<std::size_t>(tag) >> pageBits;
     if (--page->live == 0 && p != m_newest)
         m_pages[p].reset();
+}
+
+void EntityTable::Page::setOwnerAt(std::size_t slot, gk_tag_t to)
+{
+    if (owners)
+        owners[slot] = to;
+    else if (to == 0)
+        owned.reset(slot);
+    else if (to == owner || owned.none())
+    {
+        owner = to;
+        owned.set(slot);
+    }
+    else
+    {
+        owners = std::make_unique<gk_tag_t[]>(pageSize);
+        for (std::size_t i = 0; i < pageSize; ++i)
+            owners[i] = owned[i] ? owner : 0;
+        owners[slot] = to;
+    }
 }
 
 EntityTable::Slot EntityTable::slot(gk_tag_t tag) const
@@ -126,14 +147,16 @@ int EntityTable::classOf(gk_tag_t tag) const
 gk_tag_t EntityTable::ownerOf(gk_tag_t tag) const
 {
     const Slot s = slot(tag);
-    return s.whole ? s.whole->owner : s.point ? *s.point.owner : 0;
+    return s.whole ? s.whole->owner : s.point ? s.point.owner() : 0;
 }
 
 void EntityTable::setOwner(gk_tag_t tag, gk_tag_t owner)
 {
     const Slot s = slot(tag);
-    if (s.whole || s.point)
-        (s.whole ? s.whole->owner : *s.point.owner) = owner;
+    if (s.whole)
+        s.whole->owner = owner;
+    else if (s.point)
+        s.point.page->setOwnerAt(s.point.slot, owner);
 }
 
 const double* EntityTable::position(gk_tag_t tag) const
@@ -161,7 +184,7 @@ void EntityTable::const_iterator::skip()
         if (const CompactPoint point = compact(page, slot))
         {
             m_point.cls = GK_CLASS_point;
-            m_point.owner = *point.owner;
+            m_point.owner = point.owner();
             std::memcpy(m_point.position, point.position, sizeof m_point.position);
             return;
         }
@@ -181,7 +204,9 @@ gk_tag_t AddEntity(const Entity& entity)
     return tag;
 }
 
-gk_code_t HandOut(const std::vector<gk_tag_t>& tags, int* count, gk_tag_t** out)
+namespace
+{
+template <typename Tags> gk_code_t HandOutTags(const Tags& tags, int* count, gk_tag_t** out)
 {
     *count = 0;
     *out = nullptr;
@@ -191,10 +216,21 @@ gk_code_t HandOut(const std::vector<gk_tag_t>& tags, int* count, gk_tag_t** out)
     const gk_code_t code = GK_MEMORY_alloc(static_cast<int>(tags.size() * sizeof(gk_tag_t)), &block);
     if (code != GK_OK)
         return code;
-    std::memcpy(block, tags.data(), tags.size() * sizeof(gk_tag_t));
+    std::copy(tags.begin(), tags.end(), static_cast<gk_tag_t*>(block));
     *out = static_cast<gk_tag_t*>(block);
     *count = static_cast<int>(tags.size());
     return GK_OK;
+}
+} // namespace
+
+gk_code_t HandOut(const std::vector<gk_tag_t>& tags, int* count, gk_tag_t** out)
+{
+    return HandOutTags(tags, count, out);
+}
+
+gk_code_t HandOut(const TagRuns& tags, int* count, gk_tag_t** out)
+{
+    return HandOutTags(tags, count, out);
 }
 
 gk_tag_t AddPoint(const double position[3], gk_tag_t owner)
@@ -267,7 +303,8 @@ gk_code_t Ask(const char* function, gk_tag_t tag, int cls, Out* out, F answer)
     return GK_OK;
 }
 
-gk_code_t AskTags(const char* function, gk_tag_t body, std::vector<gk_tag_t> Entity::*list, int* n,
+template <typename List>
+gk_code_t AskTags(const char* function, gk_tag_t body, List Entity::*list, int* n,
                   gk_tag_t** tags)
 {
     Entity* b = nullptr;

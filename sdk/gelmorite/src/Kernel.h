@@ -1,6 +1,8 @@
 // The kernel's process-wide state and the helpers its parts share.
 #pragma once
 #include <bitset>
+#include <cstddef>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +21,62 @@ struct AttribField
     std::string text;
 };
 
+// Tags in the order they were added, kept as runs of consecutive tags: the million points of a point
+// set, made one after another, are one run rather than a million entries.
+class TagRuns
+{
+public:
+    void push_back(gk_tag_t tag)
+    {
+        if (!m_runs.empty() && m_runs.back().first + m_runs.back().count == tag)
+            ++m_runs.back().count;
+        else
+            m_runs.push_back({tag, 1});
+        ++m_size;
+    }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = gk_tag_t;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const gk_tag_t*;
+        using reference = gk_tag_t;
+        const_iterator(const TagRuns& r, std::size_t run) : m_r(&r), m_run(run) {}
+        gk_tag_t operator*() const { return m_r->m_runs[m_run].first + m_step; }
+        const_iterator& operator++()
+        {
+            if (++m_step == m_r->m_runs[m_run].count)
+            {
+                ++m_run;
+                m_step = 0;
+            }
+            return *this;
+        }
+        bool operator==(const const_iterator& o) const { return m_run == o.m_run && m_step == o.m_step; }
+        bool operator!=(const const_iterator& o) const { return !(*this == o); }
+
+    private:
+        const TagRuns* m_r;
+        std::size_t m_run;
+        gk_tag_t m_step = 0;
+    };
+    const_iterator begin() const { return const_iterator(*this, 0); }
+    const_iterator end() const { return const_iterator(*this, m_runs.size()); }
+
+private:
+    struct Run
+    {
+        gk_tag_t first;
+        gk_tag_t count;
+    };
+    std::vector<Run> m_runs;
+    std::size_t m_size = 0;
+};
+
 struct Entity
 {
     int cls = 0;
@@ -27,7 +85,7 @@ struct Entity
     gk_tag_t point = 0;             // vertices; attributes: their definition
     int bodyType = 0;               // bodies
     std::vector<gk_tag_t> vertices; // bodies; edges: start and end vertex
-    std::vector<gk_tag_t> geoms;    // bodies: construction geometry
+    TagRuns geoms;                  // bodies: construction geometry
     std::vector<gk_tag_t> edges;    // bodies
     std::vector<gk_tag_t> faces;    // bodies
     std::vector<gk_tag_t> attribs;  // any entity that owns attributes
@@ -74,21 +132,31 @@ public:
 private:
     static constexpr int pageBits = 12;
     static constexpr std::size_t pageSize = std::size_t(1) << pageBits;
-    // A compact point: its position and owner in its page's arrays.
-    struct CompactPoint
-    {
-        double* position = nullptr;
-        gk_tag_t* owner = nullptr;
-        explicit operator bool() const { return position != nullptr; }
-    };
     struct Page
     {
         std::size_t live = 0;
         std::unique_ptr<std::unique_ptr<Entity>[]> entities; // made with the page's first whole entity
-        // Made with its first compact point: three coordinates and an owner a slot, and which slots hold one.
+        // Made with its first compact point: three coordinates a slot, and which slots hold one.
         std::unique_ptr<double[]> positions;
-        std::unique_ptr<gk_tag_t[]> owners;
         std::bitset<pageSize> points;
+        // The compact points' owners. The points of a page nearly always go to one body, so while they
+        // have at most one owner besides none it is kept once, with which slots it owns; an owner a slot
+        // comes only with a second one.
+        gk_tag_t owner = 0;
+        std::bitset<pageSize> owned;
+        std::unique_ptr<gk_tag_t[]> owners;
+
+        gk_tag_t ownerAt(std::size_t slot) const { return owners ? owners[slot] : owned[slot] ? owner : 0; }
+        void setOwnerAt(std::size_t slot, gk_tag_t to);
+    };
+    // A compact point: its position, and its page and slot for the owner.
+    struct CompactPoint
+    {
+        double* position = nullptr;
+        Page* page = nullptr;
+        std::size_t slot = 0;
+        explicit operator bool() const { return position != nullptr; }
+        gk_tag_t owner() const { return page->ownerAt(slot); }
     };
 
     // The tag's entity, whole or compact (both empty when it is none).
@@ -113,7 +181,7 @@ private:
     {
         if (!page->positions || !page->points[slot])
             return {};
-        return {&page->positions[3 * slot], &page->owners[slot]};
+        return {&page->positions[3 * slot], const_cast<Page*>(page), slot};
     }
 
     std::vector<std::unique_ptr<Page>> m_pages;
@@ -185,6 +253,7 @@ gk_code_t NeedPoint(const char* function, gk_tag_t tag);
 gk_tag_t AddEntity(const Entity& entity);
 // Hands a tag list out as a kernel array.
 gk_code_t HandOut(const std::vector<gk_tag_t>& tags, int* count, gk_tag_t** out);
+gk_code_t HandOut(const TagRuns& tags, int* count, gk_tag_t** out);
 
 gk_tag_t AddPoint(const double position[3], gk_tag_t owner);
 // A point body around a free point, which the body then owns.

@@ -40,7 +40,7 @@ void PutTexts(std::string& out, const std::vector<std::string>& texts)
         PutText(out, t);
 }
 
-void PutTags(std::string& out, const std::vector<gk_tag_t>& tags)
+template <typename Tags> void PutTags(std::string& out, const Tags& tags)
 {
     Put(out, static_cast<std::int32_t>(tags.size()));
     for (gk_tag_t t : tags)
@@ -67,6 +67,16 @@ public:
         tags.resize(static_cast<std::size_t>(n));
         for (gk_tag_t& t : tags)
             Get(t);
+        return true;
+    }
+    bool GetTags(TagRuns& tags)
+    {
+        std::vector<gk_tag_t> list;
+        if (!GetTags(list))
+            return false;
+        tags = TagRuns();
+        for (gk_tag_t t : list)
+            tags.push_back(t);
         return true;
     }
     template <typename T> bool GetList(std::vector<T>& items)

@@ -31,9 +31,13 @@ void DeleteEntity(gk_tag_t tag)
     if (e.cls == GK_CLASS_edge)
         DeleteEntity(e.curve);
     if (e.cls == GK_CLASS_body)
-        for (const auto* list : {&e.edges, &e.faces, &e.vertices, &e.geoms})
+    {
+        for (const auto* list : {&e.edges, &e.faces, &e.vertices})
             for (gk_tag_t owned : *list)
                 DeleteEntity(owned);
+        for (gk_tag_t owned : e.geoms)
+            DeleteEntity(owned);
+    }
 }
 
 namespace
@@ -299,12 +303,11 @@ extern "C"
         if (!box)
             return Fail(fn, GK_ERR_bad_argument, "no place for the answer");
         double out[6] = {INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY};
-        for (const auto* list : {&b->vertices, &b->geoms})
-            for (gk_tag_t t : *list)
-            {
-                const EntityTable& table = State().model.entities;
-                Widen(out, table.position(table.classOf(t) == GK_CLASS_vertex ? FindEntity(t)->point : t));
-            }
+        const EntityTable& table = State().model.entities;
+        for (gk_tag_t t : b->vertices)
+            Widen(out, table.position(FindEntity(t)->point));
+        for (gk_tag_t t : b->geoms)
+            Widen(out, table.position(t));
         // Curved edges bulge between their vertices.
         for (gk_tag_t t : b->edges)
         {

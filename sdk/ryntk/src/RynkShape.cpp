@@ -33,6 +33,18 @@ void RynkVertexLists::extendLast(const float xyz[3])
     m_starts.back() = m_xyz.size();
 }
 
+void RynkVertexLists::clear()
+{
+    std::vector<float>().swap(m_xyz);
+    std::vector<std::size_t>{0}.swap(m_starts);
+}
+
+void RynkShape::removePrimitives()
+{
+    m_primitives.clear();
+    std::vector<std::array<float, 4>>().swap(m_colours);
+}
+
 RynkShape* rynkCreateShape(int type)
 {
 #define RYNK_MAKE_KIND(Class, Family, Id, Word)                                                              \

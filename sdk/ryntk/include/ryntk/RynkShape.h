@@ -20,6 +20,8 @@ public:
     // One vertex more in the last list (a first list when there is none).
     void extendLast(const float xyz[3]);
     long long vertexTotal() const { return static_cast<long long>(m_xyz.size() / 3); }
+    // No lists left, and their memory given back.
+    void clear();
 
 private:
     std::vector<float> m_xyz;
@@ -45,6 +47,8 @@ public:
     // A vertex at the end of the last primitive: a point set made point by point keeps one primitive.
     void addPoint(const float xyz[3]) { m_primitives.extendLast(xyz); }
     long long vertexTotal() const { return m_primitives.vertexTotal(); }
+    // Drops every primitive with its vertices and colour; the shape stays where it is, empty.
+    void removePrimitives();
     RynkVertexLists& primitives() { return m_primitives; }
     // The colour of primitive i (one red, green, blue triple; none when it was given none).
     int getColourData(int index, const float*& rgb, int& colourCount) const;
