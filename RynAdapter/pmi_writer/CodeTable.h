@@ -58,4 +58,47 @@ template <typename T> int SetVectorOf(T* to, int (T::*set)(const double[3]), con
     return (to->*set)(values);
 }
 
+// The same for a setter of an indexed part (a placed text, an area).
+template <typename T>
+int SetIndexedVector(T* to, int (T::*set)(int, const double[3]), int index, const varnel_api::Vector& v)
+{
+    const double values[3] = {v.X(), v.Y(), v.Z()};
+    return (to->*set)(index, values);
+}
+
+// A vector an annotation may carry and the toolkit setter it goes to.
+template <typename H, typename T> struct VectorRow
+{
+    const char* name;
+    bool (H::*has)() const;
+    varnel_api::Result (H::*get)(varnel_api::Vector&) const;
+    int (T::*set)(const double[3]);
+    const char* failure; // the setter's refusal, or null when it is not checked
+    bool scaled;         // a position, in metres: times the node's units per metre
+};
+
+// Writes the present vectors in order; false once a read fails, its failure (naming the annotation) in
+// the result, the later rows not written.
+template <typename H, typename T, std::size_t N>
+bool WriteVectors(const H* from, T* to, const VectorRow<H, T> (&rows)[N], double unitsPerMetre,
+                  const varnel_api::String& label, varnel_api::Result& result)
+{
+    for (const VectorRow<H, T>& row : rows)
+    {
+        if (!(from->*row.has)())
+            continue;
+        varnel_api::Vector v(0, 0, 0);
+        const varnel_api::Result read = (from->*row.get)(v);
+        if (!read.Ok())
+        {
+            result.Merge(read);
+            result.AddError(518, 2, varnel_api::String("Failed to read the ") + varnel_api::String(row.name) +
+                                        varnel_api::String(" of ") + label);
+            return false;
+        }
+        CheckSet(SetVectorOf(to, row.set, row.scaled ? v * unitsPerMetre : v), row.failure, result);
+    }
+    return true;
+}
+
 } // namespace rynadapter

@@ -12,27 +12,16 @@ using varnel_api::Result;
     {                                                                                                        \
         return Result();                                                                                     \
     }
-PENDING(Balloon, ConvertBalloon)
 PENDING(Fastener, ConvertFastener)
 PENDING(LineWeld, ConvertLineWeld)
-PENDING(MeasurementPoint, ConvertMeasurementPoint)
-PENDING(Note, ConvertNote)
 PENDING(SpotWeld, ConvertSpotWeld)
 PENDING(Locator, ConvertLocator)
 PENDING(CuttingPlaneSymbol, ConvertCuttingPlaneSymbol)
 PENDING(Crosshatch, ConvertCrosshatch)
-PENDING(UserDefinedSymbol, ConvertUserDefinedSymbol)
-PENDING(Ann3DeMarking, ConvertEMarking)
-PENDING(MaterialSpec, ConvertMaterialSpec)
-PENDING(PartSpec, ConvertPartSpec)
-PENDING(ProcessSpec, ConvertProcessSpec)
 PENDING(CoordinateNote, ConvertCoordinateNote)
-PENDING(Ann3DOrganisation, ConvertOrganisation)
 PENDING(AttributeNote, ConvertAttributeNote)
-PENDING(CircleCentre, ConvertCircleCentre)
 PENDING(Ann3DRegion, ConvertRegion)
 PENDING(BundleDressingNote, ConvertBundleDressingNote)
-PENDING(Ann3DTable, ConvertTable)
 #undef PENDING
 
 } // namespace rynadapter

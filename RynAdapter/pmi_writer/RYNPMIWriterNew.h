@@ -26,6 +26,11 @@ class RynkPMIFeatureControlFrame;
 class RynkPMIFeatureControlFrameDatumGroup;
 class RynkPMIFeatureControlFrameDatumReference;
 class RynkPMIFeatureControlFrameIndicator;
+class RynkPMITableColumn;
+class RynkPMITableRow;
+class RynkPMITableCell;
+class RynkPMITableMember;
+class RynkPMITableValue;
 
 namespace varnel_api
 {
@@ -62,6 +67,11 @@ class Geometry;
 class IdObject;
 class ProductView;
 class Ann3DDimensionText;
+class Ann3DUserDefinedSymbolText;
+class Ann3DTableColumn;
+class Ann3DTableRow;
+class Ann3DTableCell;
+class UserValue;
 class Ann3DDimensionGeneralToleranceISO;
 class Ann3DFCFToleranceCompartment;
 class Ann3DFCFDatumGroup;
@@ -240,6 +250,19 @@ public:
 #include "pmi_writer/PMIEntityKinds.def"
 #undef KIND
 
+    // The text attributes of a table member's display, as a text's (Texts.cpp).
+    void ConvertMemberTextStyle(varnel60::Ann3DDisplay* from, RynkPMITextStyle* to, varnel_api::Result& result);
+    // Tables (Tables.cpp). Warnings only: what does not convert is left out.
+    varnel_api::Result ConvertTableColumn(varnel60::Ann3DTableColumn* from, RynkPMITableColumn* to);
+    varnel_api::Result ConvertTableRow(varnel60::Ann3DTableRow* from, RynkPMITableRow* to);
+    varnel_api::Result ConvertTableCell(varnel60::Ann3DTableCell* from, RynkPMITableCell* to);
+    varnel_api::Result ConvertTableMemberDisplay(varnel60::Ann3DDisplay* from, RynkPMITableMember* to);
+    varnel_api::Result ConvertTableValue(varnel60::UserValue* from, RynkPMITableValue* to);
+
+    // Note texts and symbol texts of a note or a user-defined symbol, at the host's indices.
+    varnel_api::Result ConvertPlacedTexts(const varnel_api::Array<varnel60::Ann3DUserDefinedSymbolText*>& texts,
+                                          RynkPMIEntity* entity);
+
     // Dimension parts other kinds share (Dimensions.cpp); mappers give false, the code untouched, for
     // Unset or a value without a code.
     // The text conversion's result goes into `merged` when one is given.
@@ -297,7 +320,8 @@ private:
     {
         Text,
         Format,
-        Display
+        Display,
+        Member
     };
     void ConvertTextStyle(varnel60::Ann3DTextStyle* from, RynkPMITextStyle* to, StyleOf kind,
                           const varnel60::eTextUnderlineType& underline, varnel_api::Result& result);

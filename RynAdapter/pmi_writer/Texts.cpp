@@ -57,6 +57,11 @@ bool RYNPMIWriterNew::ToToolkit(const String& text, RynkString& out)
     return !text.IsEmpty() && ToRynkPMIString(text, out, m_owner);
 }
 
+void RYNPMIWriterNew::ConvertMemberTextStyle(Ann3DDisplay* from, RynkPMITextStyle* to, Result& result)
+{
+    ConvertTextStyle(from, to, StyleOf::Member, UnderlineOf(static_cast<Ann3DTextStyle*>(from)), result);
+}
+
 void RYNPMIWriterNew::ConvertTextStyle(Ann3DTextStyle* from, RynkPMITextStyle* to, StyleOf kind,
                                        const eTextUnderlineType& underline, Result& result)
 {
@@ -72,12 +77,16 @@ void RYNPMIWriterNew::ConvertTextStyle(Ann3DTextStyle* from, RynkPMITextStyle* t
     if (from->HasFont() && ToToolkit(from->GetFont(), text))
         to->setFont(text);
     // A display's height is in model units; the display conversion writes it.
+    // A table member keeps a positive height as a float.
     if (kind != StyleOf::Display && from->HasTextHeight())
     {
-        if (FitsFloat(from->GetTextHeight()))
-            to->setTextHeight(from->GetTextHeight());
-        else
+        const double h = from->GetTextHeight();
+        if (!FitsFloat(h))
             result.AddError(518, 1, String("A text height that does not fit a float is not written"));
+        else if (kind != StyleOf::Member)
+            to->setTextHeight(h);
+        else if (h > 0)
+            to->setTextHeight(static_cast<float>(h));
     }
     int code = 0;
     if (from->HasTextThickness() && FindCode(kThicknesses, from->GetTextThickness(), code))

@@ -11,6 +11,7 @@
 #include "WriterSupport.h"
 #include "common/StringConversions.h"
 #include "gelmorite/gk.h"
+#include "pmi_writer/RYNPMIWriterNew.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkEnvironment.h"
 #include "ryntk/RynkHierarchy.h"
@@ -107,6 +108,37 @@ struct GeometryDocument
     varnel_api::Result result;
     std::vector<RynkPMIGenericEntity*> entities;
 };
+
+// A millimetre writer and one toolkit entity of the given PMI type, for the kinds' converters.
+struct KindFixture
+{
+    explicit KindFixture(int type)
+    {
+        RynkEntityFactory::init(0, 0, nullptr);
+        f.writer->SetUnits(2, 2);
+        entity = static_cast<RynkPMIEntity*>(RynkEntityFactory::createPMI(type, nullptr));
+    }
+    ~KindFixture()
+    {
+        entity->unref();
+        RynkEntityFactory::fini();
+        RynkEnvironment::reset();
+    }
+    rynadapter::RYNPMIWriterNew& W() { return *f.writer->GetPMIWriter(); }
+    template <typename T> T* As() const { return static_cast<T*>(entity); }
+
+    writer_test::WriterFixture f;
+    Document doc;
+    RynkPMIEntity* entity = nullptr;
+};
+
+inline bool HasError(const varnel_api::Result& result, const char* text)
+{
+    for (std::size_t i = 0; i < result.NumberOfErrors(); ++i)
+        if (result.GetError(i).text == String(text))
+            return true;
+    return false;
+}
 
 // The same with product views of usage ModelView, each showing the part.
 struct ViewDocument : GeometryDocument

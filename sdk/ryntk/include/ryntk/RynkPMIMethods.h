@@ -455,6 +455,34 @@ public:
     {                                                                                                        \
         RynkPMIPlacedText* placed = nullptr;                                                                 \
         return get##Name(index, placed) && placed->getText(text);                                            \
+    }                                                                                                        \
+    /* The writers address a placed text by the index its owner gave it: the list grows to hold it. */       \
+    RynkPMIPlacedText* placed##Name##At(int index)                                                           \
+    {                                                                                                        \
+        int count = 0;                                                                                       \
+        if (index < 0)                                                                                       \
+            return nullptr;                                                                                  \
+        num##Name(count);                                                                                    \
+        for (; count <= index; ++count)                                                                      \
+            add##Name();                                                                                     \
+        RynkPMIPlacedText* placed = nullptr;                                                                 \
+        get##Name(index, placed);                                                                            \
+        return placed;                                                                                       \
+    }                                                                                                        \
+    RynkPMIText* add##Name##Text(int index)                                                                  \
+    {                                                                                                        \
+        RynkPMIPlacedText* placed = placed##Name##At(index);                                                 \
+        return placed ? placed->addText() : nullptr;                                                         \
+    }                                                                                                        \
+    int set##Name##Origin(int index, const double value[3])                                                  \
+    {                                                                                                        \
+        RynkPMIPlacedText* placed = placed##Name##At(index);                                                 \
+        return placed && placed->setOrigin(value);                                                           \
+    }                                                                                                        \
+    int set##Name##Direction(int index, const double value[3])                                               \
+    {                                                                                                        \
+        RynkPMIPlacedText* placed = placed##Name##At(index);                                                 \
+        return placed && placed->setDirection(value);                                                        \
     }
 #define RYNK_PMI_METHODS_RynkPMINote RYNK_PMI_PLACED_TEXTS(NoteText)
 #define RYNK_PMI_METHODS_RynkPMIUserDefinedSymbol RYNK_PMI_PLACED_TEXTS(UserDefinedSymbolText)
