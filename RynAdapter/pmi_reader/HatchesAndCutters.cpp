@@ -1,4 +1,5 @@
 // Crosshatches, regions and cutting plane symbols: hatched areas and the cutters that sections name.
+#include "pmi_reader/PMIFillSupport.h"
 #include "pmi_reader/PMIFillValues.h"
 #include "pmi_reader/PMITextSupport.h"
 #include "reader/RYNReader.h"
@@ -84,10 +85,10 @@ Result RYNReader::ConvertCrosshatch(RynkPMIEntity* entity, GenericAttributeMap& 
     double value = 0.0;
     // Attribute spacings are written as they stand, in no unit of the node.
     if (const String* text = attributes.Find(String("spacing")))
-        if (ReadNumberText(*text, value))
+        if (ReadLeadingNumber(*text, value))
             out.Merge(crosshatch->SetSpacing(value));
     if (const String* text = attributes.Find(String("angle")))
-        if (ReadNumberText(*text, value))
+        if (ReadLeadingNumber(*text, value))
             out.Merge(crosshatch->SetAngle(value));
     if (const String* text = attributes.Find(String("rotate")))
     {

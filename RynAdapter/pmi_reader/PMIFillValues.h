@@ -1,9 +1,7 @@
 #pragma once
-// Small readers shared by the fill converters (beside pmi_reader/AttributeValues.h): toolkit vectors,
-// attribute numbers and number lists, and the code and text tables of enumerations.
+// Small readers shared by the fill converters (beside AttributeValues.h and PMIFillSupport.h): toolkit
+// vectors, attribute number lists, and the code and text tables of enumerations.
 #include <initializer_list>
-#include <locale>
-#include <sstream>
 
 #include "pmi_reader/AttributeValues.h"
 #include "ryntk/RynkString.h"
@@ -17,19 +15,6 @@ namespace rynadapter
 inline varnel_api::Vector VectorOf(const double xyz[3], double factor = 1.0)
 {
     return varnel_api::Vector(xyz[0] * factor, xyz[1] * factor, xyz[2] * factor);
-}
-
-// The number at the start of the text (as atof reads it, with a decimal point whatever the user's
-// locale); false when there is none.
-inline bool ReadNumberText(const varnel_api::String& text, double& out)
-{
-    std::istringstream in(text.ToUTF8());
-    in.imbue(std::locale::classic());
-    double value = 0.0;
-    if (!(in >> value))
-        return false;
-    out = value;
-    return true;
 }
 
 // "8,12" as (8, 12) and "8," as (8); a text with a piece that is no number, or with none, reads as

@@ -13,8 +13,6 @@ using varnel_api::Result;
         return Result();                                                                                     \
     }
 PENDING(Fastener, ConvertFastener)
-PENDING(LineWeld, ConvertLineWeld)
-PENDING(SpotWeld, ConvertSpotWeld)
 PENDING(Locator, ConvertLocator)
 PENDING(CuttingPlaneSymbol, ConvertCuttingPlaneSymbol)
 PENDING(Crosshatch, ConvertCrosshatch)
