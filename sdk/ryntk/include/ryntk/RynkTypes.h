@@ -68,6 +68,9 @@ enum : int
     PMIFCFIndicator = 3652,
     PMIFCFCompartment = 3653,
     PMIWeld = 3690,
+    PMICrosshatchPattern = 3700,
+    PMIArea = 3701,
+    PMICutterPlane = 3702,
     TransmitBody = 150,
 
     Hierarchy = 300,
