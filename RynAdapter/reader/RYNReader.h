@@ -32,6 +32,7 @@ class RynkPMIAnnotation;
 class RynkPMIAnnotationOutline;
 class RynkPMIAnnotationOutlineStyle;
 class RynkPMICoordinateSystem;
+class RynkPMICrosshatchPattern;
 class RynkPMIDimensionGeneralToleranceISO;
 class RynkPMIDimensionText;
 class RynkPMIFeatureControlFrame;
@@ -311,6 +312,8 @@ public:
 #undef RYN_FILL_PARAMS_AD
 #undef RYN_FILL_PARAMS_A
     varnel_api::Result ConvertNoteTexts(RynkPMIEntity* entity, GenericAttributeMap& attributes, varnel60::Note* note);
+    // A toolkit hatch pattern onto a crosshatch (the spacing scaled); every setter's result merged.
+    varnel_api::Result ApplyPMICrosshatchPattern(RynkPMICrosshatchPattern* pattern, varnel60::Crosshatch* to);
     // Feature control frames: compartments (index from 0) with their datums per group (0 primary, 1
     // secondary, 2 tertiary), indicators, datum groups and datum references.
     varnel_api::Result ConvertToleranceCompartment(RynkPMIFeatureControlFrame* frame, GenericAttributeMap& attributes,

@@ -67,6 +67,9 @@ enum : int
     PMIFCFDatumGroup = 3651,
     PMIFCFIndicator = 3652,
     PMIFCFCompartment = 3653,
+    PMICrosshatchPattern = 3700,
+    PMIArea = 3701,
+    PMICutterPlane = 3702,
     TransmitBody = 150,
 
     Hierarchy = 300,
