@@ -7,6 +7,17 @@
 
 namespace rynadapter
 {
+
+varnel_api::Vector ToVector(const double v[3], double factor)
+{
+    return varnel_api::Vector(v[0] * factor, v[1] * factor, v[2] * factor);
+}
+
+varnel_api::Vector UnitOr(const varnel_api::Vector& v, const varnel_api::Vector& fallback)
+{
+    varnel_api::Vector unit = v;
+    return v.Length() > 1e-10 && unit.Normalise() ? unit : fallback;
+}
 using varnel_api::Vector;
 
 void ScaleVector(const double a[3], double s, double out[3])

@@ -11,6 +11,10 @@ namespace rynadapter
 {
 
 // Vectors are three doubles; nothing is normalised unless said.
+// The three values times the factor.
+varnel_api::Vector ToVector(const double v[3], double factor = 1.0);
+// The unit vector along v, or the fallback when v is no longer than 1e-10.
+varnel_api::Vector UnitOr(const varnel_api::Vector& v, const varnel_api::Vector& fallback);
 void ScaleVector(const double a[3], double s, double out[3]);
 void CrossProduct(const double a[3], const double b[3], double out[3]);
 // Equal when every element differs by less than 1e-8; two null arrays are equal, one is not.

@@ -12,6 +12,7 @@
 namespace rynadapter
 {
 using varnel_api::Array;
+using varnel_api::Map;
 using varnel_api::ObjectHandle;
 using varnel_api::Result;
 using varnel_api::String;
@@ -176,8 +177,14 @@ void RYNReader::ConvertSymbolPolylines(Result& out, RynkPMIGenericEntity* entity
     varnel60::GeometryComposition* added = composition.release();
     geometry->AddGeometryComposition(added);
 
+    AddAssociatedEntityURIs(associations, cadType, id, added);
+}
+
+void RYNReader::AddAssociatedEntityURIs(AssociationInfoMap& associations, int cadType, int id,
+                                        varnel60::EntityObject* to)
+{
     Array<AssociationInfo*>** found = associations.Find(String::Format("%d_%d", cadType, id));
-    if (!found || !*found)
+    if (!found || !*found || !to)
         return;
     for (AssociationInfo* association : **found)
     {
@@ -186,7 +193,7 @@ void RYNReader::ConvertSymbolPolylines(Result& out, RynkPMIGenericEntity* entity
         const String kind = TargetKind(entityType);
         if (kind.IsEmpty() || kind == String("pmi"))
             continue;
-        added->AddEntityURI(EntityLocation(*association, kind));
+        to->AddEntityURI(EntityLocation(*association, kind));
     }
 }
 
@@ -254,21 +261,33 @@ Result RYNReader::ConvertReferenceSets(Result& out, GenericAttributeMap& attribu
     if (!value)
         return out;
     for (const String& name : value->Split(String(",")))
-    {
-        varnel60::GeometrySet** known = GeometrySetsByKey.Find(name);
-        varnel60::GeometrySet* set = known ? *known : nullptr;
-        if (!set)
-        {
-            set = new varnel60::GeometrySet();
-            set->SetName(name);
-            varnel60::Document* document = ProductDef ? varnel60::Document::Cast(ProductDef->GetDocument()) : Document;
-            if (document)
-                document->AddAttribOwner(set);
-            GeometrySetsByKey.Add(name, set);
-        }
-        instance->AddPropertyURI(ObjectHandle(set));
-    }
+        instance->AddPropertyURI(ObjectHandle(GetGeometrySet(name)));
     return out;
+}
+
+void RYNReader::AnswerWaitingReferences(Map<String, Array<varnel60::GDEReference*>*>& waiting, const String& key,
+                                        varnel_api::Object* target)
+{
+    Array<varnel60::GDEReference*>** found = waiting.Find(key);
+    if (!found || !*found)
+        return;
+    for (varnel60::GDEReference* reference : **found)
+        if (varnel60::LocatorRef* locator = reference->AddEntityRef())
+            locator->SetLocationURI(location_forms::SameDocument(target->GetId()));
+    (*found)->Clear();
+}
+
+varnel60::GeometrySet* RYNReader::GetGeometrySet(const String& name)
+{
+    if (varnel60::GeometrySet** known = GeometrySetsByKey.Find(name))
+        return *known;
+    auto* set = new varnel60::GeometrySet();
+    set->SetName(name);
+    varnel60::Document* document = ProductDef ? varnel60::Document::Cast(ProductDef->GetDocument()) : Document;
+    if (document)
+        document->AddAttribOwner(set);
+    GeometrySetsByKey.Add(name, set);
+    return set;
 }
 
 void RYNReader::ReadAssociativeUpdateTypes(RynkHierarchy* node, varnel60::ProductRevisionView* view)
@@ -430,13 +449,7 @@ Result RYNReader::ConvertNodePMI(Result& out, RynkHierarchy* node, varnel60::Pro
                 instance->SetValid(varnel60::eTriStateBooleanEnumUnknown);
         }
         MergeAsWarnings(out, ConvertReferenceSets(out, attributes, instance));
-        if (Array<varnel60::GDEReference*>** waiting = GDEReferencesByKey.Find(pmiKey))
-        {
-            for (varnel60::GDEReference* reference : **waiting)
-                if (varnel60::LocatorRef* locator = reference->AddEntityRef())
-                    locator->SetLocationURI(location_forms::SameDocument(instance->GetId()));
-            (*waiting)->Clear();
-        }
+        AnswerWaitingReferences(GDEReferencesByKey, pmiKey, instance);
         if (GDEInstancesByKey)
         {
             varnel60::GDEInstance** first = GDEInstancesByKey->Find(pmiKey);

@@ -1,5 +1,7 @@
 #pragma once
 // What the PMI text conversions share: the environment's line-marker switch and the item test.
+#include "common/StringConversions.h"
+#include "ryntk/RynkString.h"
 #include "varnel/Result.h"
 
 class RynkPMIText;
@@ -19,6 +21,20 @@ bool LineMarkerFormAsked();
 bool LineMarkerFormAskedOnce();
 // Forgets the first answer, so that tests can run with and without the variable in one process.
 void ForgetLineMarkerForm();
+
+// A text of the toolkit, set when not empty.
+template <typename From, typename Get, typename To, typename Set>
+void CopyText(const From* from, int (Get::*get)(RynkString&) const, To* to,
+              varnel_api::Result (Set::*set)(const varnel_api::String&))
+{
+    RynkString text;
+    varnel_api::String value;
+    if ((from->*get)(text) && !text.isEmpty())
+    {
+        ToVARNELString(text, value);
+        (to->*set)(value);
+    }
+}
 
 // A toolkit text that is there and has at least one item.
 bool TextHasItems(const RynkPMIText* text);

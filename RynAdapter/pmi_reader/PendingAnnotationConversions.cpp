@@ -28,12 +28,4 @@ Result RYNReader::ConvertCompositeFeatureControlFrame(int, RynkHierarchy*, RynkP
     return Result();
 }
 
-// TODO(PMI reference geometry): reference points, axes, planes, coordinate systems, circles, cylinders.
-Result RYNReader::ConvertReferenceGeometry(RynkPMIEntity*, GenericAttributeMap&, AssociationInfoMap&,
-                                           varnel60::ConstructionGeometry*&, const varnel_api::String&)
-{
-    return Result();
-}
-
-
 } // namespace rynadapter

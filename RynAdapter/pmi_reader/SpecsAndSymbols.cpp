@@ -1,6 +1,7 @@
 // Specification notes (material, process, part), user-defined symbols, centrelines and circle centres:
 // the kinds' own data after the dispatch converted what all annotations share.
 #include "common/StringConversions.h"
+#include "common/VectorHelpers.h"
 #include "pmi_reader/PMITextSupport.h"
 #include "reader/RYNReader.h"
 #include "ryntk/RynkPMIEntity.h"
@@ -13,30 +14,12 @@ using varnel_api::Vector;
 
 namespace
 {
-// A text of the toolkit, set when not empty.
-template <typename From, typename Get, typename To, typename Set>
-void CopyText(const From* from, int (Get::*get)(RynkString&) const, To* to, Result (Set::*set)(const String&))
-{
-    RynkString text;
-    String value;
-    if ((from->*get)(text) && !text.isEmpty())
-    {
-        ToVARNELString(text, value);
-        (to->*set)(value);
-    }
-}
-
 double UnitFactor(RYNReader& reader)
 {
     double factor = 1.0;
     Result ignored;
     reader.GetUnitFactor(ignored, reader.CurrentUnits, factor);
     return factor;
-}
-
-Vector ToVector(const double v[3], double factor = 1.0)
-{
-    return Vector(v[0] * factor, v[1] * factor, v[2] * factor);
 }
 
 // Identifier, revision, nomenclature and open field of a material or process specification.

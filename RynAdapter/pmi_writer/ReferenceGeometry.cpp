@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/LocaleNumbers.h"
+#include "common/ReferenceGeometryStyles.h"
 #include "common/StringConversions.h"
 #include "gelmorite/gk.h"
 #include "pmi_writer/RYNPMIWriterNew.h"
@@ -81,73 +82,6 @@ void AddText(RynkPMIEntity* entity, const char* name, const String& value)
 {
     static_cast<RynkPMIGenericEntity*>(entity)->addAttrProperty(RynkString(name), RynkString(value.ToUTF8().c_str()), 1);
 }
-
-struct PointStyleRow
-{
-    const ePointStyleEnum& style;
-    int drawType;
-};
-const PointStyleRow kPointStyles[] = {
-    {ePointStyleEnumPoint, 9},
-    {ePointStyleEnumDot, 10},
-    {ePointStyleEnumAsterisk, 11},
-    {ePointStyleEnumCircle, 12},
-    {ePointStyleEnumCross, 14},
-    {ePointStyleEnumGridPoint, 15},
-    {ePointStyleEnumSquare, 16},
-    {ePointStyleEnumTriangle, 17},
-    {ePointStyleEnumDiamond, 18},
-    {ePointStyleEnumCentreLine, 19},
-    {ePointStyleEnumAnchor, 20},
-    {ePointStyleEnumFilledCircle, 21},
-    {ePointStyleEnumFilledSquare, 22},
-    {ePointStyleEnumLargeFilledSquare, 23},
-    {ePointStyleEnumCircleInCircle, 24},
-    {ePointStyleEnumCircleInSquare, 25},
-    {ePointStyleEnumSquareInSquare, 26},
-    {ePointStyleEnumFilledLeftTriangle, 27},
-    {ePointStyleEnumFilledRightTriangle, 28},
-    {ePointStyleEnumFilledUpTriangle, 29},
-    {ePointStyleEnumFilledDownTriangle, 30},
-    {ePointStyleEnumFilledLeftTriangleInCircle, 31},
-    {ePointStyleEnumFilledRightTriangleInCircle, 32},
-    {ePointStyleEnumFilledUpTriangleInCircle, 33},
-    {ePointStyleEnumFilledDownTriangleInCircle, 34},
-    {ePointStyleEnumFilledLeftTriangleInSquare, 35},
-    {ePointStyleEnumFilledRightTriangleInSquare, 36},
-    {ePointStyleEnumFilledUpTriangleInSquare, 37},
-    {ePointStyleEnumFilledDownTriangleInSquare, 38},
-    {ePointStyleEnumRoundedCross, 39},
-    {ePointStyleEnumFilledDiamond, 40},
-    {ePointStyleEnumUpDownTriangles, 41},
-    {ePointStyleEnumLeftRightTriangles, 42},
-    {ePointStyleEnumSmallWheel, 43},
-    {ePointStyleEnumLargeWheel, 44},
-    {ePointStyleEnumHollowCircle, 45},
-    {ePointStyleEnumArcEndPoint, 46},
-    {ePointStyleEnumBigAsterisk, 47},
-    {ePointStyleEnumLineInCircle, 48},
-    {ePointStyleEnumPlusInCircle, 49},
-    {ePointStyleEnumCentreOfRotation, 50},
-};
-
-struct LineStyleRow
-{
-    const eLineStyleEnum& style;
-    int code;
-};
-const LineStyleRow kLineStyles[] = {
-    {eLineStyleEnumSolid, 0},   {eLineStyleEnumDashed, 1},     {eLineStyleEnumDotted, 2},
-    {eLineStyleEnumDotDash, 3}, {eLineStyleEnumPhantom, 4},    {eLineStyleEnumLongDashed, 5},
-    {eLineStyleEnumCentreline, 6},
-};
-struct ThicknessRow
-{
-    const eLineThicknessEnum& thickness;
-    int code;
-};
-const ThicknessRow kThicknesses[] = {
-    {eLineThicknessEnumNormal, 0}, {eLineThicknessEnumThick, 1}, {eLineThicknessEnumThin, 2}};
 
 // The kernel's circle over its interval narrowed by the given bounds, sampled; false when the kernel
 // refuses it (then nothing is set).
@@ -506,10 +440,10 @@ void RYNPMIWriterNew::ConvertReferenceDisplay(Object* element, RynkPMIEntity* en
         else if (property->Is(varnelClassPointDisplay))
         {
             int drawType = 8;
-            for (const PointStyleRow& row : kPointStyles)
-                if (PointDisplay::Cast(property)->GetStyle() == row.style)
+            for (const ReferenceStyleCode<ePointStyleEnum>& row : kReferencePointStyles)
+                if (PointDisplay::Cast(property)->GetStyle() == row.value)
                 {
-                    drawType = row.drawType;
+                    drawType = row.code;
                     target->setDrawStyleType(drawType);
                     break;
                 }
@@ -520,14 +454,14 @@ void RYNPMIWriterNew::ConvertReferenceDisplay(Object* element, RynkPMIEntity* en
         {
             auto* display = LineDisplay::Cast(property);
             int style = 0, thickness = 0;
-            for (const LineStyleRow& row : kLineStyles)
-                if (display->GetStyle() == row.style)
+            for (const ReferenceStyleCode<eLineStyleEnum>& row : kReferenceLineStyles)
+                if (display->GetStyle() == row.value)
                 {
                     style = row.code;
                     target->setDrawStyleType(style);
                 }
-            for (const ThicknessRow& row : kThicknesses)
-                if (display->GetThickness() == row.thickness)
+            for (const ReferenceStyleCode<eLineThicknessEnum>& row : kReferenceLineThicknesses)
+                if (display->GetThickness() == row.value)
                 {
                     thickness = row.code;
                     target->setDrawStyleWidth(thickness);

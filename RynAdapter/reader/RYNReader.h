@@ -31,6 +31,7 @@ class RynkPart;
 class RynkPMIAnnotation;
 class RynkPMIAnnotationOutline;
 class RynkPMIAnnotationOutlineStyle;
+class RynkPMICoordinateNote;
 class RynkPMICoordinateSystem;
 class RynkPMICrosshatchPattern;
 class RynkPMIDimensionGeneralToleranceISO;
@@ -274,6 +275,25 @@ public:
                                                 AssociationInfoMap& associations,
                                                 varnel60::ConstructionGeometry*& geometry,
                                                 const varnel_api::String& key);
+    // The kinds of reference geometry, in metres. Circles and cylinders are made only with a radius.
+    varnel_api::Result ConvertReferencePoint(RynkPMIEntity* entity, varnel60::RefPoint* point);
+    varnel_api::Result ConvertReferenceAxis(RynkPMIEntity* entity, varnel60::Line* line);
+    varnel_api::Result ConvertReferencePlane(RynkPMIEntity* entity, varnel60::Plane* plane);
+    varnel_api::Result ConvertCoordinateSystem(RynkPMIEntity* entity, varnel60::CoordinateSystem* system);
+    varnel_api::Result ConvertReferenceCircle(RynkPMIEntity* entity, varnel60::Circle*& circle);
+    varnel_api::Result ConvertReferenceCylinder(RynkPMIEntity* entity, varnel60::Cylinder*& cylinder);
+    // Layer, name, colour, visibility, line or point display, general attributes, reference sets, id.
+    varnel_api::Result ConvertReferenceGeometryDisplay(RynkPMIEntity* entity, GenericAttributeMap& attributes,
+                                                       varnel60::Geometry* geometry);
+    // The references waiting under the key get a LocatorRef to the target ("#" and its id); the list
+    // stays, empty.
+    static void AnswerWaitingReferences(
+        varnel_api::Map<varnel_api::String, varnel_api::Array<varnel60::GDEReference*>*>& waiting,
+        const varnel_api::String& key, varnel_api::Object* target);
+    // The reference set of that name, made under the document when first met.
+    varnel60::GeometrySet* GetGeometrySet(const varnel_api::String& name);
+    // One entity URI per association of the entity (cadType, id) with model geometry.
+    void AddAssociatedEntityURIs(AssociationInfoMap& associations, int cadType, int id, varnel60::EntityObject* to);
     void ConvertAnnotationValidation(varnel60::Ann3DInstance* instance, RynkPMIEntity* entity,
                                      ValidationAttributeMap& validation);
     varnel_api::Result ConvertAnnotationReferences(RynkHierarchy* node, RynkPMIEntity* entity,
@@ -496,6 +516,12 @@ public:
     varnel_api::Map<varnel_api::String, varnel_api::Array<varnel60::Section*>*> SectionListsByKey;
     varnel_api::Map<RynkPMIAnnotation*, varnel_api::Array<LeaderTracker>*> AnnotationLeaders;
     varnel_api::Map<RynkPMICoordinateSystem*, varnel60::CoordinateNote*> CoordinateSystemNotes;
+    // The node's coordinate systems by id (the first of an id), gathered for the node last asked about.
+    RynkPMICoordinateSystem* FindCoordinateSystem(RynkHierarchy* node, int id);
+    RynkHierarchy* CoordinateSystemsNode = nullptr;
+    std::unordered_map<int, RynkPMICoordinateSystem*> CoordinateSystemsById;
+    // The note's coordinate system: one of the node's (converted, or waited for), else its own.
+    void LinkCoordinateSystem(RynkPMICoordinateNote* from, varnel60::CoordinateNote* note);
     varnel60::DisplayPreferences* ContainerDisplayPreferences = nullptr;
     varnel_api::Array<varnel_api::String> FileContext;
 

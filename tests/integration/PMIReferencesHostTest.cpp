@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/HostTool.h"
-#include "varnel/Xml.h"
+#include "support/ImportedDocument.h"
 #include "varnel60/Schema.h"
 
 using namespace host_tool;
@@ -79,38 +78,15 @@ const char* const kModel = R"(assembly "Top" id=1 units=2
     pmiref type=40 id=9 code=0
 )";
 
-void Collect(varnel_api::Object* object, std::vector<varnel_api::Object*>& all)
+// The instance of the annotation of that name.
+varnel60::Ann3DInstance* InstanceNamed(const ImportedDocument& d, const std::string& name)
 {
-    all.push_back(object);
-    for (varnel_api::Object* child : object->GetElements())
-        Collect(child, all);
+    for (varnel60::Ann3DInstance* instance : d.All<varnel60::Ann3DInstance>())
+        if (auto* annotation = varnel60::Annotation3D::Cast(instance->ResolveInstancedURI()))
+            if (annotation->GetName().ToUTF8() == name)
+                return instance;
+    return nullptr;
 }
-
-struct Imported
-{
-    std::unique_ptr<varnel_api::Object> root;
-    std::vector<varnel_api::Object*> all;
-    std::string output;
-
-    // The instance of the annotation of that name.
-    varnel60::Ann3DInstance* Instance(const std::string& name) const
-    {
-        for (varnel_api::Object* object : all)
-            if (auto* instance = varnel60::Ann3DInstance::Cast(object))
-                if (auto* annotation = varnel60::Annotation3D::Cast(instance->ResolveInstancedURI()))
-                    if (annotation->GetName().ToUTF8() == name)
-                        return instance;
-        return nullptr;
-    }
-    template <typename T> std::vector<T*> All() const
-    {
-        std::vector<T*> found;
-        for (varnel_api::Object* object : all)
-            if (T* t = T::Cast(object); t && object->Is(T::s_class.id))
-                found.push_back(t);
-        return found;
-    }
-};
 
 std::string Location(varnel60::GDEReference* gde)
 {
@@ -139,21 +115,14 @@ TEST(PMIReferencesHost, ReferencesLeadersAndSectionsReachTheDocument)
 {
     Fixture fixture(kModel);
     ASSERT_FALSE(fixture.file.empty());
-    const std::string xml = fixture.dir + "/out.xml";
-    const Outcome outcome =
-        Host("--set adapters/RYN/general/PMIOption=PART_AND_ASM import '" + fixture.file + "' '" + xml + "'");
-    ASSERT_EQ(outcome.status, 0) << outcome.output;
-    EXPECT_NE(outcome.output.find("error 2 severity 1: A reference to the PMI entity 3_40_9"), std::string::npos)
-        << outcome.output;
-    Imported d;
-    varnel_api::Result read;
-    d.root.reset(varnel_api::XmlReader::ReadFile(xml, read));
-    ASSERT_TRUE(read.Ok() && d.root) << read.Errors()[0].text.ToUTF8();
-    Collect(d.root.get(), d.all);
+    const ImportedDocument d(fixture, "--set adapters/RYN/general/PMIOption=PART_AND_ASM");
+    ASSERT_TRUE(d.Ok()) << d.outcome.output << (d.read.Ok() ? "" : d.read.Errors()[0].text.ToUTF8());
+    EXPECT_NE(d.outcome.output.find("error 2 severity 1: A reference to the PMI entity 3_40_9"), std::string::npos)
+        << d.outcome.output;
 
-    varnel60::Ann3DInstance* n1 = d.Instance("N1");
-    varnel60::Ann3DInstance* n2 = d.Instance("N2");
-    varnel60::Ann3DInstance* p1 = d.Instance("P1");
+    varnel60::Ann3DInstance* n1 = InstanceNamed(d, "N1");
+    varnel60::Ann3DInstance* n2 = InstanceNamed(d, "N2");
+    varnel60::Ann3DInstance* p1 = InstanceNamed(d, "P1");
     ASSERT_TRUE(n1 && n2 && p1);
 
     // N1: the face once (a duplicate is dropped), the edge, N2, Plate's note and the part.

@@ -213,8 +213,10 @@ TEST(ReferenceGeometryExport, KindsComeInTheirOrderWithPositionsInTheNodesUnits)
     EXPECT_EQ(axis[1], 0.1 * kInchSingle) << "the end points hold over the origin";
     EXPECT_EQ(axis[5], 0.1 * kInchSingle);
 
-    double corners[12];
-    ASSERT_TRUE(d.Entity<RynkPMIReferencePlane>(7)->getPlane(corners));
+    int cornerValues = 0;
+    const double* corners = nullptr;
+    ASSERT_TRUE(d.Entity<RynkPMIReferencePlane>(7)->getCorners(cornerValues, corners));
+    ASSERT_EQ(cornerValues, 12);
     const double z = 0.1 * kInchSingle;
     const double expected[12] = {0, 0, z, 2 * kInchSingle, 0, z, 2 * kInchSingle, kInchSingle, z, 0, kInchSingle, z};
     for (int i = 0; i < 12; ++i)

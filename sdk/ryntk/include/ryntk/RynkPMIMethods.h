@@ -191,7 +191,19 @@ public:
         setCorners(12, corners);                                                                             \
         return 1;                                                                                            \
     }                                                                                                        \
-    RYNK_PMI_REALS_OF(getPlane, Corners, 12)
+    /* Origin, a point along X and one along Y: the first, second and last corner. */                     \
+    int getPlane(double values[9]) const                                                                     \
+    {                                                                                                        \
+        int count = 0;                                                                                       \
+        const double* c = nullptr;                                                                           \
+        if (!getCorners(count, c) || count != 12)                                                            \
+            return 0;                                                                                        \
+        for (int k = 0; k < 6; ++k)                                                                          \
+            values[k] = c[k];                                                                                \
+        for (int k = 0; k < 3; ++k)                                                                          \
+            values[6 + k] = c[9 + k];                                                                        \
+        return 1;                                                                                            \
+    }
 #define RYNK_PMI_METHODS_RynkPMICoordinateSystem                                                             \
     int setCoordinateFrame(const double origin[3], const double x[3], const double y[3])                     \
     {                                                                                                        \
@@ -200,6 +212,27 @@ public:
         return 1;                                                                                            \
     }                                                                                                        \
     RYNK_PMI_REALS_OF(getCoordinateFrame, CoordinateFrameData, 9)
+#define RYNK_PMI_METHODS_RynkPMICoordinateNote                                                               \
+    int setCoordinateSystem(const double origin[3], const double x[3], const double z[3])                    \
+    {                                                                                                        \
+        const double f[9] = {origin[0], origin[1], origin[2], x[0], x[1], x[2], z[0], z[1], z[2]};           \
+        setCoordinateSystemData(9, f);                                                                       \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    int getCoordinateSystem(double origin[3], double x[3], double z[3]) const                                \
+    {                                                                                                        \
+        int count = 0;                                                                                       \
+        const double* f = nullptr;                                                                           \
+        if (!getCoordinateSystemData(count, f) || count != 9)                                                \
+            return 0;                                                                                        \
+        for (int k = 0; k < 3; ++k)                                                                          \
+        {                                                                                                    \
+            origin[k] = f[k];                                                                                \
+            x[k] = f[3 + k];                                                                                 \
+            z[k] = f[6 + k];                                                                                 \
+        }                                                                                                    \
+        return 1;                                                                                            \
+    }
 
 // Circles take the circle's parameter range, cylinders that and the height range.
 #define RYNK_PMI_METHODS_RynkPMIReferenceCircle                                                              \

@@ -92,6 +92,11 @@ template <typename K, typename V> class Map : public KeyedItems<std::multimap<K,
 {
 public:
     typename Map::iterator Add(const K& key, const V& value) { return this->m_items.emplace(key, value); }
+    // Every entry under the key, in the order added.
+    std::pair<typename Map::iterator, typename Map::iterator> Range(const K& key)
+    {
+        return this->m_items.equal_range(key);
+    }
 };
 
 // Keyed by hash, in no order, for maps looked up once or more per object: one entry per key, the first
