@@ -12,16 +12,8 @@ using varnel_api::Result;
     {                                                                                                        \
         return Result();                                                                                     \
     }
-PENDING(Fastener, ConvertFastener)
 PENDING(LineWeld, ConvertLineWeld)
 PENDING(SpotWeld, ConvertSpotWeld)
-PENDING(Locator, ConvertLocator)
-PENDING(CuttingPlaneSymbol, ConvertCuttingPlaneSymbol)
-PENDING(Crosshatch, ConvertCrosshatch)
-PENDING(CoordinateNote, ConvertCoordinateNote)
-PENDING(AttributeNote, ConvertAttributeNote)
-PENDING(Ann3DRegion, ConvertRegion)
-PENDING(BundleDressingNote, ConvertBundleDressingNote)
 #undef PENDING
 
 } // namespace rynadapter
