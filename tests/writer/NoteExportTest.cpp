@@ -323,6 +323,11 @@ TEST(PMINoteExport, UserDefinedSymbolWritesSolidScaleFileNameAndPlacedTexts)
     ASSERT_TRUE(s->getScale(scale));
     EXPECT_DOUBLE_EQ(scale, 2.5);
     EXPECT_EQ(Text(s, &S::getFilename), "/no/such/dir/weld.sym");
+    int type = 0;
+    RynkString typeName;
+    s->getPMIType(type, typeName);
+    EXPECT_EQ(type, 276);
+    EXPECT_EQ(Utf8(typeName), "User Defined Symbol");
     RynkPMIText* text = nullptr;
     ASSERT_TRUE(s->getUserDefinedSymbolTextText(0, text));
     EXPECT_EQ(FirstItem(text), "X");
