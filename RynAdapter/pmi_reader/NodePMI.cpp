@@ -27,7 +27,7 @@ constexpr int kSectionGroup = 180;
 // Kinds that some conversion of the import takes up; an entity of any other type is reported.
 bool IsKnownPMIType(const RynkEntity* entity)
 {
-    for (int type : {124, 125, 127, 128, 130, 131, 132, 133, 135, 138, 139, 140, 180})
+    for (int type : {124, 125, 126, 127, 128, 229, 130, 131, 132, 133, 135, 138, 139, 140, 180})
         if (entity->isOfType(type))
             return true;
 #define KIND(Id, C, D, Fill, Args, Made, Reused)                                                             \

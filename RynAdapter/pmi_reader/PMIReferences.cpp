@@ -82,22 +82,7 @@ void AddSameDocumentTarget(varnel60::GDEReference* gde, varnel_api::Object* targ
         locator->SetLocationURI(location_forms::SameDocument(target->GetId()));
 }
 
-// The container of that id among the node's PMI entities.
-RynkPMIEntity* FindContainer(RynkHierarchy* node, int id)
-{
-    int count = 0;
-    node->numAttribs(RynkPMIFolder::classTypeID, count);
-    for (int i = 0; i < count; ++i)
-    {
-        RynkAttrib* attrib = nullptr;
-        int found = -1;
-        if (node->getAttrib(RynkPMIFolder::classTypeID, i, attrib) && attrib &&
-            attrib->isOfType(RynkPMIFolder::containerTypeID) && static_cast<RynkPMIEntity*>(attrib)->getId(found) &&
-            found == id)
-            return static_cast<RynkPMIEntity*>(attrib);
-    }
-    return nullptr;
-}
+} // namespace
 
 // A reference with links whose last one names no node is resolved against the node, then its parent. So
 // is one that has only its path text: taken as it is, it would name the annotation's own node.
@@ -114,7 +99,26 @@ void PrepareReference(RynkPMIReference& reference, RynkHierarchy* node, const Ry
     if (!reference.getLastLinkNode() && node->getParent())
         reference.resolve(node->getParent(), map);
 }
-} // namespace
+// The container of that id among the PMI entities of the node, or of the node an instance places.
+RynkPMIEntity* FindNodeContainer(RynkHierarchy* node, int id)
+{
+    if (node && !node->isOfSubType(RynkUnitHierarchy::classTypeID) && node->isOfType(RynkInstance::classTypeID))
+        node = static_cast<RynkInstance*>(node)->getInstancedNode();
+    if (!node)
+        return nullptr;
+    int count = 0;
+    node->numAttribs(RynkPMIFolder::classTypeID, count);
+    for (int i = 0; i < count; ++i)
+    {
+        RynkAttrib* attrib = nullptr;
+        int found = -1;
+        if (node->getAttrib(RynkPMIFolder::classTypeID, i, attrib) && attrib &&
+            attrib->isOfType(RynkPMIFolder::containerTypeID) && static_cast<RynkPMIEntity*>(attrib)->getId(found) &&
+            found == id)
+            return static_cast<RynkPMIEntity*>(attrib);
+    }
+    return nullptr;
+}
 
 bool RYNReader::IsReferenceGeometryId(RynkHierarchy* node, int id)
 {
@@ -259,10 +263,7 @@ varnel60::GDEReference* RYNReader::ConvertPMIReference(RynkPMIEntity* entity, Ar
     {
         if (!PMIContainers || !target)
             return nullptr;
-        RynkHierarchy* holder = target;
-        if (!holder->isOfSubType(RynkUnitHierarchy::classTypeID) && holder->isOfType(RynkInstance::classTypeID))
-            holder = static_cast<RynkInstance*>(holder)->getInstancedNode();
-        RynkPMIEntity* container = holder ? FindContainer(holder, id) : nullptr;
+        RynkPMIEntity* container = FindNodeContainer(target, id);
         varnel60::GDEInstanceGroup* group = nullptr;
         Result ignored;
         if (!container || !GetContainerGroup(ignored, container, group).Ok() || !group)

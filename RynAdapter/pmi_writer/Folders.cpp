@@ -20,6 +20,8 @@ namespace
 constexpr int kViewSet = 128;
 constexpr int kDesignGroup = 127;
 constexpr int kModelViewEntity = 98;
+constexpr int kFolderEntity = 31;
+constexpr int kFolderModelView = 73;
 constexpr int kFolderSeverity = 1;
 
 bool IsViewSet(const Object* folder)
@@ -107,6 +109,11 @@ Result RYNPMIWriterNew::ConvertFolders()
                 mv->getId(id);
                 if (!entity->addModelView(id, kModelViewEntity, -1))
                     result.AddError(518, 2, String("Failed to convert the model view member of ") + ObjectLabel(folder));
+                // The import finds a folder's model views through the node's associations.
+                int folderId = -1;
+                entity->getId(folderId);
+                m_node->addPMIAssociation(kFolderModelView, RynkPMIReference(kFolderEntity, folderId, RynkString()),
+                                          RynkPMIReference(kModelViewEntity, id, RynkString()));
             }
         }
     }

@@ -443,6 +443,16 @@ public:
     varnel_api::Result
     ConvertModelViewList(varnel_api::Result& out, RynkHierarchy* node, varnel60::ProductRevisionView* view,
                          varnel_api::Map<RynkPMIModelView*, varnel60::ProductView*>& viewsByModelView);
+    // A product view of usage "modelView" with its camera, background, styles and validation counts.
+    varnel_api::Result CreateModelView(varnel_api::Result& out, RynkPMIModelView* modelView,
+                                       varnel60::ProductView*& made);
+    // The occurrences of what the node's associations name for the model view; error 521 for a folder
+    // entity whose id is not the one it is found under.
+    varnel_api::Result ConvertModelViewReferences(varnel_api::Result& out, RynkHierarchy* node,
+                                                  RynkPMIModelView* modelView, varnel60::ProductView* view,
+                                                  IntArrayMap& associations);
+    // The part transform's placement on the occurrence (relative to the node's own unless relative).
+    void ApplyPartTransform(RynkHierarchy* node, PartTransformInfo* transform, varnel60::Occurrence* occurrence);
     varnel60::CrosshatchPatternDefinition* ConvertCrosshatchPattern(RynkCrosshatchPattern* pattern);
     // The instances along the reference's links; `last` is the representation of the last link without one.
     void CollectReferenceInstances(const RynkReference& reference,
@@ -816,5 +826,14 @@ RynkHierarchy* GetReferenceLinkNode(const RynkReference& reference, int index);
 RynkHierarchy* ResolveReferenceNode(RynkReference& reference, RynkHierarchy* node, RynkHierarchy*& out,
                                     const RynkReferenceMap* map);
 void CollectModelViewAssociations(IntArrayMap& out, RynkHierarchy* node, const RynkReferenceMap* map);
+// The indices of the node's associations whose first reference has the entity type, by its entity id.
+void CollectAssociationsByType(IntArrayMap& out, RynkHierarchy* node, const RynkReferenceMap* map, int type);
+// The first visibility of the usage's property group; null when there is none.
+void FindVisibility(varnel60::StructureUsage* usage, varnel60::Visibility*& out);
+// The container of that id among the PMI entities of the node, or of the node an instance places.
+RynkPMIEntity* FindNodeContainer(RynkHierarchy* node, int id);
+// A reference whose last link names no node, or that has only its path text, resolved against the node,
+// then its parent.
+void PrepareReference(RynkPMIReference& reference, RynkHierarchy* node, const RynkReferenceMap* map);
 
 } // namespace rynadapter

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "ryntk/RynkFile.h"
 #include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkPMIEntity.h"
+#include "varnel/Xml.h"
+#include "varnel60/Schema.h"
 
 using host_tool::Outcome;
 using host_tool::TempDir;
@@ -217,6 +220,38 @@ std::vector<std::string> Describe(RynkHierarchy* node)
     }
     return lines;
 }
+// The folders and lists an imported document's views hold, one line each with the names of its contents.
+std::vector<std::string> DescribeFolders(varnel_api::Object* root)
+{
+    auto name = [](varnel_api::Object* object) {
+        auto* named = dynamic_cast<varnel60::DescriptionObject*>(object);
+        return named ? named->GetName().ToUTF8() : std::string("?");
+    };
+    std::vector<std::string> lines;
+    for (varnel_api::Object* element : root->GetElementsByClass(varnel_api::String("AssociatedFolder")))
+    {
+        varnel_api::Object* target = varnel60::AssociatedFolder::Cast(element)->ResolveFolderURI();
+        std::string line;
+        varnel_api::Array<varnel_api::Object*> contents;
+        if (auto* folder = target && target->Is(varnelClassFolder) ? varnel60::Folder::Cast(target) : nullptr)
+        {
+            line = folder->GetSubType().ToUTF8() + " \"" + name(folder) + "\"";
+            contents = folder->ResolveFolderContentURIs();
+        }
+        else if (auto* list = target && target->Is(varnelClassModelViewList) ? varnel60::ModelViewList::Cast(target)
+                                                                             : nullptr)
+        {
+            line = "list \"" + name(list) + "\"" + (list->GetCurrent() ? " current" : "");
+            contents = list->ResolveFolderContentURIs();
+        }
+        else
+            continue;
+        for (varnel_api::Object* content : contents)
+            line += " \"" + name(content) + "\"";
+        lines.push_back(line);
+    }
+    return lines;
+}
 } // namespace
 
 TEST(SectionsRoundTrip, TheExampleIsWrittenEntityByEntityAndImportsAgain)
@@ -266,4 +301,16 @@ TEST(SectionsRoundTrip, TheExampleIsWrittenEntityByEntityAndImportsAgain)
 
     const Outcome imported = host_tool::Host(kPMI + "import '" + ryn + "' '" + back + "'");
     ASSERT_EQ(imported.status, 0) << imported.output;
+
+    // Folders of model views come back as view sets (the design group of two views too), lists as lists.
+    varnel_api::Result read;
+    std::unique_ptr<varnel_api::Object> document(varnel_api::XmlReader::ReadFile(back, read));
+    ASSERT_TRUE(document && read.Ok());
+    const std::vector<std::string> folders = DescribeFolders(document.get());
+    const std::vector<std::string> expectedFolders = {"viewSet \"Set A\" \"Single\" \"Parallel\"",
+                                                      "viewSet \"Group\" \"Box\" \"Cut\"",
+                                                      "viewSet \"\" \"Cut\" \"Loose\"",
+                                                      "list \"All views\" current \"Single\" \"Set A\" \"\"",
+                                                      "list \"Other\" \"Box\""};
+    EXPECT_EQ(folders, expectedFolders);
 }
