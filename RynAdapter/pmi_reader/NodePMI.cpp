@@ -478,6 +478,11 @@ Result RYNReader::ConvertNodePMI(Result& out, RynkHierarchy* node, varnel60::Pro
     }
     if (geometry)
         view->AddGeometryURI(ObjectHandle(geometry));
+    // A coordinate note waits only for a system of its own node: what waits now waits in vain, and the
+    // node's entities may not outlive its conversion.
+    CoordinateSystemNotes.Clear();
+    CoordinateSystemsNode = nullptr;
+    CoordinateSystemsById.clear();
     return out;
 }
 
