@@ -216,6 +216,8 @@ Result RYNReader::ConvertPMIFolders(Result& out, RynkHierarchy* node, varnel60::
             // Reference members need an instance that holds references, which this host's has not.
             if (IsReferenceMemberType(t))
                 continue;
+            // A member of another node of this file is named by its path.
+            PrepareReference(second, node, static_cast<RynkReferenceMap*>(ReferenceMap.get()));
             RynkHierarchy* target = nullptr;
             GetReferenceTargetNode(second, node, target);
             int targetId = -1;

@@ -138,8 +138,9 @@ bool RYNPMIWriterNew::CreatePartTransform(Transform* transform, RynkUnitHierarch
     String matrix;
     {
         const CLocaleGuard cLocale;
+        // Column by column, as the import reads it.
         for (int i = 0; i < 16; ++i)
-            matrix = matrix + String::Format(i ? ",%f" : "%f", m[i]);
+            matrix = matrix + String::Format(i ? ",%f" : "%f", m[(i % 4) * 4 + i / 4]);
     }
     RynkPMIEntity* made = RynkEntityFactory::createPMI(kUserDefinedSymbol, node);
     auto* entity = dynamic_cast<RynkPMIUserDefinedSymbol*>(made);

@@ -27,6 +27,8 @@ constexpr int kContainer = 229;
 // Member codes of design groups and containers.
 constexpr int kAnnotationMember = -1;
 constexpr int kContainerMember = 40;
+constexpr int kFolderEntity = 31;
+constexpr int kContainerEntity = 100;
 
 bool HasId(Object* object)
 {
@@ -289,7 +291,16 @@ bool RYNPMIWriterNew::ConvertGDEInstanceGroup(GDEInstanceGroup* group, RynkPMIFo
             int id = -1, cadType = 0;
             entity->getId(id);
             entity->getCadType(cadType);
-            out->addEntity(id, cadType, path, asContainer ? kContainerMember : kAnnotationMember);
+            const int code = asContainer ? kContainerMember : kAnnotationMember;
+            out->addEntity(id, cadType, path, code);
+            // The import finds a folder's or container's members through the node's associations.
+            int folderId = -1;
+            out->getId(folderId);
+            if (m_node)
+                m_node->addPMIAssociation(code,
+                                          RynkPMIReference(asContainer ? kContainerEntity : kFolderEntity, folderId,
+                                                           RynkString()),
+                                          RynkPMIReference(cadType, id, path));
         }
         // A plain GDE instance of this host holds neither an instanced group nor a reference: nothing to add.
     }

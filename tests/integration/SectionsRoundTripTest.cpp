@@ -299,7 +299,8 @@ TEST(SectionsRoundTrip, TheExampleIsWrittenEntityByEntityAndImportsAgain)
     for (std::size_t i = 0; i < lines.size() && i < expected.size(); ++i)
         EXPECT_EQ(lines[i], expected[i]) << i;
 
-    const Outcome imported = host_tool::Host(kPMI + "import '" + ryn + "' '" + back + "'");
+    const Outcome imported =
+        host_tool::Host(kPMI + "--set adapters/RYN/import/PMI/Containers=TRUE import '" + ryn + "' '" + back + "'");
     ASSERT_EQ(imported.status, 0) << imported.output;
 
     // Folders of model views come back as view sets (the design group of two views too), lists as lists.
@@ -313,4 +314,20 @@ TEST(SectionsRoundTrip, TheExampleIsWrittenEntityByEntityAndImportsAgain)
                                                       "list \"All views\" current \"Single\" \"Set A\" \"\"",
                                                       "list \"Other\" \"Box\""};
     EXPECT_EQ(folders, expectedFolders);
+
+    // The design groups and the container with the annotations they hold.
+    std::vector<std::string> groups;
+    for (varnel_api::Object* object : document->GetElementsByClass(varnel_api::String("GDEInstanceGroup")))
+    {
+        auto* group = varnel60::GDEInstanceGroup::Cast(object);
+        std::string line = group->GetSubType().ToUTF8() + " \"" + group->GetName().ToUTF8() + "\"";
+        for (varnel60::GDEInstance* member : group->GetGDEInstances())
+            if (auto* instance = varnel60::Ann3DInstance::Cast(member))
+                if (auto* annotation = dynamic_cast<varnel60::DescriptionObject*>(instance->ResolveInstancedURI()))
+                    line += " \"" + annotation->GetName().ToUTF8() + "\"";
+        groups.push_back(line);
+    }
+    const std::vector<std::string> expectedGroups = {" \"Checks\" \"Check\"", " \"\" \"A-A\"",
+                                                     "RYNPMIContainer \"\" \"Check\""};
+    EXPECT_EQ(groups, expectedGroups);
 }

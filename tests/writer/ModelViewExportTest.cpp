@@ -263,8 +263,9 @@ TEST(ModelViewExport, OccurrencesRecordWhatTheViewShowsWithTheirPartTransforms)
         return Utf8(name) + "=" + Utf8(value) + ";" + std::to_string(type);
     };
     EXPECT_EQ(property(transforms[0], 0),
-              "TRANSFORMATION_MATRIX=1.000000,0.000000,0.000000,3.937008,0.000000,1.000000,0.000000,0.000000,"
-              "0.000000,0.000000,1.000000,0.000000,0.000000,0.000000,0.000000,1.000000;0");
+              "TRANSFORMATION_MATRIX=1.000000,0.000000,0.000000,0.000000,0.000000,1.000000,0.000000,0.000000,"
+              "0.000000,0.000000,1.000000,0.000000,3.937008,0.000000,0.000000,1.000000;0")
+        << "column by column, the translation last";
     EXPECT_EQ(property(transforms[1], 0),
               "TRANSFORMATION_MATRIX=1.000000,0.000000,0.000000,0.000000,0.000000,1.000000,0.000000,0.000000,"
               "0.000000,0.000000,1.000000,0.000000,0.000000,0.000000,0.000000,1.000000;0");
