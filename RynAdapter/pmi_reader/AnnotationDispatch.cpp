@@ -111,6 +111,16 @@ Result RYNReader::ConvertAnnotation(RynkPMIEntity* entity, GenericAttributeMap& 
     return out;
 }
 
+Result RYNReader::ConvertHeldAnnotation(RynkPMIEntity* entity, varnel60::Annotation3D* annotation,
+                                        varnel60::Ann3DDisplay* display, varnel60::Ann3DInstance* instance)
+{
+    GenericAttributeMap attributes;
+    ValidationAttributeMap validation;
+    BuildGenericAttributeMap(entity, attributes, validation);
+    ConvertAnnotationValidation(instance, entity, validation);
+    return ConvertAnnotation(entity, attributes, annotation, display, instance);
+}
+
 void RYNReader::AddNoteTexts(RynkPMIEntity* entity, GenericAttributeMap& attributes, varnel60::Note* note)
 {
     const String* link = attributes.Find(String("PMI_PROP_NOTE_HAS_URL"));

@@ -5,6 +5,7 @@
 #include "common/LocaleNumbers.h"
 #include "common/RYNBase.h"
 #include "common/StringConversions.h"
+#include "pmi_reader/PMIFillSupport.h"
 #include "pmi_reader/PMITextSupport.h"
 #include "reader/RYNReader.h"
 #include "ryntk/RynkPMIEntity.h"
@@ -20,14 +21,6 @@ const String kLineMarker("/n");
 
 template <typename E> using Choices = std::initializer_list<const E*>;
 
-// The value'th choice, else the fallback (Unset unless given).
-template <typename E> E Pick(int value, Choices<E> choices, const E& fallback = E())
-{
-    if (value >= 0 && static_cast<std::size_t>(value) < choices.size())
-        return *choices.begin()[value];
-    return fallback;
-}
-
 String PlacementText(int placement)
 {
     static const char* const kNames[] = {"before", "above", "below", "after"};
@@ -39,28 +32,6 @@ template <typename E> E FromText(const String& text)
     E value;
     value.Set(text);
     return value;
-}
-
-// "%d" reading exactly one number.
-bool ReadInt(const String& text, int& out)
-{
-    return std::sscanf(text.ToUTF8().c_str(), "%d", &out) == 1;
-}
-
-bool ReadVector(const String& text, const char* format, varnel_api::Vector& out)
-{
-    double x = 0.0, y = 0.0, z = 0.0;
-    if (std::sscanf(text.ToUTF8().c_str(), format, &x, &y, &z) != 3)
-        return false;
-    out = varnel_api::Vector(x, y, z);
-    return true;
-}
-
-String Host(const RynkString& text)
-{
-    String out;
-    ToVARNELString(text, out);
-    return out;
 }
 
 void Warn(Result& out, const String& what)
@@ -357,14 +328,14 @@ Result RYNReader::ConvertDimension(RynkPMIEntity* entity, GenericAttributeMap& a
     }
     RynkString rynText;
     if (d->getDeviation(rynText))
-        dim->SetDeviation(Host(rynText));
+        dim->SetDeviation(HostText(rynText));
     else if (attribute("Deviation"))
         dim->SetDeviation(*text);
     value = 0;
     if (d->getPitchDiaGrade(value) || (attribute("PitchDiaGrade") && ReadInt(*text, value)))
         dim->SetPitchDiaGrade(String::Format("%d", value));
     if (d->getPitchDiaDeviation(rynText))
-        dim->SetPitchDiaDeviation(Host(rynText));
+        dim->SetPitchDiaDeviation(HostText(rynText));
     else if (attribute("PitchDiaDeviation"))
         dim->SetPitchDiaDeviation(*text);
 
@@ -470,7 +441,7 @@ Result RYNReader::ConvertDimension(RynkPMIEntity* entity, GenericAttributeMap& a
     if (d->getToleranceAngleFormat(value) && value != -1)
         display->SetToleranceAngleFormat(AngleFormat(value));
     if ((d->getDualUnit(rynText) && !rynText.isEmpty()) || (d->getDualUnits(rynText) && !rynText.isEmpty()))
-        if (varnel60::Unit* unit = GetDisplayUnit(Host(rynText)))
+        if (varnel60::Unit* unit = GetDisplayUnit(HostText(rynText)))
             display->SetDualUnitURI(unit);
     if (d->getDualType(value))
     {
@@ -644,12 +615,8 @@ Result RYNReader::ConvertCalloutDimension(RynkPMIEntity* entity, GenericAttribut
         made->SetInstancedURI(varnel_api::ObjectHandle(annotation));
         if (parameterDisplay)
             made->SetDisplayURI(varnel_api::ObjectHandle(parameterDisplay));
-        GenericAttributeMap parameterAttributes;
-        ValidationAttributeMap validation;
-        BuildGenericAttributeMap(parameter, parameterAttributes, validation);
-        ConvertAnnotationValidation(made, parameter, validation);
         // A failure inside one parameter does not end the callout, but is not lost either.
-        MergeAsWarnings(out, ConvertAnnotation(parameter, parameterAttributes, annotation, parameterDisplay, made));
+        MergeAsWarnings(out, ConvertHeldAnnotation(parameter, annotation, parameterDisplay, made));
     }
     return out;
 }
@@ -732,7 +699,7 @@ Result RYNReader::ConvertFitDesignation(RynkPMIEntity* entity, varnel60::FitDesi
     {
         RynkString text;
         if ((f->*row.text)(text) && !text.isEmpty())
-            out.Merge((fit->*row.setText)(Host(text)));
+            out.Merge((fit->*row.setText)(HostText(text)));
         Number(out, true, f, row.grade, fit, row.setGrade);
     }
     int count = 0;
@@ -825,7 +792,7 @@ Result RYNReader::ConvertMeasurementPoint(RynkPMIEntity* entity, GenericAttribut
     auto* m = static_cast<RynkPMIMeasurementPoint*>(entity);
     RynkString level;
     if (m->getLevel(level))
-        out.Merge(point->SetLevel(Host(level)));
+        out.Merge(point->SetLevel(HostText(level)));
     else if (const String* text = attributes.Find(String("Level")))
         out.Merge(point->SetLevel(*text));
     else if (const String* text = attributes.Find(String("PMI_PROP_MEAS_LEVEL")))

@@ -4,6 +4,7 @@
 
 #include "common/LocaleNumbers.h"
 #include "common/StringConversions.h"
+#include "pmi_reader/PMIFillSupport.h"
 #include "pmi_reader/PMITextSupport.h"
 #include "reader/RYNReader.h"
 #include "ryntk/RynkPMIEntity.h"
@@ -17,20 +18,6 @@ using Target = varnel60::SurfaceFinish;
 
 namespace
 {
-template <typename E> E Pick(int code, std::initializer_list<const E*> choices)
-{
-    if (code >= 0 && static_cast<std::size_t>(code) < choices.size())
-        return *choices.begin()[code];
-    return E();
-}
-
-String Host(const RynkString& text)
-{
-    String out;
-    ToVARNELString(text, out);
-    return out;
-}
-
 // The characters after the last ".", the precision an attribute text was written with.
 int DecimalsOf(const String& text)
 {
@@ -38,11 +25,6 @@ int DecimalsOf(const String& text)
         return 0;
     const auto parts = text.Split(String("."));
     return parts.IsEmpty() ? 0 : static_cast<int>(parts[parts.Count() - 1].Length());
-}
-
-bool ReadInt(const String& text, int& out)
-{
-    return std::sscanf(text.ToUTF8().c_str(), "%d", &out) == 1;
 }
 
 varnel60::eAnn3DSurfaceFinishStandardType StandardOf(int code)
@@ -176,7 +158,7 @@ Result RYNReader::ConvertSurfaceFinish(RynkPMIEntity* entity, GenericAttributeMa
     const auto setText = [&](const TextRow& row) {
         RynkString text;
         if ((f->*row.get)(text))
-            (finish->*row.set)(Host(text));
+            (finish->*row.set)(HostText(text));
         else if (const String* attribute = attributes.Find(String(row.key)))
         {
             if (row.measured)
@@ -231,7 +213,7 @@ Result RYNReader::ConvertSurfaceFinish(RynkPMIEntity* entity, GenericAttributeMa
         setText(row);
     RynkString third;
     if (f->getRoughness3(third))
-        finish->SetRoughness3(Host(third));
+        finish->SetRoughness3(HostText(third));
 
     RynkPMIText* process = nullptr;
     if (f->getProcessText(process) && process)
@@ -242,23 +224,8 @@ Result RYNReader::ConvertSurfaceFinish(RynkPMIEntity* entity, GenericAttributeMa
     else if (const String* count = attributes.Find(String("ProcessText_NumTextItems")))
     {
         precision = std::max(precision, DecimalsOf(*count));
-        int items = 0;
-        if (!ReadInt(*count, items))
-            items = 0;
-        // No attribute count sizes a loop beyond the attributes there are.
-        const int limit = static_cast<int>(attributes.Count());
-        if (items > 0)
-        {
-            varnel60::Ann3DText* text = finish->AddProcessText();
-            for (int i = 1; i <= items && i <= limit; ++i)
-            {
-                varnel60::Ann3DTextItem* item = text->AddItem();
-                if (const String* content = attributes.Find(String::Format("ProcessText_Item_%d_Content", i)))
-                    item->SetContent(*content);
-                else if (const String* symbol = attributes.Find(String::Format("ProcessText_Item_%d_Symbol", i)))
-                    item->SetAttributeValue(String("symbol"), MapTextSymbolName(*symbol));
-            }
-        }
+        if (const int items = AttributeCount(attributes, String("ProcessText_NumTextItems")))
+            AddAttributeItems(attributes, String("ProcessText_Item_"), items, finish->AddProcessText());
     }
 
     if (display)

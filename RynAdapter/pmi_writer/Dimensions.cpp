@@ -236,7 +236,7 @@ Result RYNPMIWriterNew::ConvertDimension(varnel60::Dimension* dim, Ann3DDisplay*
         return result;
     D* d = static_cast<D*>(entity);
     DimensionDisplay* display =
-        anyDisplay && anyDisplay->Is(varnelClassDimensionDisplay) ? DimensionDisplay::Cast(anyDisplay) : nullptr;
+        anyDisplay && anyDisplay->IsSubClass(varnelClassDimensionDisplay) ? DimensionDisplay::Cast(anyDisplay) : nullptr;
     int code = 0;
 
     AddDimensionTexts(this, dim->GetDimensionTexts(), d, &D::addDimensionText, result);

@@ -26,6 +26,8 @@ class RynkPMIFeatureControlFrame;
 class RynkPMIFeatureControlFrameDatumGroup;
 class RynkPMIFeatureControlFrameDatumReference;
 class RynkPMIFeatureControlFrameIndicator;
+class RynkPMIWeld;
+class RynkPMILineWeld;
 class RynkPMITableColumn;
 class RynkPMITableRow;
 class RynkPMITableCell;
@@ -297,6 +299,11 @@ public:
     static bool GetIndicatorCode(varnel60::eAnn3DFCFIndicatorEnum type, int& code);
     static bool GetIndicatorSymbolCode(varnel60::eAnn3DFCFIndicatorSymbolEnum symbol, int& code);
     static bool GetFCFModifierCode(varnel60::eAnn3DFCFModifier modifier, int& code);
+
+    // Parts of welds (Welds.cpp).
+    void ConvertWeldTexts(varnel60::Ann3DText* process, const varnel_api::Array<varnel60::Ann3DText*>& coordinated,
+                          RynkPMIWeld* to, varnel_api::Result& result);
+    void ConvertWeldSurfaceFinish(varnel60::LineWeld* weld, RynkPMILineWeld* to, varnel_api::Result& result);
 
     // Maps the conversions share (see the members below).
     varnel_api::Map<varnel60::Annotation3D*, RynkPMIEntity*> TargetAnnotationMap;

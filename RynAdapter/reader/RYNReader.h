@@ -43,6 +43,7 @@ class RynkPMIFeatureControlFrameIndicator;
 class RynkPMIEntity;
 class RynkPMIGenericEntity;
 class RynkPMIModelView;
+class RynkPMISurfaceFinish;
 class RynkPMIText;
 class RynkPMITextFormat;
 class RynkPMITextItem;
@@ -374,6 +375,15 @@ public:
     static varnel_api::String MapTextSymbolName(varnel_api::String token);
     static varnel60::eAnn3DLineWeldSymbol MapLineWeldSymbol(int value);
     static varnel60::eAnn3DLineWeldSupplementalSymbol MapLineWeldSupplementalSymbol(int value);
+    // Weld symbol names of attributes: the enumeration's text they name ignoring case, else empty.
+    static varnel_api::String MapLineWeldSymbolName(const varnel_api::String& name);
+    static varnel_api::String MapSupplementalSymbolName(const varnel_api::String& name);
+    static varnel60::eAnn3DLineWeldFinishSymbol ToLineWeldFinishSymbol(int code);
+    void AttachWeldSurfaceFinish(RynkPMISurfaceFinish* entity, varnel60::LineWeld* weld);
+    // An entity held inside another (a callout's parameter, a weld's finish) converted into the objects made
+    // for it, with attribute maps of its own.
+    varnel_api::Result ConvertHeldAnnotation(RynkPMIEntity* entity, varnel60::Annotation3D* annotation,
+                                             varnel60::Ann3DDisplay* display, varnel60::Ann3DInstance* instance);
     static varnel60::eUserValueDataType MapTextItemFormat(int value);
     static varnel60::eAnn3DOutlineEnum MapOutlineType(int value);
     static varnel60::eTextJustificationType MapJustification(int value);

@@ -86,14 +86,6 @@ assembly "Top" id=1 units=2
   instance of=@plate
 )ryn";
 
-std::string WithoutIds(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return std::regex_replace(std::regex_replace(text.str(), std::regex(" id=\"id[0-9]+\""), ""),
-                              std::regex("#id[0-9]+"), "#");
-}
 } // namespace
 
 TEST(AnnotationDisplayHost, ANoteDisplayReachesTheDocumentInMetresAndInItsFrame)
@@ -106,7 +98,7 @@ TEST(AnnotationDisplayHost, ANoteDisplayReachesTheDocumentInMetresAndInItsFrame)
                                     "--set adapters/RYN/import/PMI/IncludeTessellation=TRUE import '" + fixture.file +
                                     "' '" + xml + "'");
     ASSERT_EQ(outcome.status, 0) << outcome.output;
-    const std::string doc = WithoutIds(xml);
+    const std::string doc = WithoutIds(ReadFile(xml));
     auto has = [&doc](const std::string& fragment) { return doc.find(fragment) != std::string::npos; };
     // Text height and origin scaled; the unit, the box outline from "TextBox", leaders make the attachment.
     // The display's first geometry (made for the visual text) holds the construction curve, in metres and

@@ -23,14 +23,6 @@ const std::string kFixture = std::string(RYN_SOURCE_DIR) + "/tests/integration/d
 const std::string kExport = "--set adapters/RYN/general/PMIOption=PART_AND_ASM export ";
 const std::string kImport = "--set adapters/RYN/general/Features=TRUE import ";
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The document from its first feature description on, without the source data set, ids numbered in
 // order of appearance and references following them ("#?" for objects before).
 std::string FeatureSection(const std::string& xml)

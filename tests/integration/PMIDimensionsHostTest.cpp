@@ -85,19 +85,6 @@ const char* const kModel = R"ryn(assembly "Top" id=1 units=2
   instance of=@plate
 )ryn";
 
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string WithoutIds(const std::string& text)
-{
-    return std::regex_replace(std::regex_replace(text, std::regex(" id=\"id[0-9]+\""), ""),
-                              std::regex("#id[0-9]+"), "#");
-}
 } // namespace
 
 TEST(PMIDimensionsHost, DimensionsAndTheirValidationReachTheDocument)
@@ -110,7 +97,7 @@ TEST(PMIDimensionsHost, DimensionsAndTheirValidationReachTheDocument)
                                     " --set adapters/RYN/import/PMI/Validation=TRUE import '" +
                                     fixture.file + "' '" + xml + "'");
     ASSERT_EQ(outcome.status, 0) << outcome.output;
-    const std::string raw = Read(xml);
+    const std::string raw = ReadFile(xml);
     const std::string doc = WithoutIds(raw);
     auto has = [&doc](const std::string& fragment) { return doc.find(fragment) != std::string::npos; };
     // One group for the part's fidelity version: its counts (the text count property gives none), then

@@ -94,15 +94,6 @@ const char* const kModel = R"ryn(assembly "Top" id=1 units=2
   instance of=@plate
 )ryn";
 
-// The document's XML without object ids, so that fragments can be compared whole.
-std::string WithoutIds(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return std::regex_replace(std::regex_replace(text.str(), std::regex(" id=\"id[0-9]+\""), ""),
-                              std::regex("#id[0-9]+"), "#");
-}
 } // namespace
 
 TEST(PMITextsHost, NotesSpecificationsAndSymbolsReachTheDocumentWithAndWithoutLineMarkers)
@@ -118,7 +109,7 @@ TEST(PMITextsHost, NotesSpecificationsAndSymbolsReachTheDocumentWithAndWithoutLi
             "'" + VARNEL_HOST_PATH + "' --set adapters/RYN/general/PMIOption=PART_AND_ASM import '" +
             fixture.file + "' '" + xml + "'");
         ASSERT_EQ(outcome.status, 0) << outcome.output;
-        const std::string doc = WithoutIds(xml);
+        const std::string doc = WithoutIds(ReadFile(xml));
         auto has = [&doc](const std::string& fragment) { return doc.find(fragment) != std::string::npos; };
 
         // A note with toolkit texts: items with their formats and symbols, the text's shared line width.

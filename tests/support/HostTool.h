@@ -2,6 +2,9 @@
 // The command-line host run as a user runs it, on RYN files made by the toolkit's fixture tool.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,4 +97,20 @@ struct TempDir
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 };
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A written document without its object ids: references read "#", so that texts compare whatever ids
+// the run gave.
+inline std::string WithoutIds(const std::string& document)
+{
+    return std::regex_replace(std::regex_replace(document, std::regex(" id=\"id[0-9]+\""), ""),
+                              std::regex("#id[0-9]+"), "#");
+}
 } // namespace host_tool

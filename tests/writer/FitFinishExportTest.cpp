@@ -18,104 +18,36 @@ using rynadapter::RYNPMIWriterNew;
 using varnel_api::Result;
 using varnel_api::String;
 using varnel_api::Vector;
-using pmi_export_test::Utf8;
+using pmi_export_test::CodeCase;
+using pmi_export_test::HasError;
+using pmi_export_test::AnnotationFixture;
+using pmi_export_test::kUnset;
 
 namespace
 {
-constexpr int kUnset = -99;
-
-// A millimetre writer, an annotation with its display and the toolkit entity of the kind.
-template <typename A, typename D, typename E> struct KindFixture
+struct FitFixture : AnnotationFixture<FitDesignation, FitDesignationDisplay, RynkPMIFitDesignation>
 {
-    explicit KindFixture(int type)
-    {
-        RynkEntityFactory::init(0, 0, nullptr);
-        f.writer->SetUnits(2, 2);
-        entity = static_cast<E*>(RynkEntityFactory::createPMI(type, nullptr));
-    }
-    ~KindFixture()
-    {
-        entity->unref();
-        RynkEntityFactory::fini();
-        RynkEnvironment::reset();
-    }
-    RYNPMIWriterNew& W() { return *f.writer->GetPMIWriter(); }
-    template <typename T> int Int(int (T::*get)(int&) const) const
-    {
-        int value = kUnset;
-        return (entity->*get)(value) ? value : kUnset;
-    }
-    template <typename T> double Real(int (T::*get)(double&) const) const
-    {
-        double value = kUnset;
-        return (entity->*get)(value) ? value : kUnset;
-    }
-    template <typename T> std::string Text(int (T::*get)(RynkString&) const) const
-    {
-        RynkString value;
-        return (entity->*get)(value) ? Utf8(value) : "<unset>";
-    }
-    std::string Properties() const
-    {
-        std::string out;
-        int count = 0;
-        entity->numProperties(count);
-        for (int i = 0; i < count; ++i)
-        {
-            RynkString name, value;
-            int kind = -1;
-            entity->getAttrProperty(i, name, value, kind);
-            out += Utf8(name) + "=" + Utf8(value) + ";";
-        }
-        return out;
-    }
-
-    writer_test::WriterFixture f;
-    Document doc;
-    A* annotation = new A(&doc);
-    D* display = new D(&doc);
-    E* entity = nullptr;
-};
-
-struct FitFixture : KindFixture<FitDesignation, FitDesignationDisplay, RynkPMIFitDesignation>
-{
-    FitFixture() : KindFixture(137) {}
+    FitFixture() : AnnotationFixture(137) {}
     Result Convert(Ann3DDisplay* shown) { return W().ConvertFitDesignation(annotation, shown, entity); }
     Result Convert() { return Convert(display); }
 };
-struct FinishFixture : KindFixture<SurfaceFinish, SurfaceFinishDisplay, RynkPMISurfaceFinish>
+struct FinishFixture : AnnotationFixture<SurfaceFinish, SurfaceFinishDisplay, RynkPMISurfaceFinish>
 {
-    FinishFixture() : KindFixture(102) {}
+    FinishFixture() : AnnotationFixture(102) {}
     Result Convert(Ann3DDisplay* shown) { return W().ConvertSurfaceFinish(annotation, shown, entity); }
     Result Convert() { return Convert(display); }
 };
-struct CenterlineFixture : KindFixture<Centerline, CenterlineDisplay, RynkPMICenterline>
+struct CenterlineFixture : AnnotationFixture<Centerline, CenterlineDisplay, RynkPMICenterline>
 {
-    CenterlineFixture() : KindFixture(136) {}
+    CenterlineFixture() : AnnotationFixture(136) {}
     Result Convert() { return W().ConvertCenterline(annotation, display, entity); }
 };
-struct ChamferFixture : KindFixture<Chamfer, ChamferDisplay, RynkPMIChamfer>
+struct ChamferFixture : AnnotationFixture<Chamfer, ChamferDisplay, RynkPMIChamfer>
 {
-    ChamferFixture() : KindFixture(143) {}
+    ChamferFixture() : AnnotationFixture(143) {}
     Result Convert() { return W().ConvertChamfer(annotation, display, entity); }
 };
 
-bool HasError(const Result& result, const char* text)
-{
-    for (std::size_t i = 0; i < result.NumberOfErrors(); ++i)
-        if (result.GetError(i).text == String(text))
-            return true;
-    return false;
-}
-
-// One value set on a fixture and the code the toolkit then holds (kUnset: nothing written).
-template <typename F, typename T> struct CodeCase
-{
-    const char* what;
-    std::function<void(F&)> set;
-    int (T::*get)(int&) const;
-    int code;
-};
 } // namespace
 
 TEST(PMIFitDesignationExport, ValuesTextsAndFlagsAreWrittenAsRead)
@@ -402,6 +334,7 @@ TEST(PMIChamferExport, ChamferValuesThenTheDimensionsWithItsErrors)
     t.display->SetChamferSeparatorCapital(false);
     t.display->SetChamferSpacing(0.25);
     t.display->AddChamferSymbol()->AddItem()->SetContent(String("C"));
+    t.display->SetPrecision(2);
     t.annotation->SetValue(0.002);
     t.annotation->SetType(eAnn3DDimensionLinear);
     RynkEnvironment::failCall("setValue");
@@ -417,6 +350,8 @@ TEST(PMIChamferExport, ChamferValuesThenTheDimensionsWithItsErrors)
     RynkPMIText* symbol = nullptr;
     EXPECT_TRUE(t.entity->getChamferSymbol(symbol) && symbol);
     EXPECT_EQ(t.Int(&T::getType), 1);
+    // The chamfer's display is a dimension display too.
+    EXPECT_EQ(t.Int(&T::getPrecision), 2);
 }
 
 TEST(PMICenterlineExport, TypesMethodsAndValuesAsRead)

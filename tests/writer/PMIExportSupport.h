@@ -3,6 +3,7 @@
 // of its node at hand.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "ryntk/RynkEnvironment.h"
 #include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkPMIEntity.h"
+#include "pmi_writer/RYNPMIWriterNew.h"
+#include "varnel/Result.h"
 
 namespace pmi_export_test
 {
@@ -192,4 +195,54 @@ struct ViewDocument : GeometryDocument
     }
 };
 
+constexpr int kUnset = -99;
+
+// The kind fixture with an annotation, its display and the entity as the kind's toolkit class.
+template <typename A, typename D, typename E> struct AnnotationFixture : KindFixture
+{
+    explicit AnnotationFixture(int type) : KindFixture(type) {}
+    template <typename T> int Int(int (T::*get)(int&) const) const
+    {
+        int value = kUnset;
+        return (entity->*get)(value) ? value : kUnset;
+    }
+    template <typename T> double Real(int (T::*get)(double&) const) const
+    {
+        double value = kUnset;
+        return (entity->*get)(value) ? value : kUnset;
+    }
+    template <typename T> std::string Text(int (T::*get)(RynkString&) const) const
+    {
+        RynkString value;
+        return (entity->*get)(value) ? Utf8(value) : "<unset>";
+    }
+    std::string Properties() const
+    {
+        std::string out;
+        int count = 0;
+        entity->numProperties(count);
+        for (int i = 0; i < count; ++i)
+        {
+            RynkString name, value;
+            int kind = -1;
+            entity->getAttrProperty(i, name, value, kind);
+            out += Utf8(name) + "=" + Utf8(value) + ";";
+        }
+        return out;
+    }
+
+    A* annotation = new A(&doc);
+    D* display = new D(&doc);
+    // The base's entity, as the kind's class.
+    E* entity = static_cast<E*>(KindFixture::entity);
+};
+
+// One value set on a fixture and the code the toolkit then holds (kUnset: nothing written).
+template <typename F, typename T> struct CodeCase
+{
+    const char* what;
+    std::function<void(F&)> set;
+    int (T::*get)(int&) const;
+    int code;
+};
 } // namespace pmi_export_test

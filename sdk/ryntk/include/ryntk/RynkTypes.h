@@ -67,6 +67,7 @@ enum : int
     PMIFCFDatumGroup = 3651,
     PMIFCFIndicator = 3652,
     PMIFCFCompartment = 3653,
+    PMIWeld = 3690,
     PMICrosshatchPattern = 3700,
     PMIArea = 3701,
     PMICutterPlane = 3702,
