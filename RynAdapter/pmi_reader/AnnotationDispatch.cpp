@@ -28,6 +28,20 @@ void ReportMessage(bool warning, const char* id, const char* a = nullptr, const 
         handler->Info(id);
 }
 
+// Holds a flag at a value for its lifetime and gives the old one back (nested conversions included).
+class FlagScope
+{
+public:
+    FlagScope(bool& flag, bool value) : m_flag(flag), m_was(flag) { flag = value; }
+    ~FlagScope() { m_flag = m_was; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_was;
+};
+
 // Types that reference geometry converts: they pass the annotation creation without a message.
 bool IsReferenceGeometryType(const RynkEntity* entity)
 {
@@ -187,6 +201,7 @@ Result RYNReader::ConvertAnnotationClass(RynkPMIEntity* entity, GenericAttribute
 #define KIND(Id, C, D, Fill, Args, Made, Reused)                                                             \
     if (annotation->Is(varnelClass##C))                                                                      \
     {                                                                                                        \
+        const FlagScope again(FillingAgain, !first);                                                         \
         if (first)                                                                                           \
             return out.Merge(Fill(RYN_FILL_##Args(C, D, varnel60::C::Cast(annotation))));                   \
         if (!RYN_HAS_DISPLAY_##Args)                                                                         \

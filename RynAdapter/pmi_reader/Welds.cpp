@@ -461,8 +461,9 @@ Result RYNReader::ConvertLineWeld(RynkPMIEntity* entity, GenericAttributeMap& at
             ConvertPMITextFormat(format, display->AddGrooveGapTextFormat());
     }
 
+    // A weld met again keeps the finish of its first meeting.
     RynkPMISurfaceFinish* finish = nullptr;
-    if (w->getSurfaceFinish(finish) && finish)
+    if (!FillingAgain && w->getSurfaceFinish(finish) && finish)
         AttachWeldSurfaceFinish(finish, weld);
 
     if (w->getArrowSideSupplementalSymbol2(code))

@@ -245,6 +245,9 @@ public:
     varnel_api::String EntityLocation(const AssociationInfo& association, const varnel_api::String& kind);
     // Annotations whose common attributes and class fill were set (at their first meeting).
     std::unordered_set<varnel60::Annotation3D*> FilledAnnotations;
+    // True while a fill converter fills the scratch annotation of an annotation met again: what it would
+    // add to the document for the annotation itself is already there.
+    bool FillingAgain = false;
     // The annotation's visual text drawn into the display: glyph-set characters as polygon glyphs (with
     // IncludeTessellation), other texts stroked; the text height when the display has none.
     varnel_api::Result ConvertVisualText(RynkPMIEntity* entity, varnel60::Ann3DDisplay* display);

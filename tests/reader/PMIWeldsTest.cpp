@@ -274,6 +274,22 @@ TEST(PMIWelds, AttachedSurfaceFinishIsAnAnnotationReachedThroughAVirtualInstance
     EXPECT_EQ(display->GetPrecision(), 2);
 }
 
+TEST(PMIWelds, AWeldMetAgainMakesNoSecondFinish)
+{
+    LineWeld c([](RynkPMILineWeld* w) { w->addSurfaceFinish()->setRoughness(RynkString("3.2")); }, {});
+    GenericAttributeMap map;
+    ValidationAttributeMap validation;
+    c.reader.BuildGenericAttributeMap(c.entity, map, validation);
+    auto* weld = new varnel60::LineWeld;
+    c.document->AddAttribOwner(weld);
+    varnel60::LineWeldDisplay first, again;
+    for (varnel60::LineWeldDisplay* display : {&first, &again})
+        EXPECT_TRUE(c.reader.ConvertAnnotation(c.entity, map, weld, display, nullptr).Ok());
+    // The fixture's own conversion made one finish, the first meeting one more, the second none.
+    EXPECT_EQ(c.document->GetElementsByClass(String("SurfaceFinish")).Count(), 2u);
+    EXPECT_TRUE(weld->HasSurfaceFinishInstanceURI());
+}
+
 TEST(PMIWelds, SpotWeldLengthsInMetresAndAttributeNumbersOnlyWhenTheyRead)
 {
     SpotWeld c(
