@@ -1,3 +1,4 @@
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -36,15 +37,26 @@ int RYNReader::CadidName(RynkHierarchy* node, String& label)
     if (node->getId(id) != 1)
         id = 0;
     // Every node gets one: made in one piece, without a text per part of it.
-    char tail[48];
-    const int tailLength = std::snprintf(tail, sizeof tail, "%s;%d;%d:", suffix, version, id);
+    // Without snprintf, which cost more than the rest of the label together.
+    const auto appendNumber = [](std::string& to, int n)
+    {
+        char digits[16];
+        to.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    };
+    std::string tail(suffix);
+    tail += ';';
+    appendNumber(tail, version);
+    tail += ';';
+    appendNumber(tail, id);
+    tail += ':';
+    const int tailLength = static_cast<int>(tail.size());
     auto labelOf = [&](const char* counter, int counterLength)
     {
         std::u16string text;
         text.reserve(name.size() + static_cast<std::size_t>(counterLength + tailLength));
         text += name;
         text.append(counter, counter + counterLength);
-        text.append(tail, tail + tailLength);
+        text.append(tail.begin(), tail.end());
         return String(std::move(text));
     };
     String candidate = labelOf("", 0);
@@ -55,7 +67,7 @@ int RYNReader::CadidName(RynkHierarchy* node, String& label)
     }
     if (!UniqueNameMap)
     {
-        UniqueNameMap = new varnel_api::Map<String, String>;
+        UniqueNameMap = new std::unordered_map<std::u16string, String>;
         if (!UniqueNameMap)
         {
             label = candidate;
@@ -66,14 +78,8 @@ int RYNReader::CadidName(RynkHierarchy* node, String& label)
     // that differs from it only in case gets the first free counter.
     for (int n = 1;; ++n)
     {
-        const String lower = candidate.LowerCase();
-        const String* stored = UniqueNameMap->Find(lower);
-        if (!stored)
-        {
-            UniqueNameMap->Add(lower, candidate);
-            break;
-        }
-        if (*stored == candidate)
+        const auto [stored, added] = UniqueNameMap->try_emplace(candidate.LowerCase().Str(), candidate);
+        if (added || stored->second == candidate)
             break;
         char counter[16];
         candidate = labelOf(counter, std::snprintf(counter, sizeof counter, "(%d)", n));

@@ -557,11 +557,11 @@ public:
 
     // Units in force where nodes are placed, and each node's own, from the unit pass.
     int UnitInheritance = 0;
-    varnel_api::Map<RynkHierarchy*, RynkUnits>* InheritedUnitsMap = nullptr;
-    varnel_api::Map<RynkHierarchy*, RynkUnits>* ResolvedUnitsMap = nullptr;
+    varnel_api::HashMap<RynkHierarchy*, RynkUnits>* InheritedUnitsMap = nullptr;
+    varnel_api::HashMap<RynkHierarchy*, RynkUnits>* ResolvedUnitsMap = nullptr;
     RynkEntityRef ReferenceMap;
-    // Lower-cased node label -> the label handed out under it; made on first use.
-    varnel_api::Map<varnel_api::String, varnel_api::String>* UniqueNameMap = nullptr;
+    // Lower-cased node label -> the label handed out under it; made on first use, hashed (one entry a node).
+    std::unordered_map<std::u16string, varnel_api::String>* UniqueNameMap = nullptr;
     unsigned char EnsureUniqueNames = 0;
     varnel_api::Map<varnel60::Ann3DInstance*, varnel_api::Array<varnel60::Ann3DInstance*>*>
         AnnotationInstanceLists;

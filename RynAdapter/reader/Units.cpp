@@ -98,7 +98,7 @@ const ScaleRule kScaleRules[] = {
     {12.0f, {8, 7}, {7, 8}},   {25.4f, {7, 2}, {2, 7}},  {1.0f / 25.4f, {2, 7}, {7, 2}},
 };
 
-template <typename T> void Assign(varnel_api::Map<RynkHierarchy*, T>& map, RynkHierarchy* node, T value)
+template <typename Units, typename T> void Assign(Units& map, RynkHierarchy* node, T value)
 {
     if (T* known = map.Find(node))
         *known = value;

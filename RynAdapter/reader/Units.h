@@ -18,7 +18,8 @@ class Unit;
 // node's placement and its conversion into metres, and VARNEL unit objects.
 namespace rynadapter
 {
-using UnitsByNode = varnel_api::Map<RynkHierarchy*, RynkUnits>;
+// Hashed: every node of an assembly has an entry, looked up as it is converted.
+using UnitsByNode = varnel_api::HashMap<RynkHierarchy*, RynkUnits>;
 
 // Metres per unit of a length unit code (unknown counts as metres). False, with 1.0, for a code that is
 // no length unit.

@@ -247,6 +247,10 @@ TEST(ReferenceTargets, LastLinkOrTheNodeItselfResolvingWhenNeeded)
     EXPECT_EQ(out, nullptr);
     map->add(RynkString("0xBEEF"), root);
     EXPECT_EQ(ResolveReferenceTargetNode(mapped, bolt, out, map), root);
+    // The first node added under an identifier answers for it.
+    map->add(RynkString("0xBEEF"), bolt);
+    EXPECT_EQ(map->find(RynkString("0xBEEF")), root);
+    EXPECT_EQ(map->count(), 2);
 
     map->unref();
     bolt->unref();

@@ -262,5 +262,5 @@ TEST(ReaderFrame, DestructorFreesTheListsAndRecordsItsMapsStillHold)
     reader.PartTransforms->Add(3, new PartTransformInfo(RynkPMIReference(55, 3, RynkString("P")), false,
                                                         String("1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1")));
     reader.EmittedPMIIds.insert({1, 3});
-    reader.UniqueNameMap = new varnel_api::Map<String, String>;
+    reader.UniqueNameMap = new std::unordered_map<std::u16string, String>;
 }

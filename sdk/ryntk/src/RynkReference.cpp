@@ -7,15 +7,14 @@
 
 void RynkReferenceMap::add(const RynkString& identifier, RynkHierarchy* node)
 {
-    m_entries.emplace_back(identifier, node);
+    ++m_count;
+    m_first.try_emplace(identifier.units(), node);
 }
 
 RynkHierarchy* RynkReferenceMap::find(const RynkString& identifier) const
 {
-    for (const auto& [id, node] : m_entries)
-        if (id == identifier)
-            return node;
-    return nullptr;
+    const auto found = m_first.find(identifier.units());
+    return found == m_first.end() ? nullptr : found->second;
 }
 
 RynkReferenceMap::~RynkReferenceMap() = default;

@@ -1,3 +1,4 @@
+#include <charconv>
 #include <string>
 
 #include "ryntk/RynkHierarchy.h"
@@ -21,8 +22,22 @@ int RynkHierarchy::getReferenceId(int kind, RynkString& id) const
     getVersion(version);
     if (getId(number) != 1)
         number = 0;
-    const std::string tail =
-        std::string(suffix) + ";" + std::to_string(version) + ";" + std::to_string(number) + ":";
-    id = RynkString(name.units() + RynkString(tail.c_str()).units());
+    // Made in one buffer: every node of a large assembly asks for its id.
+    const auto appendNumber = [](std::u16string& to, int n)
+    {
+        char digits[16];
+        to.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    };
+    std::u16string text;
+    text.reserve(name.units().size() + 32);
+    text += name.units();
+    for (const char* c = suffix; *c; ++c)
+        text += static_cast<char16_t>(*c);
+    text += u';';
+    appendNumber(text, version);
+    text += u';';
+    appendNumber(text, number);
+    text += u':';
+    id = RynkString(text);
     return 1;
 }

@@ -258,36 +258,75 @@ const FieldInfo* Schema::FindField(const ClassInfo& cls, const char* xmlName)
 
 FieldKind Schema::ContentKind(const ClassInfo& cls) { return TheRegistry().Entry(cls).content; }
 
-int Schema::Distance(const ClassInfo& cls, const ClassInfo& base)
+namespace
+{
+// Answers of a question about two classes, kept per thread: the classes never change, and every object
+// added or written asks again.
+template <typename Answer> struct PairCache
+{
+    struct Hash
+    {
+        std::size_t operator()(const std::pair<const ClassInfo*, const ClassInfo*>& k) const
+        {
+            return std::hash<const void*>()(k.first) * 31 + std::hash<const void*>()(k.second);
+        }
+    };
+    std::unordered_map<std::pair<const ClassInfo*, const ClassInfo*>, Answer, Hash> answers;
+
+    template <typename Compute> Answer Get(const ClassInfo& a, const ClassInfo& b, Compute compute)
+    {
+        const auto key = std::make_pair(&a, &b);
+        auto it = answers.find(key);
+        if (it == answers.end())
+            it = answers.emplace(key, compute()).first;
+        return it->second;
+    }
+};
+
+int ComputeDistance(const ClassInfo& cls, const ClassInfo& base)
 {
     if (&cls == &base)
         return 0;
     int best = -1;
     for (const ClassInfo* const* b = cls.bases; *b; ++b)
     {
-        int d = Distance(**b, base);
+        int d = ComputeDistance(**b, base);
         if (d >= 0 && (best < 0 || d + 1 < best))
             best = d + 1;
     }
     return best;
 }
+} // namespace
+
+int Schema::Distance(const ClassInfo& cls, const ClassInfo& base)
+{
+    if (&cls == &base)
+        return 0;
+    thread_local PairCache<int> cache;
+    return cache.Get(cls, base, [&] { return ComputeDistance(cls, base); });
+}
 
 const FieldInfo* Schema::DefaultField(const ClassInfo& parent, const ClassInfo& child)
 {
-    const FieldInfo* best = nullptr;
-    int bestDistance = -1;
-    for (const FieldInfo* f : Fields(parent))
-    {
-        if (f->kind != FieldKind::Child && f->kind != FieldKind::List)
-            continue;
-        int d = Distance(child, *f->element);
-        if (d >= 0 && (bestDistance < 0 || d < bestDistance))
-        {
-            best = f;
-            bestDistance = d;
-        }
-    }
-    return best;
+    thread_local PairCache<const FieldInfo*> cache;
+    return cache.Get(parent, child,
+                     [&]
+                     {
+                         const FieldInfo* best = nullptr;
+                         int bestDistance = -1;
+                         for (const FieldInfo* f : Fields(parent))
+                         {
+                             if (f->kind != FieldKind::Child && f->kind != FieldKind::List)
+                                 continue;
+                             int d = Distance(child, *f->element);
+                             if (d >= 0 && (bestDistance < 0 || d < bestDistance))
+                             {
+                                 best = f;
+                                 bestDistance = d;
+                             }
+                         }
+                         return best;
+                     });
 }
 
 std::size_t Schema::NumberOfClasses() { return TheRegistry().classes.size(); }

@@ -152,6 +152,18 @@ void String::AppendUTF8To(std::string& out) const
 {
     for (std::size_t i = 0; i < m_text.size();)
     {
+        // Runs of ASCII, nearly every text the host writes, go out in one piece.
+        std::size_t end = i;
+        while (end < m_text.size() && m_text[end] < 0x80)
+            ++end;
+        if (end > i)
+        {
+            const std::size_t at = out.size();
+            out.resize(at + (end - i));
+            for (char* to = &out[at]; i < end; ++i)
+                *to++ = static_cast<char>(m_text[i]);
+            continue;
+        }
         char32_t cp = CodePointAt(m_text, i);
         if (cp >= 0xD800 && cp <= 0xDFFF)
             cp = 0xFFFD;

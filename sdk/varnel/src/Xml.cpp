@@ -26,12 +26,31 @@ const char* const kRole = "ownerField";
 // U+FFFD in UTF-8.
 const char* const kReplacement = "\xEF\xBF\xBD";
 
+// The bytes that may need replacing: markup, the controls and the lead byte of U+FFFE and U+FFFF.
+struct SpecialBytes
+{
+    bool byte[256] = {};
+    constexpr SpecialBytes()
+    {
+        for (int c = 0; c < 0x20; ++c)
+            byte[c] = true;
+        for (unsigned char c : {'&', '<', '>', '"'})
+            byte[c] = true;
+        byte[0xEF] = true;
+    }
+};
+constexpr SpecialBytes kSpecial;
+
 void Escape(std::string& out, const std::string& text, bool attribute)
 {
     // Runs of plain characters go out in one write.
     std::size_t run = 0;
     for (std::size_t i = 0; i < text.size(); ++i)
     {
+        while (i < text.size() && !kSpecial.byte[static_cast<unsigned char>(text[i])])
+            ++i;
+        if (i == text.size())
+            break;
         const char* replacement = nullptr;
         std::size_t length = 1; // of the character replaced
         switch (text[i])
@@ -178,7 +197,9 @@ void WriteObject(Sink& sink, const Object& o, int depth, bool indented, bool own
     out += '<';
     out += o.GetClass().name;
     out += " id=\"";
-    Escape(out, o.GetId().ToUTF8(), true);
+    std::string text;
+    o.GetId().AppendUTF8To(text);
+    Escape(out, text, true);
     out += '"';
     if (owned && implied != o.GetOwnerField())
     {
@@ -189,7 +210,6 @@ void WriteObject(Sink& sink, const Object& o, int depth, bool indented, bool own
             Escape(out, Schema::XmlNameUTF8(*o.GetOwnerField()), true);
         out += '"';
     }
-    std::string text;
     for (const FieldInfo* field : Schema::Fields(o.GetClass()))
     {
         if (field->kind == FieldKind::Handles && names)

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -49,11 +51,13 @@ public:
     void add(const RynkString& identifier, RynkHierarchy* node);
     // The first node added under the identifier, or null.
     RynkHierarchy* find(const RynkString& identifier) const;
-    int count() const { return static_cast<int>(m_entries.size()); }
+    int count() const { return m_count; }
 
 private:
     ~RynkReferenceMap() override;
-    std::vector<std::pair<RynkString, RynkHierarchy*>> m_entries;
+    // The first node of each identifier: references are looked up one by one in maps of whole assemblies.
+    std::unordered_map<std::u16string, RynkHierarchy*> m_first;
+    int m_count = 0;
 };
 
 // A path of links from a node to what it names, with an optional text form. Copyable value.
