@@ -77,7 +77,7 @@ template <typename H, typename T> struct VectorRow
     bool scaled;         // a position, in metres: times the node's units per metre
 };
 
-// Writes the present vectors in order; false once a read fails, its failure (naming the annotation) in
+// Writes the present vectors in order, a warning in place of one that is not finite; false once a read fails, its failure (naming the annotation) in
 // the result, the later rows not written.
 template <typename H, typename T, std::size_t N>
 bool WriteVectors(const H* from, T* to, const VectorRow<H, T> (&rows)[N], double unitsPerMetre,
@@ -95,6 +95,13 @@ bool WriteVectors(const H* from, T* to, const VectorRow<H, T> (&rows)[N], double
             result.AddError(518, 2, varnel_api::String("Failed to read the ") + varnel_api::String(row.name) +
                                         varnel_api::String(" of ") + label);
             return false;
+        }
+        if (!std::isfinite(v.X()) || !std::isfinite(v.Y()) || !std::isfinite(v.Z()))
+        {
+            result.AddError(518, 1, varnel_api::String("The ") + varnel_api::String(row.name) +
+                                        varnel_api::String(" of ") + label +
+                                        varnel_api::String(" is not finite and is not written"));
+            continue;
         }
         CheckSet(SetVectorOf(to, row.set, row.scaled ? v * unitsPerMetre : v), row.failure, result);
     }

@@ -25,15 +25,6 @@ const CodeRow<eAnn3DMeasurementPointDisplay> kPointDisplayTypes[] = {
 const CodeRow<eAnn3DCircleCentreDisplay> kCentreDisplayTypes[] = {{eAnn3DCircleCentreDisplayFlatToSurface, 0},
                                                                   {eAnn3DCircleCentreDisplayFlatToScreen, 1}};
 
-// Each coordinated entity as a text of the toolkit entity.
-template <typename H, typename T> void ConvertCoordinatedEntities(RYNPMIWriterNew& w, H* from, T* to, Result& result)
-{
-    for (std::size_t i = 0; i < from->NumberOfCoordinatedEntities(); ++i)
-        if (Ann3DText* text = from->GetCoordinatedEntity(i))
-            if (RynkPMIText* made = to->addCoordinatedEntity())
-                result.Merge(w.ConvertText(text, made));
-}
-
 template <typename D> D* DisplayOf(Ann3DDisplay* display, varnelClassId id)
 {
     return display && display->Is(id) ? D::Cast(display) : nullptr;
@@ -270,7 +261,7 @@ Result RYNPMIWriterNew::ConvertMeasurementPoint(varnel60::MeasurementPoint* poin
         {"position", &H::HasPosition, &H::GetPosition, &T::setPosition, "Failed to convert position", true}};
     if (!WriteVectors(point, to, vectors, UnitsFactor(), ObjectLabel(point), result))
         return result;
-    ConvertCoordinatedEntities(*this, point, to, result);
+    ConvertCoordinatedEntities(point, to, result);
     int code = 0;
     if (auto* shown = DisplayOf<MeasurementPointDisplay>(display, varnelClassMeasurementPointDisplay))
         if (shown->HasDisplayType() && FindCode(kPointDisplayTypes, shown->GetDisplayType(), code))
@@ -302,7 +293,7 @@ Result RYNPMIWriterNew::ConvertCircleCentre(varnel60::CircleCentre* centre, Ann3
         {"position", &H::HasPosition, &H::GetPosition, &T::setPosition, nullptr, true}};
     if (!WriteVectors(centre, to, vectors, f, ObjectLabel(centre), result))
         return result;
-    ConvertCoordinatedEntities(*this, centre, to, result);
+    ConvertCoordinatedEntities(centre, to, result);
     int code = 0;
     if (auto* shown = DisplayOf<CircleCentreDisplay>(display, varnelClassCircleCentreDisplay))
     {

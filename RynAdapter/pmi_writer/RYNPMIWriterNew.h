@@ -261,6 +261,15 @@ public:
     varnel_api::Result ConvertTableMemberDisplay(varnel60::Ann3DDisplay* from, RynkPMITableMember* to);
     varnel_api::Result ConvertTableValue(varnel60::UserValue* from, RynkPMITableValue* to);
 
+    // Each coordinated entity of a marker (fastener, locator, measurement point, circle centre) as a text.
+    template <typename H, typename T> void ConvertCoordinatedEntities(H* from, T* to, varnel_api::Result& result)
+    {
+        for (std::size_t i = 0; i < from->NumberOfCoordinatedEntities(); ++i)
+            if (auto* text = from->GetCoordinatedEntity(i))
+                if (auto* made = to->addCoordinatedEntity())
+                    result.Merge(ConvertText(text, made));
+    }
+
     // Note texts and symbol texts of a note or a user-defined symbol, at the host's indices.
     varnel_api::Result ConvertPlacedTexts(const varnel_api::Array<varnel60::Ann3DUserDefinedSymbolText*>& texts,
                                           RynkPMIEntity* entity);

@@ -10,6 +10,12 @@ using varnel_api::Result;
 using varnel_api::String;
 using namespace varnel60;
 
+namespace
+{
+// The user-defined-symbol PMI type the import converts as an annotation (its name picks the kind).
+constexpr int kUserDefinedSymbolType = 276;
+} // namespace
+
 Result RYNPMIWriterNew::ConvertUserDefinedSymbol(varnel60::UserDefinedSymbol* symbol, Ann3DDisplay*,
                                                  RynkPMIEntity* entity)
 {
@@ -17,7 +23,12 @@ Result RYNPMIWriterNew::ConvertUserDefinedSymbol(varnel60::UserDefinedSymbol* sy
     if (!symbol || !entity || !entity->isOfSubType(RynkPMIUserDefinedSymbol::classTypeID))
         return result;
     auto* to = static_cast<RynkPMIUserDefinedSymbol*>(entity);
+    // The import makes a symbol of a user-defined-symbol entity only by this PMI type name.
     int code = 0;
+    RynkString typeName;
+    to->getPMIType(code, typeName);
+    if (code == 0 && typeName.isEmpty())
+        to->setPMIType(kUserDefinedSymbolType, RynkString("User Defined Symbol"));
     // Solid too: unlike a cutting plane symbol's, the symbol's style has no default to leave it to.
     if (symbol->HasLineStyle() && GetLineTypeCode(symbol->GetLineStyle(), code))
         to->setLineStyle(code);

@@ -3,6 +3,7 @@
 // missing display, a refused setter or a failed text leaves.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,19 @@ TEST(PMINoteExport, RefusedSettersAddTheirMessagesAndTheRestIsWritten)
     EXPECT_EQ(r.GetError(0).code, 518);
     double v[3] = {0, 0, 0};
     EXPECT_EQ(Vec(t.As<RynkPMIMeasurementPoint>()->getPosition(v), v), (std::vector<double>{0, 0, 1000}));
+
+    // A position that is no number: a warning naming the point, nothing written, the rest goes on.
+    Fixture u(117);
+    auto* centre = new CircleCentre(&u.doc);
+    centre->SetId(String("cc7"));
+    centre->SetPosition(Vector(std::nan(""), 0, 0));
+    AddText(centre->AddCoordinatedEntity(), "CE");
+    const Result nan = u.W().ConvertCircleCentre(centre, nullptr, u.entity);
+    EXPECT_TRUE(nan.Ok());
+    EXPECT_TRUE(HasError(nan, "The position of CircleCentre 'cc7' is not finite and is not written"));
+    EXPECT_FALSE(u.As<RynkPMICircleCentre>()->getPosition(v));
+    RynkPMIText* text = nullptr;
+    EXPECT_TRUE(u.As<RynkPMICircleCentre>()->getCoordinatedEntity(0, text));
 }
 
 TEST(PMINoteExport, UserDefinedSymbolWritesSolidScaleFileNameAndPlacedTexts)
@@ -323,6 +337,11 @@ TEST(PMINoteExport, UserDefinedSymbolWritesSolidScaleFileNameAndPlacedTexts)
     ASSERT_TRUE(s->getScale(scale));
     EXPECT_DOUBLE_EQ(scale, 2.5);
     EXPECT_EQ(Text(s, &S::getFilename), "/no/such/dir/weld.sym");
+    int type = 0;
+    RynkString typeName;
+    s->getPMIType(type, typeName);
+    EXPECT_EQ(type, 276);
+    EXPECT_EQ(Utf8(typeName), "User Defined Symbol");
     RynkPMIText* text = nullptr;
     ASSERT_TRUE(s->getUserDefinedSymbolTextText(0, text));
     EXPECT_EQ(FirstItem(text), "X");

@@ -135,6 +135,31 @@ struct KindFixture
     RynkPMIEntity* entity = nullptr;
 };
 
+// A toolkit getter's value, or -99 / "-" / nothing when it answers 0.
+template <typename Get> int IntOf(Get get)
+{
+    int value = 0;
+    return get(value) ? value : -99;
+}
+template <typename Get> std::string TextOf(Get get)
+{
+    RynkString s;
+    return get(s) ? Utf8(s) : "-";
+}
+template <typename Get> std::vector<double> VecOf(Get get)
+{
+    double v[3] = {0, 0, 0};
+    return get(v) ? std::vector<double>{v[0], v[1], v[2]} : std::vector<double>{};
+}
+
+inline bool HasWarningWith(const varnel_api::Result& result, const char* part)
+{
+    for (std::size_t i = 0; i < result.NumberOfErrors(); ++i)
+        if (result.GetError(i).severity == 1 && result.GetError(i).text.ToUTF8().find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
 inline bool HasError(const varnel_api::Result& result, const char* text)
 {
     for (std::size_t i = 0; i < result.NumberOfErrors(); ++i)

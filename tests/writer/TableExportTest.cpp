@@ -14,6 +14,9 @@
 #include "varnel60/Schema.h"
 
 using namespace varnel60;
+using pmi_export_test::HasWarningWith;
+using pmi_export_test::IntOf;
+using pmi_export_test::TextOf;
 using pmi_export_test::Utf8;
 using rynadapter::RYNPMIWriterNew;
 using varnel_api::Array;
@@ -36,26 +39,6 @@ struct TableFixture : pmi_export_test::KindFixture
     }
     Ann3DTable* table;
 };
-
-template <typename Get> std::string TextOf(Get get)
-{
-    RynkString s;
-    return get(s) ? Utf8(s) : "-";
-}
-
-template <typename Get> int IntOf(Get get)
-{
-    int value = 0;
-    return get(value) ? value : -99;
-}
-
-bool HasWarningWith(const Result& result, const char* part)
-{
-    for (std::size_t i = 0; i < result.NumberOfErrors(); ++i)
-        if (result.GetError(i).severity == 1 && result.GetError(i).text.ToUTF8().find(part) != std::string::npos)
-            return true;
-    return false;
-}
 } // namespace
 
 TEST(PMITableExport, ColumnsRowsMergedCellsAndValuesWithLists)
