@@ -55,6 +55,11 @@ Result RYNPMIWriterNew::CreatePMIEntity(Annotation3D* annotation, Ann3DInstance*
     if (RynkPMIEntity** known = TargetAnnotationMap.Find(annotation))
     {
         out = *known;
+        // Made early for a frame or symbol naming it through this same instance: its references are on.
+        if (m_owner)
+            if (GDEInstance** first = m_owner->GDEInstanceMap.Find(annotation))
+                if (*first == instance)
+                    return result;
         // The annotation's own references went on with its first instance; this one adds its own.
         ConvertAnnotationReferences(nullptr, instance, out);
         return result;
@@ -112,6 +117,25 @@ void RYNPMIWriterNew::ConvertAnnotationReferences(Annotation3D* annotation, Ann3
             ConvertIntersectionReference(intersection, entity);
 }
 
+// A symbol or target named by another annotation takes its id from its own instance, not the namer's.
+Ann3DInstance* RYNPMIWriterNew::OwnInstance(Annotation3D* annotation, Ann3DInstance* fallback)
+{
+    Object* root = annotation ? annotation->GetRoot() : nullptr;
+    if (!root)
+        return fallback;
+    if (root != OwnInstanceRoot)
+    {
+        OwnInstanceMap.Clear();
+        OwnInstanceRoot = root;
+        for (Object* object : root->GetElementsByClass(String("Ann3DInstance")))
+            if (Object* instanced = Ann3DInstance::Cast(object)->ResolveInstancedURI())
+                if (!OwnInstanceMap.Find(instanced))
+                    OwnInstanceMap.Add(instanced, Ann3DInstance::Cast(object));
+    }
+    Ann3DInstance** found = OwnInstanceMap.Find(annotation);
+    return found ? *found : fallback;
+}
+
 void RYNPMIWriterNew::LinkDatumTargets(Annotation3D* symbol, Ann3DInstance* instance, RynkPMIEntity* entity)
 {
     auto* dfs = DatumFeatureSymbol::Cast(symbol);
@@ -121,7 +145,7 @@ void RYNPMIWriterNew::LinkDatumTargets(Annotation3D* symbol, Ann3DInstance* inst
         if (!object || !object->Is(varnelClassDatumTarget))
             continue;
         RynkPMIEntity* target = nullptr;
-        CreatePMIEntity(Annotation3D::Cast(object), instance, target);
+        CreatePMIEntity(Annotation3D::Cast(object), OwnInstance(Annotation3D::Cast(object), instance), target);
         if (!target)
             continue;
         int id = -1, cadType = 0;
@@ -147,7 +171,7 @@ void RYNPMIWriterNew::LinkDatumFeatureSymbols(Annotation3D* frame, Ann3DInstance
             if (!object || !object->Is(varnelClassDatumFeatureSymbol))
                 continue;
             RynkPMIEntity* symbol = nullptr;
-            CreatePMIEntity(Annotation3D::Cast(object), instance, symbol);
+            CreatePMIEntity(Annotation3D::Cast(object), OwnInstance(Annotation3D::Cast(object), instance), symbol);
             if (!symbol)
                 continue;
             if (DatumReferencesByOption())

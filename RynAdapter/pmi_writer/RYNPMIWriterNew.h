@@ -307,6 +307,9 @@ public:
 
     // Maps the conversions share (see the members below).
     varnel_api::Map<varnel60::Annotation3D*, RynkPMIEntity*> TargetAnnotationMap;
+    // Annotation to its first instance, made once per document.
+    varnel_api::Map<varnel_api::Object*, varnel60::Ann3DInstance*> OwnInstanceMap;
+    varnel_api::Object* OwnInstanceRoot = nullptr;
     varnel_api::Map<varnel60::Annotation3D*, varnel60::ProductRevisionView*> AnnotationViewMap;
     varnel_api::Map<varnel60::Ann3DGroup*, varnel60::ProductRevisionView*> GroupViewMap;
     varnel_api::Map<varnel_api::String, RynkPMIFolder*> FolderNameMap;
@@ -360,6 +363,8 @@ private:
     void ConvertAnnotationReferences(varnel60::Annotation3D* annotation, varnel60::Ann3DInstance* instance,
                                      RynkPMIEntity* entity);
     void LinkDatumTargets(varnel60::Annotation3D* symbol, varnel60::Ann3DInstance* instance, RynkPMIEntity* entity);
+    // The instance of `annotation` in its document, else `fallback`.
+    varnel60::Ann3DInstance* OwnInstance(varnel60::Annotation3D* annotation, varnel60::Ann3DInstance* fallback);
     void LinkDatumFeatureSymbols(varnel60::Annotation3D* frame, varnel60::Ann3DInstance* instance,
                                  RynkPMIEntity* entity);
     // Whether the entity was made under the target node.
