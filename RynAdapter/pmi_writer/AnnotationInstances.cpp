@@ -108,6 +108,11 @@ Result RYNPMIWriterNew::ConvertAnn3DInstance(Ann3DInstance* instance, RynkPMIEnt
             RynkPMIParameterDimension* made = static_cast<RynkPMICalloutDimension*>(out)->addParameterDimension();
             if (!made)
                 continue;
+            // Members get no entity of their own: their name goes here or is lost.
+            RynkString name;
+            if (!Annotation3D::Cast(dimension)->GetName().IsEmpty() &&
+                ToRynkPMIString(Annotation3D::Cast(dimension)->GetName(), name, m_owner))
+                made->setName(name);
             auto* dimensionDisplay = Ann3DDisplay::Cast(memberDisplay);
             ConvertDisplay(dimensionDisplay, made);
             ConvertAnnotation(Annotation3D::Cast(dimension), dimensionDisplay, made);
