@@ -1,6 +1,7 @@
 // A node's PMI folders and containers, and its model view lists: a folder of model views becomes a
 // "viewSet" folder, the annotations of a folder or container an instance group of the node's view, and a
 // list a model view list of the views and view sets it names.
+#include "common/PMIAssociationCodes.h"
 #include "common/StringConversions.h"
 #include "pmi_reader/ModelViewSupport.h"
 #include "reader/RYNReader.h"
@@ -17,9 +18,6 @@ using varnel_api::String;
 
 namespace
 {
-constexpr int kModelViewEntity = 98;
-constexpr int kFolderEntity = 31;
-constexpr int kContainerEntity = 100;
 constexpr int kAppendModelView = 73;
 constexpr int kFirstModelView = 74;
 constexpr int kDisplayPreferences = 19;

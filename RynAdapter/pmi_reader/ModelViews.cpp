@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "common/PMIAssociationCodes.h"
 #include "common/StringConversions.h"
 #include "common/ValidationTables.h"
 #include "common/VectorHelpers.h"
@@ -28,10 +29,7 @@ using varnel_api::Vector;
 
 namespace
 {
-constexpr int kModelViewEntity = 98;
 constexpr int kPartTransformEntity = 99;
-constexpr int kContainerEntity = 100;
-constexpr int kFolderEntity = 31;
 constexpr int kPartEntity = 55;
 constexpr int kHiddenAssociation = 100;
 

@@ -1,5 +1,6 @@
 // The folders a product revision view associates with itself: view sets and design groups with their
 // model views, then the model view lists that name views and view sets.
+#include "common/PMIAssociationCodes.h"
 #include "common/StringConversions.h"
 #include "pmi_writer/RYNPMIWriterNew.h"
 #include "ryntk/RynkEntityFactory.h"
@@ -19,8 +20,6 @@ namespace
 {
 constexpr int kViewSet = 128;
 constexpr int kDesignGroup = 127;
-constexpr int kModelViewEntity = 98;
-constexpr int kFolderEntity = 31;
 constexpr int kFolderModelView = 73;
 constexpr int kFolderSeverity = 1;
 

@@ -1,5 +1,6 @@
 // The PMI a product revision view owns: its construction geometry, annotation instances and groups, its
 // GDE instance groups (design groups and PMI containers), and the pruning of the associative-update types.
+#include "common/PMIAssociationCodes.h"
 #include "common/StringConversions.h"
 #include "pmi_writer/RYNPMIWriterNew.h"
 #include "ryntk/RynkEntityFactory.h"
@@ -27,8 +28,6 @@ constexpr int kContainer = 229;
 // Member codes of design groups and containers.
 constexpr int kAnnotationMember = -1;
 constexpr int kContainerMember = 40;
-constexpr int kFolderEntity = 31;
-constexpr int kContainerEntity = 100;
 
 bool HasId(Object* object)
 {
