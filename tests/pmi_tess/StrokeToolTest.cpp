@@ -87,7 +87,9 @@ protected:
     std::vector<std::vector<double>> Stroke(const char* codePage, const std::string& text, const std::string& svg)
     {
         setenv("PMI_LOCALE", codePage, 1);
-        return RunTool("--fonts-path " + fonts.Path() + " --svg " + svg + " --height 2 --origin 1 0.5 text '" + text +
+        // Pictures go to the test's temporary directory, never into the directory the test runs in.
+        const std::string picture = svg[0] == '/' ? svg : testing::TempDir() + svg;
+        return RunTool("--fonts-path " + fonts.Path() + " --svg " + picture + " --height 2 --origin 1 0.5 text '" + text +
                        "'");
     }
 
