@@ -216,7 +216,8 @@ TEST(DisplayRoundTrip, TheFileKeepsGlyphTextsTheLeaderReferenceAndTheTrianglePol
 TEST(DisplayRoundTrip, PolygonGlyphTextsAndFlatTrianglesComeBackWithTheTessellation)
 {
     round_trip::RoundTrip t(kDisplays);
-    ASSERT_TRUE(t.Run("--set adapters/RYN/import/PMI/IncludeTessellation=TRUE "));
+    ASSERT_TRUE(t.Export());
+    ASSERT_TRUE(t.Import("--set adapters/RYN/import/PMI/IncludeTessellation=TRUE"));
     // The polygon "B" in its place; the outline "A" the import does not draw again.
     const PolyTriangle* glyph = nullptr;
     for (Object* object : t.returned->GetElementsByClass(String("GeometryComposition")))

@@ -291,7 +291,7 @@ TEST(SectionsRoundTrip, TheExampleIsWrittenEntityByEntityAndImportsAgain)
     for (std::size_t i = 0; i < lines.size() && i < expected.size(); ++i)
         EXPECT_EQ(lines[i], expected[i]) << i;
 
-    ASSERT_TRUE(t.Import("--set adapters/RYN/import/PMI/Containers=TRUE "));
+    ASSERT_TRUE(t.Import("--set adapters/RYN/import/PMI/Containers=TRUE"));
 
     // Folders of model views come back as view sets (the design group of two views too), lists as lists.
     const std::unique_ptr<varnel_api::Object>& document = t.returned;

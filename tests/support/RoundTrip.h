@@ -21,7 +21,7 @@ inline std::string Example(const std::string& name)
 }
 
 // The steps in a temporary directory: `source` exported to `ryn`, that imported to `back`; each step
-// keeps the host's outcome, and the import reads both documents.
+// keeps the host's outcome, and the import reads both documents. Settings are "--set KEY=VALUE" options.
 struct RoundTrip
 {
     // A source left empty is written by the test, at `source` in the directory.
@@ -35,7 +35,7 @@ struct RoundTrip
     {
         if (dir.path.empty())
             return ::testing::AssertionFailure() << "no temporary directory";
-        exported = host_tool::Host(kPMI + settings + "export '" + source + "' '" + ryn + "'");
+        exported = host_tool::Host(kPMI + settings + " export '" + source + "' '" + ryn + "'");
         if (exported.status != 0)
             return ::testing::AssertionFailure() << "export: " << exported.output;
         return ::testing::AssertionSuccess();
@@ -43,7 +43,7 @@ struct RoundTrip
 
     ::testing::AssertionResult Import(const std::string& settings = "")
     {
-        imported = host_tool::Host(kPMI + settings + "import '" + ryn + "' '" + back + "'");
+        imported = host_tool::Host(kPMI + settings + " import '" + ryn + "' '" + back + "'");
         if (imported.status != 0)
             return ::testing::AssertionFailure() << "import: " << exported.output << imported.output;
         original = subtree_compare::ReadDocument(source);
@@ -53,10 +53,11 @@ struct RoundTrip
         return ::testing::AssertionSuccess();
     }
 
-    ::testing::AssertionResult Run(const std::string& importSettings = "")
+    // Both steps with the same settings.
+    ::testing::AssertionResult Run(const std::string& settings = "")
     {
-        ::testing::AssertionResult done = Export();
-        return done ? Import(importSettings) : done;
+        ::testing::AssertionResult done = Export(settings);
+        return done ? Import(settings) : done;
     }
 
     host_tool::TempDir dir;
