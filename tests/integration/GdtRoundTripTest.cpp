@@ -180,6 +180,8 @@ TEST(GdtRoundTrip, EveryAttributeComesBackFromTheCommandLine)
               (std::set<std::string>{"DatumTarget A4", "DatumTarget A7"}));
     EXPECT_EQ(Linked(returned, "FeatureControlFrame frame"),
               (std::set<std::string>{"DatumFeatureSymbol A", "DatumFeatureSymbol B", "DatumFeatureSymbol C"}));
+    EXPECT_EQ(Linked(returned, "Ann3DGroup composite"),
+              (std::set<std::string>{"DatumFeatureSymbol A", "DatumFeatureSymbol D"}));
 }
 
 TEST(GdtRoundTrip, DatumReferencesComeBackWithTheToolkitsDatumOptionSet)
