@@ -564,6 +564,10 @@ public:
     varnel_api::HashMap<RynkHierarchy*, RynkUnits>* InheritedUnitsMap = nullptr;
     varnel_api::HashMap<RynkHierarchy*, RynkUnits>* ResolvedUnitsMap = nullptr;
     RynkEntityRef ReferenceMap;
+    // The identifiers of the Read's nodes, for resolving references: null for a reader that keeps none.
+    virtual const RynkReferenceMap* References();
+    // What resolves the node's PMI associations: nothing is asked of References() for a node with none.
+    const RynkReferenceMap* AssociationReferences(RynkHierarchy* node);
     // Lower-cased node label -> the label handed out under it; made on first use, hashed (one entry a node).
     std::unordered_map<std::u16string, varnel_api::String>* UniqueNameMap = nullptr;
     unsigned char EnsureUniqueNames = 0;
