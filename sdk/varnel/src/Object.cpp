@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -117,7 +118,26 @@ template <typename T> void AppendNumber(std::string& out, T value)
 {
     char buffer[64];
     auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, r.ptr);
+    out.append(buffer, static_cast<std::size_t>(r.ptr - buffer));
+}
+
+void AppendNumber(std::string& out, double value)
+{
+    // Whole numbers below 1e5 (most of a placement's matrix) are the digits of the integer, which is also
+    // what the shortest form gives them; the shortest-form search costs far more. -0 keeps its sign.
+    if (value > -1e5 && value < 1e5)
+    {
+        const int whole = static_cast<int>(value);
+        if (whole == value && (whole != 0 || !std::signbit(value)))
+        {
+            if (whole == 0 || whole == 1)
+                out += static_cast<char>('0' + whole);
+            else
+                AppendNumber(out, whole);
+            return;
+        }
+    }
+    AppendNumber<double>(out, value);
 }
 
 template <typename T> void Join(const Array<T>& values, std::string& out)
@@ -199,7 +219,7 @@ void Schema::AppendValueUTF8(FieldKind kind, const EnumInfo* enumInfo, const Fie
     switch (kind)
     {
     case FieldKind::Text:
-        out += std::get<String>(value).ToUTF8();
+        std::get<String>(value).AppendUTF8To(out);
         return;
     case FieldKind::Int:
         AppendNumber(out, std::get<int>(value));
@@ -931,6 +951,9 @@ Result Object::Place(Object* child, const FieldInfo* field)
     child->Detach();
     if (field && field->kind == FieldKind::Child)
         delete ChildOf(*field);
+    // Most objects that hold children hold two or more: one allocation for the first two.
+    if (m_children.IsEmpty())
+        m_children.Reserve(2);
     m_children.Append(child);
     child->m_owner = this;
     child->m_ownerField = field;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -110,6 +111,17 @@ public:
     Sink(const Sink&) = delete;
     Sink& operator=(const Sink&) = delete;
     std::string& Text() { return m_text; }
+    // Room for an element's attribute texts, kept from one element to the next.
+    std::string& Scratch() { return m_scratch; }
+    // The single fields taken by the earlier siblings at that depth: one list per depth, kept (in a deque,
+    // so that growing deeper leaves the lists of the levels above in place).
+    std::vector<const FieldInfo*>& Taken(std::size_t depth)
+    {
+        if (m_taken.size() <= depth)
+            m_taken.resize(depth + 1);
+        m_taken[depth].clear();
+        return m_taken[depth];
+    }
     // After each element: the text goes out once a piece is full.
     void Step()
     {
@@ -126,6 +138,8 @@ private:
     static constexpr std::size_t kPiece = 1 << 16;
     std::ostream& m_out;
     std::string m_text;
+    std::string m_scratch;
+    std::deque<std::vector<const FieldInfo*>> m_taken;
 };
 
 
@@ -197,7 +211,9 @@ void WriteObject(Sink& sink, const Object& o, int depth, bool indented, bool own
     out += '<';
     out += o.GetClass().name;
     out += " id=\"";
-    std::string text;
+    // Not needed again once the children are written: one buffer serves every element.
+    std::string& text = sink.Scratch();
+    text.clear();
     o.GetId().AppendUTF8To(text);
     Escape(out, text, true);
     out += '"';
@@ -252,7 +268,7 @@ void WriteObject(Sink& sink, const Object& o, int depth, bool indented, bool own
             out += '\n';
         sink.Step();
         bool first = true;
-        std::vector<const FieldInfo*> taken;
+        std::vector<const FieldInfo*>& taken = sink.Taken(static_cast<std::size_t>(depth));
         for (const Object* child : o.GetElements())
         {
             WriteObject(sink, *child, depth + 1, !(first && hasContent), true, ImpliedField(o, *child, taken),
