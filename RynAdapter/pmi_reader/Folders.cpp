@@ -22,12 +22,6 @@ constexpr int kAppendModelView = 73;
 constexpr int kFirstModelView = 74;
 constexpr int kDisplayPreferences = 19;
 
-bool IsReferenceMemberType(int type)
-{
-    return type == kFolderEntity || (type >= 43 && type <= 50) || type == 52 || type == 55 ||
-           type == kModelViewEntity || type == kContainerEntity || type == 101 || type == 102;
-}
-
 // Merges a host call's result, so that no failure of the calls is lost.
 void Keep(Result& out, const Result& step)
 {

@@ -33,12 +33,6 @@ constexpr int kPartTransformEntity = 99;
 constexpr int kPartEntity = 55;
 constexpr int kHiddenAssociation = 100;
 
-bool IsGeometryGroupType(int type)
-{
-    return type == kFolderEntity || (type >= 43 && type <= 50) || type == 52 || type == kPartEntity ||
-           type == kModelViewEntity || type == 101 || type == 102;
-}
-
 // The node an instance places, else the node itself.
 RynkHierarchy* PlacedNode(RynkHierarchy* node)
 {
@@ -471,7 +465,7 @@ Result RYNReader::ConvertModelViewReferences(Result& out, RynkHierarchy* node, R
         varnel60::Instance* const* targetInstance = target ? NodeInstanceMap.Find(target) : nullptr;
 
         const bool container = type == kContainerEntity;
-        const bool geometry = !container && (IsGeometryGroupType(type) || p);
+        const bool geometry = !container && (IsReferenceMemberType(type) || p);
         // Every association of the view counts once, whatever it names.
         if (!handled.insert(String::Format("%d_%d_%d_%d", targetId, type, id, p ? 1 : 0)).second &&
             !(geometry && (type == kPartEntity || p)))

@@ -8,21 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "support/HostTool.h"
+#include "support/RoundTrip.h"
 #include "support/SubtreeCompare.h"
 #include "varnel/Xml.h"
 #include "varnel60/Schema.h"
 
 using namespace varnel60;
-using host_tool::TempDir;
 using subtree_compare::Compare;
 using varnel_api::Object;
 using varnel_api::String;
 
 namespace
 {
-const std::string kPMI = "--set adapters/RYN/general/PMIOption=PART_AND_ASM ";
-
 // Values the export leaves out as the defaults a reader assumes.
 bool SkippedAsDefault(const std::string& name, const std::string& value)
 {
@@ -42,19 +39,9 @@ std::vector<Ann3DInstance*> Instances(Object* root)
 
 TEST(FinishesAndWeldsRoundTrip, EveryAttributeOfEachAnnotationAndDisplayComesBack)
 {
-    TempDir dir;
-    ASSERT_FALSE(dir.path.empty());
-    const std::string example = std::string(RYN_SOURCE_DIR) + "/examples/welds.xml";
-    const std::string ryn = dir.path + "/welds.ryn", back = dir.path + "/back.xml";
-    const host_tool::Outcome exported = host_tool::Host(kPMI + "export '" + example + "' '" + ryn + "'");
-    ASSERT_EQ(exported.status, 0) << exported.output;
-    const host_tool::Outcome imported = host_tool::Host(kPMI + "import '" + ryn + "' '" + back + "'");
-    ASSERT_EQ(imported.status, 0) << imported.output;
-
-    std::unique_ptr<Object> original = subtree_compare::ReadDocument(example),
-                            returned = subtree_compare::ReadDocument(back);
-    ASSERT_TRUE(original && returned);
-    const std::vector<Ann3DInstance*> want = Instances(original.get()), got = Instances(returned.get());
+    round_trip::RoundTrip t(round_trip::Example("welds.xml"));
+    ASSERT_TRUE(t.Run());
+    const std::vector<Ann3DInstance*> want = Instances(t.original.get()), got = Instances(t.returned.get());
     ASSERT_EQ(want.size(), 18u);
     ASSERT_EQ(got.size(), want.size());
     std::vector<std::string> faults;

@@ -71,6 +71,23 @@ inline void Compare(const Object* want, const Object* got, const std::string& pa
         if (name.size() > 3 && name.compare(name.size() - 3, 3, "Ref") == 0)
             Compare(want->GetRoot()->ResolveId(value), got->GetRoot()->ResolveId(*other), path + "@" + name,
                     faults, skip);
+        else if (name.size() > 4 && name.compare(name.size() - 4, 4, "Refs") == 0)
+        {
+            // Lists of references are followed in order.
+            std::istringstream wanted(text), returned(other->ToUTF8());
+            std::string a, b;
+            for (int k = 0; wanted >> a; ++k)
+            {
+                const std::string at = path + "@" + name + "[" + std::to_string(k) + "]";
+                if (returned >> b)
+                    Compare(want->GetRoot()->ResolveId(String(a)), got->GetRoot()->ResolveId(String(b)), at, faults,
+                            skip);
+                else
+                    faults.push_back(at + ": missing");
+            }
+            if (returned >> b)
+                faults.push_back(path + "@" + name + ": more references than " + text);
+        }
         else if (*other != value && !SameNumbers(text, other->ToUTF8()))
             faults.push_back(path + "@" + name + ": " + other->ToUTF8() + " in place of " + text);
     }
