@@ -116,7 +116,7 @@ Result RYNReader::ConvertPMIFolders(Result& out, RynkHierarchy* node, varnel60::
         return out;
     const bool containers = entityType == RynkPMIFolder::containerTypeID;
     IntArrayMap associations;
-    CollectAssociationsByType(associations, node, static_cast<RynkReferenceMap*>(ReferenceMap.get()),
+    CollectAssociationsByType(associations, node, AssociationReferences(node),
                               containers ? kContainerEntity : kFolderEntity);
     // Containers are folders of their own type; design groups and view sets are folders.
     int count = 0;
@@ -142,7 +142,7 @@ Result RYNReader::ConvertPMIFolders(Result& out, RynkHierarchy* node, varnel60::
             int a = -1;
             RynkPMIReference first, second;
             if (!node->getPMIAssociation((**indices)[p], a, first, second,
-                                         static_cast<RynkReferenceMap*>(ReferenceMap.get())))
+                                         References()))
                 continue;
             int t = 0, memberId = -1;
             second.getEntityType(t);
@@ -209,7 +209,7 @@ Result RYNReader::ConvertPMIFolders(Result& out, RynkHierarchy* node, varnel60::
             if (IsReferenceMemberType(t))
                 continue;
             // A member of another node of this file is named by its path.
-            PrepareReference(second, node, static_cast<RynkReferenceMap*>(ReferenceMap.get()));
+            PrepareReference(second, node, References());
             RynkHierarchy* target = nullptr;
             GetReferenceTargetNode(second, node, target);
             int targetId = -1;

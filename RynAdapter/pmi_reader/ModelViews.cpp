@@ -427,7 +427,7 @@ Result RYNReader::ConvertModelViewReferences(Result& out, RynkHierarchy* node, R
         // A part-transform association names the part through the transform's own reference.
         RynkPMIReference named = p ? p->GetReference() : *side;
         // A path of this file that no link resolves yet names a node of it, not another document.
-        PrepareReference(named, node, static_cast<RynkReferenceMap*>(ReferenceMap.get()));
+        PrepareReference(named, node, References());
         const RynkPMIReference* r = &named;
         if (p)
         {

@@ -178,7 +178,7 @@ Result RYNReader::BuildAssociationMap(RynkHierarchy* node, AssociationInfoMap& m
         int type = 0;
         RynkPMIReference first, second;
         if (!node->getPMIAssociation(j, type, first, second,
-                                     static_cast<const RynkReferenceMap*>(ReferenceMap.get())))
+                                     References()))
             continue;
         int firstType = 0, firstId = 0, secondType = 0;
         first.getEntityType(firstType);

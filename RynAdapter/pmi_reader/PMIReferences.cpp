@@ -106,7 +106,7 @@ Result RYNReader::ConvertAnnotationReferences(RynkHierarchy* node, RynkPMIEntity
     if (!entity || !owner)
         return out;
     Array<ReferenceTargets> done;
-    const auto* map = static_cast<const RynkReferenceMap*>(ReferenceMap.get());
+    const auto* map = References();
     bool noDirect = false;
     if (entity->isOfSubType(RynkPMIVisualEntity::classTypeID))
     {

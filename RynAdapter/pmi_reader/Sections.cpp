@@ -37,7 +37,7 @@ varnel_api::Object* ConvertedCuttingPlaneSymbol(varnel60::GDEInstance* known)
 void ConvertSectionReference(RYNReader& reader, RynkPMIEntity* entity, Array<RYNReader::ReferenceTargets>& done,
                              varnel60::Section* section, RynkPMIReference& reference, int code)
 {
-    reference.resolve(reader.CurrentPMINode, static_cast<const RynkReferenceMap*>(reader.ReferenceMap.get()));
+    reference.resolve(reader.CurrentPMINode, reader.References());
     reader.ConvertPMIReference(entity, done, section, reader.CurrentPMINode, nullptr, reference, code, 0);
 }
 } // namespace
@@ -170,7 +170,7 @@ Result RYNReader::ConvertSection(RynkHierarchy* node, RynkPMIEntity* entity, Gen
         if (!toolkit->getCurveReference(i, id, type, path))
             continue;
         RynkPMIReference reference(path, id, type);
-        reference.resolve(CurrentPMINode, static_cast<const RynkReferenceMap*>(ReferenceMap.get()));
+        reference.resolve(CurrentPMINode, References());
         RynkHierarchy* last = reference.getLastLinkNode();
         // A curve of an assembly that holds just one part lies in that part.
         int children = 0;

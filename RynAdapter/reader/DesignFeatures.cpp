@@ -331,7 +331,7 @@ void RYNReader::CheckFeatureReference(Result& out, RynkHierarchy* node, RynkFeat
     reference.getPath(path);
     int links = 0;
     if (path.isEmpty() ||
-        (reference.resolve(node, static_cast<const RynkReferenceMap*>(ReferenceMap.get())) == 1 &&
+        (reference.resolve(node, References()) == 1 &&
          (reference.numLinks(links), links > 0)))
         return;
     out.AddError(kFeatureReferenceUnresolved, 2,

@@ -727,19 +727,12 @@ RynkPart* RYNWriter::GetContentPartNode(RynkHierarchy* node, const NodeRequest& 
     return part;
 }
 
-Result RYNWriter::MakeInstanceNode(Object* object, RynkHierarchy*& node)
+Result RYNWriter::MakeInstanceNode(Object* object, RynkHierarchy* shared, ProductRevisionView* view,
+                                   Instance* instance, Occurrence* occurrence, RynkHierarchy*& node)
 {
     node = nullptr;
     Result result;
-    RynkHierarchy* shared = nullptr;
-    if (!FindConvertedNode(object, shared) || !shared)
-        return result;
-    // The registry found the node, so the object has a context.
-    ProductRevisionView* view = nullptr;
-    Instance* instance = nullptr;
-    Occurrence* occurrence = nullptr;
-    result = GetPartInstanceOccurrence(object, view, instance, occurrence);
-    if (!result.Ok() || !view)
+    if (!shared || !view)
         return result;
     String ownName;
     if (m_optionWords.nodeNaming == 10 && occurrence)
