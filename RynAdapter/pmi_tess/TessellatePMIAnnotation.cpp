@@ -11,7 +11,6 @@
 #include "pmi_tess/PMITessSfFrame.h"
 #include "pmi_tess/PMITessSpotWeldFrame.h"
 #include "pmi_tess/PMITessUserDefinedSymbolFrame.h"
-#include "pmi_tess/PendingFrames.h"
 
 namespace rynadapter
 {

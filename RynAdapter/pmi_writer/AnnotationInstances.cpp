@@ -200,6 +200,9 @@ Result RYNPMIWriterNew::ConvertCompositeFCF(Ann3DGroup* group, Ann3DInstance* in
         if (frames && frames->scratch)
             if (Object* copy = CopyObjectTree(*member, frames->scratch.get()))
                 Tessellate(PMITessFrameContext(group, static_cast<int>(i), copy, frames->display));
+        // Members are made without entity creation: their datum feature symbols are linked here, to the
+        // composite, which carries the references.
+        LinkDatumFeatureSymbols(Annotation3D::Cast(member), instance, composite);
         result.Merge(ConvertAnnotation(Annotation3D::Cast(member), display, entity));
         failed = !result.Ok();
     }

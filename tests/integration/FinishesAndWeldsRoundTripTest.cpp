@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "support/HostTool.h"
 #include "support/SubtreeCompare.h"
 #include "varnel/Xml.h"
 #include "varnel60/Schema.h"
@@ -21,7 +20,7 @@ using varnel_api::String;
 
 namespace
 {
-const std::string kPMI = "--set adapters/RYN/general/PMIOption=PART_AND_ASM ";
+const std::string kPMI = "--set adapters/RYN/general/PMIOption=PART_AND_ASM";
 
 // Values the export leaves out as the defaults a reader assumes.
 bool SkippedAsDefault(const std::string& name, const std::string& value)
@@ -44,17 +43,10 @@ TEST(FinishesAndWeldsRoundTrip, EveryAttributeOfEachAnnotationAndDisplayComesBac
 {
     TempDir dir;
     ASSERT_FALSE(dir.path.empty());
-    const std::string example = std::string(RYN_SOURCE_DIR) + "/examples/welds.xml";
-    const std::string ryn = dir.path + "/welds.ryn", back = dir.path + "/back.xml";
-    const host_tool::Outcome exported = host_tool::Host(kPMI + "export '" + example + "' '" + ryn + "'");
-    ASSERT_EQ(exported.status, 0) << exported.output;
-    const host_tool::Outcome imported = host_tool::Host(kPMI + "import '" + ryn + "' '" + back + "'");
-    ASSERT_EQ(imported.status, 0) << imported.output;
-
-    std::unique_ptr<Object> original = subtree_compare::ReadDocument(example),
-                            returned = subtree_compare::ReadDocument(back);
-    ASSERT_TRUE(original && returned);
-    const std::vector<Ann3DInstance*> want = Instances(original.get()), got = Instances(returned.get());
+    const subtree_compare::RoundTrip trip =
+        subtree_compare::ExportAndImport(std::string(RYN_SOURCE_DIR) + "/examples/welds.xml", kPMI, dir.path);
+    ASSERT_TRUE(trip.failure.empty()) << trip.failure;
+    const std::vector<Ann3DInstance*> want = Instances(trip.original.get()), got = Instances(trip.returned.get());
     ASSERT_EQ(want.size(), 18u);
     ASSERT_EQ(got.size(), want.size());
     std::vector<std::string> faults;

@@ -16,7 +16,6 @@
 #include "pmi_tess/PMITessSfFrame.h"
 #include "pmi_tess/PMITessSpotWeldFrame.h"
 #include "pmi_tess/PMITessUserDefinedSymbolFrame.h"
-#include "pmi_tess/PendingFrames.h"
 #include "pmi_tess/StrokeChecks.h"
 #include "ryntk/RynkString.h"
 #include "varnel/Allocator.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/HostTool.h"
 #include "varnel/Object.h"
 #include "varnel/Xml.h"
 
@@ -24,6 +25,32 @@ inline std::unique_ptr<Object> ReadDocument(const std::string& path)
     varnel_api::Result result;
     std::unique_ptr<Object> root(varnel_api::XmlReader::ReadFile(path, result));
     return result.Ok() ? std::move(root) : nullptr;
+}
+
+// The example exported with `varnel-host export` into `dir` and what `import` made of that file, both read;
+// `failure` says what went wrong when either is missing.
+struct RoundTrip
+{
+    std::unique_ptr<Object> original, returned;
+    std::string failure;
+};
+inline RoundTrip ExportAndImport(const std::string& example, const std::string& options, const std::string& dir)
+{
+    RoundTrip trip;
+    const std::string ryn = dir + "/out.ryn", back = dir + "/back.xml";
+    const host_tool::Outcome exported = host_tool::Host(options + " export '" + example + "' '" + ryn + "'");
+    const host_tool::Outcome imported =
+        exported.status == 0 ? host_tool::Host(options + " import '" + ryn + "' '" + back + "'") : exported;
+    if (exported.status != 0 || imported.status != 0)
+    {
+        trip.failure = (exported.status != 0 ? "export: " : "import: ") + imported.output;
+        return trip;
+    }
+    trip.original = ReadDocument(example);
+    trip.returned = ReadDocument(back);
+    if (!trip.original || !trip.returned)
+        trip.failure = "a document does not read";
+    return trip;
 }
 
 inline bool SameNumbers(const std::string& a, const std::string& b)
@@ -71,6 +98,23 @@ inline void Compare(const Object* want, const Object* got, const std::string& pa
         if (name.size() > 3 && name.compare(name.size() - 3, 3, "Ref") == 0)
             Compare(want->GetRoot()->ResolveId(value), got->GetRoot()->ResolveId(*other), path + "@" + name,
                     faults, skip);
+        else if (name.size() > 4 && name.compare(name.size() - 4, 4, "Refs") == 0)
+        {
+            // Lists of references are followed in order.
+            std::istringstream wanted(text), returned(other->ToUTF8());
+            std::string a, b;
+            for (int k = 0; wanted >> a; ++k)
+            {
+                const std::string at = path + "@" + name + "[" + std::to_string(k) + "]";
+                if (returned >> b)
+                    Compare(want->GetRoot()->ResolveId(String(a)), got->GetRoot()->ResolveId(String(b)), at, faults,
+                            skip);
+                else
+                    faults.push_back(at + ": missing");
+            }
+            if (returned >> b)
+                faults.push_back(path + "@" + name + ": more references than " + text);
+        }
         else if (*other != value && !SameNumbers(text, other->ToUTF8()))
             faults.push_back(path + "@" + name + ": " + other->ToUTF8() + " in place of " + text);
     }
