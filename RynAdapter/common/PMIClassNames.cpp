@@ -109,12 +109,18 @@ int MapPMIClassName(const String& name, String& out, bool byClassName)
     return 0;
 }
 
-std::string ToRynkSymbolShape(const String& shape)
+const char* RynkShapeOf(const String& shape)
 {
     for (const ShapeName& row : kShapes)
         if (shape == String(row.shape))
             return row.toolkit;
-    return shape.ToLocale();
+    return nullptr;
+}
+
+std::string ToRynkSymbolShape(const String& shape)
+{
+    const char* toolkit = RynkShapeOf(shape);
+    return toolkit ? toolkit : shape.ToLocale();
 }
 
 void GetUnitsName(int units, String& out)

@@ -12,7 +12,9 @@ namespace rynadapter
 // (out receives the class name). The first matching row wins; no match gives 0 and leaves out alone.
 int MapPMIClassName(const varnel_api::String& name, varnel_api::String& out, bool byClassName);
 
-// The toolkit's shape name for an upper-case outline shape name; any other name comes back as it is.
+// The toolkit's shape name for an upper-case outline shape name ("RECTANGLE" is "box"), else null.
+const char* RynkShapeOf(const varnel_api::String& shape);
+// The same, but any other name comes back as it is.
 std::string ToRynkSymbolShape(const varnel_api::String& shape);
 
 // "millimeters", "meters", "inches" or "unknown units" for a toolkit length unit code.

@@ -20,6 +20,18 @@ varnel_api::Vector UnitOr(const varnel_api::Vector& v, const varnel_api::Vector&
 }
 using varnel_api::Vector;
 
+Vector UnitOrWarn(varnel_api::Result& out, const Vector& v, const Vector& fallback, const char* message)
+{
+    Vector unit = v;
+    if (std::isfinite(unit.Length()) && unit.Length() > 1e-10)
+    {
+        unit.Normalise();
+        return unit;
+    }
+    out.AddError(1, 2, varnel_api::String(message));
+    return fallback;
+}
+
 void ScaleVector(const double a[3], double s, double out[3])
 {
     for (int i = 0; i < 3; ++i)

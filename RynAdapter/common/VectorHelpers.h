@@ -1,6 +1,7 @@
 #pragma once
 #include "varnel/Containers.h"
 #include "varnel/Geometry.h"
+#include "varnel/Result.h"
 
 namespace varnel60
 {
@@ -15,6 +16,9 @@ namespace rynadapter
 varnel_api::Vector ToVector(const double v[3], double factor = 1.0);
 // The unit vector along v, or the fallback when v is no longer than 1e-10.
 varnel_api::Vector UnitOr(const varnel_api::Vector& v, const varnel_api::Vector& fallback);
+// The same for a v that is also finite; the fallback comes with the message as a warning.
+varnel_api::Vector UnitOrWarn(varnel_api::Result& out, const varnel_api::Vector& v,
+                              const varnel_api::Vector& fallback, const char* message);
 void ScaleVector(const double a[3], double s, double out[3]);
 void CrossProduct(const double a[3], const double b[3], double out[3]);
 // Equal when every element differs by less than 1e-8; two null arrays are equal, one is not.

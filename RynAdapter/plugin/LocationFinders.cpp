@@ -1,6 +1,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/BrepFaces.h"
 #include "plugin/LocationResolver.h"
 #include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkShape.h"
@@ -72,46 +73,27 @@ template <typename Entity> bool HasId(const Entity* entity, int id)
 // The first face with the id, or with `edges` the first edge with the id among the faces' edges.
 RynkEntity* FindInRegions(RynkBrep* brep, bool edges, int id)
 {
-    int regions = 0;
-    brep->numSubEntities(RynkRegion::classTypeID, regions);
-    for (int r = 0; r < regions; ++r)
+    RynkEntity* found = nullptr;
+    const auto find = [&](RynkFace* face)
     {
-        RynkEntity* entity = nullptr;
-        if (brep->getSubEntity(RynkRegion::classTypeID, r, entity) != 1)
-            continue;
-        auto* region = static_cast<RynkRegion*>(entity);
-        int shells = 0;
-        region->numShells(shells);
-        for (int s = 0; s < shells; ++s)
+        if (!edges)
         {
-            RynkShell* shell = nullptr;
-            if (region->getShell(s, shell) != 1)
-                continue;
-            int faces = 0;
-            shell->numFaces(faces);
-            for (int f = 0; f < faces; ++f)
-            {
-                RynkFace* face = nullptr;
-                if (shell->getFace(f, face) != 1)
-                    continue;
-                if (!edges)
-                {
-                    if (HasId(face, id))
-                        return face;
-                    continue;
-                }
-                int count = 0;
-                face->numEdges(count);
-                for (int e = 0; e < count; ++e)
-                {
-                    RynkEdge* edge = nullptr;
-                    if (face->getEdge(e, edge) == 1 && HasId(edge, id))
-                        return edge;
-                }
-            }
+            if (HasId(face, id))
+                found = face;
+            return found != nullptr;
         }
-    }
-    return nullptr;
+        int count = 0;
+        face->numEdges(count);
+        for (int e = 0; e < count && !found; ++e)
+        {
+            RynkEdge* edge = nullptr;
+            if (face->getEdge(e, edge) == 1 && edge && HasId(edge, id))
+                found = edge;
+        }
+        return found != nullptr;
+    };
+    ForEachBrepFace(brep, find);
+    return found;
 }
 } // namespace
 

@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/LocaleNumbers.h"
 #include "common/PMIClassNames.h"
 #include "common/StringConversions.h"
 #include "common/VectorHelpers.h"
 #include "plugin/LayerFilters.h"
+#include "pmi_reader/AttributeValues.h"
 #include "pmi_reader/PMITextSupport.h"
 #include "reader/RYNReader.h"
 #include "ryntk/RynkEntityFactory.h"
@@ -26,39 +28,25 @@ using varnel_api::Vector;
 
 namespace
 {
-const String* Attribute(const GenericAttributeMap& attributes, const char* key)
-{
-    return attributes.Find(String(key));
-}
-
-// "%lf,%lf,%lf": true only when all three numbers are read.
-bool ReadVectorText(const String* text, double value[3])
-{
-    return text && std::sscanf(text->ToUTF8().c_str(), "%lf,%lf,%lf", &value[0], &value[1], &value[2]) == 3;
-}
-
 Array<double> Colour(const double c[4])
 {
     return Array<double>{c[0], c[1], c[2], c[3]};
 }
 
+// The "0x00BBGGRR" text colour the exporting system leaves when the style has none.
+void SetForegroundColour(const String* text, varnel60::Ann3DDisplay* display)
+{
+    unsigned b = 0, g = 0, r = 0;
+    if (text && std::sscanf(text->ToUTF8().c_str(), "0x00%02x%02x%02x", &b, &g, &r) == 3)
+    {
+        const double colour[4] = {r / 255.0, g / 255.0, b / 255.0, 1.0};
+        display->SetTextColour(Colour(colour));
+    }
+}
+
 bool ColourOf(const RynkString& text, double colour[4])
 {
     return !text.isEmpty() && RYNReader::ParseColourText(text, colour);
-}
-
-// The layer attribute sets the layer only when it is one integer and nothing else.
-bool ReadLayer(const String* text, int& layer)
-{
-    if (!text)
-        return false;
-    const std::string value = text->ToUTF8();
-    char* end = nullptr;
-    const long read = std::strtol(value.c_str(), &end, 10);
-    if (end == value.c_str() || *end != '\0' || read < INT32_MIN || read > INT32_MAX)
-        return false;
-    layer = static_cast<int>(read);
-    return true;
 }
 
 template <typename E> bool FromTable(int value, std::initializer_list<E> table, E& out)
@@ -135,7 +123,7 @@ void RYNReader::ConvertDisplayTextAttributes(RynkPMIAnnotation* annotation, varn
         ToVARNELString(text, value);
         display->SetFont(value);
     }
-    else if (const String* font = Attribute(attributes, "Font"))
+    else if (const String* font = AttributeText(attributes, "Font"))
         display->SetFont(*font);
     double number = 0.0;
     float visualHeight = 0.0f;
@@ -148,14 +136,7 @@ void RYNReader::ConvertDisplayTextAttributes(RynkPMIAnnotation* annotation, varn
     }
     if (!style)
     {
-        double colour[4];
-        const String* fallback = Attribute(attributes, "PMITextForegroundColor");
-        unsigned b = 0, g = 0, r = 0;
-        if (fallback && std::sscanf(fallback->ToUTF8().c_str(), "0x00%02x%02x%02x", &b, &g, &r) == 3)
-        {
-            colour[0] = r / 255.0, colour[1] = g / 255.0, colour[2] = b / 255.0, colour[3] = 1.0;
-            display->SetTextColour(Colour(colour));
-        }
+        SetForegroundColour(AttributeText(attributes, "PMITextForegroundColor"), display);
         return;
     }
     ConvertTextLine(*this, style, display);
@@ -171,13 +152,8 @@ void RYNReader::ConvertDisplayTextAttributes(RynkPMIAnnotation* annotation, varn
         if (ParseColourText(text, colour))
             display->SetTextColour(Colour(colour));
     }
-    unsigned b = 0, g = 0, r = 0;
-    const String* fallback = coloured ? nullptr : Attribute(attributes, "PMITextForegroundColor");
-    if (fallback && std::sscanf(fallback->ToUTF8().c_str(), "0x00%02x%02x%02x", &b, &g, &r) == 3)
-    {
-        colour[0] = r / 255.0, colour[1] = g / 255.0, colour[2] = b / 255.0, colour[3] = 1.0;
-        display->SetTextColour(Colour(colour));
-    }
+    if (!coloured)
+        SetForegroundColour(AttributeText(attributes, "PMITextForegroundColor"), display);
     code = 0;
     if (style->getBold(code))
         out.Merge(display->SetBold(code != 0));
@@ -254,11 +230,10 @@ Result RYNReader::ConvertAnnotationDisplay(RynkPMIEntity* entity, varnel60::Ann3
     double v[3] = {0.0, 0.0, 0.0};
     if (annotation->getTextDirection(v))
         display->SetTextDirection(Vector(v[0], v[1], v[2]));
-    else if (const String* text = Attribute(attributes, "TextDirection"))
+    else if (const String* text = AttributeText(attributes, "TextDirection"))
     {
         Vector direction;
-        if (ReadVectorText(text, v))
-            direction = Vector(v[0], v[1], v[2]);
+        ReadCommaTriple(*text, direction);
         display->SetTextDirection(direction);
     }
     else if (!parameterDimension)
@@ -266,11 +241,10 @@ Result RYNReader::ConvertAnnotationDisplay(RynkPMIEntity* entity, varnel60::Ann3
 
     if (annotation->getTextOrigin(v))
         out.Merge(display->SetTextOrigin(Vector(v[0], v[1], v[2]) * f));
-    else if (const String* text = Attribute(attributes, "TextOrigin"))
+    else if (const String* text = AttributeText(attributes, "TextOrigin"))
     {
         Vector point;
-        if (ReadVectorText(text, v))
-            point = Vector(v[0], v[1], v[2]);
+        ReadCommaTriple(*text, point);
         out.Merge(display->SetTextOrigin(point * f));
     }
 
@@ -298,14 +272,16 @@ Result RYNReader::ConvertAnnotationDisplay(RynkPMIEntity* entity, varnel60::Ann3
             display->SetUnitURI(unit);
 
     code = 1;
-    const String* visibility = Attribute(attributes, "RYNTK MULTICAD VISIBILITY");
+    const String* visibility = AttributeText(attributes, "RYNTK MULTICAD VISIBILITY");
     if ((annotation->getBlanked(code) && code != 0) || (visibility && *visibility == String("FALSE")))
         display->SetBlanked(true);
 
     ConvertDisplayOutline(annotation, display, attributes);
 
     int layer = GetLayerFilterId(annotation);
-    if (layer >= 0 || ReadLayer(Attribute(attributes, "layer"), layer))
+    // The layer attribute sets the layer only when it is one integer with nothing after it.
+    const String* layerText = layer >= 0 ? nullptr : AttributeText(attributes, "layer");
+    if (layer >= 0 || (layerText && WholeInt(layerText->ToUTF8(), layer)))
         display->SetLayer(layer);
 
     code = 0;
@@ -335,7 +311,7 @@ Result RYNReader::ConvertAnnotationDisplay(RynkPMIEntity* entity, varnel60::Ann3
         varnel60::eAnn3DAttachmentStackedRight};
     if (annotation->getAttachmentType(code))
         display->SetAttachmentType(code >= 0 && code <= 10 ? kAttachments[code] : varnel60::eAnn3DAttachmentUnset);
-    else if (const String* attachment = Attribute(attributes, "AttachmentType"))
+    else if (const String* attachment = AttributeText(attributes, "AttachmentType"))
     {
         const String name = *attachment == String("stackedBelow") ? String("stacked") : *attachment;
         varnel60::eAnn3DAttachment parsed;
@@ -370,9 +346,9 @@ void RYNReader::ConvertDisplayOutline(RynkPMIAnnotation* annotation, varnel60::A
         return;
     }
     varnel60::eAnn3DOutlineEnum type;
-    if (const String* frame = Attribute(attributes, "TextFrame"))
+    if (const String* frame = AttributeText(attributes, "TextFrame"))
         type.Set(String(ToRynkSymbolShape(*frame).c_str()));
-    else if (const String* box = Attribute(attributes, "TextBox"))
+    else if (const String* box = AttributeText(attributes, "TextBox"))
     {
         std::string lower = box->ToUTF8();
         for (char& c : lower)
@@ -755,11 +731,12 @@ void RYNReader::ConvertLeaders(RynkPMIAnnotation* annotation, varnel60::Ann3DDis
                                            : varnel60::eAnn3DStubAttachmentEnumUnderline);
     }
     // Terminator from the attributes when the toolkit has no leaders.
-    double v[3];
-    if (tn == 0 && ReadVectorText(Attribute(attributes, "Terminator"), v))
+    const String* terminator = tn == 0 ? AttributeText(attributes, "Terminator") : nullptr;
+    Vector point;
+    if (terminator && ReadCommaTriple(*terminator, point))
         if (varnel60::Ann3DLeader* first = display->GetLeader(0))
             if (!first->HasTerminator())
-                first->SetTerminator(Vector(v[0], v[1], v[2]) * f);
+                first->SetTerminator(point * f);
 }
 
 } // namespace rynadapter

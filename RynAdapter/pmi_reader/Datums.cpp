@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/StringConversions.h"
+#include "common/VectorHelpers.h"
 #include "pmi_reader/AttributeValues.h"
 #include "reader/RYNReader.h"
 #include "ryntk/RynkHierarchy.h"
@@ -17,20 +18,6 @@ using varnel_api::String;
 
 namespace
 {
-bool ParseTriple(const String& text, varnel_api::Vector& out, double factor)
-{
-    varnel_api::Vector read;
-    if (!ReadCommaTriple(text, read))
-        return false;
-    out = read * factor;
-    return true;
-}
-
-varnel_api::Vector Scaled(const double xyz[3], double factor)
-{
-    return varnel_api::Vector(xyz[0] * factor, xyz[1] * factor, xyz[2] * factor);
-}
-
 // A standard from the toolkit code, else from the "Standard" attribute.
 template <typename A> void ConvertStandard(Result& out, int code, bool fromToolkit, GenericAttributeMap& attributes,
                                            A* annotation)
@@ -223,25 +210,25 @@ Result RYNReader::ConvertDatumTarget(RynkPMIEntity* entity, GenericAttributeMap&
     double xyz[3] = {0.0, 0.0, 0.0};
     varnel_api::Vector point;
     if (t->getPoint1(xyz))
-        target->SetPoint1(Scaled(xyz, factor));
+        target->SetPoint1(ToVector(xyz, factor));
     else if (const String* value = find("Point1"))
     {
-        if (ParseTriple(*value, point, factor))
+        if (ReadCommaTriple(*value, point, factor))
             target->SetPoint1(point);
     }
     else
     {
         RynkPMILeader* leader = nullptr;
         if (t->getLeader(0, leader) && leader && leader->getTerminator(xyz))
-            target->SetPoint1(Scaled(xyz, factor));
+            target->SetPoint1(ToVector(xyz, factor));
         else if (const String* terminator = find("Terminator"))
-            if (ParseTriple(*terminator, point, factor))
+            if (ReadCommaTriple(*terminator, point, factor))
                 target->SetPoint1(point);
     }
     if (t->getPoint2(xyz))
-        target->SetPoint2(Scaled(xyz, factor));
+        target->SetPoint2(ToVector(xyz, factor));
     else if (const String* value = find("Point2"))
-        if (ParseTriple(*value, point, factor))
+        if (ReadCommaTriple(*value, point, factor))
             target->SetPoint2(point);
 
     int flag = 0;

@@ -5,7 +5,7 @@
 #include "common/LocaleNumbers.h"
 #include "common/RYNBase.h"
 #include "common/StringConversions.h"
-#include "pmi_reader/PMIFillSupport.h"
+#include "pmi_reader/AttributeValues.h"
 #include "pmi_reader/PMITextSupport.h"
 #include "reader/RYNReader.h"
 #include "ryntk/RynkPMIEntity.h"
@@ -25,13 +25,6 @@ String PlacementText(int placement)
 {
     static const char* const kNames[] = {"before", "above", "below", "after"};
     return String(placement >= 0 && placement < 4 ? kNames[placement] : "unset");
-}
-
-template <typename E> E FromText(const String& text)
-{
-    E value;
-    value.Set(text);
-    return value;
 }
 
 void Warn(Result& out, const String& what)
@@ -105,7 +98,7 @@ void Placement(const S* source, int (G::*get)(int&) const, T* target, Result (T:
     int code = 0;
     if (!(source->*get)(code))
         return;
-    const E value = FromText<E>(PlacementText(code));
+    const E value = EnumNamed<E>(PlacementText(code));
     if (!value.IsUnset())
         (target->*set)(value);
 }
@@ -229,7 +222,7 @@ Result RYNReader::ConvertDimension(RynkPMIEntity* entity, GenericAttributeMap& a
             out.Merge(dim->SetStandard(standard));
     }
     else if (attribute("Standard") && *text != String("unset"))
-        out.Merge(dim->SetStandard(FromText<varnel60::eAnn3DDimensionStandardType>(*text)));
+        out.Merge(dim->SetStandard(EnumNamed<varnel60::eAnn3DDimensionStandardType>(*text)));
 
     // Angular values keep their unit; a dimension of unknown type is angular only when its attribute says so.
     int type = -1;
@@ -246,14 +239,14 @@ Result RYNReader::ConvertDimension(RynkPMIEntity* entity, GenericAttributeMap& a
         angular = *text == String("angular");
         if (*text == String("curveLength") || *text == String("linear") || *text == String("angular") ||
             *text == String("radial") || *text == String("diametral"))
-            out.Merge(dim->SetType(FromText<varnel60::eAnn3DDimension>(*text)));
+            out.Merge(dim->SetType(EnumNamed<varnel60::eAnn3DDimension>(*text)));
     }
 
     double xyz[3] = {0.0, 0.0, 0.0};
     varnel_api::Vector vector;
     if (d->getDirection(xyz))
         dim->SetDirection(varnel_api::Vector(xyz[0], xyz[1], xyz[2]));
-    else if (attribute("Direction") && ReadVector(*text, "%lf,%lf,%lf", vector))
+    else if (attribute("Direction") && ReadCommaTriple(*text, vector))
         dim->SetDirection(vector);
 
     value = 0;
@@ -323,7 +316,7 @@ Result RYNReader::ConvertDimension(RynkPMIEntity* entity, GenericAttributeMap& a
     for (const Count& count : counts)
     {
         value = 0;
-        if ((d->*count.get)(value) || (attribute(count.key) && ReadInt(*text, value)))
+        if ((d->*count.get)(value) || (attribute(count.key) && ReadLeadingInt(*text, value)))
             (dim->*count.set)(String::Format("%d", value));
     }
     RynkString rynText;
@@ -332,7 +325,7 @@ Result RYNReader::ConvertDimension(RynkPMIEntity* entity, GenericAttributeMap& a
     else if (attribute("Deviation"))
         dim->SetDeviation(*text);
     value = 0;
-    if (d->getPitchDiaGrade(value) || (attribute("PitchDiaGrade") && ReadInt(*text, value)))
+    if (d->getPitchDiaGrade(value) || (attribute("PitchDiaGrade") && ReadLeadingInt(*text, value)))
         dim->SetPitchDiaGrade(String::Format("%d", value));
     if (d->getPitchDiaDeviation(rynText))
         dim->SetPitchDiaDeviation(HostText(rynText));
@@ -357,7 +350,7 @@ Result RYNReader::ConvertDimension(RynkPMIEntity* entity, GenericAttributeMap& a
                 ConvertToolkitDimensionText(source, made);
         }
     }
-    else if (attribute("NumTexts") && ReadInt(*text, textCount) && textCount > 0)
+    else if (attribute("NumTexts") && ReadLeadingInt(*text, textCount) && textCount > 0)
         AddAttributeDimensionTexts(attributes, textCount, dim);
 
     if (d->numDualDimensionText(textCount))
@@ -522,7 +515,7 @@ void RYNReader::ConvertToolkitDimensionText(RynkPMIDimensionText* source, varnel
     int placement = 0;
     if (source->getPosition(placement))
     {
-        const auto position = FromText<varnel60::eAnn3DDimensionTextPosition>(PlacementText(placement));
+        const auto position = EnumNamed<varnel60::eAnn3DDimensionTextPosition>(PlacementText(placement));
         if (!position.IsUnset())
             made->SetPosition(position);
     }
@@ -543,11 +536,11 @@ void RYNReader::AddAttributeDimensionTexts(GenericAttributeMap& attributes, int 
         {
             const String& p = *position;
             if (p == String("before") || p == String("above") || p == String("below") || p == String("after"))
-                made->SetPosition(FromText<varnel60::eAnn3DDimensionTextPosition>(p));
+                made->SetPosition(EnumNamed<varnel60::eAnn3DDimensionTextPosition>(p));
         }
         int items = 0;
         const String* itemCount = attributes.Find(String::Format("Text_%d_NumTextItems", t));
-        if (!itemCount || itemCount->IsEmpty() || !ReadInt(*itemCount, items) || items <= 0)
+        if (!itemCount || itemCount->IsEmpty() || !ReadLeadingInt(*itemCount, items) || items <= 0)
             continue;
         varnel60::Ann3DText* text = made->AddText();
         for (int i = 1; i <= items && i <= limit; ++i)
@@ -826,12 +819,12 @@ Result RYNReader::ConvertMeasurementPoint(RynkPMIEntity* entity, GenericAttribut
         }
         else if (const String* text = attributes.Find(String(row.key)))
         {
-            if (ReadVector(*text, "%lf,%lf,%lf", vector))
+            if (ReadCommaTriple(*text, vector))
                 out.Merge((point->*row.set)(vector));
         }
         else if (const String* spaced = attributes.Find(String(row.propertyKey)))
         {
-            if (ReadVector(*spaced, "%lf %lf %lf", vector))
+            if (ReadSpacedTriple(*spaced, vector))
                 out.Merge((point->*row.set)(vector));
         }
     }

@@ -6,9 +6,9 @@
 
 #include "common/LocaleNumbers.h"
 #include "common/StringConversions.h"
-#include "pmi_reader/PMITextSupport.h"
+#include "common/VectorHelpers.h"
 #include "pmi_reader/AttributeValues.h"
-#include "pmi_reader/PMIFillSupport.h"
+#include "pmi_reader/PMITextSupport.h"
 #include "reader/RYNReader.h"
 #include "ryntk/RynkPMIEntity.h"
 
@@ -50,24 +50,6 @@ template <std::size_t N> int TextIndex(const char* const (&table)[N], const Stri
             if (*text == String(table[k]))
                 return static_cast<int>(k);
     return -1;
-}
-
-bool ReadDouble(const String& text, double& out)
-{
-    return std::sscanf(text.ToUTF8().c_str(), "%lf", &out) == 1;
-}
-
-varnel_api::Vector VectorOf(const double xyz[3])
-{
-    return varnel_api::Vector(xyz[0], xyz[1], xyz[2]);
-}
-
-// The digits after the last point.
-int DecimalsOf(const String& number)
-{
-    const std::string text = number.ToUTF8();
-    const std::size_t point = text.rfind('.');
-    return point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
 }
 
 // A tolerance value such as "0,05" or "0,1<M>": a decimal comma reads as a point, and the value is the
@@ -236,7 +218,7 @@ Result RYNReader::ConvertToleranceCompartment(Frame* frame, GenericAttributeMap&
         compartment->SetAttributeValue(String("modifier"), *text);
 
     int precision = 0;
-    if (from.getPrecision(precision) || ((text = key("Precision")) && ReadInt(*text, precision)))
+    if (from.getPrecision(precision) || ((text = key("Precision")) && ReadLeadingInt(*text, precision)))
         compartment->SetPrecision(precision);
 
     if (from.getZoneShape(flag))
@@ -269,7 +251,7 @@ Result RYNReader::ConvertToleranceCompartment(Frame* frame, GenericAttributeMap&
     double xyz[3] = {0.0, 0.0, 0.0};
     varnel_api::Vector vector;
     if (from.getProjectionVector(xyz))
-        compartment->SetProjectionVector(VectorOf(xyz));
+        compartment->SetProjectionVector(ToVector(xyz));
     else if ((text = key("ProjectionVector")) && ReadCommaTriple(*text, vector))
         compartment->SetProjectionVector(vector);
     flag = 0;
@@ -408,7 +390,7 @@ Result RYNReader::ConvertFeatureControlFrame(RynkPMIEntity* entity, GenericAttri
     double xyz[3] = {0.0, 0.0, 0.0};
     varnel_api::Vector direction;
     if (frame->getDirection(xyz))
-        fcf->SetDirection(VectorOf(xyz));
+        fcf->SetDirection(ToVector(xyz));
     // The attribute's direction wins over the toolkit's.
     if ((text = find("Direction")) && ReadCommaTriple(*text, direction))
         fcf->SetDirection(direction);
@@ -450,14 +432,14 @@ Result RYNReader::ConvertFeatureControlFrame(RynkPMIEntity* entity, GenericAttri
     }
     else if ((text = find("ProfileValue")))
     {
-        if (ReadDouble(*text, number))
+        if (ReadLeadingDouble(*text, number))
             fcf->SetProfileValue(number);
     }
     else if ((text = find("ProfileValue1")))
     {
-        if (ReadDouble(*text, number))
+        if (ReadLeadingDouble(*text, number))
             fcf->SetProfileValue(number);
-        if ((text = find("ProfileValue2")) && ReadDouble(*text, number))
+        if ((text = find("ProfileValue2")) && ReadLeadingDouble(*text, number))
             fcf->SetProfileValue2(number);
     }
 

@@ -22,12 +22,6 @@ constexpr int kAppendModelView = 73;
 constexpr int kFirstModelView = 74;
 constexpr int kDisplayPreferences = 19;
 
-bool IsReferenceMemberType(int type)
-{
-    return type == kFolderEntity || (type >= 43 && type <= 50) || type == 52 || type == 55 ||
-           type == kModelViewEntity || type == kContainerEntity || type == 101 || type == 102;
-}
-
 // Merges a host call's result, so that no failure of the calls is lost.
 void Keep(Result& out, const Result& step)
 {
@@ -122,7 +116,7 @@ Result RYNReader::ConvertPMIFolders(Result& out, RynkHierarchy* node, varnel60::
         return out;
     const bool containers = entityType == RynkPMIFolder::containerTypeID;
     IntArrayMap associations;
-    CollectAssociationsByType(associations, node, static_cast<RynkReferenceMap*>(ReferenceMap.get()),
+    CollectAssociationsByType(associations, node, AssociationReferences(node),
                               containers ? kContainerEntity : kFolderEntity);
     // Containers are folders of their own type; design groups and view sets are folders.
     int count = 0;
@@ -148,7 +142,7 @@ Result RYNReader::ConvertPMIFolders(Result& out, RynkHierarchy* node, varnel60::
             int a = -1;
             RynkPMIReference first, second;
             if (!node->getPMIAssociation((**indices)[p], a, first, second,
-                                         static_cast<RynkReferenceMap*>(ReferenceMap.get())))
+                                         References()))
                 continue;
             int t = 0, memberId = -1;
             second.getEntityType(t);
@@ -215,7 +209,7 @@ Result RYNReader::ConvertPMIFolders(Result& out, RynkHierarchy* node, varnel60::
             if (IsReferenceMemberType(t))
                 continue;
             // A member of another node of this file is named by its path.
-            PrepareReference(second, node, static_cast<RynkReferenceMap*>(ReferenceMap.get()));
+            PrepareReference(second, node, References());
             RynkHierarchy* target = nullptr;
             GetReferenceTargetNode(second, node, target);
             int targetId = -1;

@@ -1,6 +1,6 @@
 // Crosshatches, regions and cutting plane symbols: hatched areas and the cutters that sections name.
-#include "pmi_reader/PMIFillSupport.h"
-#include "pmi_reader/PMIFillValues.h"
+#include "common/VectorHelpers.h"
+#include "pmi_reader/AttributeValues.h"
 #include "pmi_reader/PMITextSupport.h"
 #include "reader/RYNReader.h"
 #include "ryntk/RynkPMIEntity.h"
@@ -35,9 +35,9 @@ template <typename Add> void AddPlane(Add add, const double origin[3], const dou
 {
     if (SurfacePosition* plane = add())
     {
-        plane->SetXAxis(VectorOf(x));
-        plane->SetZAxis(VectorOf(z));
-        plane->SetOrigin(VectorOf(origin, f));
+        plane->SetXAxis(ToVector(x));
+        plane->SetZAxis(ToVector(z));
+        plane->SetOrigin(ToVector(origin, f));
     }
 }
 
@@ -154,7 +154,7 @@ Result RYNReader::ConvertRegion(RynkPMIEntity* entity, varnel60::Ann3DRegion* re
         }
         double origin[3] = {0.0, 0.0, 0.0}, x[3] = {0.0, 0.0, 0.0}, z[3] = {0.0, 0.0, 0.0};
         if (from->getInsidePoint(origin))
-            out.Merge(area->SetInsidePoint(VectorOf(origin, f)));
+            out.Merge(area->SetInsidePoint(ToVector(origin, f)));
         if (from->getOriginAnchor(code) && code >= 0 && code < 9)
         {
             const eAnn3DOriginAnchorEnum* anchors[] = {

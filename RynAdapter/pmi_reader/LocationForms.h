@@ -29,6 +29,8 @@ varnel_api::String NGIDTarget(const varnel_api::String& externalId, const varnel
 varnel_api::String NGIDDocument(const varnel_api::String& externalId);
 // An object of the same document: "#" and its id.
 varnel_api::String SameDocument(const varnel_api::String& objectId);
+// What a reference's entity type names in a target ("face", "pmi", "part"...); empty for none.
+varnel_api::String TargetKind(int entityType);
 } // namespace location_forms
 
 // The entity's first attribute of the definition holds the id (false without entity or definition).

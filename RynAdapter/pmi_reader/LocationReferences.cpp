@@ -87,6 +87,49 @@ String SameDocument(const String& objectId)
 {
     return String("#") + objectId;
 }
+
+String TargetKind(int type)
+{
+    switch (type)
+    {
+    case 19:
+    case 26:
+    case 28:
+    case 29:
+        return String("referenceGeometry");
+    case 20:
+    case 34:
+    case 35:
+    case 36:
+    case 38:
+    case 40:
+    case 41:
+    case 42:
+    case 99:
+        return String("pmi");
+    case 27:
+    case 52:
+        return String("wire");
+    case 48:
+        return String("edge");
+    case 49:
+        return String("face");
+    case 50:
+        return String("vertex");
+    case 102:
+        return String("body");
+    case 55:
+        return String("part");
+    case 98:
+        return String("modelview");
+    case 100:
+        return String("container");
+    case 101:
+        return String("feature");
+    default:
+        return String();
+    }
+}
 } // namespace location_forms
 
 void RYNReader::MakeRepresentationLocationRef(String& out, const String& type, const String& fileName,

@@ -1,6 +1,7 @@
 // Locators and fasteners: the toolkit's values, falling back on the attributes the exporting system left.
 // A fastener made from a user-defined symbol has its attributes only.
-#include "pmi_reader/PMIFillValues.h"
+#include "common/VectorHelpers.h"
+#include "pmi_reader/AttributeValues.h"
 #include "pmi_reader/PMITextSupport.h"
 #include "reader/RYNReader.h"
 #include "ryntk/RynkPMIEntity.h"
@@ -185,7 +186,7 @@ Result RYNReader::ConvertLocator(RynkPMIEntity* entity, GenericAttributeMap& att
         double xyz[3] = {0.0, 0.0, 0.0};
         Vector vector;
         if ((l->*row.get)(xyz))
-            out.Merge((locator->*row.set)(VectorOf(xyz, row.scaled ? CurrentUnitFactor() : 1.0)));
+            out.Merge((locator->*row.set)(ToVector(xyz, row.scaled ? CurrentUnitFactor() : 1.0)));
         else if (const String* text = attributes.Find(String(row.key)))
         {
             if (ReadCommaTriple(*text, vector))
@@ -302,7 +303,7 @@ Result RYNReader::ConvertFastener(RynkPMIEntity* entity, GenericAttributeMap& at
         double xyz[3] = {0.0, 0.0, 0.0};
         Vector vector;
         if (read(row.get, xyz))
-            (fastener->*row.set)(VectorOf(xyz, row.scaled ? factor : 1.0));
+            (fastener->*row.set)(ToVector(xyz, row.scaled ? factor : 1.0));
         else if (const String* text = attributes.Find(String(row.key)))
             if (ReadCommaTriple(*text, vector))
                 (fastener->*row.set)(vector);

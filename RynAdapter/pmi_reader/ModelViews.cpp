@@ -33,12 +33,6 @@ constexpr int kPartTransformEntity = 99;
 constexpr int kPartEntity = 55;
 constexpr int kHiddenAssociation = 100;
 
-bool IsGeometryGroupType(int type)
-{
-    return type == kFolderEntity || (type >= 43 && type <= 50) || type == 52 || type == kPartEntity ||
-           type == kModelViewEntity || type == 101 || type == 102;
-}
-
 // The node an instance places, else the node itself.
 RynkHierarchy* PlacedNode(RynkHierarchy* node)
 {
@@ -433,7 +427,7 @@ Result RYNReader::ConvertModelViewReferences(Result& out, RynkHierarchy* node, R
         // A part-transform association names the part through the transform's own reference.
         RynkPMIReference named = p ? p->GetReference() : *side;
         // A path of this file that no link resolves yet names a node of it, not another document.
-        PrepareReference(named, node, static_cast<RynkReferenceMap*>(ReferenceMap.get()));
+        PrepareReference(named, node, References());
         const RynkPMIReference* r = &named;
         if (p)
         {
@@ -471,7 +465,7 @@ Result RYNReader::ConvertModelViewReferences(Result& out, RynkHierarchy* node, R
         varnel60::Instance* const* targetInstance = target ? NodeInstanceMap.Find(target) : nullptr;
 
         const bool container = type == kContainerEntity;
-        const bool geometry = !container && (IsGeometryGroupType(type) || p);
+        const bool geometry = !container && (IsReferenceMemberType(type) || p);
         // Every association of the view counts once, whatever it names.
         if (!handled.insert(String::Format("%d_%d_%d_%d", targetId, type, id, p ? 1 : 0)).second &&
             !(geometry && (type == kPartEntity || p)))

@@ -38,36 +38,6 @@ bool IsKnownPMIType(const RynkEntity* entity)
     return false;
 }
 
-// The target kind of an entity URI by the reference's entity type; empty for none.
-String TargetKind(int entityType)
-{
-    switch (entityType)
-    {
-    case 27:
-    case 52:
-        return String("wire");
-    case 34:
-    case 35:
-    case 36:
-    case 38:
-    case 40:
-    case 41:
-    case 42:
-    case 99:
-        return String("pmi");
-    case 48:
-        return String("edge");
-    case 49:
-        return String("face");
-    case 50:
-        return String("vertex");
-    case 102:
-        return String("body");
-    default:
-        return String();
-    }
-}
-
 // Frees the polyline arrays the toolkit hands out, on every way out.
 struct PolylineArrays
 {
@@ -190,8 +160,10 @@ void RYNReader::AddAssociatedEntityURIs(AssociationInfoMap& associations, int ca
     {
         int entityType = -1;
         association->Reference.getEntityType(entityType);
-        const String kind = TargetKind(entityType);
-        if (kind.IsEmpty() || kind == String("pmi"))
+        // Only geometry is named by an entity URI.
+        const String kind = location_forms::TargetKind(entityType);
+        if (kind != String("wire") && kind != String("edge") && kind != String("face") &&
+            kind != String("vertex") && kind != String("body"))
             continue;
         to->AddEntityURI(EntityLocation(*association, kind));
     }
@@ -206,7 +178,7 @@ Result RYNReader::BuildAssociationMap(RynkHierarchy* node, AssociationInfoMap& m
         int type = 0;
         RynkPMIReference first, second;
         if (!node->getPMIAssociation(j, type, first, second,
-                                     static_cast<const RynkReferenceMap*>(ReferenceMap.get())))
+                                     References()))
             continue;
         int firstType = 0, firstId = 0, secondType = 0;
         first.getEntityType(firstType);

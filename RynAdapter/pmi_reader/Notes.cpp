@@ -15,11 +15,6 @@ namespace
 {
 const String kLineMarker("/n");
 
-const String* Find(GenericAttributeMap& attributes, const String& key)
-{
-    return attributes.Find(key);
-}
-
 varnel60::Ann3DTextItem* AddItem(varnel60::Ann3DText* text, const String& content)
 {
     varnel60::Ann3DTextItem* item = text->AddItem();
@@ -41,7 +36,7 @@ void RYNReader::AddAttributeText(GenericAttributeMap& attributes, int t, int ite
 {
     for (int i = 1; i <= itemCount; ++i)
     {
-        if (const String* token = Find(attributes, String::Format("Text_%d_Item_%d_Symbol", t, i)))
+        if (const String* token = attributes.Find(String::Format("Text_%d_Item_%d_Symbol", t, i)))
         {
             // An unknown token stays as the item's content instead of an empty symbol.
             const String symbol = MapTextSymbolName(*token);
@@ -52,7 +47,7 @@ void RYNReader::AddAttributeText(GenericAttributeMap& attributes, int t, int ite
                 item->SetSymbol(symbol);
             continue;
         }
-        const String* content = Find(attributes, String::Format("Text_%d_Item_%d_Content", t, i));
+        const String* content = attributes.Find(String::Format("Text_%d_Item_%d_Content", t, i));
         if (!content)
             continue;
         varnel60::Ann3DTextItem* last = nullptr;
@@ -72,7 +67,7 @@ void RYNReader::AddAttributeText(GenericAttributeMap& attributes, int t, int ite
         }
         else
             last = AddItem(text, *content);
-        if (const String* underline = Find(attributes, String::Format("Text_%d_Item_%d_Underline", t, i)))
+        if (const String* underline = attributes.Find(String::Format("Text_%d_Item_%d_Underline", t, i)))
             last->SetUnderline(*underline);
     }
     if (lineMarkers)
@@ -89,7 +84,7 @@ Result RYNReader::ConvertNoteTexts(RynkPMIEntity* entity, GenericAttributeMap& a
     int limit = 0;
     from->numProperties(limit);
 
-    if (const String* url = Find(attributes, String("PMI_PROP_NOTE_HAS_URL")))
+    if (const String* url = attributes.Find(String("PMI_PROP_NOTE_HAS_URL")))
     {
         auto* data = new varnel60::UserData;
         data->SetType(String("PMI_PROP_NOTE_HAS_URL"));
@@ -100,21 +95,21 @@ Result RYNReader::ConvertNoteTexts(RynkPMIEntity* entity, GenericAttributeMap& a
             delete data;
     }
     varnel60::Ann3DText* alternative = nullptr;
-    if (const String* count = Find(attributes, String("NumHiddenText")))
+    if (const String* count = attributes.Find(String("NumHiddenText")))
     {
         alternative = note->AddAltText();
         const int n = AttributeCount(*count, limit);
         for (int k = 0; k < n; ++k)
-            if (const String* hidden = Find(attributes, String::Format("HiddenText%d", k)))
+            if (const String* hidden = attributes.Find(String::Format("HiddenText%d", k)))
                 AddItem(alternative, *hidden)->SetFormat(varnel60::eUserValueDataTypeString);
     }
-    if (const String* count = Find(attributes, String("NumURL")))
+    if (const String* count = attributes.Find(String("NumURL")))
     {
         if (!alternative)
             alternative = note->AddAltText();
         const int n = AttributeCount(*count, limit);
         for (int k = 0; k < n; ++k)
-            if (const String* url = Find(attributes, String::Format("URL%d", k)))
+            if (const String* url = attributes.Find(String::Format("URL%d", k)))
                 AddItem(alternative, *url)->SetFormat(varnel60::eUserValueDataTypeReference);
     }
     int count = 0;
@@ -137,11 +132,11 @@ Result RYNReader::ConvertNoteTexts(RynkPMIEntity* entity, GenericAttributeMap& a
                 ConvertPMIText(text, note->AddText(), true);
         }
     }
-    else if (const String* texts = Find(attributes, String("NumTexts")))
+    else if (const String* texts = attributes.Find(String("NumTexts")))
     {
         const int n = AttributeCount(*texts, limit);
         for (int t = 1; t <= n; ++t)
-            if (const String* items = Find(attributes, String::Format("Text_%d_NumTextItems", t)))
+            if (const String* items = attributes.Find(String::Format("Text_%d_NumTextItems", t)))
                 AddAttributeText(attributes, t, AttributeCount(*items, limit), lineMarkers, note->AddText());
     }
 
@@ -212,7 +207,7 @@ Result RYNReader::ConvertNote(RynkPMIEntity* entity, GenericAttributeMap& attrib
             display->SetDisplayType(code == 0 ? varnel60::eAnn3DNoteDisplayEnumFlatToSurface
                                               : varnel60::eAnn3DNoteDisplayEnumFlatToScreen);
     }
-    else if (const String* inPlane = Find(attributes, String("PMITextInPlane")))
+    else if (const String* inPlane = attributes.Find(String("PMITextInPlane")))
     {
         if (*inPlane == String("0"))
             display->SetDisplayType(varnel60::eAnn3DNoteDisplayEnum(String("flatToScreen")));

@@ -19,53 +19,6 @@ using varnel_api::String;
 
 namespace
 {
-// What a reference's entity type names.
-String TargetKind(int type)
-{
-    switch (type)
-    {
-    case 19:
-    case 26:
-    case 28:
-    case 29:
-        return String("referenceGeometry");
-    case 20:
-    case 34:
-    case 35:
-    case 36:
-    case 38:
-    case 40:
-    case 41:
-    case 42:
-    case 99:
-        return String("pmi");
-    case 27:
-    case 52:
-        return String("wire");
-    case 48:
-        return String("edge");
-    case 49:
-        return String("face");
-    case 50:
-        return String("vertex");
-    case 102:
-        return String("body");
-    case 55:
-        return String("part");
-    case 98:
-        return String("modelview");
-    case 100:
-        return String("container");
-    case 101:
-        return String("feature");
-    default:
-        return String();
-    }
-}
-} // namespace
-
-namespace
-{
 // The waiting list under the key, made on first use.
 Array<varnel60::GDEReference*>& WaitingList(varnel_api::Map<String, Array<varnel60::GDEReference*>*>& map,
                                             const String& key)
@@ -153,7 +106,7 @@ Result RYNReader::ConvertAnnotationReferences(RynkHierarchy* node, RynkPMIEntity
     if (!entity || !owner)
         return out;
     Array<ReferenceTargets> done;
-    const auto* map = static_cast<const RynkReferenceMap*>(ReferenceMap.get());
+    const auto* map = References();
     bool noDirect = false;
     if (entity->isOfSubType(RynkPMIVisualEntity::classTypeID))
     {
@@ -235,7 +188,7 @@ varnel60::GDEReference* RYNReader::ConvertPMIReference(RynkPMIEntity* entity, Ar
             return nullptr;
     done.Append(record);
 
-    String kind = TargetKind(type);
+    String kind = location_forms::TargetKind(type);
     if (type == 99 && ((GeometriesByKey && GeometriesByKey->Find(String::Format("%d_%d_%d", targetId, type, id))) ||
                        IsReferenceGeometryId(node, id)))
         kind = String("referenceGeometry");

@@ -7,6 +7,7 @@
 #include "common/ReferenceGeometryStyles.h"
 #include "common/StringConversions.h"
 #include "plugin/LayerFilters.h"
+#include "pmi_reader/AttributeValues.h"
 #include "reader/RYNReader.h"
 #include "ryntk/RynkPMIEntity.h"
 
@@ -23,22 +24,10 @@ constexpr int kPixels = 1;
 constexpr int kMetres = 0;
 constexpr int kFullColour = 17;
 
-// The integer at the start of the text (after blanks); false when it starts with none.
-bool LeadingInt(const String& text, int& value)
-{
-    const std::string utf8 = text.ToUTF8();
-    char* end = nullptr;
-    const long parsed = std::strtol(utf8.c_str(), &end, 10);
-    if (end == utf8.c_str() || parsed < -2147483647L || parsed > 2147483647L)
-        return false;
-    value = static_cast<int>(parsed);
-    return true;
-}
-
 bool AttributeInt(GenericAttributeMap& attributes, const char* key, int& value)
 {
-    const String* text = attributes.Find(String(key));
-    return text && LeadingInt(*text, value);
+    const String* text = AttributeText(attributes, key);
+    return text && ReadLeadingInt(*text, value);
 }
 
 // The items of an attribute split at ","; none when it is absent or empty.
@@ -215,9 +204,9 @@ Result RYNReader::ConvertReferenceGeometryDisplay(RynkPMIEntity* entity, Generic
         int style = -1, thicknessCode = -1;
         if (!items.IsEmpty())
         {
-            LeadingInt(items[0], style);
+            ReadLeadingInt(items[0], style);
             if (items.Count() > 1)
-                LeadingInt(items[1], thicknessCode);
+                ReadLeadingInt(items[1], thicknessCode);
             if (geometry->Is(varnelClassRefPoint))
             {
                 if (ReferenceStyleOf(kReferencePointStyles, style + 8, pointStyle))

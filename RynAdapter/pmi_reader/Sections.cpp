@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/StringConversions.h"
+#include "common/VectorHelpers.h"
 #include "reader/RYNReader.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkHierarchy.h"
@@ -22,11 +23,6 @@ namespace
 {
 constexpr double kPi = 3.14159265358979323846;
 
-Vector VectorOf(const double v[3], double scale = 1.0)
-{
-    return Vector(v[0] * scale, v[1] * scale, v[2] * scale);
-}
-
 // The instanced cutting plane symbol of what the instance map holds under the key, or null.
 varnel_api::Object* ConvertedCuttingPlaneSymbol(varnel60::GDEInstance* known)
 {
@@ -41,7 +37,7 @@ varnel_api::Object* ConvertedCuttingPlaneSymbol(varnel60::GDEInstance* known)
 void ConvertSectionReference(RYNReader& reader, RynkPMIEntity* entity, Array<RYNReader::ReferenceTargets>& done,
                              varnel60::Section* section, RynkPMIReference& reference, int code)
 {
-    reference.resolve(reader.CurrentPMINode, static_cast<const RynkReferenceMap*>(reader.ReferenceMap.get()));
+    reference.resolve(reader.CurrentPMINode, reader.References());
     reader.ConvertPMIReference(entity, done, section, reader.CurrentPMINode, nullptr, reference, code, 0);
 }
 } // namespace
@@ -101,10 +97,10 @@ Result RYNReader::ConvertSection(RynkHierarchy* node, RynkPMIEntity* entity, Gen
                 if (!groupEntity->getPlane(p, origin, normal))
                     continue;
                 auto* plane = new varnel60::Plane(geometry);
-                out.Merge(plane->SetOrigin(VectorOf(origin, factor)));
-                out.Merge(plane->SetZAxis(VectorOf(normal)));
+                out.Merge(plane->SetOrigin(ToVector(origin, factor)));
+                out.Merge(plane->SetZAxis(ToVector(normal)));
                 if (groupEntity->getPlaneReferenceAxis(p, axis))
-                    out.Merge(plane->SetXAxis(VectorOf(axis)));
+                    out.Merge(plane->SetXAxis(ToVector(axis)));
             }
             section->SetGeometryURI(ObjectHandle(geometry));
         }
@@ -118,11 +114,11 @@ Result RYNReader::ConvertSection(RynkHierarchy* node, RynkPMIEntity* entity, Gen
             auto* plane = new varnel60::Plane(geometry);
             double v[3] = {0, 0, 0};
             if (toolkit && toolkit->getPosition(v))
-                out.Merge(plane->SetOrigin(VectorOf(v, factor)));
+                out.Merge(plane->SetOrigin(ToVector(v, factor)));
             if (toolkit && toolkit->getNormal(v))
-                out.Merge(plane->SetZAxis(VectorOf(v)));
+                out.Merge(plane->SetZAxis(ToVector(v)));
             if (toolkit && toolkit->getReferenceAxis(v))
-                out.Merge(plane->SetXAxis(VectorOf(v)));
+                out.Merge(plane->SetXAxis(ToVector(v)));
             section->SetGeometryURI(ObjectHandle(geometry));
         }
     }
@@ -174,7 +170,7 @@ Result RYNReader::ConvertSection(RynkHierarchy* node, RynkPMIEntity* entity, Gen
         if (!toolkit->getCurveReference(i, id, type, path))
             continue;
         RynkPMIReference reference(path, id, type);
-        reference.resolve(CurrentPMINode, static_cast<const RynkReferenceMap*>(ReferenceMap.get()));
+        reference.resolve(CurrentPMINode, References());
         RynkHierarchy* last = reference.getLastLinkNode();
         // A curve of an assembly that holds just one part lies in that part.
         int children = 0;

@@ -4,7 +4,7 @@
 
 #include "common/LocaleNumbers.h"
 #include "common/StringConversions.h"
-#include "pmi_reader/PMIFillSupport.h"
+#include "pmi_reader/AttributeValues.h"
 #include "pmi_reader/PMITextSupport.h"
 #include "reader/RYNReader.h"
 #include "ryntk/RynkPMIEntity.h"
@@ -18,15 +18,6 @@ using Target = varnel60::SurfaceFinish;
 
 namespace
 {
-// The characters after the last ".", the precision an attribute text was written with.
-int DecimalsOf(const String& text)
-{
-    if (text.Find(u'.') < 0)
-        return 0;
-    const auto parts = text.Split(String("."));
-    return parts.IsEmpty() ? 0 : static_cast<int>(parts[parts.Count() - 1].Length());
-}
-
 varnel60::eAnn3DSurfaceFinishStandardType StandardOf(int code)
 {
     using namespace varnel60;

@@ -1,6 +1,6 @@
 // Spot and line welds: the toolkit's values, falling back on the attributes the exporting system left.
 #include "common/StringConversions.h"
-#include "pmi_reader/PMIFillSupport.h"
+#include "pmi_reader/AttributeValues.h"
 #include "pmi_reader/PMITextSupport.h"
 #include "reader/RYNReader.h"
 #include "ryntk/RynkPMIEntity.h"
@@ -13,11 +13,6 @@ using varnel_api::Vector;
 
 namespace
 {
-const String* Find(const GenericAttributeMap& attributes, const char* key)
-{
-    return attributes.Find(String(key));
-}
-
 // Process text and coordinated entities: the toolkit's when it has them, else rebuilt from the
 // attributes.
 template <typename W>
@@ -57,9 +52,9 @@ template <typename D> void ConvertWeldPrecision(RynkPMIWeld* from, const Generic
         return;
     if (from->getPrecision(precision))
         display->SetPrecision(precision);
-    else if (const String* text = Find(attributes, "Precision"))
+    else if (const String* text = AttributeText(attributes, "Precision"))
     {
-        if (ReadInt(*text, precision))
+        if (ReadLeadingInt(*text, precision))
             display->SetPrecision(precision);
     }
 }
@@ -84,10 +79,10 @@ void ConvertVector(const VectorRow<From, To>& row, const From* from, const Gener
     bool found = false;
     if ((from->*row.get)(xyz))
         found = (vector = Vector(xyz[0], xyz[1], xyz[2]), true);
-    else if (const String* text = Find(attributes, row.key))
-        found = ReadVector(*text, "%lf,%lf,%lf", vector);
-    else if (const String* spaced = Find(attributes, row.propertyKey))
-        found = ReadVector(*spaced, "%lf %lf %lf", vector);
+    else if (const String* text = AttributeText(attributes, row.key))
+        found = ReadCommaTriple(*text, vector);
+    else if (const String* spaced = AttributeText(attributes, row.propertyKey))
+        found = ReadSpacedTriple(*spaced, vector);
     if (!found)
         return;
     const double scale = row.scaled ? factor : 1.0;
@@ -145,7 +140,7 @@ Result RYNReader::ConvertSpotWeld(RynkPMIEntity* entity, GenericAttributeMap& at
         if (!type.IsUnset())
             weld->SetType(type);
     }
-    else if (const String* text = Find(attributes, "Type"))
+    else if (const String* text = AttributeText(attributes, "Type"))
     {
         if (*text == String("resistance"))
             weld->SetType(varnel60::eAnn3DSpotWeldResistance);
@@ -165,7 +160,7 @@ Result RYNReader::ConvertSpotWeld(RynkPMIEntity* entity, GenericAttributeMap& at
         double value = 0.0;
         if ((s->*row.get)(value))
             (weld->*row.set)(value * factor);
-        else if (const String* text = Find(attributes, row.key))
+        else if (const String* text = AttributeText(attributes, row.key))
         {
             // Only a text that holds a number sets one.
             if (ReadLeadingNumber(*text, value))
@@ -175,9 +170,9 @@ Result RYNReader::ConvertSpotWeld(RynkPMIEntity* entity, GenericAttributeMap& at
 
     if (s->getThicknesses(code))
         weld->SetThicknesses(code);
-    else if (const String* text = Find(attributes, "Thicknesses"))
+    else if (const String* text = AttributeText(attributes, "Thicknesses"))
     {
-        if (ReadInt(*text, code))
+        if (ReadLeadingInt(*text, code))
             weld->SetThicknesses(code);
     }
     ConvertWeldPrecision(s, attributes, display);
@@ -194,13 +189,13 @@ Result RYNReader::ConvertSpotWeld(RynkPMIEntity* entity, GenericAttributeMap& at
         RynkString id;
         if ((s->*row.get)(id))
             (weld->*row.set)(HostText(id));
-        else if (const String* text = Find(attributes, row.key))
+        else if (const String* text = AttributeText(attributes, row.key))
             (weld->*row.set)(*text);
     }
 
     if (s->getDelta(code) && code != 0)
         weld->SetDelta(true);
-    else if (IsTruthText(Find(attributes, "Delta")))
+    else if (IsTruthText(AttributeText(attributes, "Delta")))
         out.Merge(weld->SetDelta(true));
 
     using Row = VectorRow<RynkPMISpotWeld, Weld>;
@@ -244,7 +239,7 @@ Result RYNReader::ConvertLineWeld(RynkPMIEntity* entity, GenericAttributeMap& at
         if (!standard.IsUnset())
             out.Merge(weld->SetStandard(standard));
     }
-    else if (const String* name = Find(attributes, "Standard"))
+    else if (const String* name = AttributeText(attributes, "Standard"))
     {
         // A text the enumeration lacks sets nothing ("unset" among them).
         const varnel60::eAnn3DLineWeldStandardType standard(*name);
@@ -278,7 +273,7 @@ Result RYNReader::ConvertLineWeld(RynkPMIEntity* entity, GenericAttributeMap& at
                     out.Merge((weld->*row.setSupplemental)(symbol));
             }
         }
-        else if (const String* name = Find(attributes, row.key))
+        else if (const String* name = AttributeText(attributes, row.key))
         {
             const String mapped = row.supplemental ? MapSupplementalSymbolName(*name) : MapLineWeldSymbolName(*name);
             if (!mapped.IsEmpty())
@@ -307,7 +302,7 @@ Result RYNReader::ConvertLineWeld(RynkPMIEntity* entity, GenericAttributeMap& at
     {
         if ((w->*row.get)(text))
             out.Merge((weld->*row.set)(HostText(text)));
-        else if (const String* size = Find(attributes, row.key))
+        else if (const String* size = AttributeText(attributes, row.key))
             out.Merge((weld->*row.set)(*size));
     }
 
@@ -328,7 +323,7 @@ Result RYNReader::ConvertLineWeld(RynkPMIEntity* entity, GenericAttributeMap& at
                              {&Toolkit::getFieldWeld, &Weld::SetFieldWeld, "FieldWeld"},
                              {&Toolkit::getReferenceSign, &Weld::SetReferenceSign, "ReferenceSign"}};
     for (const FlagRow& row : flags)
-        if (((w->*row.get)(code) && code != 0) || IsTruthText(Find(attributes, row.key)))
+        if (((w->*row.get)(code) && code != 0) || IsTruthText(AttributeText(attributes, row.key)))
             out.Merge((weld->*row.set)(true));
 
     if (w->getContour(code) && code != 0)
@@ -364,7 +359,7 @@ Result RYNReader::ConvertLineWeld(RynkPMIEntity* entity, GenericAttributeMap& at
             if (!finish.IsUnset())
                 (weld->*row.set)(finish);
         }
-        else if (const String* value = Find(attributes, row.key))
+        else if (const String* value = AttributeText(attributes, row.key))
             AddWeldUserData(weld, row.type, *value);
     }
     // Values the schema has no field for, kept as user data under their own types.
@@ -374,7 +369,7 @@ Result RYNReader::ConvertLineWeld(RynkPMIEntity* entity, GenericAttributeMap& at
         {"ArrowSideSize", "arrowSideSize"},           {"OtherSideSize", "otherSideSize"},
         {"ArrowSidePitch", "arrowSidePitch"},         {"OtherSidePitch", "otherSidePitch"}};
     for (const auto& row : kMapOnly)
-        if (const String* value = Find(attributes, row[0]))
+        if (const String* value = AttributeText(attributes, row[0]))
             AddWeldUserData(weld, row[1], *value);
 
     struct JisRow

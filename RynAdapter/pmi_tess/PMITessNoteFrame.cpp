@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/PMIClassNames.h"
 #include "pmi_tess/LeaderCurve.h"
 #include "pmi_tess/StrokeArrays.h"
 
@@ -10,32 +11,6 @@ namespace rynadapter
 {
 namespace
 {
-const char* const kTextFrameTypes[][2] = {
-    {"RECTANGLE", "box"},
-    {"SQUARE", "square"},
-    {"CIRCLE", "circle"},
-    {"RIGHT_FLAG", "flagRight"},
-    {"SCORED_CIRCLE", "scoredCircle"},
-    {"DIAMOND", "diamond"},
-    {"TRIANGLE", "triangle"},
-    {"FIX_TRIANGLE", "triangle"},
-    {"ELLIPSE", "ellipse"},
-    {"OBLONG", "oblong"},
-    {"BOTH_FLAG", "flagBoth"},
-    {"UNDERLINED", "underline"},
-    {"LEFT_FLAG", "flagLeft"},
-    {"RIGHT_OBLONG", "oblongRight"},
-    {"LEFT_OBLONG", "oblongLeft"},
-    {"SCORED_RECTANGLE", "scoredRectangle"},
-    {"PARALLELOGRAM", "parallelogram"},
-    {"FIXED_SUPPORT", "fixedSupport"},
-    {"NOTA", "nota"},
-    {"SET", "set"},
-    {"SYMMETRICAL_SET", "symmetricalSet"},
-    {"SYMMETRICAL_PART", "symmetricalPart"},
-    {"STICKING", "sticking"},
-};
-
 bool HasFrameFigure(const varnel60::Ann3DDisplay* display)
 {
     return display && (display->HasTextBox() || display->HasOutlineURI());
@@ -52,10 +27,8 @@ PMITessNoteFrame::PMITessNoteFrame(varnel_api::Object* annotation, varnel60::Ann
 
 varnel_api::String PMITessNoteFrame::OutlineTypeOfTextFrame(const varnel_api::String& value)
 {
-    for (const auto& row : kTextFrameTypes)
-        if (value == varnel_api::String(row[0]))
-            return varnel_api::String(row[1]);
-    return value;
+    const char* shape = RynkShapeOf(value);
+    return shape ? varnel_api::String(shape) : value;
 }
 
 void PMITessNoteFrame::FindKeptFrame()

@@ -2,6 +2,7 @@
 // cylinders, with their display state, ids, references, user attributes and waiting model views.
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/LocaleNumbers.h"
@@ -70,6 +71,42 @@ void Store(double* out, const Vector& v)
     out[0] = v.X();
     out[1] = v.Y();
     out[2] = v.Z();
+}
+
+// The frame of a circle or cylinder: centre and radius in file units, unit axes. Not guarded: the
+// defaults stand where a read fails.
+struct RoundFrame
+{
+    Vector centre, x, z;
+    double radius = 0.0;
+};
+
+template <typename Round> RoundFrame ReadRoundFrame(Result& result, Round* round, const char* name, double f)
+{
+    const double fs = static_cast<float>(f);
+    const std::string the = std::string("The ") + name + "'s ";
+    Vector o, x(1, 0, 0), z(0, 0, 1);
+    ReadVector(result, o, (the + "origin").c_str(), [&](Vector& v) { return round->GetOrigin(v); });
+    ReadVector(result, x, (the + "x axis").c_str(), [&](Vector& v) { return round->GetXAxis(v); });
+    ReadVector(result, z, (the + "z axis").c_str(), [&](Vector& v) { return round->GetZAxis(v); });
+    RoundFrame frame;
+    frame.centre = o * fs;
+    frame.x = Unit(x);
+    frame.z = Unit(z);
+    frame.radius = Finite(round->GetRadius()) * f;
+    return frame;
+}
+
+template <typename Target> void SetRoundFrame(Target* target, const RoundFrame& frame)
+{
+    double values[3];
+    target->setRadius(frame.radius);
+    Store(values, frame.centre);
+    target->setOrigin(values);
+    Store(values, frame.x);
+    target->setAxis(values);
+    Store(values, frame.z);
+    target->setNormal(values);
 }
 
 // Whether property texts are written: the request drivers set option 6 to 2 for their conversions.
@@ -291,32 +328,15 @@ Result RYNPMIWriterNew::ConvertReferenceCircle(Circle* circle, RynkPMIEntity*& e
     Result result;
     if (!circle)
         return result;
-    const double f = UnitsFactor();
-    const double fs = static_cast<float>(f);
-    // Not guarded: the entity is made from the defaults where a read fails.
-    Vector o, x(1, 0, 0), z(0, 0, 1);
-    ReadVector(result, o, "The circle's origin", [&](Vector& v) { return circle->GetOrigin(v); });
-    ReadVector(result, x, "The circle's x axis", [&](Vector& v) { return circle->GetXAxis(v); });
-    ReadVector(result, z, "The circle's z axis", [&](Vector& v) { return circle->GetZAxis(v); });
-    x = Unit(x);
-    z = Unit(z);
-    const Vector c = o * fs;
-    const double r = Finite(circle->GetRadius()) * f;
+    const RoundFrame frame = ReadRoundFrame(result, circle, "circle", UnitsFactor());
     entity = MakeReferenceGeometry(circle, 139, ReferenceCircle, "ReferenceCircle");
     auto* target = static_cast<RynkPMIReferenceCircle*>(entity);
     if (!target)
         return result;
-    double values[3];
-    target->setRadius(r);
-    Store(values, c);
-    target->setOrigin(values);
-    Store(values, x);
-    target->setAxis(values);
-    Store(values, z);
-    target->setNormal(values);
+    SetRoundFrame(target, frame);
     SampledCircle sampled;
-    if (!SampleCircle(c, z, x, r, circle->HasStartT(), circle->GetStartT(), circle->HasEndT(), circle->GetEndT(),
-                      sampled))
+    if (!SampleCircle(frame.centre, frame.z, frame.x, frame.radius, circle->HasStartT(), circle->GetStartT(),
+                      circle->HasEndT(), circle->GetEndT(), sampled))
         return result;
     if (circle->HasStartT() || circle->HasEndT())
         target->setParameters(sampled.start, sampled.end);
@@ -331,39 +351,24 @@ Result RYNPMIWriterNew::ConvertReferenceCylinder(Cylinder* cylinder, RynkPMIEnti
     if (!cylinder)
         return result;
     const double f = UnitsFactor();
-    const double fs = static_cast<float>(f);
-    Vector o, x(1, 0, 0), z(0, 0, 1);
-    ReadVector(result, o, "The cylinder's origin", [&](Vector& v) { return cylinder->GetOrigin(v); });
-    ReadVector(result, x, "The cylinder's x axis", [&](Vector& v) { return cylinder->GetXAxis(v); });
-    ReadVector(result, z, "The cylinder's z axis", [&](Vector& v) { return cylinder->GetZAxis(v); });
-    x = Unit(x);
-    z = Unit(z);
+    const RoundFrame frame = ReadRoundFrame(result, cylinder, "cylinder", f);
     const double va = cylinder->HasStartV() ? Finite(cylinder->GetStartV()) : 0.0;
     const double vb = cylinder->HasEndV() ? Finite(cylinder->GetEndV()) : 1.0;
-    const Vector c = o * fs;
-    const double r = Finite(cylinder->GetRadius()) * f;
     entity = MakeReferenceGeometry(cylinder, 140, ReferenceCylinder, "ReferenceCylinder");
     auto* target = static_cast<RynkPMIReferenceCylinder*>(entity);
     if (!target)
         return result;
-    double values[3];
-    target->setRadius(r);
-    Store(values, c);
-    target->setOrigin(values);
-    Store(values, x);
-    target->setAxis(values);
-    Store(values, z);
-    target->setNormal(values);
+    SetRoundFrame(target, frame);
     SampledCircle sampled;
-    if (!SampleCircle(c, z, x, r, cylinder->HasStartU(), cylinder->GetStartU(), cylinder->HasEndU(),
-                      cylinder->GetEndU(), sampled))
+    if (!SampleCircle(frame.centre, frame.z, frame.x, frame.radius, cylinder->HasStartU(),
+                      cylinder->GetStartU(), cylinder->HasEndU(), cylinder->GetEndU(), sampled))
         return result;
     target->setParameters(sampled.start, sampled.end, va, vb);
     if (sampled.points.empty())
         return result;
     std::vector<double> points;
     points.reserve(sampled.points.size() * 2);
-    const Vector low = (va * f) * z, high = (vb * f) * z;
+    const Vector low = (va * f) * frame.z, high = (vb * f) * frame.z;
     for (std::size_t i = 0; i + 2 < sampled.points.size(); i += 3)
     {
         const Vector p(sampled.points[i], sampled.points[i + 1], sampled.points[i + 2]);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/StringConversions.h"
+#include "common/VectorHelpers.h"
 #include "reader/RYNReader.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkFeature.h"
@@ -43,19 +44,6 @@ String FeatureLabel(RynkFeature* feature)
     String text;
     ToVARNELString(name, text);
     return String::Format("design feature %d", id) + (text.IsEmpty() ? String() : String(" \"") + text + String("\""));
-}
-
-// The unit axis for a degenerate one, with the warning.
-Vector UnitAxis(Result& out, const double axis[3], const Vector& fallback, const char* message)
-{
-    Vector v(axis[0], axis[1], axis[2]);
-    if (std::isfinite(v.Length()) && v.Length() > 1e-10)
-    {
-        v.Normalise();
-        return v;
-    }
-    out.AddError(1, 2, String(message));
-    return fallback;
 }
 } // namespace
 
@@ -302,8 +290,10 @@ Result RYNReader::ConvertFeatureContent(Result& out, RynkHierarchy* node, Produc
     if (feature->getLabelParameters(label, origin, xAxis, yAxis, parallel, height) == 1)
     {
         makeAnnotation();
-        const Vector x = UnitAxis(out, xAxis, Vector(1, 0, 0), "Inapropriate Vector of Feature Label X Axis found.");
-        const Vector y = UnitAxis(out, yAxis, Vector(0, 1, 0), "Inapropriate Vector of Feature Label Y Axis found.");
+        const Vector x = UnitOrWarn(out, ToVector(xAxis), Vector(1, 0, 0),
+                                    "Inapropriate Vector of Feature Label X Axis found.");
+        const Vector y = UnitOrWarn(out, ToVector(yAxis), Vector(0, 1, 0),
+                                    "Inapropriate Vector of Feature Label Y Axis found.");
         auto* plane = new Plane;
         plane->SetOrigin(Vector(origin[0] * f, origin[1] * f, origin[2] * f));
         plane->SetXAxis(x);
@@ -341,7 +331,7 @@ void RYNReader::CheckFeatureReference(Result& out, RynkHierarchy* node, RynkFeat
     reference.getPath(path);
     int links = 0;
     if (path.isEmpty() ||
-        (reference.resolve(node, static_cast<const RynkReferenceMap*>(ReferenceMap.get())) == 1 &&
+        (reference.resolve(node, References()) == 1 &&
          (reference.numLinks(links), links > 0)))
         return;
     out.AddError(kFeatureReferenceUnresolved, 2,

@@ -65,11 +65,7 @@ Result RYNReaderInternal::Read(Result& out, RynkHierarchy* root, RynkHierarchy* 
     {
         if (!BeginRead(out, root, sourceRoot))
             return out;
-        if (RynkReferenceMap* map = RynkEntityFactory::createReferenceMap())
-        {
-            ReferenceMap.reset(map);
-            AddToReferenceMap(root, map);
-        }
+        m_referenceRoot = RynkEntityRef(root);
         out.Merge(CreateDocument(root, document));
         varnel60::ProductRevisionView* first = InstanceGraph ? InstanceGraph->GetPart(0) : nullptr;
         if (first && Document && !FileRepresentations && !PartRepresentations)
@@ -96,6 +92,21 @@ void RYNReaderInternal::AttachSource(RynkHierarchy* root, varnel60::ProductRevis
     file->SetFormat(String("RYN"));
     if (file->SetLocationURI(varnel_api::Handle(root, String("RYN"))).Ok())
         KeepEntityAlive(root);
+}
+
+const RynkReferenceMap* RYNReaderInternal::References()
+{
+    if (m_referenceRoot)
+    {
+        const RynkEntityRef root = m_referenceRoot;
+        m_referenceRoot.release();
+        if (RynkReferenceMap* map = RynkEntityFactory::createReferenceMap())
+        {
+            ReferenceMap.reset(map);
+            AddToReferenceMap(static_cast<RynkHierarchy*>(root.get()), map);
+        }
+    }
+    return static_cast<const RynkReferenceMap*>(ReferenceMap.get());
 }
 
 void RYNReaderInternal::AddToReferenceMap(RynkHierarchy* node, RynkReferenceMap* map, int depth)

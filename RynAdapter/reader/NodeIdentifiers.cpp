@@ -55,8 +55,11 @@ int RYNReader::CadidName(RynkHierarchy* node, String& label)
         std::u16string text;
         text.reserve(name.size() + static_cast<std::size_t>(counterLength + tailLength));
         text += name;
-        text.append(counter, counter + counterLength);
-        text.append(tail.begin(), tail.end());
+        // Widened one by one: an append of a narrow range would go through a wide copy of it.
+        for (int i = 0; i < counterLength; ++i)
+            text += static_cast<char16_t>(counter[i]);
+        for (char c : tail)
+            text += static_cast<char16_t>(c);
         return String(std::move(text));
     };
     String candidate = labelOf("", 0);

@@ -626,7 +626,7 @@ Result RYNReader::FinishNode(Result& out, RynkHierarchy* node, varnel60::Product
         const bool modelViews = !SwitchedOff(m_options, "adapters/RYN/import/ModelViews");
         varnel_api::Map<String, varnel60::ProductView*> viewsByKey;
         varnel_api::Map<RynkPMIModelView*, varnel60::ProductView*> viewsByModelView;
-        auto* map = static_cast<RynkReferenceMap*>(ReferenceMap.get());
+        const RynkReferenceMap* map = AssociationReferences(node);
         // Model views and folders never end the Read; what went wrong in them reaches it as warnings.
         if (modelViews)
         {

@@ -7,6 +7,7 @@
 #include "ryntk/RynkAttrib.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkHierarchy.h"
+#include "ryntk/RynkReference.h"
 
 namespace rynadapter
 {
@@ -172,6 +173,19 @@ RYNReader::~RYNReader()
     DeleteValues(AnnotationInstanceLists);
     CurrentValidationGroup = nullptr;
     ReferenceMap.release();
+}
+
+const RynkReferenceMap* RYNReader::References()
+{
+    return static_cast<const RynkReferenceMap*>(ReferenceMap.get());
+}
+
+const RynkReferenceMap* RYNReader::AssociationReferences(RynkHierarchy* node)
+{
+    int count = 0;
+    if (node)
+        node->numPMIAssociations(count);
+    return count > 0 ? References() : nullptr;
 }
 
 void RYNReader::SetBasePath(String path)

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/RYNBase.h"
+#include "common/PointerMap.h"
 #include "common/RynkEntityRef.h"
 #include "ryntk/RynkEntity.h"
 #include "ryntk/RynkReference.h"
@@ -520,11 +521,11 @@ public:
     varnel_api::Map<varnel_api::String, varnel60::Unit*> DisplayUnitsByName;
     varnel_api::Map<varnel_api::String, varnel60::Unit*> UnitsByName;
     varnel_api::Map<int, RynkUnitHierarchy*>* UnitNodesById = nullptr;
-    varnel_api::HashMap<RynkHierarchy*, varnel60::Instance*> NodeInstanceMap;
+    PointerMap<RynkHierarchy, varnel60::Instance*> NodeInstanceMap;
     varnel_api::Map<RynkHierarchy*, varnel60::Representation*> NodeRepresentationMap;
     // Made on first use; its records are freed after each node.
     varnel_api::Map<int, PartTransformInfo*>* PartTransforms = nullptr;
-    varnel_api::Map<RynkHierarchy*, RynkHierarchy*> SourceNodeMap;
+    PointerMap<RynkHierarchy, RynkHierarchy*> SourceNodeMap;
     std::unordered_set<varnel60::ProductRevisionView*> ConvertedPartViews;
     int ColourMapping = 1;
     varnel_api::Map<RynkMaterial*, varnel60::AttribOwner*> MaterialOwners;
@@ -564,6 +565,10 @@ public:
     varnel_api::HashMap<RynkHierarchy*, RynkUnits>* InheritedUnitsMap = nullptr;
     varnel_api::HashMap<RynkHierarchy*, RynkUnits>* ResolvedUnitsMap = nullptr;
     RynkEntityRef ReferenceMap;
+    // The identifiers of the Read's nodes, for resolving references: null for a reader that keeps none.
+    virtual const RynkReferenceMap* References();
+    // What resolves the node's PMI associations: nothing is asked of References() for a node with none.
+    const RynkReferenceMap* AssociationReferences(RynkHierarchy* node);
     // Lower-cased node label -> the label handed out under it; made on first use, hashed (one entry a node).
     std::unordered_map<std::u16string, varnel_api::String>* UniqueNameMap = nullptr;
     unsigned char EnsureUniqueNames = 0;
@@ -625,7 +630,7 @@ public:
         RynkTransform* placement = nullptr;
     };
     // One entry per node met: most nodes have their placement taken.
-    varnel_api::HashMap<RynkHierarchy*, TakenFromNode> TakenFromNodes;
+    PointerMap<RynkHierarchy, TakenFromNode> TakenFromNodes;
     bool Taken(RynkHierarchy* node, int what) const;
     // `placement`, when given, is the node's own placement with one reference, kept as the one taken.
     void Take(RynkHierarchy* node, int what, RynkTransform* placement = nullptr);

@@ -20,7 +20,7 @@ namespace
 {
 constexpr const char* kProductStructure = "adapters/RYN/import/ProductStructure";
 
-RynkHierarchy* SourceOf(const varnel_api::Map<RynkHierarchy*, RynkHierarchy*>& map, RynkHierarchy* node)
+RynkHierarchy* SourceOf(const PointerMap<RynkHierarchy, RynkHierarchy*>& map, RynkHierarchy* node)
 {
     RynkHierarchy* const* source = map.Find(node);
     return source ? *source : nullptr;

@@ -35,6 +35,9 @@ public:
     // Identifiers of the node and of what is below it (through instances of assemblies) into the map, each
     // node once however many paths lead to it.
     void AddToReferenceMap(RynkHierarchy* node, RynkReferenceMap* map, int depth = 0);
+    // The map holds every node of the hierarchy, and most files have no reference to resolve: it is made
+    // when the first reference asks for it.
+    const RynkReferenceMap* References() override;
     static constexpr int kMaxNesting = 1000;
     // A representation "RynkAssembly" or "RynkPart" that stands for the node by a handle to it.
     varnel60::Representation* MakeNodeRepresentation(RynkHierarchy* node, varnel60::ProductRevisionView* view,
@@ -121,6 +124,8 @@ private:
         double factor = 1.0;
     };
     std::unordered_map<RynkShape*, HandedPointSet> m_handedPointSets;
+    // The root the reference map is made from when first asked for, until then.
+    RynkEntityRef m_referenceRoot;
     // Nodes whose identifiers, and assemblies whose children, are in the reference map.
     std::unordered_set<RynkHierarchy*> m_mappedNodes;
     std::unordered_set<RynkHierarchy*> m_mappedChildren;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/StringConversions.h"
+#include "common/VectorHelpers.h"
 #include "config/ConfigOption.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkFeature.h"
@@ -33,18 +34,6 @@ struct FeatureHold
             feature->unref();
     }
 };
-
-Vector UnitOrWarn(Result& out, const Vector& axis, const Vector& fallback, const char* message)
-{
-    Vector v = axis;
-    if (std::isfinite(v.Length()) && v.Length() > 1e-10)
-    {
-        v.Normalise();
-        return v;
-    }
-    out.AddError(1, 2, String(message));
-    return fallback;
-}
 } // namespace
 
 String RYNWriter::FeatureLabel(Object* element)

@@ -5,10 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "common/BrepFaces.h"
 #include "common/DrawStyleAttribute.h"
+#include "gelmorite/gk.h"
 #include "messages/MessageCatalogue.h"
 #include "messages/MessageHandler.h"
-#include "gelmorite/gk.h"
 #include "ryntk/RynkBrep.h"
 #include "ryntk/RynkDOVEntityFactory.h"
 #include "ryntk/RynkEntityFactory.h"
@@ -749,31 +750,12 @@ void RYNWriter::AddAttributeToBrepFaces(RynkBrep* brep, RynkEntity* attribute)
 {
     if (!brep || !attribute)
         return;
-    int regions = 0;
-    brep->numSubEntities(RynkRegion::classTypeID, regions);
-    for (int r = 0; r < regions; ++r)
+    const auto set = [&](RynkFace* face)
     {
-        RynkEntity* entity = nullptr;
-        if (brep->getSubEntity(RynkRegion::classTypeID, r, entity) != 1 || !entity)
-            continue;
-        auto* region = static_cast<RynkRegion*>(entity);
-        int shells = 0;
-        region->numShells(shells);
-        for (int s = 0; s < shells; ++s)
-        {
-            RynkShell* shell = nullptr;
-            if (region->getShell(s, shell) != 1 || !shell)
-                continue;
-            int faces = 0;
-            shell->numFaces(faces);
-            for (int f = 0; f < faces; ++f)
-            {
-                RynkFace* face = nullptr;
-                if (shell->getFace(f, face) == 1)
-                    SetFaceAttribute(face, attribute);
-            }
-        }
-    }
+        SetFaceAttribute(face, attribute);
+        return false;
+    };
+    ForEachBrepFace(brep, set);
 }
 
 } // namespace rynadapter

@@ -778,25 +778,13 @@ RynkPart* RYNWriter::GetContentPartNode(RynkHierarchy* node, const NodeRequest& 
     return part;
 }
 
-Result RYNWriter::MakeInstanceNode(Object* object, RynkHierarchy*& node)
+Result RYNWriter::MakeInstanceNode(Object* object, RynkHierarchy* shared, ProductRevisionView* view,
+                                   Instance* instance, Occurrence* occurrence, RynkHierarchy*& node)
 {
     node = nullptr;
     Result result;
-    RynkHierarchy* shared = nullptr;
-    if (!FindConvertedNode(object, shared) || !shared)
+    if (!shared || !view)
         return result;
-    ProductRevisionView* view = nullptr;
-    Instance* instance = nullptr;
-    Occurrence* occurrence = nullptr;
-    if (!object->Is(varnelClassPart) && !IsInstanceOrProductInstance(object) &&
-        !object->Is(varnelClassOccurrence))
-        WarnUnexpectedObject("Object for Convert Reps to Assembly", object);
-    else
-    {
-        result = GetPartInstanceOccurrence(object, view, instance, occurrence);
-        if (!result.Ok() || !view)
-            return result;
-    }
     String ownName;
     if (m_optionWords.nodeNaming == 10 && occurrence)
         ownName = GetNodeName(occurrence);

@@ -125,6 +125,13 @@ bool RYNWriter::FindConvertedNode(Object* object, RynkHierarchy*& node)
     Occurrence* occurrence = nullptr;
     if (!GetPartInstanceOccurrence(object, view, instance, occurrence).Ok())
         return false;
+    return FindConvertedNode(view, instance, occurrence, node);
+}
+
+bool RYNWriter::FindConvertedNode(ProductRevisionView* view, Instance* instance, Occurrence* occurrence,
+                                  RynkHierarchy*& node) const
+{
+    node = nullptr;
     if (occurrence)
         return FindOccurrenceNode(occurrence, node);
     if (instance)

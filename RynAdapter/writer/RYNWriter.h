@@ -378,6 +378,9 @@ private:
     void RegisterViewNode(varnel60::ProductRevisionView* view, RynkHierarchy* node);
     void ClearViewRegistry();
     bool FindConvertedNode(varnel_api::Object* object, RynkHierarchy*& node);
+    // The same for an object already taken apart by GetPartInstanceOccurrence.
+    bool FindConvertedNode(varnel60::ProductRevisionView* view, varnel60::Instance* instance,
+                           varnel60::Occurrence* occurrence, RynkHierarchy*& node) const;
     bool FindViewNode(varnel60::ProductRevisionView* view, RynkHierarchy*& node) const;
     bool FindInstanceNodeFor(varnel60::Instance* instance, RynkHierarchy*& node) const;
     bool FindOccurrenceNode(varnel60::Occurrence* occurrence, RynkHierarchy*& node) const;
@@ -413,7 +416,10 @@ private:
                                   bool forcePart, varnel_api::Result& result);
     RynkPart* GetContentPartNode(RynkHierarchy* node, const NodeRequest& request,
                                  varnel60::Representation* representation);
-    varnel_api::Result MakeInstanceNode(varnel_api::Object* object, RynkHierarchy*& node);
+    // An instance of `shared`, the node FindConvertedNode found for the object taken apart as given.
+    varnel_api::Result MakeInstanceNode(varnel_api::Object* object, RynkHierarchy* shared,
+                                        varnel60::ProductRevisionView* view, varnel60::Instance* instance,
+                                        varnel60::Occurrence* occurrence, RynkHierarchy*& node);
     // Colours, else the material, of a node: set as its material or added as attributes.
     varnel_api::Result ApplyAppearance(const NodeAppearance& appearance, RynkHierarchy* node);
     varnel_api::Result AddUserDataProperties(varnel_api::Object* object, RynkHierarchy* node);

@@ -360,8 +360,8 @@ Result RYNWriter::ConvertStructureInUnits(Object* object, RynkHierarchy*& node)
                                ObjectLabel(object) + String(" places ") + ObjectLabel(view) +
                                    String(", which contains it: the structure would contain itself"));
     RynkHierarchy* shared = nullptr;
-    if (FindConvertedNode(object, shared))
-        result.Merge(MakeInstanceNode(object, node));
+    if (FindConvertedNode(view, instance, occurrence, shared))
+        result.Merge(MakeInstanceNode(object, shared, view, instance, occurrence, node));
     else
     {
         if (view)

@@ -10,27 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "support/HostTool.h"
+#include "support/RoundTrip.h"
 #include "varnel/Xml.h"
 #include "varnel60/Schema.h"
 
 using namespace varnel60;
-using host_tool::TempDir;
 using varnel_api::Object;
 using varnel_api::String;
 
 namespace
 {
-const std::string kPMI = "--set adapters/RYN/general/PMIOption=PART_AND_ASM ";
-
-std::unique_ptr<Object> Read(const std::string& path)
-{
-    varnel_api::Result result;
-    std::unique_ptr<Object> root(varnel_api::XmlReader::ReadFile(path, result));
-    EXPECT_TRUE(result.Ok()) << path;
-    return root;
-}
-
 std::vector<double> Numbers(const std::string& text, bool& all)
 {
     std::vector<double> out;
@@ -91,31 +80,13 @@ void ExpectPoints(const PolyLine* line, std::vector<double> expected, const char
         EXPECT_NEAR(points[k], expected[k], 1e-9) << what << " " << k;
 }
 
-struct RoundTrip
-{
-    explicit RoundTrip(const std::string& importSettings = "")
-    {
-        const std::string example = std::string(RYN_SOURCE_DIR) + "/examples/displays.xml";
-        ryn = dir.path + "/displays.ryn";
-        const std::string back = dir.path + "/back.xml";
-        exported = host_tool::Host(kPMI + "export '" + example + "' '" + ryn + "'");
-        imported = host_tool::Host(kPMI + importSettings + "import '" + ryn + "' '" + back + "'");
-        original = Read(example);
-        returned = Read(back);
-    }
-    TempDir dir;
-    std::string ryn;
-    host_tool::Outcome exported, imported;
-    std::unique_ptr<Object> original, returned;
-};
+const std::string kDisplays = round_trip::Example("displays.xml");
 } // namespace
 
 TEST(DisplayRoundTrip, AttributesTextFormatsAndLeadersComeBack)
 {
-    RoundTrip t;
-    ASSERT_EQ(t.exported.status, 0) << t.exported.output;
-    ASSERT_EQ(t.imported.status, 0) << t.imported.output;
-    ASSERT_TRUE(t.original && t.returned);
+    round_trip::RoundTrip t(kDisplays);
+    ASSERT_TRUE(t.Run());
     auto* before = NoteDisplay::Cast(First(t.original.get(), "NoteDisplay"));
     auto* after = NoteDisplay::Cast(First(t.returned.get(), "NoteDisplay"));
     ASSERT_TRUE(before && after);
@@ -168,8 +139,8 @@ TEST(DisplayRoundTrip, AttributesTextFormatsAndLeadersComeBack)
 
 TEST(DisplayRoundTrip, CurvesComeBackAsPolylinesOfTheirSampledPoints)
 {
-    RoundTrip t;
-    ASSERT_EQ(t.imported.status, 0) << t.exported.output << t.imported.output;
+    round_trip::RoundTrip t(kDisplays);
+    ASSERT_TRUE(t.Run());
     auto* before = NoteDisplay::Cast(First(t.original.get(), "NoteDisplay"));
     auto* after = NoteDisplay::Cast(First(t.returned.get(), "NoteDisplay"));
     ASSERT_TRUE(before && after);
@@ -229,8 +200,8 @@ TEST(DisplayRoundTrip, CurvesComeBackAsPolylinesOfTheirSampledPoints)
 
 TEST(DisplayRoundTrip, TheFileKeepsGlyphTextsTheLeaderReferenceAndTheTrianglePolygons)
 {
-    RoundTrip t;
-    ASSERT_EQ(t.exported.status, 0) << t.exported.output;
+    round_trip::RoundTrip t(kDisplays);
+    ASSERT_TRUE(t.Export());
     const host_tool::Outcome dump = host_tool::Command(std::string("'") + RYNTK_DUMP_PATH + "' '" + t.ryn + "'");
     ASSERT_EQ(dump.status, 0) << dump.output;
     for (const char* line :
@@ -244,8 +215,9 @@ TEST(DisplayRoundTrip, TheFileKeepsGlyphTextsTheLeaderReferenceAndTheTrianglePol
 
 TEST(DisplayRoundTrip, PolygonGlyphTextsAndFlatTrianglesComeBackWithTheTessellation)
 {
-    RoundTrip t("--set adapters/RYN/import/PMI/IncludeTessellation=TRUE ");
-    ASSERT_EQ(t.imported.status, 0) << t.exported.output << t.imported.output;
+    round_trip::RoundTrip t(kDisplays);
+    ASSERT_TRUE(t.Export());
+    ASSERT_TRUE(t.Import("--set adapters/RYN/import/PMI/IncludeTessellation=TRUE"));
     // The polygon "B" in its place; the outline "A" the import does not draw again.
     const PolyTriangle* glyph = nullptr;
     for (Object* object : t.returned->GetElementsByClass(String("GeometryComposition")))

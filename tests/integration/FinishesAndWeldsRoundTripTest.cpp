@@ -8,20 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "support/RoundTrip.h"
 #include "support/SubtreeCompare.h"
 #include "varnel/Xml.h"
 #include "varnel60/Schema.h"
 
 using namespace varnel60;
-using host_tool::TempDir;
 using subtree_compare::Compare;
 using varnel_api::Object;
 using varnel_api::String;
 
 namespace
 {
-const std::string kPMI = "--set adapters/RYN/general/PMIOption=PART_AND_ASM";
-
 // Values the export leaves out as the defaults a reader assumes.
 bool SkippedAsDefault(const std::string& name, const std::string& value)
 {
@@ -41,12 +39,9 @@ std::vector<Ann3DInstance*> Instances(Object* root)
 
 TEST(FinishesAndWeldsRoundTrip, EveryAttributeOfEachAnnotationAndDisplayComesBack)
 {
-    TempDir dir;
-    ASSERT_FALSE(dir.path.empty());
-    const subtree_compare::RoundTrip trip =
-        subtree_compare::ExportAndImport(std::string(RYN_SOURCE_DIR) + "/examples/welds.xml", kPMI, dir.path);
-    ASSERT_TRUE(trip.failure.empty()) << trip.failure;
-    const std::vector<Ann3DInstance*> want = Instances(trip.original.get()), got = Instances(trip.returned.get());
+    round_trip::RoundTrip t(round_trip::Example("welds.xml"));
+    ASSERT_TRUE(t.Run());
+    const std::vector<Ann3DInstance*> want = Instances(t.original.get()), got = Instances(t.returned.get());
     ASSERT_EQ(want.size(), 18u);
     ASSERT_EQ(got.size(), want.size());
     std::vector<std::string> faults;

@@ -12,6 +12,7 @@
 #include "ryntk/RynkEnvironment.h"
 #include "support/HostRequest.h"
 #include "support/HostTool.h"
+#include "support/RoundTrip.h"
 #include "support/SubtreeCompare.h"
 #include "varnel/Host.h"
 #include "varnel/Xml.h"
@@ -26,7 +27,7 @@ using varnel_api::String;
 
 namespace
 {
-const std::string kExample = std::string(RYN_SOURCE_DIR) + "/examples/gdt.xml";
+const std::string kExample = round_trip::Example("gdt.xml");
 const std::vector<std::pair<std::string, std::string>> kOptions = {
     {"adapters/RYN/general/PMIOption", "PART_AND_ASM"},
     {"adapters/RYN/import/PMI/Validation", "TRUE"},
@@ -165,15 +166,13 @@ void ExpectDualUnitNamed(Object* returned, const char* dimension, const char* un
 
 TEST(GdtRoundTrip, EveryAttributeComesBackFromTheCommandLine)
 {
-    TempDir dir;
-    ASSERT_FALSE(dir.path.empty());
     std::string options;
     for (const auto& [key, value] : kOptions)
         options += " --set " + key + "=" + value;
-    const subtree_compare::RoundTrip trip = subtree_compare::ExportAndImport(kExample, options, dir.path);
-    ASSERT_TRUE(trip.failure.empty()) << trip.failure;
-    Object* returned = trip.returned.get();
-    for (const std::string& fault : CompareDocuments(trip.original.get(), returned, false))
+    round_trip::RoundTrip t(kExample);
+    ASSERT_TRUE(t.Run(options));
+    Object* returned = t.returned.get();
+    for (const std::string& fault : CompareDocuments(t.original.get(), returned, false))
         ADD_FAILURE() << fault;
     ExpectDualUnitNamed(returned, "diametral", "inches");
     // Without the datum option the links come back as associated references between the instances.

@@ -11,27 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "support/HostTool.h"
+#include "support/RoundTrip.h"
 #include "varnel/Xml.h"
 #include "varnel60/Schema.h"
 
 using namespace varnel60;
-using host_tool::TempDir;
 using varnel_api::Object;
 using varnel_api::String;
 
 namespace
 {
-const std::string kPMI = "--set adapters/RYN/general/PMIOption=PART_AND_ASM ";
-
-std::unique_ptr<Object> Read(const std::string& path)
-{
-    varnel_api::Result result;
-    std::unique_ptr<Object> root(varnel_api::XmlReader::ReadFile(path, result));
-    EXPECT_TRUE(result.Ok()) << path;
-    return root;
-}
-
 // Texts of numbers agree within a relative 1e-7 (a table member's text height passes through a float);
 // anything else as written.
 bool Same(const std::string& a, const std::string& b)
@@ -118,29 +107,12 @@ void ExpectContained(const Object* before, const Object* after, const std::strin
     }
 }
 
-struct RoundTrip
-{
-    RoundTrip()
-    {
-        const std::string example = std::string(RYN_SOURCE_DIR) + "/examples/notes.xml";
-        const std::string ryn = dir.path + "/notes.ryn", back = dir.path + "/back.xml";
-        exported = host_tool::Host(kPMI + "export '" + example + "' '" + ryn + "'");
-        imported = host_tool::Host(kPMI + "import '" + ryn + "' '" + back + "'");
-        original = Read(example);
-        returned = Read(back);
-    }
-    TempDir dir;
-    host_tool::Outcome exported, imported;
-    std::unique_ptr<Object> original, returned;
-};
 } // namespace
 
 TEST(NotesRoundTrip, EveryAnnotationComesBackWithWhatItAndItsDisplayHad)
 {
-    RoundTrip t;
-    ASSERT_EQ(t.exported.status, 0) << t.exported.output;
-    ASSERT_EQ(t.imported.status, 0) << t.imported.output;
-    ASSERT_TRUE(t.original && t.returned);
+    round_trip::RoundTrip t(round_trip::Example("notes.xml"));
+    ASSERT_TRUE(t.Run());
     const auto before = t.original->GetElementsByClass(String("Ann3DInstance"));
     const auto after = t.returned->GetElementsByClass(String("Ann3DInstance"));
     ASSERT_EQ(before.Count(), 19u);

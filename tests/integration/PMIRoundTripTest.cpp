@@ -5,19 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "support/HostTool.h"
+#include "support/RoundTrip.h"
 #include "varnel/Xml.h"
 #include "varnel60/Schema.h"
 
 using namespace varnel60;
-using host_tool::TempDir;
 using varnel_api::Object;
 using varnel_api::String;
 
 namespace
 {
-const std::string kPMI = "--set adapters/RYN/general/PMIOption=PART_AND_ASM ";
-
 std::string Text(const String& text)
 {
     return text.ToUTF8();
@@ -72,35 +69,18 @@ std::vector<std::string> Describe(Object* root)
     }
     return lines;
 }
-
-std::unique_ptr<Object> Read(const std::string& path)
-{
-    varnel_api::Result result;
-    std::unique_ptr<Object> root(varnel_api::XmlReader::ReadFile(path, result));
-    EXPECT_TRUE(result.Ok()) << path;
-    return root;
-}
 } // namespace
 
 TEST(PMIRoundTrip, TheExampleComesBackInstanceByInstance)
 {
-    TempDir dir;
-    ASSERT_FALSE(dir.path.empty());
-    const std::string example = std::string(RYN_SOURCE_DIR) + "/examples/pmi.xml";
-    const std::string ryn = dir.path + "/pmi.ryn", back = dir.path + "/back.xml";
-    const host_tool::Outcome exported = host_tool::Host(kPMI + "export '" + example + "' '" + ryn + "'");
-    ASSERT_EQ(exported.status, 0) << exported.output;
-    const host_tool::Outcome imported = host_tool::Host(kPMI + "import '" + ryn + "' '" + back + "'");
-    ASSERT_EQ(imported.status, 0) << imported.output;
-
-    std::unique_ptr<Object> original = Read(example), returned = Read(back);
-    ASSERT_TRUE(original && returned);
-    std::vector<std::string> expected = Describe(original.get());
+    round_trip::RoundTrip t(round_trip::Example("pmi.xml"));
+    ASSERT_TRUE(t.Run());
+    std::vector<std::string> expected = Describe(t.original.get());
     ASSERT_EQ(expected.size(), 29u);
     // An unnamed annotation comes back with the default name it was written with.
     ASSERT_EQ(expected[0].rfind("Balloon \"\"", 0), 0u);
     expected[0].replace(0, 10, "Balloon \"Balloon1\"");
-    const std::vector<std::string> lines = Describe(returned.get());
+    const std::vector<std::string> lines = Describe(t.returned.get());
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(lines[i], expected[i]);
@@ -108,8 +88,7 @@ TEST(PMIRoundTrip, TheExampleComesBackInstanceByInstance)
 
 TEST(PMIRoundTrip, BadInputIsReportedWithoutACrash)
 {
-    TempDir dir;
-    ASSERT_FALSE(dir.path.empty());
+    round_trip::RoundTrip t;
     Document doc;
     ProductDef* definition = doc.AddProductDef();
     InstanceGraph* graph = definition->AddInstanceGraph();
@@ -132,15 +111,9 @@ TEST(PMIRoundTrip, BadInputIsReportedWithoutACrash)
     instance->SetInstancedURI(note);
     instance->AddReference()->AddEntityRef()->SetLocationURI(String("#VARNEL(RYN-doc/face[@ID='x'])"));
     instance->AddReference()->SetTargetURI(plate);
-    const std::string xml = dir.path + "/bad.xml", ryn = dir.path + "/bad.ryn", back = dir.path + "/back.xml";
-    ASSERT_TRUE(varnel_api::XmlWriter::WriteFile(doc, xml).Ok());
-    const host_tool::Outcome exported = host_tool::Host(kPMI + "export '" + xml + "' '" + ryn + "'");
-    ASSERT_EQ(exported.status, 0) << exported.output;
-    const host_tool::Outcome imported = host_tool::Host(kPMI + "import '" + ryn + "' '" + back + "'");
-    ASSERT_EQ(imported.status, 0) << imported.output;
-    std::unique_ptr<Object> returned = Read(back);
-    ASSERT_TRUE(returned);
-    const std::vector<std::string> lines = Describe(returned.get());
+    ASSERT_TRUE(varnel_api::XmlWriter::WriteFile(doc, t.source).Ok());
+    ASSERT_TRUE(t.Run());
+    const std::vector<std::string> lines = Describe(t.returned.get());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("Note \"Note1\"", 0), 0u) << lines[0];
 }

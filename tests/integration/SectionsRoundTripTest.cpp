@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/HostTool.h"
+#include "support/RoundTrip.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkFile.h"
 #include "ryntk/RynkHierarchy.h"
@@ -15,13 +15,9 @@
 #include "varnel/Xml.h"
 #include "varnel60/Schema.h"
 
-using host_tool::Outcome;
-using host_tool::TempDir;
 
 namespace
 {
-const std::string kPMI = "--set adapters/RYN/general/PMIOption=PART_AND_ASM ";
-
 std::string Number(double value)
 {
     char text[32];
@@ -256,16 +252,12 @@ std::vector<std::string> DescribeFolders(varnel_api::Object* root)
 
 TEST(SectionsRoundTrip, TheExampleIsWrittenEntityByEntityAndImportsAgain)
 {
-    TempDir dir;
-    ASSERT_FALSE(dir.path.empty());
-    const std::string example = std::string(RYN_SOURCE_DIR) + "/examples/sections.xml";
-    const std::string ryn = dir.path + "/out.ryn", back = dir.path + "/back.xml";
-    const Outcome exported = host_tool::Host(kPMI + "export '" + example + "' '" + ryn + "'");
-    ASSERT_EQ(exported.status, 0) << exported.output;
+    round_trip::RoundTrip t(round_trip::Example("sections.xml"));
+    ASSERT_TRUE(t.Export());
 
     RynkEntityFactory::init(0, 0, nullptr);
     std::string error;
-    RynkHierarchy* part = RynkFile::read(ryn, error);
+    RynkHierarchy* part = RynkFile::read(t.ryn, error);
     ASSERT_TRUE(part) << error;
     const std::vector<std::string> lines = Describe(part);
     part->unref();
@@ -299,14 +291,10 @@ TEST(SectionsRoundTrip, TheExampleIsWrittenEntityByEntityAndImportsAgain)
     for (std::size_t i = 0; i < lines.size() && i < expected.size(); ++i)
         EXPECT_EQ(lines[i], expected[i]) << i;
 
-    const Outcome imported =
-        host_tool::Host(kPMI + "--set adapters/RYN/import/PMI/Containers=TRUE import '" + ryn + "' '" + back + "'");
-    ASSERT_EQ(imported.status, 0) << imported.output;
+    ASSERT_TRUE(t.Import("--set adapters/RYN/import/PMI/Containers=TRUE"));
 
     // Folders of model views come back as view sets (the design group of two views too), lists as lists.
-    varnel_api::Result read;
-    std::unique_ptr<varnel_api::Object> document(varnel_api::XmlReader::ReadFile(back, read));
-    ASSERT_TRUE(document && read.Ok());
+    const std::unique_ptr<varnel_api::Object>& document = t.returned;
     const std::vector<std::string> folders = DescribeFolders(document.get());
     const std::vector<std::string> expectedFolders = {"viewSet \"Set A\" \"Single\" \"Parallel\"",
                                                       "viewSet \"Group\" \"Box\" \"Cut\"",

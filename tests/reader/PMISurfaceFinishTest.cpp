@@ -63,6 +63,10 @@ TEST(PMISurfaceFinish, AttributeTextsScaleOnlyInTheirPlainFormAndGivePrecision)
 
     Converted none(nullptr, {{"Roughness2", "1.5"}});
     EXPECT_FALSE(none.display.HasPrecision());
+
+    // A text ending in its point has no decimals, whatever stands before the point.
+    Converted trailing(nullptr, {{"Roughness", "12."}, {"MaxRoughness", "6.3"}});
+    EXPECT_EQ(trailing.display.GetPrecision(), 1);
 }
 
 TEST(PMISurfaceFinish, ToolkitValuesWinAndOutOfTableCodesBlockTheAttributes)

@@ -152,7 +152,7 @@ TEST(ProductStructure, ThreeLevelsWithSharedPartsBecomeViewsAndInstances)
     EXPECT_EQ(file->GetLocationURI().GetType(), String("RYN"));
     EXPECT_GE(EntityKeepAliveList.IndexOf(top), 0) << "the document refers to the toolkit root";
     // Every node is in the reference map by its label.
-    auto* map = static_cast<RynkReferenceMap*>(run.reader->ReferenceMap.get());
+    const RynkReferenceMap* map = run.reader->References();
     ASSERT_NE(map, nullptr);
     EXPECT_NE(map->find(RynkString("Nut.part;0;0:")), nullptr);
     top->unref();
@@ -285,7 +285,7 @@ TEST(ProductStructure, AnInstanceOfItsOwnAssemblyEndsTheWalk)
     Adopt(sub, RynkEntityFactory::createInstance(top));
     {
         ReadRun run(top);
-        auto* map = static_cast<RynkReferenceMap*>(run.reader->ReferenceMap.get());
+        const RynkReferenceMap* map = run.reader->References();
         ASSERT_NE(map, nullptr);
         EXPECT_NE(map->find(RynkString("Sub.asm;0;0:")), nullptr);
     }

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "support/HostTool.h"
 #include "varnel/Object.h"
 #include "varnel/Xml.h"
 
@@ -25,32 +24,6 @@ inline std::unique_ptr<Object> ReadDocument(const std::string& path)
     varnel_api::Result result;
     std::unique_ptr<Object> root(varnel_api::XmlReader::ReadFile(path, result));
     return result.Ok() ? std::move(root) : nullptr;
-}
-
-// The example exported with `varnel-host export` into `dir` and what `import` made of that file, both read;
-// `failure` says what went wrong when either is missing.
-struct RoundTrip
-{
-    std::unique_ptr<Object> original, returned;
-    std::string failure;
-};
-inline RoundTrip ExportAndImport(const std::string& example, const std::string& options, const std::string& dir)
-{
-    RoundTrip trip;
-    const std::string ryn = dir + "/out.ryn", back = dir + "/back.xml";
-    const host_tool::Outcome exported = host_tool::Host(options + " export '" + example + "' '" + ryn + "'");
-    const host_tool::Outcome imported =
-        exported.status == 0 ? host_tool::Host(options + " import '" + ryn + "' '" + back + "'") : exported;
-    if (exported.status != 0 || imported.status != 0)
-    {
-        trip.failure = (exported.status != 0 ? "export: " : "import: ") + imported.output;
-        return trip;
-    }
-    trip.original = ReadDocument(example);
-    trip.returned = ReadDocument(back);
-    if (!trip.original || !trip.returned)
-        trip.failure = "a document does not read";
-    return trip;
 }
 
 inline bool SameNumbers(const std::string& a, const std::string& b)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -42,27 +43,60 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Views into `text`, which must outlive them.
-std::vector<std::string_view> Words(std::string_view text)
+// The blank-separated words of a text, one at a time: a value is read without gathering its words.
+class Words
 {
-    // Counted first: a placement's sixteen numbers are read into one allocation.
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        count += !IsBlank(text[i]) && (i == 0 || IsBlank(text[i - 1]));
-    std::vector<std::string_view> words;
-    words.reserve(count);
-    std::size_t i = 0;
-    while (i < text.size())
+public:
+    explicit Words(std::string_view text) : m_text(text) {}
+    // The next word, a view into the text, which must outlive it.
+    bool Next(std::string_view& word)
     {
-        while (i < text.size() && IsBlank(text[i]))
-            ++i;
-        std::size_t start = i;
-        while (i < text.size() && !IsBlank(text[i]))
-            ++i;
-        if (i > start)
-            words.push_back(text.substr(start, i - start));
+        while (m_at < m_text.size() && IsBlank(m_text[m_at]))
+            ++m_at;
+        if (m_at == m_text.size())
+            return false;
+        const std::size_t start = m_at;
+        while (m_at < m_text.size() && !IsBlank(m_text[m_at]))
+            ++m_at;
+        word = m_text.substr(start, m_at - start);
+        return true;
     }
-    return words;
+    // How many words are left, the cursor unmoved.
+    std::size_t Count() const
+    {
+        Words rest = *this;
+        std::size_t count = 0;
+        for (std::string_view word; rest.Next(word);)
+            ++count;
+        return count;
+    }
+    // The one word the text holds; false for none or more.
+    bool Single(std::string_view& word)
+    {
+        std::string_view extra;
+        return Next(word) && !Next(extra);
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_at = 0;
+};
+
+bool IsIdCharacter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+           c == u'-' || c == u'.';
+}
+
+// "#id" with an id of plain characters, which needs neither unescaping nor UTF-8 decoding.
+bool IsPlainIdLink(std::string_view word)
+{
+    if (word.size() < 2 || word[0] != '#' || (word[1] >= '0' && word[1] <= '9'))
+        return false;
+    for (std::size_t i = 1; i < word.size(); ++i)
+        if (!IsIdCharacter(static_cast<unsigned char>(word[i])))
+            return false;
+    return true;
 }
 
 bool ParseInt(std::string_view word, int& value)
@@ -84,7 +118,26 @@ template <typename T> void AppendNumber(std::string& out, T value)
 {
     char buffer[64];
     auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, r.ptr);
+    out.append(buffer, static_cast<std::size_t>(r.ptr - buffer));
+}
+
+void AppendNumber(std::string& out, double value)
+{
+    // Whole numbers below 1e5 (most of a placement's matrix) are the digits of the integer, which is also
+    // what the shortest form gives them; the shortest-form search costs far more. -0 keeps its sign.
+    if (value > -1e5 && value < 1e5)
+    {
+        const int whole = static_cast<int>(value);
+        if (whole == value && (whole != 0 || !std::signbit(value)))
+        {
+            if (whole == 0 || whole == 1)
+                out += static_cast<char>('0' + whole);
+            else
+                AppendNumber(out, whole);
+            return;
+        }
+    }
+    AppendNumber<double>(out, value);
 }
 
 template <typename T> void Join(const Array<T>& values, std::string& out)
@@ -166,7 +219,7 @@ void Schema::AppendValueUTF8(FieldKind kind, const EnumInfo* enumInfo, const Fie
     switch (kind)
     {
     case FieldKind::Text:
-        out += std::get<String>(value).ToUTF8();
+        std::get<String>(value).AppendUTF8To(out);
         return;
     case FieldKind::Int:
         AppendNumber(out, std::get<int>(value));
@@ -242,7 +295,8 @@ bool Schema::ParseValue(FieldKind kind, const EnumInfo* enumInfo, const String& 
 bool Schema::ParseValueUTF8(FieldKind kind, const EnumInfo* enumInfo, std::string_view utf8, FieldValue& value,
                             String& error)
 {
-    const std::vector<std::string_view> words = Words(utf8);
+    Words words(utf8);
+    std::string_view word;
     auto bad = [&](const char* what)
     {
         error = String::Format("bad %s '%.*s'", what, static_cast<int>(utf8.size()), utf8.data());
@@ -256,7 +310,7 @@ bool Schema::ParseValueUTF8(FieldKind kind, const EnumInfo* enumInfo, std::strin
     case FieldKind::Int:
     {
         int v = 0;
-        if (words.size() != 1 || !ParseInt(words[0], v))
+        if (!words.Single(word) || !ParseInt(word, v))
             return bad("integer");
         value = v;
         return true;
@@ -264,7 +318,7 @@ bool Schema::ParseValueUTF8(FieldKind kind, const EnumInfo* enumInfo, std::strin
     case FieldKind::Real:
     {
         double v = 0;
-        if (words.size() != 1 || !ParseReal(words[0], v))
+        if (!words.Single(word) || !ParseReal(word, v))
             return bad("number");
         value = v;
         return true;
@@ -280,22 +334,23 @@ bool Schema::ParseValueUTF8(FieldKind kind, const EnumInfo* enumInfo, std::strin
     case FieldKind::Vec:
     {
         Vector v;
-        if (words.size() != 3)
+        if (words.Count() != 3)
             return bad("vector");
-        for (std::size_t i = 0; i < 3; ++i)
-            if (!ParseReal(words[i], v[i]))
+        for (std::size_t i = 0; i < 3 && words.Next(word); ++i)
+            if (!ParseReal(word, v[i]))
                 return bad("number");
         value = v;
         return true;
     }
     case FieldKind::Reals:
     {
+        // Counted first: a placement's sixteen numbers are read into one allocation.
         Array<double> values;
-        values.Reserve(words.size());
-        for (std::string_view w : words)
+        values.Reserve(words.Count());
+        while (words.Next(word))
         {
             double v = 0;
-            if (!ParseReal(w, v))
+            if (!ParseReal(word, v))
                 return bad("number");
             values.Append(v);
         }
@@ -305,11 +360,11 @@ bool Schema::ParseValueUTF8(FieldKind kind, const EnumInfo* enumInfo, std::strin
     case FieldKind::Ints:
     {
         Array<int> values;
-        values.Reserve(words.size());
-        for (std::string_view w : words)
+        values.Reserve(words.Count());
+        while (words.Next(word))
         {
             int v = 0;
-            if (!ParseInt(w, v))
+            if (!ParseInt(word, v))
                 return bad("integer");
             values.Append(v);
         }
@@ -327,21 +382,27 @@ bool Schema::ParseValueUTF8(FieldKind kind, const EnumInfo* enumInfo, std::strin
     case FieldKind::Ref:
     case FieldKind::Refs:
     {
-        Array<Link> links;
-        if (kind == FieldKind::Ref && words.size() != 1)
+        const std::size_t count = words.Count();
+        if (kind == FieldKind::Ref && count != 1)
             return bad("reference");
-        links.Reserve(words.size());
-        for (std::string_view w : words)
+        Array<Link> links;
+        links.Reserve(count);
+        std::string item;
+        while (words.Next(word))
         {
             Link link;
-            std::string item;
-            if (!UnescapeLinkText(w, item))
-                return bad("reference");
-            String itemText(item);
-            if (w.size() > 1 && w[0] == '#' && Object::IsIdText(itemText.Substring(1)))
-                link.id = itemText.Substring(1);
+            if (IsPlainIdLink(word))
+                link.id = String(std::u16string(word.begin() + 1, word.end()));
             else
-                link.SetText(itemText);
+            {
+                if (!UnescapeLinkText(word, item))
+                    return bad("reference");
+                String itemText(item);
+                if (word.size() > 1 && word[0] == '#' && Object::IsIdText(itemText.Substring(1)))
+                    link.id = itemText.Substring(1);
+                else
+                    link.SetText(itemText);
+            }
             links.Append(std::move(link));
         }
         value = std::move(links);
@@ -392,13 +453,8 @@ bool Object::IsIdText(const String& id)
     if (id.IsEmpty() || (id[0] >= u'0' && id[0] <= u'9'))
         return false;
     for (std::size_t i = 0; i < id.Length(); ++i)
-    {
-        char16_t c = id[i];
-        bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-                  c == u'_' || c == u'-' || c == u'.';
-        if (!ok)
+        if (!IsIdCharacter(id[i]))
             return false;
-    }
     return true;
 }
 
@@ -895,6 +951,9 @@ Result Object::Place(Object* child, const FieldInfo* field)
     child->Detach();
     if (field && field->kind == FieldKind::Child)
         delete ChildOf(*field);
+    // Most objects that hold children hold two or more: one allocation for the first two.
+    if (m_children.IsEmpty())
+        m_children.Reserve(2);
     m_children.Append(child);
     child->m_owner = this;
     child->m_ownerField = field;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -110,6 +111,17 @@ public:
     Sink(const Sink&) = delete;
     Sink& operator=(const Sink&) = delete;
     std::string& Text() { return m_text; }
+    // Room for an element's attribute texts, kept from one element to the next.
+    std::string& Scratch() { return m_scratch; }
+    // The single fields taken by the earlier siblings at that depth: one list per depth, kept (in a deque,
+    // so that growing deeper leaves the lists of the levels above in place).
+    std::vector<const FieldInfo*>& Taken(std::size_t depth)
+    {
+        if (m_taken.size() <= depth)
+            m_taken.resize(depth + 1);
+        m_taken[depth].clear();
+        return m_taken[depth];
+    }
     // After each element: the text goes out once a piece is full.
     void Step()
     {
@@ -126,6 +138,8 @@ private:
     static constexpr std::size_t kPiece = 1 << 16;
     std::ostream& m_out;
     std::string m_text;
+    std::string m_scratch;
+    std::deque<std::vector<const FieldInfo*>> m_taken;
 };
 
 
@@ -197,7 +211,9 @@ void WriteObject(Sink& sink, const Object& o, int depth, bool indented, bool own
     out += '<';
     out += o.GetClass().name;
     out += " id=\"";
-    std::string text;
+    // Not needed again once the children are written: one buffer serves every element.
+    std::string& text = sink.Scratch();
+    text.clear();
     o.GetId().AppendUTF8To(text);
     Escape(out, text, true);
     out += '"';
@@ -252,7 +268,7 @@ void WriteObject(Sink& sink, const Object& o, int depth, bool indented, bool own
             out += '\n';
         sink.Step();
         bool first = true;
-        std::vector<const FieldInfo*> taken;
+        std::vector<const FieldInfo*>& taken = sink.Taken(static_cast<std::size_t>(depth));
         for (const Object* child : o.GetElements())
         {
             WriteObject(sink, *child, depth + 1, !(first && hasContent), true, ImpliedField(o, *child, taken),
@@ -335,7 +351,8 @@ struct PendingLinks
 {
     Object* object;
     const FieldInfo* field;
-    long line;
+    // Where the element starts; its line is counted only for a message.
+    XML_Index byte;
 };
 
 struct Frame
@@ -343,6 +360,30 @@ struct Frame
     Object* object;
     std::string text;
     bool sawChild;
+};
+
+// The open elements. A frame closed keeps its text's buffer for the next element at that depth, so that
+// the content of each element is not gathered in an allocation of its own.
+class FrameStack
+{
+public:
+    bool empty() const { return m_depth == 0; }
+    std::size_t size() const { return m_depth; }
+    Frame& back() { return m_frames[m_depth - 1]; }
+    void push(Object* object)
+    {
+        if (m_depth == m_frames.size())
+            m_frames.emplace_back();
+        Frame& frame = m_frames[m_depth++];
+        frame.object = object;
+        frame.text.clear();
+        frame.sawChild = false;
+    }
+    void pop() { --m_depth; }
+
+private:
+    std::vector<Frame> m_frames;
+    std::size_t m_depth = 0;
 };
 
 bool IsBlankText(const std::string& text)
@@ -357,7 +398,7 @@ struct ParseState
 {
     XML_Parser parser = nullptr;
     std::unique_ptr<Object> root;
-    std::vector<Frame> stack;
+    FrameStack stack;
     IdTable ids;
     std::vector<PendingLinks> links;
     String error;
@@ -378,8 +419,14 @@ struct ParseState
     // The text an element holds before its first child, or all of it: its content or blanks.
     bool TakeText(Frame& frame)
     {
-        std::string text;
-        std::swap(text, frame.text);
+        const bool ok = TakeTextOf(frame);
+        frame.text.clear();
+        return ok;
+    }
+
+    bool TakeTextOf(const Frame& frame)
+    {
+        const std::string& text = frame.text;
         if (frame.sawChild)
         {
             if (IsBlankText(text))
@@ -453,7 +500,7 @@ bool ReadAttribute(ParseState& s, Object* object, const char* name, const char* 
         return s.Fail(String("attribute ") + Quoted(name) + String(": ") + error), false;
     object->StoreValue(*field, std::move(parsed));
     if (field->kind == FieldKind::Ref || field->kind == FieldKind::Refs)
-        s.links.push_back(PendingLinks{object, field, s.Line()});
+        s.links.push_back(PendingLinks{object, field, XML_GetCurrentByteIndex(s.parser)});
     return true;
 }
 
@@ -516,7 +563,7 @@ void OnStart(void* data, const XML_Char* name, const XML_Char** attributes)
             return s.Fail(attached.GetError(0).text);
         object.release(); // the parent owns it now
     }
-    s.stack.push_back(Frame{raw, std::string(), false});
+    s.stack.push(raw);
 }
 
 void OnEnd(void* data, const XML_Char*)
@@ -525,7 +572,7 @@ void OnEnd(void* data, const XML_Char*)
     if (s.failed)
         return;
     if (s.TakeText(s.stack.back()))
-        s.stack.pop_back();
+        s.stack.pop();
 }
 
 // No document type declarations: nothing here needs one, and their entities are a way to blow up.
@@ -541,8 +588,19 @@ void OnText(void* data, const XML_Char* text, int length)
         s.stack.back().text.append(text, static_cast<std::size_t>(length));
 }
 
+// The line of a byte of the document, counted as the parser counts lines.
+long LineAt(const std::string& text, XML_Index byte)
+{
+    const std::size_t end = std::min<std::size_t>(text.size(), byte < 0 ? 0 : static_cast<std::size_t>(byte));
+    long line = 1;
+    for (std::size_t i = 0; i < end; ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            ++line;
+    return line;
+}
+
 // Binds every "#id" to its object; an id that is not in the document is refused.
-bool BindLinks(ParseState& s)
+bool BindLinks(ParseState& s, const std::string& text)
 {
     for (const PendingLinks& p : s.links)
     {
@@ -556,7 +614,7 @@ bool BindLinks(ParseState& s)
             if (!target)
             {
                 s.error =
-                    String::Format("line %ld: dangling reference '#%s' in '%s'", p.line,
+                    String::Format("line %ld: dangling reference '#%s' in '%s'", LineAt(text, p.byte),
                                    link.id.ToUTF8().c_str(), Schema::XmlName(*p.field).ToUTF8().c_str());
                 return false;
             }
@@ -625,7 +683,7 @@ Object* XmlReader::ReadString(const std::string& text, Result& result, const Han
         s.error = String::Format("line %ld: %s", static_cast<long>(XML_GetCurrentLineNumber(s.parser)),
                                  XML_ErrorString(XML_GetErrorCode(s.parser)));
     XML_ParserFree(s.parser);
-    if (ok && !s.failed && !BindLinks(s))
+    if (ok && !s.failed && !BindLinks(s, text))
         ok = false;
     if (!ok || s.failed || !s.root)
     {
