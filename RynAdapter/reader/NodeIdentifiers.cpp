@@ -1,5 +1,6 @@
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -38,28 +39,25 @@ int RYNReader::CadidName(RynkHierarchy* node, String& label)
         id = 0;
     // Every node gets one: made in one piece, without a text per part of it.
     // Without snprintf, which cost more than the rest of the label together.
-    const auto appendNumber = [](std::string& to, int n)
-    {
-        char digits[16];
-        to.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
-    };
-    std::string tail(suffix);
-    tail += ';';
-    appendNumber(tail, version);
-    tail += ';';
-    appendNumber(tail, id);
-    tail += ':';
-    const int tailLength = static_cast<int>(tail.size());
     auto labelOf = [&](const char* counter, int counterLength)
     {
         std::u16string text;
-        text.reserve(name.size() + static_cast<std::size_t>(counterLength + tailLength));
+        text.reserve(name.size() + static_cast<std::size_t>(counterLength) + 32);
         text += name;
         // Widened one by one: an append of a narrow range would go through a wide copy of it.
-        for (int i = 0; i < counterLength; ++i)
-            text += static_cast<char16_t>(counter[i]);
-        for (char c : tail)
-            text += static_cast<char16_t>(c);
+        const auto widen = [&text](const char* from, const char* to)
+        {
+            for (; from != to; ++from)
+                text += static_cast<char16_t>(*from);
+        };
+        widen(counter, counter + counterLength);
+        widen(suffix, suffix + std::strlen(suffix));
+        char digits[16];
+        text += u';';
+        widen(digits, std::to_chars(digits, digits + sizeof digits, version).ptr);
+        text += u';';
+        widen(digits, std::to_chars(digits, digits + sizeof digits, id).ptr);
+        text += u':';
         return String(std::move(text));
     };
     String candidate = labelOf("", 0);

@@ -173,11 +173,16 @@ TEST(GDEReferences, EachOwnerKindAddsToItsOwnList)
     EXPECT_TRUE(annotationReference->GetType() == varnel60::eGDERelationshipTypeAttached);
     EXPECT_EQ(intersection.GetReference(0)->GetOrigin(), 1);
 
-    // Owners that hold no references give null.
+    // A plain GDE instance (a folder's member) holds its reference untyped.
     varnel60::GDEInstance plain;
+    varnel60::GDEReference* plainReference = reader.AddGDEReference(&plain, 11, 1);
+    ASSERT_NE(plainReference, nullptr);
+    EXPECT_EQ(plain.NumberOfReferences(), 1u);
+    EXPECT_FALSE(plainReference->HasType());
+
+    // Owners that hold no references give null.
     varnel60::Document document;
     EXPECT_EQ(reader.AddGDEReference(nullptr, 11, 0), nullptr);
-    EXPECT_EQ(reader.AddGDEReference(&plain, 11, 0), nullptr);
     EXPECT_EQ(reader.AddGDEReference(&document, 11, 0), nullptr);
 }
 

@@ -341,3 +341,36 @@ TEST(Xml, NamedHandlesAreWrittenAndSkippedOnReading)
     ASSERT_TRUE(back) << (result.NumberOfErrors() ? result.GetError(0).text.ToUTF8() : "");
     EXPECT_EQ(XmlWriter::WriteString(*back), XmlWriter::WriteString(document));
 }
+
+// A group member names a nested group or, without an instanced object, carries references; both survive
+// the text form, and a member written with neither still reads.
+TEST(Xml, GroupMembersKeepTheirInstancedGroupAndReferences)
+{
+    Document document;
+    auto* outer = new GDEInstanceGroup(&document);
+    auto* inner = new GDEInstanceGroup(&document);
+    inner->SetName("inner");
+    Line* edge = new Line(&document);
+    outer->AddGDEInstance()->SetInstancedURI(inner);
+    GDEReference* reference = outer->AddGDEInstance()->AddReference();
+    reference->SetTargetURI(edge);
+    reference->SetType(eGDERelationshipTypeAttached);
+    outer->AddGDEInstance();
+
+    Result result;
+    std::unique_ptr<Object> back(XmlReader::ReadString(XmlWriter::WriteString(document), result));
+    ASSERT_TRUE(back) << (result.NumberOfErrors() ? result.GetError(0).text.ToUTF8() : "");
+    auto* read = GDEInstanceGroup::Cast(back->GetElement(0));
+    ASSERT_NE(nullptr, read);
+    ASSERT_EQ(3u, read->NumberOfGDEInstances());
+    auto* nested = GDEInstanceGroup::Cast(read->GetGDEInstance(0)->ResolveInstancedURI());
+    ASSERT_NE(nullptr, nested);
+    EXPECT_EQ(String("inner"), nested->GetName());
+    GDEInstance* carrier = read->GetGDEInstance(1);
+    EXPECT_FALSE(carrier->HasInstancedURI());
+    ASSERT_EQ(1u, carrier->NumberOfReferences());
+    EXPECT_EQ(back->GetElement(2), carrier->GetReference(0)->ResolveTargetURI());
+    EXPECT_EQ(eGDERelationshipTypeAttached, carrier->GetReference(0)->GetType());
+    EXPECT_FALSE(read->GetGDEInstance(2)->HasInstancedURI());
+    EXPECT_EQ(0u, read->GetGDEInstance(2)->NumberOfReferences());
+}

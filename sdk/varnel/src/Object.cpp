@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace varnel_api
@@ -420,9 +421,11 @@ String MadeId()
 {
     char digits[24];
     const auto r = std::to_chars(digits, digits + sizeof digits, g_nextId++);
-    std::u16string text(u"id");
-    text.append(digits, r.ptr);
-    return String(text);
+    char16_t text[26] = {u'i', u'd'};
+    std::size_t length = 2;
+    for (const char* d = digits; d != r.ptr; ++d)
+        text[length++] = static_cast<char16_t>(*d);
+    return String(text, length);
 }
 } // namespace
 
@@ -1151,6 +1154,22 @@ Result Object::AddHandleValue(const FieldInfo& field, const Handle& handle)
     return StoreValue(field, Array<Handle>{handle});
 }
 
+namespace
+{
+// The fields of a class that can hold run-time handles, kept per thread: the walk asks for every object,
+// and most fields of most classes hold none.
+const std::vector<const FieldInfo*>& HandleFields(const ClassInfo& cls)
+{
+    thread_local std::unordered_map<const ClassInfo*, std::vector<const FieldInfo*>> known;
+    const auto [entry, added] = known.try_emplace(&cls);
+    if (added)
+        for (const FieldInfo* field : Schema::Fields(cls))
+            if (field->kind == FieldKind::Ref || field->kind == FieldKind::Refs || field->kind == FieldKind::Handles)
+                entry->second.push_back(field);
+    return entry->second;
+}
+} // namespace
+
 Array<Handle> CollectRunTimeHandles(const Object& root)
 {
     Array<Handle> out;
@@ -1160,7 +1179,7 @@ Array<Handle> CollectRunTimeHandles(const Object& root)
     {
         const Object* o = pending.back();
         pending.pop_back();
-        for (const FieldInfo* field : Schema::Fields(o->GetClass()))
+        for (const FieldInfo* field : HandleFields(o->GetClass()))
         {
             const FieldValue* value = o->FindValue(*field);
             if (!value)

@@ -1,5 +1,6 @@
 #include "varnel/String.h"
 
+#include <algorithm>
 #include <climits>
 #include <clocale>
 #include <cstdarg>
@@ -158,10 +159,16 @@ void String::AppendUTF8To(std::string& out) const
             ++end;
         if (end > i)
         {
-            const std::size_t at = out.size();
-            out.resize(at + (end - i));
-            for (char* to = &out[at]; i < end; ++i)
-                *to++ = static_cast<char>(m_text[i]);
+            // Narrowed through a buffer on the stack: growing the text first would fill it for nothing.
+            char narrow[256];
+            while (i < end)
+            {
+                const std::size_t count = std::min(end - i, sizeof narrow);
+                for (std::size_t k = 0; k < count; ++k)
+                    narrow[k] = static_cast<char>(m_text[i + k]);
+                out.append(narrow, count);
+                i += count;
+            }
             continue;
         }
         char32_t cp = CodePointAt(m_text, i);

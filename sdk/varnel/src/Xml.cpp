@@ -211,12 +211,11 @@ void WriteObject(Sink& sink, const Object& o, int depth, bool indented, bool own
     out += '<';
     out += o.GetClass().name;
     out += " id=\"";
+    // An id is letters, digits and "_-." (SetId refuses any other): nothing in it needs escaping.
+    o.GetId().AppendUTF8To(out);
+    out += '"';
     // Not needed again once the children are written: one buffer serves every element.
     std::string& text = sink.Scratch();
-    text.clear();
-    o.GetId().AppendUTF8To(text);
-    Escape(out, text, true);
-    out += '"';
     if (owned && implied != o.GetOwnerField())
     {
         out += ' ';
