@@ -83,7 +83,13 @@ public:
         if (known != kNone)
             return At(known);
         if (2 * (m_used + 1) > m_slots.size())
-            Rebuild(m_slots.size() < 16 ? 16 : 2 * m_slots.size());
+        {
+            // Sized by the entries alone, so that adding and erasing by turns does not grow it.
+            std::size_t size = 16;
+            while (size < 3 * (m_count + 1))
+                size *= 2;
+            Rebuild(size);
+        }
         // Into the first slot that holds nothing: the key is in none further on.
         std::size_t i = Home(key);
         while (m_slots[i].Holds())
