@@ -6,10 +6,12 @@
 #include "messages/MessageCatalogue.h"
 #include "messages/MessageHandler.h"
 #include "ryntk/RynkCADExporter.h"
+#include "ryntk/RynkDOVEntityFactory.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkMaterial.h"
 #include "ryntk/RynkReference.h"
+#include "ryntk/RynkShape.h"
 #include "writer/Appearance.h"
 #include "writer/RYNWriter.h"
 
@@ -54,6 +56,49 @@ void CopyLocation(Object* from, Object* to)
     String text;
     if (from->GetAttributeValue(String("location"), text))
         to->SetAttributeValue(String("location"), text);
+}
+
+// True when the export shares geometry and the view carries the geometry-share value.
+bool SharesGeometry(const RYNWriter& writer, Object* view)
+{
+    const Array<String>& names = writer.GetGeometryShareNames();
+    return writer.GetGeometryShareStack() && names.Count() == 2 &&
+           !RYNWriter::GetUserValue(view, names[0], names[1]).IsEmpty();
+}
+
+// A new group of the kernel-body sharing manager; null while the toolkit has none.
+RynkDOVSharingGroup* NewSharingGroup()
+{
+    RynkDOVSharingManager* manager = RynkDOVEntityFactory::getDOVSharingManager();
+    return manager ? manager->createGroup() : nullptr;
+}
+
+// A part marked for sharing gets a group of its own; any other joins the group of the nearest marked
+// assembly above it. An assembly node stands for the parts among its children.
+void JoinSharingGroup(const RYNWriter& writer, Object* view, RynkHierarchy* node)
+{
+    RynkEntityStack* stack = writer.GetGeometryShareStack();
+    if (!stack)
+        return;
+    RynkEntity* target = SharesGeometry(writer, view) ? NewSharingGroup() : stack->top();
+    if (!target || !target->isOfType(RynkTypeId::DOVSharingGroup))
+        return;
+    RynkEntityList* list = RynkEntityFactory::createEntityList(0);
+    if (node->isOfType(RynkTypeId::Assembly))
+    {
+        int count = 0;
+        node->numChildren(count);
+        for (int i = 0; i < count; ++i)
+        {
+            RynkHierarchy* child = nullptr;
+            if (node->getChild(i, child) && child && child->isOfType(RynkTypeId::Part))
+                list->add(child);
+        }
+    }
+    else
+        list->add(node);
+    static_cast<RynkDOVSharingGroup*>(target)->add(list);
+    list->unref();
 }
 } // namespace
 
@@ -269,7 +314,10 @@ Result RYNWriter::ConvertRepsToAssembly(Object* object, RynkHierarchy*& node)
     }
     if (NodeGetsOwnFile(assembly))
         AddFileHeaderProperties(assembly, MakeNodeFileName(assembly, view));
-    // TODO(kernel bodies): geometry-sharing groups for the children, once the sharing manager makes them.
+    // The parts below an assembly marked for sharing share their kernel bodies.
+    RynkDOVSharingGroup* group = SharesGeometry(*this, view) ? NewSharingGroup() : nullptr;
+    if (group)
+        m_geometryShareStack->push(group);
 
     const std::uint32_t savedCurrent = m_currentUnits, savedParent = m_parentUnits;
     m_parentUnits = m_currentUnits;
@@ -277,6 +325,8 @@ Result RYNWriter::ConvertRepsToAssembly(Object* object, RynkHierarchy*& node)
     result.Merge(ConvertAssemblyChildren(object, view, occurrence, assembly));
     m_currentUnits = savedCurrent;
     m_parentUnits = savedParent;
+    if (group)
+        m_geometryShareStack->pop();
     if (result.Ok())
         result.Merge(ApplyAppearance(appearance, assembly));
     node = assembly;
@@ -473,7 +523,8 @@ Result RYNWriter::ConvertPart(Object* object, RynkHierarchy*& node)
     RynkString fileName;
     if (result.Ok() && !node->getFileName(fileName) && NodeGetsOwnFile(node))
         AddFileHeaderProperties(node, MakeNodeFileName(node, object));
-    // TODO(kernel bodies): the part's place in a geometry-sharing group.
+    if (result.Ok())
+        JoinSharingGroup(*this, view, node);
     return result;
 }
 
@@ -791,8 +842,8 @@ Result RYNWriter::GetRepresentationHandles(Representation* representation, const
         }
         return result;
     }
-    // TODO(RYN representations): the toolkit objects a RYN representation carries, by the elements'
-    // formats. Handles of other kinds (kernel tags) are no toolkit entities and are left out.
+    // A RYN element's "location" is its handle list. Handles of other kinds (kernel tags) are no toolkit
+    // entities and are left out.
     auto take = [&handles](const Array<varnel_api::Handle>& carried)
     {
         for (const varnel_api::Handle& handle : carried)

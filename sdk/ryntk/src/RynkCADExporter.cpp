@@ -3,6 +3,7 @@
 #include "RynkFileFormat.h"
 
 #include "ryntk/RynkAttrib.h"
+#include "ryntk/RynkDOVEntityFactory.h"
 #include "ryntk/RynkFile.h"
 #include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkInfo.h"
@@ -12,6 +13,16 @@ namespace
 constexpr int assemblyOnly = 1, assemblyAndParts = 3;
 constexpr int perPart = 4, monolithic = 7, custom = 8;
 constexpr int singlePrecision = 31, doublePrecision = 32;
+
+// The sharing groups were made for this export: they go with it, written or not.
+struct SharingGroupsTaken
+{
+    ~SharingGroupsTaken()
+    {
+        if (RynkDOVSharingManager* manager = RynkDOVEntityFactory::getDOVSharingManager())
+            manager->clear();
+    }
+};
 
 RynkOptionCall& record(RynkOptionCalls& calls, RynkOptionCall::Operation operation)
 {
@@ -114,6 +125,7 @@ bool RynkCADExporter::write(RynkHierarchy* root, const std::string& directory, c
 
 bool RynkCADExporter::exportHierarchy(RynkHierarchy* root)
 {
+    SharingGroupsTaken taken;
     RynkString fileName;
     if (!root || !root->getFileName(fileName))
     {
@@ -141,6 +153,7 @@ bool RynkCADExporter::exportHierarchy(RynkHierarchy* root)
 
 bool RynkCADExporter::exportHierarchy(RynkHierarchy* root, const RynkString& path)
 {
+    SharingGroupsTaken taken;
     std::string full = path.toUtf8();
     std::string::size_type slash = full.rfind('/');
     if (slash == std::string::npos)

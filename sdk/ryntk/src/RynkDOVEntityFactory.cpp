@@ -7,11 +7,53 @@
 
 #include "ryntk/RynkAttrib.h"
 #include "ryntk/RynkEntityFactory.h"
+#include "ryntk/RynkShape.h"
 
 RynkDOVSharingManager* RynkDOVEntityFactory::getDOVSharingManager()
 {
     static RynkDOVSharingManager manager;
     return RynkEntityFactory::initCount() > 0 ? &manager : nullptr;
+}
+
+RynkDOVSharingGroup::~RynkDOVSharingGroup()
+{
+    for (RynkEntityList* list : m_lists)
+        list->unref();
+}
+
+int RynkDOVSharingGroup::add(RynkEntityList* list)
+{
+    if (!list)
+        return 0;
+    list->ref();
+    m_lists.push_back(list);
+    return 1;
+}
+
+RynkEntityList* RynkDOVSharingGroup::getList(int index) const
+{
+    return index < 0 || index >= numLists() ? nullptr : m_lists[static_cast<std::size_t>(index)];
+}
+
+RynkDOVSharingGroup* RynkDOVSharingManager::createGroup()
+{
+    auto* group = new RynkDOVSharingGroup; // the manager's reference
+    m_groups.push_back(group);
+    return group;
+}
+
+RynkDOVSharingGroup* RynkDOVSharingManager::getGroup(int index) const
+{
+    return index < 0 || index >= numGroups() ? nullptr : m_groups[static_cast<std::size_t>(index)];
+}
+
+void RynkDOVSharingManager::clear()
+{
+    // Taken out first: a group's parts may be freed with it.
+    std::vector<RynkDOVSharingGroup*> groups;
+    groups.swap(m_groups);
+    for (RynkDOVSharingGroup* group : groups)
+        group->unref();
 }
 
 std::vector<RynkDOVFaceRun>& rynkDOVFaceRuns()

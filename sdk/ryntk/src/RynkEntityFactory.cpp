@@ -70,6 +70,9 @@ void RynkEntityFactory::init(int, int, void*)
 
 void RynkEntityFactory::fini()
 {
+    // The groups go while the toolkit still runs: their parts may be freed with them.
+    if (g_initCount == 1)
+        RynkDOVEntityFactory::getDOVSharingManager()->clear();
     if (g_initCount > 0 && --g_initCount == 0)
         RynkDOVFace::clear();
 }

@@ -38,7 +38,8 @@ public:
 
     // Writes the root to its file name inside the output directory ("./" unless set), and every node
     // below it that has a file name of its own to a part file of that name (unless MONOLITHIC was the
-    // last file format set). True on success; otherwise lastError tells why.
+    // last file format set). True on success; otherwise lastError tells why. Either way the sharing
+    // manager's groups are let go: they were made for this export.
     bool exportHierarchy(RynkHierarchy* root);
     // The same with the root's file given as a path (its directory is then the output directory).
     bool exportHierarchy(RynkHierarchy* root, const RynkString& path);

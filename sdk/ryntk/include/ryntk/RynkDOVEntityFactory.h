@@ -1,18 +1,49 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "ryntk/RynkEntity.h"
 #include "ryntk/RynkTypes.h"
 
 class RynkAttrib;
+class RynkEntityList;
 
-// Keeps track of kernel bodies that several parts share on export.
+// Parts that share their kernel bodies on export: the entity lists added to it, each referenced.
+class RynkDOVSharingGroup final : public RynkRefCounted
+{
+    RYNK_ENTITY_TYPE(RynkDOVSharingGroup, RynkRefCounted, RynkTypeId::DOVSharingGroup)
+public:
+    RynkDOVSharingGroup() = default;
+    // 0 for a null list.
+    int add(RynkEntityList* list);
+    int numLists() const { return static_cast<int>(m_lists.size()); }
+    // Null for an index out of range.
+    RynkEntityList* getList(int index) const;
+
+private:
+    ~RynkDOVSharingGroup() override;
+    std::vector<RynkEntityList*> m_lists;
+};
+
+// Keeps track of kernel bodies that several parts share on export. The groups it makes are kept until
+// the next hierarchy is exported (the exporter takes them) or the toolkit stops.
 class RynkDOVSharingManager
 {
 public:
     RynkDOVSharingManager() = default;
     RynkDOVSharingManager(const RynkDOVSharingManager&) = delete;
     RynkDOVSharingManager& operator=(const RynkDOVSharingManager&) = delete;
+
+    // A new, empty group; the manager holds the reference, callers take their own to keep it longer.
+    RynkDOVSharingGroup* createGroup();
+    int numGroups() const { return static_cast<int>(m_groups.size()); }
+    // Null for an index out of range.
+    RynkDOVSharingGroup* getGroup(int index) const;
+    // Lets go of every group.
+    void clear();
+
+private:
+    std::vector<RynkDOVSharingGroup*> m_groups;
 };
 
 class RynkDOVEntityFactory

@@ -72,6 +72,7 @@ enum : int
     PMIArea = 3701,
     PMICutterPlane = 3702,
     TransmitBody = 150,
+    DOVSharingGroup = 3760,
 
     Hierarchy = 300,
     UnitHierarchy = 301,
