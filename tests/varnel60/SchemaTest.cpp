@@ -149,10 +149,13 @@ TEST(SchemaFields, ReferencesResolveAndNeverDangle)
     leader.SetReferenceRef(target);
     EXPECT_EQ(target->GetId(), leader.GetReferenceId());
 
-    // A deleted target resolves to nothing.
+    // A deleted target resolves to nothing, and the link still names the id it had.
     delete instance;
     EXPECT_EQ(nullptr, part->ResolveInstanceRef(0));
     EXPECT_TRUE(part->GetInstanceRef(0).IsNull());
+    const String targetId = target->GetId();
+    delete target;
+    EXPECT_EQ(targetId, leader.GetReferenceId());
 }
 
 TEST(SchemaObjects, OwnershipAndPlacement)

@@ -200,6 +200,22 @@ bool IsAttributeKind(FieldKind kind)
     return !IsChildKind(kind) && kind != FieldKind::None;
 }
 
+// Every anchor is one of these: it takes the object's id when the object goes, so that a link names what
+// it referred to without a copy of the id of its own (a document holds a link or two per placement).
+struct IdAnchor : Link::Anchor
+{
+    String id;
+};
+
+// The id a link's target had, once the target is gone; null while it lives or for a link without one.
+const String* GoneTargetId(const Link& link)
+{
+    if (!link.target || link.target->object)
+        return nullptr;
+    const String& id = static_cast<const IdAnchor&>(*link.target).id;
+    return id.IsEmpty() ? nullptr : &id;
+}
+
 Result Fail(const char* text)
 {
     return Result(1, String(text));
@@ -439,7 +455,10 @@ Object::~Object()
 {
     Detach();
     if (m_anchor)
+    {
+        static_cast<IdAnchor&>(*m_anchor).id = std::move(m_id);
         m_anchor->object = nullptr;
+    }
     Array<Object*> children;
     std::swap(children, m_children);
     m_byField.Free();
@@ -985,12 +1004,14 @@ Result Object::DeleteChild(const FieldInfo& field, std::size_t i)
     return Result();
 }
 
+
 const std::shared_ptr<Link::Anchor>& Object::Anchor()
 {
     if (!m_anchor)
     {
-        m_anchor = std::make_shared<Link::Anchor>();
-        m_anchor->object = this;
+        auto anchor = std::make_shared<IdAnchor>();
+        anchor->object = this;
+        m_anchor = std::move(anchor);
     }
     return m_anchor;
 }
@@ -999,10 +1020,7 @@ Link Object::LinkTo(Object* target)
 {
     Link link;
     if (target)
-    {
         link.target = target->Anchor();
-        link.id = target->m_id;
-    }
     return link;
 }
 
@@ -1033,6 +1051,8 @@ String Object::LinkToText(const Link& link)
     // Escaped, as an item of a blank-separated list.
     if (link.target && link.target->object)
         return String("#") + link.target->object->m_id;
+    if (const String* gone = GoneTargetId(link))
+        return String("#") + *gone;
     if (!link.id.IsEmpty())
         return String("#") + link.id;
     return String(EscapeLinkText(link.Text().ToUTF8()));
