@@ -1,6 +1,7 @@
 // A node's PMI folders and containers, and its model view lists: a folder of model views becomes a
-// "viewSet" folder, the annotations of a folder or container an instance group of the node's view, and a
-// list a model view list of the views and view sets it names.
+// "viewSet" folder, the members of a folder or container (annotations, inner folders, references to
+// geometry) an instance group of the node's view, and a list a model view list of the views and view sets
+// it names.
 #include "common/PMIAssociationCodes.h"
 #include "common/StringConversions.h"
 #include "pmi_reader/ModelViewSupport.h"
@@ -134,6 +135,7 @@ Result RYNReader::ConvertPMIFolders(Result& out, RynkHierarchy* node, varnel60::
                 continue;
         varnel60::Folder* folder = nullptr;
         varnel60::GDEInstanceGroup* group = nullptr;
+        Array<ReferenceTargets> targets;
         int id = -1;
         entity->getId(id);
         Array<int>** indices = associations.Find(id);
@@ -188,8 +190,15 @@ Result RYNReader::ConvertPMIFolders(Result& out, RynkHierarchy* node, varnel60::
             Result ignored;
             if (t == kFolderEntity && a == kAppendModelView)
             {
-                // An instance of this host holds no instanced group: a folder inside a folder names no member.
+                // A folder inside a folder: a member that instances the inner folder's group.
                 GetContainerGroup(ignored, entity, group);
+                RynkPMIEntity** inner = PMIEntitiesById ? PMIEntitiesById->Find(memberId) : nullptr;
+                varnel60::GDEInstanceGroup* nested = nullptr;
+                if (group && inner)
+                    GetContainerGroup(ignored, *inner, nested);
+                if (nested)
+                    if (varnel60::GDEInstance* member = group->AddGDEInstance())
+                        Keep(out, member->SetInstancedURI(nested));
                 continue;
             }
             GetContainerGroup(ignored, entity, group);
@@ -205,9 +214,15 @@ Result RYNReader::ConvertPMIFolders(Result& out, RynkHierarchy* node, varnel60::
                 }
                 Keep(out, group->AddPropertyURI(ContainerDisplayPreferences));
             }
-            // Reference members need an instance that holds references, which this host's has not.
             if (IsReferenceMemberType(t))
+            {
+                PrepareReference(second, node, References());
+                varnel60::GDEInstance* member = group->AddGDEInstance();
+                // A member that names nothing (a kind with no reference form, or one met before) goes.
+                if (member && !ConvertPMIReference(entity, targets, member, node, view, second, a, 0))
+                    group->DeleteGDEInstance(member);
                 continue;
+            }
             // A member of another node of this file is named by its path.
             PrepareReference(second, node, References());
             RynkHierarchy* target = nullptr;

@@ -34,6 +34,7 @@ constexpr int kPartLinkId = 5;
 constexpr int kShown = 10;
 constexpr int kHidden = 100;
 constexpr int kTransformOf = 11;
+constexpr int kRootLocation = 14;
 constexpr int kBadViewSeverity = 2;
 
 enum class Kind
@@ -451,19 +452,55 @@ Result RYNPMIWriterNew::ConvertProductViews()
         if (view->GetUsage() != String("ModelView"))
             continue;
         RynkPMIModelView* mv = nullptr;
-        result.Merge(ConvertModelView(view, mv));
+        const Result made = ConvertModelView(view, mv);
+        result.Merge(made);
+        // A view that failed ends the views (the warnings of a view without camera or direction do not).
+        if (!made.Ok())
+            return result;
         if (!mv)
         {
             result.AddError(1, kBadViewSeverity,
                             String("The model view ") + ObjectLabel(view) + String(" is not converted"));
             continue;
         }
+        ConvertRootLocation(view);
         if (view->HasSectionURI())
             if (RynkPMIEntity* section = ConvertSection(view, result))
                 mv->addMember(EntityId(section), CadType(section), RynkString(), -1);
         ConvertOccurrences(view, mv, result);
     }
     return result;
+}
+
+void RYNPMIWriterNew::ConvertRootLocation(ProductView* view)
+{
+    Occurrence* root = view->NumberOfOccurrences() > 0 ? view->GetOccurrence(0) : nullptr;
+    if (!root || root->NumberOfRepresentationURIs() == 0)
+        return;
+    GDEInstanceGroup* group = nullptr;
+    for (std::size_t i = 0; !group && i < root->NumberOfInstanceURIs(); ++i)
+        if (Object* object = root->ResolveInstanceURI(i))
+            if (object->Is(varnelClassGDEInstanceGroup))
+                group = GDEInstanceGroup::Cast(object);
+    RynkPMIFolder* container = nullptr;
+    ConvertGDEInstanceGroup(group, container, false, true);
+    if (!container)
+        return;
+    for (std::size_t r = 0; r < root->NumberOfRepresentationURIs(); ++r)
+    {
+        Object* object = root->ResolveRepresentationURI(r);
+        Representation* representation =
+            object && object->Is(varnelClassRepresentation) ? Representation::Cast(object) : nullptr;
+        CompoundRep* compound = representation && representation->NumberOfCompoundReps() > 0
+                                    ? representation->GetCompoundRep(0)
+                                    : nullptr;
+        // The handles of a compound representation live only while the document does: the text that
+        // locates it is its external reference.
+        String location;
+        if (compound && compound->HasExternalRefURI())
+            compound->GetExternalRefURI(location);
+        ParseLocationReference(location, container, kRootLocation, m_node);
+    }
 }
 
 void RYNPMIWriterNew::ConvertOccurrences(ProductView* view, RynkPMIModelView* mv, Result& result)

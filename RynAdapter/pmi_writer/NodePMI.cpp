@@ -27,6 +27,9 @@ constexpr int kDesignGroup = 127;
 constexpr int kContainer = 229;
 // Member codes of design groups and containers.
 constexpr int kAnnotationMember = -1;
+constexpr int kNestedGroupMember = 73;
+constexpr int kShownReferenceMember = 14;
+constexpr int kHiddenReferenceMember = 19;
 constexpr int kContainerMember = 40;
 
 bool HasId(Object* object)
@@ -194,6 +197,22 @@ Result RYNPMIWriterNew::ConvertAnn3DInstanceGroup(Ann3DInstanceGroup* group, Pro
     return result;
 }
 
+void RYNPMIWriterNew::AddFolderMember(RynkPMIFolder* folder, int code, int cadType,
+                                      const RynkPMIReference& member)
+{
+    int id = -1;
+    RynkString path;
+    member.getEntityId(id);
+    member.getPath(path);
+    folder->addEntity(id, cadType, path, code);
+    // The import finds a folder's or container's members through the node's associations.
+    int folderId = -1;
+    folder->getId(folderId);
+    const int folderType = folder->isOfType(kContainer) ? kContainerEntity : kFolderEntity;
+    if (m_node)
+        m_node->addPMIAssociation(code, RynkPMIReference(folderType, folderId, RynkString()), member);
+}
+
 bool RYNPMIWriterNew::ConvertGDEInstanceGroup(GDEInstanceGroup* group, RynkPMIFolder*& out, bool withContent,
                                               bool byObject)
 {
@@ -233,12 +252,19 @@ bool RYNPMIWriterNew::ConvertGDEInstanceGroup(GDEInstanceGroup* group, RynkPMIFo
                 FolderNameMap.Add(name, out);
         }
     }
-    if (!withContent || !group || !out)
+    if (!withContent || !group || !out || WrittenGroupMap.Find(group))
         return container;
+    WrittenGroupMap.Add(group, true);
     // A folder found again keeps the kind it was made as.
     const bool asContainer = made ? container : out->isOfType(kContainer) != 0;
+    // Reference members are shown with the display geometry unless a property of the group hides it.
+    bool displayGeometry = true;
     if (!asContainer)
     {
+        for (std::size_t i = 0; i < group->NumberOfPropertyURIs(); ++i)
+            if (auto* preferences = DisplayPreferences::Cast(group->ResolvePropertyURI(i)))
+                if (preferences->HasDisplayGeometry() && !preferences->GetDisplayGeometry())
+                    displayGeometry = false;
         for (Attribute* attribute : group->GetAttributes())
         {
             if (!attribute->Is(varnelClassUserData))
@@ -290,18 +316,31 @@ bool RYNPMIWriterNew::ConvertGDEInstanceGroup(GDEInstanceGroup* group, RynkPMIFo
             int id = -1, cadType = 0;
             entity->getId(id);
             entity->getCadType(cadType);
-            const int code = asContainer ? kContainerMember : kAnnotationMember;
-            out->addEntity(id, cadType, path, code);
-            // The import finds a folder's or container's members through the node's associations.
-            int folderId = -1;
-            out->getId(folderId);
-            if (m_node)
-                m_node->addPMIAssociation(code,
-                                          RynkPMIReference(asContainer ? kContainerEntity : kFolderEntity, folderId,
-                                                           RynkString()),
-                                          RynkPMIReference(cadType, id, path));
+            AddFolderMember(out, asContainer ? kContainerMember : kAnnotationMember, cadType,
+                            RynkPMIReference(cadType, id, path));
+            continue;
         }
-        // A plain GDE instance of this host holds neither an instanced group nor a reference: nothing to add.
+        if (!member->Is(varnelClassGDEInstance))
+            continue;
+        if (member->HasInstancedURI())
+        {
+            Object* object = member->ResolveInstancedURI();
+            RynkPMIFolder* nested = nullptr;
+            if (object && object->Is(varnelClassGDEInstanceGroup))
+                ConvertGDEInstanceGroup(GDEInstanceGroup::Cast(object), nested, false, false);
+            if (!nested)
+                continue;
+            int id = -1, cadType = 0;
+            nested->getId(id);
+            nested->getCadType(cadType);
+            AddFolderMember(out, asContainer ? kContainerMember : kNestedGroupMember, cadType,
+                            RynkPMIReference(cadType, id, RynkString()));
+        }
+        else if (member->NumberOfReferences() > 0)
+            AttachGDEReference(member->GetReference(0), out,
+                               asContainer       ? kContainerMember
+                               : displayGeometry ? kShownReferenceMember
+                                                 : kHiddenReferenceMember);
     }
     return container;
 }

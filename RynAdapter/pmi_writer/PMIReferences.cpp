@@ -103,12 +103,9 @@ Result RYNPMIWriterNew::AttachGDEReference(GDEReference* reference, RynkPMIEntit
     {
         if (owner->isOfSubType(RynkPMIFolder::classTypeID))
         {
-            int id = -1, type = -1;
-            RynkString path;
-            converted.getEntityId(id);
+            int type = -1;
             converted.getEntityType(type);
-            converted.getPath(path);
-            static_cast<RynkPMIFolder*>(owner)->addEntity(id, type, path, code);
+            AddFolderMember(static_cast<RynkPMIFolder*>(owner), code, type, converted);
         }
         else if (owner->isOfSubType(RynkPMIVisualEntity::classTypeID))
             static_cast<RynkPMIVisualEntity*>(owner)->addReference(converted, code, origin);

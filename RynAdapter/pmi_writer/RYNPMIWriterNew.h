@@ -123,6 +123,8 @@ public:
     // True only when this call made a PMI container.
     bool ConvertGDEInstanceGroup(varnel60::GDEInstanceGroup* group, RynkPMIFolder*& out, bool withContent,
                                  bool byObject);
+    // A member entry of the folder, and the node association through which the import finds it.
+    void AddFolderMember(RynkPMIFolder* folder, int code, int cadType, const RynkPMIReference& member);
 
     // Annotation instances and composite feature control frames.
     varnel_api::Result ConvertAnn3DInstance(varnel60::Ann3DInstance* instance, RynkPMIEntity*& out);
@@ -314,6 +316,9 @@ public:
     varnel_api::Map<varnel60::Ann3DGroup*, varnel60::ProductRevisionView*> GroupViewMap;
     varnel_api::Map<varnel_api::String, RynkPMIFolder*> FolderNameMap;
     varnel_api::Map<varnel_api::Object*, RynkPMIFolder*> FolderObjectMap;
+    // Groups whose members are written: a view converted again (once for each model view that places it)
+    // adds them once.
+    varnel_api::Map<varnel60::GDEInstanceGroup*, bool> WrittenGroupMap;
     varnel_api::Map<varnel60::ProductView*, RynkPMIModelView*> ModelViewMap;
     varnel_api::Map<varnel60::Geometry*, varnel_api::Array<RynkPMIEntity*>*> PendingGeometryViewMap;
     varnel_api::Map<varnel_api::String, RynkPMIEntity*> DatumSymbolMap;
@@ -350,6 +355,8 @@ private:
                              const varnel_api::Vector& Y, const varnel_api::Vector& Z, varnel_api::Result& result);
     void ConvertCamera(varnel60::ViewControl* control, RynkPMIModelView* mv, double unitsFactor,
                        varnel_api::Result& result);
+    // The location of the view's root occurrence, recorded on the group that the occurrence shows.
+    void ConvertRootLocation(varnel60::ProductView* view);
     void ConvertOccurrences(varnel60::ProductView* view, RynkPMIModelView* mv, varnel_api::Result& result);
     // The path, id and type of an occurrence located in another file by its instance text.
     bool LocationReference(varnel60::Occurrence* occurrence, RynkPMIReference& path);

@@ -268,6 +268,7 @@ TEST(SectionsRoundTrip, TheExampleIsWrittenEntityByEntityAndImportsAgain)
         "designgroup \"Checks\" entity cad=40 code=-1",
         "designgroup \"\" entity cad=99 code=-1",
         "container \"\" entity cad=40 code=40",
+        "designgroup \"Outer\" entity cad=49 code=19 entity cad=31 code=73",
         "modelview \"Single\" member cad=99 code=-1",
         "section \"Middle\" plane (0 0 10) (0 0 1) axis (1 0 0) display=1 render=1 cap=1 curve=1 rotate=1 "
         "removeCoincident=0 capFromBody=1 curveFromBody=1 clipWireframe=1 assemblyMethod=2 capColour=0x000000ff "
@@ -309,13 +310,52 @@ TEST(SectionsRoundTrip, TheExampleIsWrittenEntityByEntityAndImportsAgain)
     {
         auto* group = varnel60::GDEInstanceGroup::Cast(object);
         std::string line = group->GetSubType().ToUTF8() + " \"" + group->GetName().ToUTF8() + "\"";
+        for (varnel_api::Object* property : group->ResolvePropertyURIs())
+            if (auto* preferences = varnel60::DisplayPreferences::Cast(property))
+                line += preferences->GetDisplayGeometry() ? " shown" : " hidden";
         for (varnel60::GDEInstance* member : group->GetGDEInstances())
-            if (auto* instance = varnel60::Ann3DInstance::Cast(member))
-                if (auto* annotation = dynamic_cast<varnel60::DescriptionObject*>(instance->ResolveInstancedURI()))
-                    line += " \"" + annotation->GetName().ToUTF8() + "\"";
+        {
+            varnel_api::Object* instanced = member->ResolveInstancedURI();
+            auto* nested =
+                member->Is(varnelClassGDEInstance) ? varnel60::GDEInstanceGroup::Cast(instanced) : nullptr;
+            if (nested)
+                line += " group \"" + nested->GetName().ToUTF8() + "\"";
+            else if (auto* annotation = dynamic_cast<varnel60::DescriptionObject*>(instanced))
+                line += " \"" + annotation->GetName().ToUTF8() + "\"";
+            else if (member->NumberOfReferences() > 0 && member->GetReference(0)->GetEntityRef())
+            {
+                varnel_api::String location;
+                member->GetReference(0)->GetEntityRef()->GetLocationURI(location);
+                line += " reference " + location.ToUTF8();
+            }
+        }
         groups.push_back(line);
     }
-    const std::vector<std::string> expectedGroups = {" \"Checks\" \"Check\"", " \"\" \"A-A\"",
-                                                     "RYNPMIContainer \"\" \"Check\""};
+    const std::vector<std::string> expectedGroups = {
+        " \"Checks\" \"Check\"", " \"\" \"A-A\"",
+        " \"Outer\" hidden reference #VARNEL(RYN-doc/part[@name='Housing']/face[@ID='3']) group \"Checks\"",
+        "RYNPMIContainer \"\" \"Check\""};
     EXPECT_EQ(groups, expectedGroups);
+
+    // Written again, the imported group of a face and a group gives the same entity.
+    round_trip::RoundTrip again(t.back);
+    ASSERT_TRUE(again.Export());
+    RynkEntityFactory::init(0, 0, nullptr);
+    RynkHierarchy* second = RynkFile::read(again.ryn, error);
+    ASSERT_TRUE(second) << error;
+    const auto outer = [](const std::vector<std::string>& described)
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : described)
+            if (line.rfind("designgroup \"Outer\"", 0) == 0)
+                found.push_back(line);
+        return found;
+    };
+    // The imported document places the part under an assembly of its own; its model views place it too.
+    RynkHierarchy* housing = nullptr;
+    second->getChild(0, housing);
+    ASSERT_TRUE(housing);
+    EXPECT_EQ(outer(Describe(housing)), outer(lines));
+    second->unref();
+    RynkEntityFactory::fini();
 }

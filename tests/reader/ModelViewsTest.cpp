@@ -518,3 +518,36 @@ TEST(PMIFolders, WithoutModelViewsAFolderOfViewsIsLeftOut)
     EXPECT_EQ(r.view->GetElementsByClass(String("AssociatedFolder")).Count(), 0u);
     EXPECT_EQ(r.reader.FoldersByKey->Count(), 0u);
 }
+
+TEST(PMIFolders, AFolderHoldsItsInnerFoldersAndReferencesToGeometry)
+{
+    ModelViewReader r;
+    RynkPMIFolder* outer = r.Make<RynkPMIFolder>(RynkPMIFolder::classTypeID, 23, "Outer");
+    RynkPMIFolder* inner = r.Make<RynkPMIFolder>(RynkPMIFolder::classTypeID, 26, "Inner");
+    r.reader.PMIEntitiesById->Add(23, outer);
+    r.reader.PMIEntitiesById->Add(26, inner);
+    r.Associate(73, Ref(31, 23), Ref(31, 26));
+    r.Associate(73, Ref(31, 23), Ref(31, 99));          // no such folder on the node
+    r.Associate(14, Ref(31, 23), Ref(49, 3, {r.part})); // a face of the part
+    r.Associate(14, Ref(31, 23), Ref(49, 3, {r.part})); // the same again
+    r.Associate(19, Ref(31, 23), Ref(43, 5));           // a kind without a reference form
+    EXPECT_TRUE(r.ConvertFolders(126).Ok());
+
+    std::vector<varnel60::GDEInstanceGroup*> groups;
+    for (varnel_api::Object* object : r.view->ResolveGdeInstanceURIs())
+        groups.push_back(varnel60::GDEInstanceGroup::Cast(object));
+    ASSERT_EQ(groups.size(), 1u) << "the inner folder has no members of its own";
+    ASSERT_EQ(groups[0]->GetName(), String("Outer"));
+    ASSERT_EQ(groups[0]->NumberOfGDEInstances(), 2u);
+    auto* nested = varnel60::GDEInstanceGroup::Cast(groups[0]->GetGDEInstance(0)->ResolveInstancedURI());
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->GetName(), String("Inner"));
+    varnel60::GDEInstance* member = groups[0]->GetGDEInstance(1);
+    EXPECT_FALSE(member->HasInstancedURI());
+    ASSERT_EQ(member->NumberOfReferences(), 1u);
+    varnel60::LocatorRef* locator = member->GetReference(0)->GetEntityRef();
+    ASSERT_NE(locator, nullptr);
+    String location;
+    locator->GetLocationURI(location);
+    EXPECT_EQ(location.ToUTF8(), "#VARNEL(RYN-doc/part[@name='P']/face[@ID='3'])");
+}

@@ -206,6 +206,26 @@ std::ostream& operator<<(std::ostream& out, const Association& a)
     return out << "{" << a.code << ", " << a.firstType << ":" << a.firstId << ", " << a.secondType << ":"
                << a.secondId << "}";
 }
+
+std::vector<Association> Associations(const RynkHierarchy* node)
+{
+    std::vector<Association> found;
+    int count = 0;
+    node->numPMIAssociations(count);
+    for (int i = 0; i < count; ++i)
+    {
+        int code = 0;
+        RynkPMIReference first, second;
+        node->getPMIAssociation(i, code, first, second);
+        Association a{code, 0, 0, 0, 0};
+        first.getEntityType(a.firstType);
+        first.getEntityId(a.firstId);
+        second.getEntityType(a.secondType);
+        second.getEntityId(a.secondId);
+        found.push_back(a);
+    }
+    return found;
+}
 } // namespace
 
 TEST(ModelViewExport, OccurrencesRecordWhatTheViewShowsWithTheirPartTransforms)
@@ -298,21 +318,7 @@ TEST(ModelViewExport, OccurrencesRecordWhatTheViewShowsWithTheirPartTransforms)
     int pointId = -1, pointType = 0;
     reference->getId(pointId);
     reference->getCadType(pointType);
-    std::vector<Association> found;
-    int count = 0;
-    d.root->numPMIAssociations(count);
-    for (int i = 0; i < count; ++i)
-    {
-        int code = 0;
-        RynkPMIReference first, second;
-        d.root->getPMIAssociation(i, code, first, second);
-        Association a{code, 0, 0, 0, 0};
-        first.getEntityType(a.firstType);
-        first.getEntityId(a.firstId);
-        second.getEntityType(a.secondType);
-        second.getEntityId(a.secondId);
-        found.push_back(a);
-    }
+    const std::vector<Association> found = Associations(d.root);
     const std::vector<Association> expected = {
         {100, 55, nodeId(0), 98, 0}, {11, 99, firstId, 55, nodeId(1)}, {10, 99, firstId, 98, 0},
         {11, 99, secondId, 55, nodeId(2)}, {10, 99, secondId, 98, 0}, {10, pointType, pointId, 98, 0}};
@@ -350,4 +356,37 @@ TEST(ModelViewExport, AnAnnotationShownInAViewIsAssociatedWithIt)
     EXPECT_EQ(code, 10);
     EXPECT_EQ(id, noteId);
     EXPECT_EQ(type, noteType);
+}
+
+TEST(ModelViewExport, TheRootOccurrencesLocationIsRecordedOnTheGroupItShows)
+{
+    ViewDocument d;
+    auto* group = new GDEInstanceGroup(d.b.graph);
+    group->SetName(String("Shown"));
+    ApplicationRef* identified = group->AddApplicationRef();
+    identified->SetApplication(String("RYNAdapter"));
+    identified->SetLabel(String("id=7"));
+    d.part->AddGdeInstanceURI(group);
+    // Only the first compound representation of each representation is read.
+    Representation* located = d.part->AddRepresentation();
+    located->AddCompoundRep()->SetExternalRefURI(
+        String("b.ryn#VARNEL(RYN/type[@name='RYN']/part[@name='Bracket'])"));
+    located->AddCompoundRep()->SetExternalRefURI(String("#VARNEL(RYN-doc/face[@ID='9'])"));
+    Representation* bodies = d.part->AddRepresentation();
+    bodies->AddCompoundRep(); // nothing locates it
+    ProductView* view = d.View("Located");
+    d.Control(view)->AddOrthographic()->SetViewDirection({0, 0, -1});
+    Occurrence* root = view->GetOccurrence(0);
+    root->AddInstanceURI(group);
+    root->AddRepresentationURI(bodies);
+    root->AddRepresentationURI(located);
+    d.Export();
+    ASSERT_TRUE(d.result.Ok());
+    int rootId = -1;
+    d.root->getId(rootId);
+    std::vector<Association> found;
+    for (const Association& a : Associations(d.root))
+        if (a.code == 14)
+            found.push_back(a);
+    EXPECT_EQ(found, (std::vector<Association>{{14, 31, 7, 55, rootId}}));
 }

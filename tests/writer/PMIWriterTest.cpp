@@ -146,6 +146,22 @@ int IdOf(const RynkPMIEntity* entity)
     entity->getId(id);
     return id;
 }
+
+// "group NAME:" or "container NAME:" and each member as id/cad type/code.
+std::string FolderLine(RynkPMIFolder* folder)
+{
+    std::string line = (folder->isOfType(229) ? "container " : "group ") + NameOf(folder) + ":";
+    int count = 0;
+    folder->numEntities(count);
+    for (int i = 0; i < count; ++i)
+    {
+        int id = -1, cadType = 0, code = 0;
+        RynkString path;
+        folder->getEntity(i, id, cadType, path, code);
+        line += " " + std::to_string(id) + "/" + std::to_string(cadType) + "/" + std::to_string(code);
+    }
+    return line;
+}
 } // namespace
 
 TEST(PMIWriterOptions, LineWeldAndFrameSettingsFollowTheOptionsForTheProcess)
@@ -591,16 +607,8 @@ TEST(PMIWriterNodes, GDEInstanceGroupsBecomeDesignGroupsOrContainersWithTheirMem
         if (!entity->isOfSubType(RynkPMIFolder::classTypeID))
             continue;
         auto* folder = static_cast<RynkPMIFolder*>(entity);
-        std::string line = (folder->isOfType(229) ? "container " : "group ") + NameOf(folder) + ":";
+        std::string line = FolderLine(folder);
         int count = 0;
-        folder->numEntities(count);
-        for (int i = 0; i < count; ++i)
-        {
-            int id = -1, cadType = 0, code = 0;
-            RynkString path;
-            folder->getEntity(i, id, cadType, path, code);
-            line += " " + std::to_string(id) + "/" + std::to_string(cadType) + "/" + std::to_string(code);
-        }
         folder->numDGProperties(count);
         line += " properties " + std::to_string(count);
         folders.push_back(line);
@@ -613,6 +621,73 @@ TEST(PMIWriterNodes, GDEInstanceGroupsBecomeDesignGroupsOrContainersWithTheirMem
                            "container : 1/40/40 1/40/40 properties 0",
                            "group L: properties 1", // its member was never converted
                        }));
+}
+
+TEST(PMIWriterNodes, PlainGroupMembersNameANestedGroupOrCarryAReference)
+{
+    PMIDocument d;
+    auto* inner = new GDEInstanceGroup(d.b.graph);
+    inner->SetName(String("Inner"));
+    auto* hiding = new DisplayPreferences(d.b.doc.get());
+    hiding->SetDisplayGeometry(false);
+    auto* showing = new DisplayPreferences(d.b.doc.get());
+    showing->SetDisplayGeometry(true);
+    struct Row
+    {
+        const char* name;
+        const char* subType;
+        DisplayPreferences* property;
+    } rows[] = {{"Shown", "", showing}, {"Hidden", "", hiding}, {"", "RYNPMIContainer", hiding}};
+    for (const Row& row : rows)
+    {
+        auto* group = new GDEInstanceGroup(d.b.graph);
+        group->SetName(String(row.name));
+        if (*row.subType)
+            group->SetSubType(String(row.subType));
+        group->AddPropertyURI(row.property);
+        group->AddGDEInstance()->SetInstancedURI(inner);
+        PMIDocument::FaceReference(group->AddGDEInstance()->AddReference(), 3);
+        group->AddGDEInstance();                                           // names nothing
+        group->AddGDEInstance()->SetInstancedURI(d.Make("Note", "loose")); // not a group
+        d.part->AddGdeInstanceURI(group);
+    }
+    // Made as a member of the first group, the inner group is found again by name, with no members.
+    d.part->AddGdeInstanceURI(inner);
+    Exported e(d, {kPMI});
+    ASSERT_TRUE(e.result.Ok());
+    std::vector<std::string> folders;
+    int innerId = -1;
+    for (RynkPMIGenericEntity* entity : e.Entities())
+    {
+        if (!entity->isOfSubType(RynkPMIFolder::classTypeID))
+            continue;
+        auto* folder = static_cast<RynkPMIFolder*>(entity);
+        if (NameOf(folder) == "Inner")
+            innerId = IdOf(folder);
+        const std::string line = FolderLine(folder);
+        folders.push_back(line);
+    }
+    const std::string in = std::to_string(innerId);
+    EXPECT_EQ(folders, (std::vector<std::string>{"group Shown: " + in + "/31/73 3/49/14",
+                                                 "group Inner:", "group Hidden: " + in + "/31/73 3/49/19",
+                                                 "container : " + in + "/31/40 3/49/40"}));
+    // The import reads the members back from the node's associations: one per entry, from its folder.
+    std::vector<std::string> associations;
+    int count = 0;
+    e.root->numPMIAssociations(count);
+    for (int i = 0; i < count; ++i)
+    {
+        int code = 0, firstType = 0, secondType = 0, secondId = -1;
+        RynkPMIReference first, second;
+        e.root->getPMIAssociation(i, code, first, second);
+        first.getEntityType(firstType);
+        second.getEntityType(secondType);
+        second.getEntityId(secondId);
+        associations.push_back(std::to_string(code) + " " + std::to_string(firstType) + "->" +
+                               std::to_string(secondType) + ":" + std::to_string(secondId));
+    }
+    EXPECT_EQ(associations, (std::vector<std::string>{"73 31->31:" + in, "14 31->49:3", "73 31->31:" + in,
+                                                      "19 31->49:3", "40 100->31:" + in, "40 100->49:3"}));
 }
 
 TEST(PMIWriterReferences, LocationTextsBecomeNodeAssociations)
