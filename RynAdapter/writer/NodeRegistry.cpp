@@ -390,21 +390,21 @@ int RYNWriter::GetInstanceNumber(Object* object, const String& name)
 
 void RYNWriter::NoteInstanceNumber(const String& name, int number)
 {
-    NumberRecord** found = m_numberRegistry.Find(name);
+    NumberRecord** found = m_numberRegistry.Find(name.Str());
     NumberRecord* record = found ? *found : nullptr;
     if (!record)
     {
         record = new NumberRecord;
         if (!record)
             return;
-        m_numberRegistry.Add(name, record);
+        m_numberRegistry.Add(name.Str(), record);
     }
     record->lookup.insert(number);
 }
 
 bool RYNWriter::IsInstanceNumberUsed(const String& name, int number) const
 {
-    NumberRecord* const* record = m_numberRegistry.Find(name);
+    NumberRecord* const* record = m_numberRegistry.Find(name.Str());
     return record && (*record)->lookup.count(number) != 0;
 }
 

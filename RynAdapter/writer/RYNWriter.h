@@ -635,7 +635,8 @@ private:
     varnel_api::Map<varnel60::Occurrence*, varnel60::Occurrence*> m_parentOccurrences;
     // Keyed by the source's address text; each material is held with one reference.
     varnel_api::Map<varnel_api::String, RynkMaterial*> m_materialCache;
-    varnel_api::Map<varnel_api::String, NumberRecord*> m_numberRegistry;
+    // Looked up once or twice per placement: hashed by the name's text.
+    varnel_api::HashMap<std::u16string, NumberRecord*> m_numberRegistry;
     std::int32_t m_lastInstanceNumber = 0;
     varnel_api::Map<varnel_api::String, HandedNumbers*> m_instanceNumbers;
     // 1 excludes the listed keys, 0 keeps only them.

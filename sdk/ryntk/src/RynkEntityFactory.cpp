@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "RynkNodeAccess.h"
 #include "RynkNumbering.h"
@@ -29,9 +30,10 @@ struct NameNumbers
     int allTakenBelow = 0;
 };
 
-std::map<std::u16string, NameNumbers>& numbers()
+// Hashed by name: a node is numbered as it is made.
+std::unordered_map<std::u16string, NameNumbers>& numbers()
 {
-    static auto* taken = new std::map<std::u16string, NameNumbers>;
+    static auto* taken = new std::unordered_map<std::u16string, NameNumbers>;
     return *taken;
 }
 } // namespace

@@ -307,9 +307,10 @@ int RynkHierarchy::addAttrib(RynkAttrib* attrib)
 {
     if (!attrib)
         return 0;
-    // Properties live in their own list.
-    if (auto* property = dynamic_cast<RynkProperty*>(attrib))
-        return addProperty(property);
+    // Properties live in their own list. Known by the entity's type, not a cast: a node takes an
+    // attribute or two per placement.
+    if (attrib->isOfSubType(RynkProperty::classTypeID))
+        return addProperty(static_cast<RynkProperty*>(attrib));
     attrib->ref();
     m_attribs.push_back(attrib);
     return 1;
