@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/PointerMap.h"
 #include "plugin/RYN.h"
 #include "ryntk/RynkHierarchy.h"
 
@@ -113,14 +114,16 @@ Result CheckFileNamesDistinct(RynkHierarchy* root)
 {
     Result result;
     std::unordered_map<std::u16string, RynkHierarchy*> owners;
-    std::unordered_set<RynkHierarchy*> seen;
+    // An entry per node: one open-addressed table, no allocation per node.
+    PointerMap<RynkHierarchy, bool> seen;
     std::vector<RynkHierarchy*> pending{root};
     while (!pending.empty())
     {
         RynkHierarchy* node = pending.back();
         pending.pop_back();
-        if (!node || !seen.insert(node).second)
+        if (!node || seen.Contains(node))
             continue;
+        seen.Add(node, true);
         RynkString name;
         if (node->isOfSubType(RynkTypeId::UnitHierarchy) && node->getFileName(name) == 1)
         {

@@ -469,10 +469,7 @@ Result RYNWriter::ConvertAssemblyChildren(Object* object, ProductRevisionView* v
     {
         Instance* child = AsInstance(view->ResolveInstanceRef(i));
         if (child)
-        {
-            m_parentViews.Remove(child);
-            m_parentViews.Add(child, object);
-        }
+            m_parentViews.Add(child, object)->second = object;
         if (!convert(child))
             return result;
     }

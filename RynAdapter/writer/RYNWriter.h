@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/PointerMap.h"
 #include "common/RYNBase.h"
 #include "ryntk/RynkString.h"
 #include "varnel/Containers.h"
@@ -629,7 +630,8 @@ private:
     std::vector<varnel60::ProductRevisionView*> m_prvOrder;
     varnel_api::Map<varnel60::ProductRevisionView*, InstanceNodes*> m_viewInstanceNodes;
     varnel_api::Map<varnel60::ProductRevisionView*, OccurrenceNodes*> m_viewOccurrenceNodes;
-    varnel_api::HashMap<varnel60::Instance*, RynkHierarchy*> m_instanceNodes;
+    // An entry per placement, as are the parent views below.
+    PointerMap<varnel60::Instance, RynkHierarchy*> m_instanceNodes;
     varnel_api::Map<varnel60::Occurrence*, varnel60::Occurrence*> m_parentOccurrences;
     // Keyed by the source's address text; each material is held with one reference.
     varnel_api::Map<varnel_api::String, RynkMaterial*> m_materialCache;
@@ -642,7 +644,7 @@ private:
     varnel_api::Map<varnel_api::String, int>* m_nodeIdsByName = nullptr;
     varnel_api::Map<varnel_api::String, RynkHierarchy*>* m_nodesByName = nullptr;
     varnel_api::HashMap<varnel_api::Object*, int> m_viewUnits;
-    varnel_api::HashMap<varnel60::Instance*, varnel_api::Object*> m_parentViews;
+    PointerMap<varnel60::Instance, varnel_api::Object*> m_parentViews;
     varnel_api::Map<varnel_api::Object*, ObjectArray*>* m_modelViewIndex = nullptr;
     // Built once per export: a document without model views leaves the index empty.
     bool m_modelViewIndexBuilt = false;

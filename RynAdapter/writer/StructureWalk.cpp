@@ -378,8 +378,7 @@ Result RYNWriter::ConvertStructureInUnits(Object* object, RynkHierarchy*& node)
         return result;
     if (instance)
     {
-        m_instanceNodes.Remove(instance);
-        m_instanceNodes.Add(instance, node);
+        m_instanceNodes.Add(instance, node)->second = node;
     }
     if (view)
         ConvertOccurrenceOverrides(view, node);

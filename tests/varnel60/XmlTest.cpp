@@ -268,6 +268,40 @@ TEST(Xml, FilesRoundTrip)
     EXPECT_FALSE(XmlWriter::WriteFile(*doc, "/nonexistent-dir/x.xml").Ok());
 }
 
+// A long document reads the same from a text and from a file; a reference that names nothing is placed
+// on its line either way (the file's line is counted after the parse).
+TEST(Xml, LongDocumentsReadAlikeFromTextAndFile)
+{
+    std::string xml = "<Document id=\"d\">\n";
+    for (int i = 0; i < 6000; ++i)
+        xml += "  <Unit id=\"u" + std::to_string(i) + "\"><Metre id=\"m" + std::to_string(i) + "\"/></Unit>\n";
+    const std::string path = ::testing::TempDir() + "xml_long.xml";
+    for (const char* last : {"", "  <Instance id=\"i\" partRef=\"#nowhere\"/>\n"})
+    {
+        const std::string text = xml + last + "</Document>\n";
+        ASSERT_GT(text.size(), 4u << 16);
+        std::ofstream(path, std::ios::binary) << text;
+        Result fromText, fromFile;
+        std::unique_ptr<Object> a(XmlReader::ReadString(text, fromText));
+        std::unique_ptr<Object> b(XmlReader::ReadFile(path, fromFile));
+        if (!*last)
+        {
+            ASSERT_TRUE(a && b);
+            EXPECT_EQ(6000u, a->NumberOfElements());
+            EXPECT_EQ(XmlWriter::WriteString(*a), XmlWriter::WriteString(*b));
+            continue;
+        }
+        EXPECT_FALSE(a || b);
+        ASSERT_EQ(1u, fromText.NumberOfErrors());
+        ASSERT_EQ(1u, fromFile.NumberOfErrors());
+        const std::string message = "line 6002: dangling reference '#nowhere'";
+        EXPECT_EQ(0u, fromText.GetError(0).text.ToUTF8().find(message)) << fromText.GetError(0).text.ToUTF8();
+        EXPECT_EQ(0u, fromFile.GetError(0).text.ToUTF8().find(path + ": " + message))
+            << fromFile.GetError(0).text.ToUTF8();
+    }
+    std::remove(path.c_str());
+}
+
 TEST(Xml, RefusesBadInputNamingTheLine)
 {
     struct Case

@@ -435,15 +435,16 @@ bool writeNode(Writer& w, PatternIndex& patterns, const FilePlan& file, std::uin
         if (RynkHierarchy* p = static_cast<const RynkInstance*>(node)->getInstancedNode())
             placed = static_cast<std::int32_t>(file.index.at(p));
     w.i32(placed);
+    const auto* hidden = RynkNodeAccess::hidden(node);
     std::uint8_t hiddenCount = 0;
-    for (int h = 0; h < RynkHierarchy::hiddenIdentifierCount; ++h)
-        hiddenCount += RynkNodeAccess::hidden(node, h).isEmpty() ? 0 : 1;
+    for (int h = 0; hidden && h < RynkHierarchy::hiddenIdentifierCount; ++h)
+        hiddenCount += (*hidden)[h].isEmpty() ? 0 : 1;
     w.u8(hiddenCount);
-    for (int h = 0; h < RynkHierarchy::hiddenIdentifierCount; ++h)
-        if (!RynkNodeAccess::hidden(node, h).isEmpty())
+    for (int h = 0; hidden && h < RynkHierarchy::hiddenIdentifierCount; ++h)
+        if (!(*hidden)[h].isEmpty())
         {
             w.u8(static_cast<std::uint8_t>(h + 1));
-            w.str(RynkNodeAccess::hidden(node, h));
+            w.str((*hidden)[h]);
         }
     w.end();
     if (node->isOfSubType(RynkTypeId::UnitHierarchy) &&

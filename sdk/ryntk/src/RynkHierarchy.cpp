@@ -383,9 +383,9 @@ int RynkHierarchy::removeAttribByName(const RynkString& name)
 
 int RynkHierarchy::getHiddenIdentifier(int index, RynkString& value) const
 {
-    if (index < 1 || index > hiddenIdentifierCount || m_hidden[index - 1].isEmpty())
+    if (index < 1 || index > hiddenIdentifierCount || !m_hidden || (*m_hidden)[index - 1].isEmpty())
         return 0;
-    value = m_hidden[index - 1];
+    value = (*m_hidden)[index - 1];
     return 1;
 }
 
@@ -393,7 +393,13 @@ int RynkHierarchy::setHiddenIdentifier(int index, const RynkString& value)
 {
     if (index < 1 || index > hiddenIdentifierCount)
         return 0;
-    m_hidden[index - 1] = value;
+    if (!m_hidden)
+    {
+        if (value.isEmpty())
+            return 1;
+        m_hidden = std::make_unique<std::array<RynkString, hiddenIdentifierCount>>();
+    }
+    (*m_hidden)[index - 1] = value;
     return 1;
 }
 
@@ -516,9 +522,9 @@ RynkInstance::~RynkInstance()
 int RynkHierarchy::getPMIAssociation(int index, int& type, RynkPMIReference& first, RynkPMIReference& second,
                                      const RynkReferenceMap* map) const
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= m_associations.size())
+    if (!m_associations || index < 0 || static_cast<std::size_t>(index) >= m_associations->size())
         return 0;
-    const Association& a = m_associations[static_cast<std::size_t>(index)];
+    const Association& a = (*m_associations)[static_cast<std::size_t>(index)];
     type = a.type;
     first = a.first;
     second = a.second;
@@ -531,14 +537,16 @@ int RynkHierarchy::addPMIAssociation(int type, const RynkPMIReference& first, co
 {
     if (RynkEnvironment::callFails("addPMIAssociation"))
         return 0;
-    m_associations.push_back({type, first, second});
+    if (!m_associations)
+        m_associations = std::make_unique<std::deque<Association>>();
+    m_associations->push_back({type, first, second});
     return 1;
 }
 
 RynkPMIReference* RynkHierarchy::editPMIAssociation(int index, int which)
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= m_associations.size())
+    if (!m_associations || index < 0 || static_cast<std::size_t>(index) >= m_associations->size())
         return nullptr;
-    Association& a = m_associations[static_cast<std::size_t>(index)];
+    Association& a = (*m_associations)[static_cast<std::size_t>(index)];
     return which == 0 ? &a.first : &a.second;
 }

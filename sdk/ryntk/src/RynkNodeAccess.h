@@ -15,7 +15,11 @@ struct RynkNodeAccess
     // The name the node has itself (an instance answers its placed node's otherwise).
     static const RynkString& ownName(const RynkHierarchy* node) { return node->m_name; }
     static const RynkString& fileName(const RynkHierarchy* node) { return node->m_fileName; }
-    static const RynkString& hidden(const RynkHierarchy* node, int index) { return node->m_hidden[index]; }
+    // The node's hidden identifiers, by index less one; null when it holds none.
+    static const std::array<RynkString, RynkHierarchy::hiddenIdentifierCount>* hidden(const RynkHierarchy* node)
+    {
+        return node->m_hidden.get();
+    }
     static const RynkString& appName(const RynkHierarchy* node) { return node->m_appName; }
     static const RynkString& appLabel(const RynkHierarchy* node) { return node->m_appLabel; }
     static int rawId(const RynkHierarchy* node) { return node->m_id; }

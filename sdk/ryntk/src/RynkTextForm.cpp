@@ -198,9 +198,10 @@ private:
 
     void contents(RynkHierarchy* n, const std::string& indent)
     {
-        for (int h = 0; h < RynkHierarchy::hiddenIdentifierCount; ++h)
-            if (!RynkNodeAccess::hidden(n, h).isEmpty())
-                m_out << indent << "hidden " << h + 1 << ' ' << quoted(RynkNodeAccess::hidden(n, h)) << '\n';
+        const auto* hidden = RynkNodeAccess::hidden(n);
+        for (int h = 0; hidden && h < RynkHierarchy::hiddenIdentifierCount; ++h)
+            if (!(*hidden)[h].isEmpty())
+                m_out << indent << "hidden " << h + 1 << ' ' << quoted((*hidden)[h]) << '\n';
         if (n->isOfSubType(RynkTypeId::UnitHierarchy) && static_cast<RynkUnitHierarchy*>(n)->hasPMIDataManager())
             m_out << indent << "pmidata\n";
         for (RynkProperty* p : RynkNodeAccess::properties(n))

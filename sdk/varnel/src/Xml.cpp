@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace varnel_api
 {
 
@@ -599,7 +601,7 @@ long LineAt(const std::string& text, XML_Index byte)
 }
 
 // Binds every "#id" to its object; an id that is not in the document is refused.
-bool BindLinks(ParseState& s, const std::string& text)
+bool BindLinks(ParseState& s, const std::function<long(XML_Index)>& lineAt)
 {
     for (const PendingLinks& p : s.links)
     {
@@ -613,7 +615,7 @@ bool BindLinks(ParseState& s, const std::string& text)
             if (!target)
             {
                 s.error =
-                    String::Format("line %ld: dangling reference '#%s' in '%s'", LineAt(text, p.byte),
+                    String::Format("line %ld: dangling reference '#%s' in '%s'", lineAt(p.byte),
                                    link.id.ToUTF8().c_str(), Schema::XmlName(*p.field).ToUTF8().c_str());
                 return false;
             }
@@ -661,7 +663,22 @@ Result XmlWriter::WriteFile(const Object& root, const std::string& path, const H
     return Result();
 }
 
-Object* XmlReader::ReadString(const std::string& text, Result& result, const HandleResolver& resolve)
+namespace
+{
+// The document goes into the parser's own buffer as it is read, in one piece when its size is known:
+// neither a copy of the whole text nor a line count kept between pieces.
+constexpr std::size_t kPiece = 1 << 16;
+constexpr std::size_t kLargestPiece = 1 << 30;
+
+// Hands the parser the next piece of a document: puts up to `capacity` bytes into `buffer`, says whether
+// they end the document, and returns how many it put; -1 when it failed, with `failure` said.
+using NextPiece = std::function<long(char* buffer, std::size_t capacity, bool& last, std::string& failure)>;
+
+// Parses what `next` hands over, asking first for `size` bytes (about the document's length).
+// `lineAt` gives the line of a byte for what is found after the parse. Messages about the document start
+// with `where`.
+Object* Parse(Result& result, const XmlReader::HandleResolver& resolve, std::size_t size, const NextPiece& next,
+              const std::function<long(XML_Index)>& lineAt, const String& where)
 {
     ParseState s;
     s.resolve = &resolve;
@@ -672,40 +689,95 @@ Object* XmlReader::ReadString(const std::string& text, Result& result, const Han
         return nullptr;
     }
     // About one object per 64 bytes of a document: the id table grows without rehashing much.
-    s.ids.Reserve(text.size() / 64);
+    s.ids.Reserve(size / 64);
     XML_SetUserData(s.parser, &s);
     XML_SetElementHandler(s.parser, OnStart, OnEnd);
     XML_SetCharacterDataHandler(s.parser, OnText);
     XML_SetStartDoctypeDeclHandler(s.parser, OnDoctype);
-    bool ok = XML_Parse(s.parser, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK;
+    bool ok = true;
+    std::string failure;
+    // One byte more than the size, so that the first read sees the end.
+    std::size_t capacity = std::min(std::max(size + 1, kPiece), kLargestPiece);
+    for (bool last = false; ok && !last; capacity = kPiece)
+    {
+        void* buffer = XML_GetBuffer(s.parser, static_cast<int>(capacity));
+        if (!buffer)
+        {
+            failure = "out of memory";
+            break;
+        }
+        const long got = next(static_cast<char*>(buffer), capacity, last, failure);
+        if (got < 0)
+            break;
+        ok = XML_ParseBuffer(s.parser, static_cast<int>(got), last) == XML_STATUS_OK;
+    }
+    if (!failure.empty())
+    {
+        XML_ParserFree(s.parser);
+        result.AddError(kXmlError, 3, String(failure));
+        return nullptr;
+    }
     if (!ok && !s.failed)
         s.error = String::Format("line %ld: %s", static_cast<long>(XML_GetCurrentLineNumber(s.parser)),
                                  XML_ErrorString(XML_GetErrorCode(s.parser)));
     XML_ParserFree(s.parser);
-    if (ok && !s.failed && !BindLinks(s, text))
+    if (ok && !s.failed && !BindLinks(s, lineAt))
         ok = false;
     if (!ok || s.failed || !s.root)
     {
-        result.AddError(kXmlError, 3, s.error.IsEmpty() ? String("no document") : s.error);
+        result.AddError(kXmlError, 3, where + (s.error.IsEmpty() ? String("no document") : s.error));
         return nullptr;
     }
     return s.root.release();
 }
+} // namespace
+
+Object* XmlReader::ReadString(const std::string& text, Result& result, const HandleResolver& resolve)
+{
+    std::size_t at = 0;
+    const auto next = [&](char* buffer, std::size_t capacity, bool& last, std::string&)
+    {
+        const std::size_t n = std::min(capacity, text.size() - at);
+        std::memcpy(buffer, text.data() + at, n);
+        at += n;
+        last = at == text.size();
+        return static_cast<long>(n);
+    };
+    return Parse(
+        result, resolve, text.size(), next, [&](XML_Index byte) { return LineAt(text, byte); }, String());
+}
 
 Object* XmlReader::ReadFile(const std::string& path, Result& result, const HandleResolver& resolve)
 {
-    std::string bytes, reason;
-    if (!ReadRegularFile(path, bytes, reason))
+    std::string reason;
+    std::FILE* file = OpenRegularFile(path, reason);
+    if (!file)
     {
         result.AddError(kXmlError, 3, String(reason));
         return nullptr;
     }
-    Object* root = ReadString(bytes, result, resolve);
-    if (!root && result.NumberOfErrors())
+    struct stat info;
+    const std::size_t size = ::fstat(fileno(file), &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    const auto next = [&](char* buffer, std::size_t capacity, bool& last, std::string& failure)
     {
-        Error& last = const_cast<Error&>(result.GetError(result.NumberOfErrors() - 1));
-        last.text = String(path) + String(": ") + last.text;
-    }
+        const std::size_t got = std::fread(buffer, 1, capacity, file);
+        if (got < capacity && std::ferror(file))
+        {
+            failure = "cannot read " + path;
+            return -1L;
+        }
+        last = got < capacity;
+        return static_cast<long>(got);
+    };
+    // Only a message needs a line after the parse: the file is read again for it.
+    const auto lineAt = [&](XML_Index byte)
+    {
+        std::string text, ignored;
+        ReadRegularFile(path, text, ignored);
+        return LineAt(text, byte);
+    };
+    Object* root = Parse(result, resolve, size, next, lineAt, String(path) + String(": "));
+    std::fclose(file);
     return root;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -178,7 +179,7 @@ public:
     // type and id), the second what it is associated with.
     int numPMIAssociations(int& count) const
     {
-        count = static_cast<int>(m_associations.size());
+        count = m_associations ? static_cast<int>(m_associations->size()) : 0;
         return 1;
     }
     // 0 for an index out of range. With a map, a second reference whose links lack nodes is resolved
@@ -213,7 +214,8 @@ private:
     std::vector<RynkHierarchy*> m_children;
     std::vector<RynkProperty*> m_properties;
     std::vector<RynkAttrib*> m_attribs;
-    RynkString m_hidden[hiddenIdentifierCount];
+    // Made with the first identifier set: few nodes hold any.
+    std::unique_ptr<std::array<RynkString, hiddenIdentifierCount>> m_hidden;
     RynkString m_appName, m_appLabel;
     int m_sortKind = 0, m_sortDirection = 0;
     struct Association
@@ -221,8 +223,9 @@ private:
         int type;
         RynkPMIReference first, second;
     };
-    // A deque: the file reader holds on to the references while later ones are added.
-    std::deque<Association> m_associations;
+    // A deque: the file reader holds on to the references while later ones are added. Made with the
+    // first association: an empty deque takes an allocation of over 500 bytes, and most nodes hold none.
+    std::unique_ptr<std::deque<Association>> m_associations;
     // Made with the first mass property.
     std::unique_ptr<RynkMassProperties> m_mass;
     struct Validation
