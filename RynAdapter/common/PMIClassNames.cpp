@@ -142,6 +142,11 @@ void GetUnitsName(int units, String& out)
     }
 }
 
+bool IsModelViewUsage(const String& usage)
+{
+    return usage.LowerCase() == String("modelview");
+}
+
 bool IsInstanceOrProductInstance(const varnel_api::Object* object)
 {
     return object && (object->Is(varnelClassInstance) || object->Is(varnelClassProductInstance));

@@ -20,6 +20,10 @@ std::string ToRynkSymbolShape(const varnel_api::String& shape);
 // "millimeters", "meters", "inches" or "unknown units" for a toolkit length unit code.
 void GetUnitsName(int units, varnel_api::String& out);
 
+// A product view usage that makes the view a model view: documents spell it "ModelView", the import
+// writes "modelView".
+bool IsModelViewUsage(const varnel_api::String& usage);
+
 // The object is exactly an Instance or exactly a ProductInstance.
 bool IsInstanceOrProductInstance(const varnel_api::Object* object);
 

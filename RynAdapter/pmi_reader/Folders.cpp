@@ -248,7 +248,9 @@ Result RYNReader::ConvertPMIFolders(Result& out, RynkHierarchy* node, varnel60::
         }
         if (!group)
             continue;
-        Keep(out, view->AddGdeInstanceURI(group));
+        // A view set stands for its folder's members on the view; its group stays off the view.
+        if (containers || !folder)
+            Keep(out, view->AddGdeInstanceURI(group));
         if (containers)
         {
             int entityId = -1;

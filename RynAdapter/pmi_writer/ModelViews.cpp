@@ -449,7 +449,7 @@ Result RYNPMIWriterNew::ConvertProductViews()
         if (!object || !object->Is(varnelClassProductView))
             continue;
         ProductView* view = ProductView::Cast(object);
-        if (view->GetUsage() != String("ModelView"))
+        if (!IsModelViewUsage(view->GetUsage()))
             continue;
         RynkPMIModelView* mv = nullptr;
         const Result made = ConvertModelView(view, mv);

@@ -1,6 +1,7 @@
 // The PMI a product revision view owns: its construction geometry, annotation instances and groups, its
 // GDE instance groups (design groups and PMI containers), and the pruning of the associative-update types.
 #include "common/PMIAssociationCodes.h"
+#include "common/PMIClassNames.h"
 #include "common/StringConversions.h"
 #include "pmi_writer/RYNPMIWriterNew.h"
 #include "ryntk/RynkEntityFactory.h"
@@ -79,7 +80,7 @@ Result RYNPMIWriterNew::ConvertNodePMI()
             if (!object || !object->Is(varnelClassProductView))
                 continue;
             auto* view = ProductView::Cast(object);
-            if (view->GetUsage() != String("ModelView"))
+            if (!IsModelViewUsage(view->GetUsage()))
                 continue;
             ++modelViews;
             const bool identified = HasId(view);

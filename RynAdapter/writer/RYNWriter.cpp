@@ -410,7 +410,7 @@ Result RYNWriter::BuildModelViewIndex()
             continue;
         }
         auto* view = ProductView::Cast(object);
-        if (view->GetUsage() != String("ModelView"))
+        if (!IsModelViewUsage(view->GetUsage()))
             continue;
         Object* context = nullptr;
         ResolveProductViewOccurrences(result, view, context);

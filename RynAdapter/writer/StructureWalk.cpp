@@ -206,7 +206,7 @@ Result RYNWriter::ConvertProductDef(ProductDef* definition, RynkHierarchy*& node
         for (std::size_t i = 0; result.Ok() && i < definition->NumberOfProductViews(); ++i)
         {
             ProductView* view = definition->GetProductView(i);
-            if (view->GetUsage() == String("ModelView"))
+            if (IsModelViewUsage(view->GetUsage()))
                 continue;
             RynkHierarchy* child = nullptr;
             Result step = ConvertProductView(view, child);

@@ -343,19 +343,20 @@ TEST(SectionsRoundTrip, TheExampleIsWrittenEntityByEntityAndImportsAgain)
     RynkEntityFactory::init(0, 0, nullptr);
     RynkHierarchy* second = RynkFile::read(again.ryn, error);
     ASSERT_TRUE(second) << error;
-    const auto outer = [](const std::vector<std::string>& described)
+    const auto starting = [](const std::vector<std::string>& described, const std::string& prefix)
     {
         std::vector<std::string> found;
         for (const std::string& line : described)
-            if (line.rfind("designgroup \"Outer\"", 0) == 0)
+            if (line.rfind(prefix, 0) == 0)
                 found.push_back(line);
         return found;
     };
-    // The imported document places the part under an assembly of its own; its model views place it too.
-    RynkHierarchy* housing = nullptr;
-    second->getChild(0, housing);
-    ASSERT_TRUE(housing);
-    EXPECT_EQ(outer(Describe(housing)), outer(lines));
+    // The imported model views are views of the part again, not placements of it: the node is the part,
+    // and the lists name the same views.
+    EXPECT_TRUE(second->isOfType(RynkTypeId::Part));
+    const std::vector<std::string> described = Describe(second);
+    EXPECT_EQ(starting(described, "designgroup \"Outer\""), starting(lines, "designgroup \"Outer\""));
+    EXPECT_EQ(starting(described, "list "), starting(lines, "list "));
     second->unref();
     RynkEntityFactory::fini();
 }

@@ -481,31 +481,31 @@ TEST(PMIFolders, ViewSetsGroupsContainersAndLists)
     EXPECT_EQ(madeLists[0]->GetCurrent(), 1);
     EXPECT_EQ(Of(madeLists[0]->ResolveFolderContentURIs()), (Objects{folders[2], r.ViewNamed("V1"), folders[0]}));
 
-    // The view set's group, the folder's and the container's, in that order.
+    // The folder's group and the container's, in that order: the view set's group (of its annotation)
+    // is not the view's.
     std::vector<varnel60::GDEInstanceGroup*> groups;
     for (varnel_api::Object* object : r.view->ResolveGdeInstanceURIs())
         groups.push_back(varnel60::GDEInstanceGroup::Cast(object));
-    ASSERT_EQ(groups.size(), 3u);
-    ASSERT_TRUE(groups[0] && groups[1] && groups[2]);
-    EXPECT_EQ(groups[0]->GetName(), String("Set"));
-    EXPECT_EQ(groups[1]->GetName(), String("Notes"));
-    ASSERT_EQ(groups[1]->NumberOfGDEInstances(), 2u);
-    auto* copy = varnel60::Ann3DInstance::Cast(groups[1]->GetGDEInstance(1));
+    ASSERT_EQ(groups.size(), 2u);
+    ASSERT_TRUE(groups[0] && groups[1]);
+    EXPECT_EQ(groups[0]->GetName(), String("Notes"));
+    ASSERT_EQ(groups[0]->NumberOfGDEInstances(), 2u);
+    auto* copy = varnel60::Ann3DInstance::Cast(groups[0]->GetGDEInstance(1));
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, four) << "a copy, owned by the group";
     EXPECT_EQ(copy->ResolveDisplayURI(), display);
-    ASSERT_EQ(groups[1]->NumberOfPropertyURIs(), 1u) << "only the first association 19 adds the preferences";
-    auto* preferences = varnel60::DisplayPreferences::Cast(groups[1]->ResolvePropertyURI(0));
+    ASSERT_EQ(groups[0]->NumberOfPropertyURIs(), 1u) << "only the first association 19 adds the preferences";
+    auto* preferences = varnel60::DisplayPreferences::Cast(groups[0]->ResolvePropertyURI(0));
     ASSERT_NE(preferences, nullptr);
     EXPECT_FALSE(preferences->GetDisplayGeometry());
-    EXPECT_EQ(groups[2]->GetSubType(), String("RYNPMIContainer"));
-    EXPECT_EQ(groups[2]->NumberOfGDEInstances(), 1u);
+    EXPECT_EQ(groups[1]->GetSubType(), String("RYNPMIContainer"));
+    EXPECT_EQ(groups[1]->NumberOfGDEInstances(), 1u);
     EXPECT_NE(r.reader.GDEInstanceGroupsByKey.Find(String::Format("%p_24", static_cast<void*>(r.assembly))),
               nullptr);
 
     // View 3 refers to the folder: its root occurrence names the folder's group.
     varnel60::Occurrence* root = r.ViewNamed("V3")->GetOccurrence(0);
-    EXPECT_EQ(Of(root->ResolveInstanceURIs()), Objects{groups[1]});
+    EXPECT_EQ(Of(root->ResolveInstanceURIs()), Objects{groups[0]});
 }
 
 TEST(PMIFolders, WithoutModelViewsAFolderOfViewsIsLeftOut)

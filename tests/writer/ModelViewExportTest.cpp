@@ -390,3 +390,44 @@ TEST(ModelViewExport, TheRootOccurrencesLocationIsRecordedOnTheGroupItShows)
             found.push_back(a);
     EXPECT_EQ(found, (std::vector<Association>{{14, 31, 7, 55, rootId}}));
 }
+
+// Model views that place the part add their entities to its node; they are no structure of their own, so
+// the node and its own PMI are made once, whichever way the usage is spelt (the import writes "modelView").
+TEST(ModelViewExport, ViewsPlacingThePartConvertItsNodeOnce)
+{
+    for (const char* usage : {"ModelView", "modelView"})
+    {
+        SCOPED_TRACE(usage);
+        ViewDocument d;
+        for (const char* name : {"Front", "Top"})
+        {
+            ProductView* view = d.View(name);
+            view->SetUsage(String(usage));
+            d.Control(view)->AddOrthographic()->SetViewDirection({0, 0, -1});
+        }
+        auto* group = new ValidationPropertyGroup(d.b.doc.get());
+        group->SetVersion(String("7"));
+        auto* count = new ValidationCount;
+        count->SetCount(eValidationCountEnumNote);
+        count->SetValue(3);
+        count->SetOwnerURI(d.part);
+        group->AddProperty(count);
+        d.Export();
+        ASSERT_TRUE(d.result.Ok());
+        EXPECT_TRUE(d.root->isOfType(RynkTypeId::Part)) << "the part itself, under no group of views";
+        EXPECT_EQ(d.Views().size(), 2u);
+        int tables = 0, props = 0;
+        d.root->numProps(props);
+        for (int i = 0; i < props; ++i)
+        {
+            RynkString key;
+            RynkProperty* property = nullptr;
+            d.root->getProp(i, key, property);
+            tables += Utf8(key) == "PMI_TYPE_TABLE";
+        }
+        EXPECT_EQ(tables, 1);
+        int counts = 0;
+        d.root->numValidationCounts(counts);
+        EXPECT_EQ(counts, 1);
+    }
+}
