@@ -85,7 +85,7 @@ int RYNReader::CadidName(RynkHierarchy* node, String& label)
         char counter[16];
         candidate = labelOf(counter, std::snprintf(counter, sizeof counter, "(%d)", n));
     }
-    label = candidate;
+    label = std::move(candidate);
     return 1;
 }
 
@@ -100,7 +100,8 @@ void RYNReader::MakeApplicationRef(RynkHierarchy* node, varnel60::ApplicationRef
         return;
     static const String application("RYNAdapter");
     out->SetApplication(application);
-    out->SetLabel(label);
+    // Each node's label is its own: moved into the value, where the setter would copy it.
+    out->StoreValue(varnel60::ApplicationRef::f_Label, varnel_api::FieldValue(std::move(label)));
 }
 
 void RYNReader::RegisterProductRevisionView(RynkHierarchy* node, varnel60::ProductRevisionView* view)

@@ -303,12 +303,9 @@ varnel60::Transform* MakeTransform(const double rowMajor[16], varnel_api::Result
     auto* transform = new varnel60::Transform;
     if (!transform)
         return nullptr;
-    double values[16];
-    varnel_api::Transf::FromMatrix4x4(rowMajor).ToMatrix4x4(values);
     varnel_api::Array<double> content;
-    content.Reserve(16);
-    for (double v : values)
-        content.Append(v);
+    content.Resize(16);
+    varnel_api::Transf::FromMatrix4x4(rowMajor).ToMatrix4x4(content.Data());
     result.Merge(transform->SetContent(std::move(content)));
     return transform;
 }
