@@ -87,17 +87,17 @@ void StrokeCharactersIntoKeptArrays(benchmark::State& state)
 }
 BENCHMARK(StrokeCharactersIntoKeptArrays)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-void StrokeSpecialCharacters(benchmark::State& state)
+void StrokeDrawnCharacters(benchmark::State& state)
 {
     StrokeFresh(state, SpecialSample);
 }
-BENCHMARK(StrokeSpecialCharacters)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(StrokeDrawnCharacters)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-void StrokeSpecialCharactersIntoKeptArrays(benchmark::State& state)
+void StrokeDrawnCharactersIntoKeptArrays(benchmark::State& state)
 {
     StrokeKept(state, SpecialSample);
 }
-BENCHMARK(StrokeSpecialCharactersIntoKeptArrays)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(StrokeDrawnCharactersIntoKeptArrays)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // Code page 101 and the stroke-font directory, with the fixture fonts in it or empty.
 void UseFontDirectory(const stroke_font_fixture::FontDirectory& directory, bool withFile)

@@ -311,8 +311,8 @@ struct HandLayout
 
 TEST(StrokeTool, DrawsTheSpecificationsDocumentAsWorkedByHand)
 {
-    const std::string document = std::string(RYN_SOURCE_DIR) + "/examples/pmi-strokes/specs.xml";
-    const std::string xml = "/tmp/pmi_strokes_specs_" + std::to_string(getpid()) + ".xml";
+    const std::string document = std::string(RYN_SOURCE_DIR) + "/examples/pmi-strokes/requirement-notes.xml";
+    const std::string xml = "/tmp/pmi_strokes_requirement_notes_" + std::to_string(getpid()) + ".xml";
     int status = -1;
     const auto lines = RunTool("--use-origin-anchor --xml " + xml + " document " + document, &status);
     EXPECT_EQ(status, 0);

@@ -65,7 +65,7 @@ void ExpectSame(const Drawing& a, const Drawing& b)
     EXPECT_FLOAT_EQ(a.pen, b.pen);
 }
 
-TEST(SpecialCharacters, LatinSpecialsHaveTheirStrokesAndAdvanceByTheirWidestPoint)
+TEST(DrawnCharacters, LatinSpecialsHaveTheirStrokesAndAdvanceByTheirWidestPoint)
 {
     const struct
     {
@@ -102,7 +102,7 @@ TEST(SpecialCharacters, LatinSpecialsHaveTheirStrokesAndAdvanceByTheirWidestPoin
     ExpectSame(Text(frame, String(u"\u00C8")), Glyph(frame, 200 - 32, 1));
 }
 
-TEST(SpecialCharacters, GdtCodePointsDrawTheirGlyphsOrSymbols)
+TEST(DrawnCharacters, GdtCodePointsDrawTheirGlyphsOrSymbols)
 {
     ProbeFrame frame;
     const struct
@@ -130,7 +130,7 @@ TEST(SpecialCharacters, GdtCodePointsDrawTheirGlyphsOrSymbols)
     }
 }
 
-TEST(SpecialCharacters, SymbolNamesGiveGlyphsOrRenamedSymbols)
+TEST(DrawnCharacters, SymbolNamesGiveGlyphsOrRenamedSymbols)
 {
     const struct
     {
@@ -158,7 +158,7 @@ TEST(SpecialCharacters, SymbolNamesGiveGlyphsOrRenamedSymbols)
     }
 }
 
-TEST(SpecialCharacters, LettersInCircles)
+TEST(DrawnCharacters, LettersInCircles)
 {
     ProbeFrame frame;
     // A circled capital: the circle at the pen, then the letter of font 9 at 0.7, raised by 0.35.
@@ -195,7 +195,7 @@ TEST(SpecialCharacters, LettersInCircles)
     EXPECT_EQ(frame.StrokeSymbol(String("spotFace"), &unknown.pen, 1, 1, unknown.breaks, unknown.points, 0, 1), 0);
 }
 
-TEST(SpecialCharacters, ComparisonSignsEuroBackslashAndGrave)
+TEST(DrawnCharacters, ComparisonSignsEuroBackslashAndGrave)
 {
     ProbeFrame frame;
     for (char16_t c : {u'\u2264', u'\u2265'})
@@ -244,7 +244,7 @@ TEST(SpecialCharacters, ComparisonSignsEuroBackslashAndGrave)
     EXPECT_FLOAT_EQ(grave.pen, (slash.pen - 0.2f) * 0.33f + 0.2f);
 }
 
-TEST(SpecialCharacters, DrawnSymbols)
+TEST(DrawnCharacters, DrawnSymbols)
 {
     ProbeFrame frame;
     Drawing under = Symbol(frame, "under");
