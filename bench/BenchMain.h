@@ -15,6 +15,8 @@ struct SizedRow
     const char* name;
     void (*run)(benchmark::State&);
     std::vector<int> sizes;
+    // Iterations of each size; 0 lets the library choose.
+    int iterations = 0;
 };
 
 template <typename Rows> int RunSized(int argc, char** argv, const Rows& rows, void (*table)())
@@ -24,6 +26,8 @@ template <typename Rows> int RunSized(int argc, char** argv, const Rows& rows, v
         benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(row.name, row.run);
         for (int size : row.sizes)
             b->Arg(size);
+        if (row.iterations > 0)
+            b->Iterations(row.iterations);
         b->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);

@@ -204,26 +204,32 @@ struct Measured
 // Row name -> placements -> what it measured, for the table at the end.
 std::map<std::string, std::map<int, Measured>> g_measured;
 
-// Times `step` per iteration after `setup`; the peak memory is that of the steps.
+// Times `step` per iteration after `setup`; the peak memory is that of the steps. The table keeps the
+// fastest iteration: a one-off stall of the machine says nothing of the path. Each iteration starts with
+// the memory the last one freed given back to the system, as a new process would.
 void Measure(benchmark::State& state, const char* row, const std::function<bool()>& step)
 {
     const int placements = static_cast<int>(state.range(0));
     const long start = bench_memory::ResetPeak();
     double seconds = 0;
+    double fastest = 0;
     for (auto _ : state)
     {
+        state.PauseTiming();
+        malloc_trim(0);
+        state.ResumeTiming();
         const auto begin = std::chrono::steady_clock::now();
         if (!step())
             state.SkipWithError("the step failed");
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        seconds += took;
+        fastest = fastest == 0 ? took : std::min(fastest, took);
     }
     Measured m;
-    m.secondsPerPlacement = seconds / static_cast<double>(state.iterations()) / placements;
+    m.secondsPerPlacement = fastest / placements;
     m.peakMiB = bench_memory::PeakMiB(start);
     g_measured[row][placements] = m;
-    state.counters["s_per_placement"] =
-        benchmark::Counter(static_cast<double>(placements),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["s_per_placement"] = benchmark::Counter(seconds / static_cast<double>(state.iterations()) / placements);
     state.counters["peak_MiB"] = m.peakMiB;
 }
 
@@ -425,5 +431,12 @@ int main(int argc, char** argv)
         {"ToolkitSave", ToolkitSave},     {"Write", AdapterWrite},         {"XmlExport", XmlExport},
         {"ToolkitLoad", ToolkitLoad},     {"Read", AdapterRead},           {"XmlImport", XmlImport},
         {"XmlExportMeta", XmlExportMeta}, {"XmlImportMeta", XmlImportMeta}, {"XmlImportExt", XmlImportExternal}};
-    return bench_main::Run(argc, argv, rows, kSizes, PrintTable);
+    // The large sizes run a set number of times, so that the table has a best of several there too.
+    std::vector<bench_main::SizedRow> sized;
+    for (const bench_main::Row& row : rows)
+    {
+        sized.push_back({row.first, row.second, {kSizes[0], kSizes[1]}});
+        sized.push_back({row.first, row.second, {kSizes[2], kSizes[3]}, 3});
+    }
+    return bench_main::RunSized(argc, argv, sized, PrintTable);
 }
