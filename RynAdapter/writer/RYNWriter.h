@@ -312,17 +312,19 @@ public:
     varnel_api::Map<RynkPMIEntity*, RynkUnitHierarchy*> EntityNodeMap;
 
 private:
-    // Numbers the toolkit reported for nodes of one name. The set answers "used?" without a scan, so
-    // numbering stays flat however many nodes share a name.
-    // Numbers the nodes of one name hold.
+    // Numbers of the nodes of one name, answering "used?" without a scan however many share the name.
+    // They mostly come in rising order: those are a sorted list, a set holds the others.
     struct NumberRecord
     {
-        std::unordered_set<int> lookup;
+        std::vector<int> rising;
+        std::unordered_set<int> others;
+        bool Contains(int number) const;
+        void Insert(int number);
     };
     // Numbers handed out for one name, with their largest.
     struct HandedNumbers
     {
-        std::unordered_set<int> lookup;
+        NumberRecord lookup;
         int largest = -1;
     };
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <sys/stat.h>
 #include <map>
-#include <set>
 #include <unordered_map>
 
 #include "RynkNodeAccess.h"
+#include "RynkNumberSet.h"
 #include "RynkNumbering.h"
 #include "RynkRegularFile.h"
 #include "ryntk/RynkCADExporter.h"
@@ -26,7 +26,7 @@ long g_deletedBlocks = 0;
 // The numbers living nodes of a name hold, and a number below which all are taken.
 struct NameNumbers
 {
-    std::set<int> taken;
+    RynkNumberSet taken;
     int allTakenBelow = 0;
 };
 
@@ -42,11 +42,9 @@ bool rynk_numbering::take(const std::u16string& name, int& number)
 {
     NameNumbers& entry = numbers()[name];
     if (number >= 0)
-        return entry.taken.insert(number).second;
+        return entry.taken.insert(number);
     // The search starts where the last one ended: many nodes of one name stay linear.
-    int free = entry.allTakenBelow;
-    for (auto it = entry.taken.lower_bound(free); it != entry.taken.end() && *it == free; ++it)
-        ++free;
+    const int free = entry.taken.lowestFreeFrom(entry.allTakenBelow);
     entry.taken.insert(free);
     entry.allTakenBelow = free + 1;
     number = free;
