@@ -120,16 +120,12 @@ bool ReadWholeDouble(const String& text, double& out)
 
 bool ReadLeadingNumber(const String& text, double& out)
 {
+    // "%lf" reads "inf", "nan" and overflowing texts as well: none of them is a value.
     double value = 0.0;
-    if (!ReadLeadingDouble(text, value) || !std::isfinite(value))
+    if (std::sscanf(text.ToUTF8().c_str(), "%lf", &value) != 1 || !std::isfinite(value))
         return false;
     out = value;
     return true;
-}
-
-bool ReadLeadingDouble(const String& text, double& out)
-{
-    return std::sscanf(text.ToUTF8().c_str(), "%lf", &out) == 1;
 }
 
 int DecimalsOf(const String& text)

@@ -54,8 +54,6 @@ int AttributeCount(const GenericAttributeMap& attributes, const varnel_api::Stri
 bool ReadWholeDouble(const varnel_api::String& text, double& out);
 // The finite number a text begins with; false when it begins with none or it is not finite.
 bool ReadLeadingNumber(const varnel_api::String& text, double& out);
-// The number a text begins with, infinity and nan included.
-bool ReadLeadingDouble(const varnel_api::String& text, double& out);
 // The digits after the last point of a number text (0 without one): the precision it was written with.
 int DecimalsOf(const varnel_api::String& text);
 // "8,12" as (8, 12) and "8," as (8); a text with a piece that is no number, or with none, reads as

@@ -1,5 +1,6 @@
 // Feature control frames and their tolerance compartments and indicators: each value from the toolkit,
 // else from the attributes the exporting system left on the entity.
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <tuple>
@@ -53,8 +54,8 @@ template <std::size_t N> int TextIndex(const char* const (&table)[N], const Stri
 }
 
 // A tolerance value such as "0,05" or "0,1<M>": a decimal comma reads as a point, and the value is the
-// last piece between the angle brackets that reads as a number (modifier letters are not values). Its
-// digits give the precision unless one is set. False when no piece is a number.
+// last piece between the angle brackets that reads as a finite number (modifier letters, "inf" and "nan"
+// are not values). Its digits give the precision unless one is set. False when no piece is a number.
 bool SetToleranceValue(const String& text, varnel60::Ann3DFCFToleranceCompartment* compartment)
 {
     String value;
@@ -66,7 +67,7 @@ bool SetToleranceValue(const String& text, varnel60::Ann3DFCFToleranceCompartmen
         {
             double number = 0.0;
             const String trimmed = TrimWhiteSpace(part);
-            if (ReadWholeDouble(trimmed, number))
+            if (ReadWholeDouble(trimmed, number) && std::isfinite(number))
             {
                 value = trimmed;
                 found = true;
@@ -432,14 +433,14 @@ Result RYNReader::ConvertFeatureControlFrame(RynkPMIEntity* entity, GenericAttri
     }
     else if ((text = find("ProfileValue")))
     {
-        if (ReadLeadingDouble(*text, number))
+        if (ReadLeadingNumber(*text, number))
             fcf->SetProfileValue(number);
     }
     else if ((text = find("ProfileValue1")))
     {
-        if (ReadLeadingDouble(*text, number))
+        if (ReadLeadingNumber(*text, number))
             fcf->SetProfileValue(number);
-        if ((text = find("ProfileValue2")) && ReadLeadingDouble(*text, number))
+        if ((text = find("ProfileValue2")) && ReadLeadingNumber(*text, number))
             fcf->SetProfileValue2(number);
     }
 

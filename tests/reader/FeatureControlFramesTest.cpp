@@ -51,6 +51,9 @@ TEST(FeatureControlFrames, CompartmentValueTextsFromTheToolkitAndTheAttributes)
     } rows[] = {
         {"0,05", "0.05", 2, "0.05"}, {"5", "5", -1, "5"}, {"0,1<M>", "0.1", 1, "0.1"},
         {"0", "0", -1, "0"},         {"5.", "5.", -1, "5."}, {"<M>", nullptr, -1, "<M>"},
+        // Not finite: read as no number, like a modifier.
+        {"inf", nullptr, -1, "inf"}, {"nan<M>", nullptr, -1, "nan<M>"}, {"1e999", nullptr, -1, "1e999"},
+        {"0,1<inf>", "0.1", 1, "0.1"},
     };
     for (const auto& row : rows)
         for (bool toolkit : {true, false})
@@ -344,6 +347,21 @@ TEST(FeatureControlFrames, FrameFilledFromTheAttributesAlone)
     ASSERT_EQ(f.fcf.GetText()->NumberOfItems(), 2u);
     EXPECT_FALSE(f.fcf.GetText()->GetItem(0)->HasContent());
     EXPECT_EQ(Attribute(*f.fcf.GetText()->GetItem(1), "symbol"), RYNReader::MapTextSymbolName(String("(phi)")));
+}
+
+TEST(FeatureControlFrames, ProfileValuesThatAreNotFiniteSetNothing)
+{
+    for (const char* text : {"inf", "-infinity", "nan", "1e999"})
+    {
+        SCOPED_TRACE(text);
+        Frames one;
+        one.convert(one.make({{"ProfileValue", text}}));
+        EXPECT_FALSE(one.fcf.HasProfileValue());
+        Frames two;
+        two.convert(two.make({{"ProfileValue1", text}, {"ProfileValue2", text}}));
+        EXPECT_FALSE(two.fcf.HasProfileValue());
+        EXPECT_FALSE(two.fcf.HasProfileValue2());
+    }
 }
 
 TEST(FeatureControlFrames, BadAttributeTextsSetNothingAndSizeNoLoop)
