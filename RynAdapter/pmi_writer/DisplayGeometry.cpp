@@ -360,8 +360,14 @@ void RYNPMIWriterNew::ConvertPolygonGlyph(const Array<Surface*>& surfaces, RynkP
         bool fits = true;
         for (std::size_t k = 0; k + D <= points.Count() && fits; k += static_cast<std::size_t>(D))
         {
-            const double x = points[k] * S, y = points[k + 1] * S, z = D == 3 ? points[k + 2] * S : 0;
-            const Vector placed = Place(O, X, Y, Z, x, y, z);
+            // The scaled point is rounded to float before it is placed, as the toolkit's glyphs hold it.
+            double scaled[3] = {points[k] * S, points[k + 1] * S, D == 3 ? points[k + 2] * S : 0};
+            for (double& c : scaled)
+            {
+                fits = fits && FitsFloat(c);
+                c = fits ? static_cast<float>(c) : 0;
+            }
+            const Vector placed = Place(O, X, Y, Z, scaled[0], scaled[1], scaled[2]);
             for (std::size_t c = 0; c < 3; ++c)
                 fits = fits && FitsFloat(placed[c]);
             floats.insert(floats.end(), {static_cast<float>(placed[0]), static_cast<float>(placed[1]),

@@ -247,10 +247,10 @@ void RYNWriter::ConvertMassProperties(const Array<Property*>& properties, RynkUn
         {
             auto* inertia = Inertia::Cast(property);
             const Array<double> values = inertia->GetValues();
-            if (!inertia->HasUnitURI() || values.Count() != 6)
+            // One without a unit is written too: the import makes it so when the node has no mass unit.
+            if (values.Count() != 6)
             {
-                WarnOnce(result, String("Inertia"), kLeftOut,
-                         String("An Inertia without a unit or six values is left out"));
+                WarnOnce(result, String("Inertia"), kLeftOut, String("An Inertia without six values is left out"));
                 continue;
             }
             const double ordered[6] = {values[0], values[3], values[5], values[1], values[2], values[4]};

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <set>
 #include <string>
 
@@ -321,6 +325,67 @@ TEST(SchemaObjects, AttributeValuesByXmlName)
     EXPECT_TRUE(transform->GetContent(back).Ok());
     EXPECT_EQ(16u, back.Count());
     EXPECT_EQ(5.0, back[3]);
+}
+
+// Numbers read as the standard parser reads them, to the bit, and refused where it refuses them: plain
+// decimals take a shorter way than other numbers.
+TEST(SchemaValues, NumbersReadToTheBitAsTheStandardParserReadsThem)
+{
+    using varnel_api::FieldKind;
+    using varnel_api::FieldValue;
+    std::vector<std::string> words = {"0", "-0", "1", "-1", "007", "0.5", "-0.000", "0.1", "0.3", "2.675",
+                                      "9007199254740992", "9007199254740993", "-9007199254740993.5",
+                                      "123456789012345678901234567890", "1.0000000000000000000001",
+                                      "1.00000000000000000000001", "0.0000000000000000000000001",
+                                      "4.35", "1e5", "1E-3", ".5", "5.", "+1", "-", ".", "", "1.2.3", "--1",
+                                      "0x10", "inf", "nan", "1,5", "\xd9\xa1"};
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 2000; ++i)
+    {
+        // Integers of up to 17 digits with up to 23 of them after the point.
+        const std::uint64_t digits = random() % 100000000000000000ULL;
+        std::string text = std::to_string(digits);
+        const std::size_t decimals = random() % 24;
+        if (decimals > 0)
+        {
+            if (text.size() <= decimals)
+                text.insert(0, decimals - text.size() + 1, '0');
+            text.insert(text.size() - decimals, ".");
+        }
+        words.push_back(i % 2 ? "-" + text : text);
+    }
+    // Each alone, and in a list after a number and before another, parted by different blanks.
+    std::string list;
+    std::vector<double> listed;
+    for (const std::string& word : words)
+    {
+        double expected = 0;
+        const auto r = std::from_chars(word.data(), word.data() + word.size(), expected);
+        const bool accepted = r.ec == std::errc() && r.ptr == word.data() + word.size() && !word.empty();
+        FieldValue value;
+        String error;
+        ASSERT_EQ(accepted, varnel_api::Schema::ParseValueUTF8(FieldKind::Real, nullptr, word, value, error))
+            << "'" << word << "'";
+        FieldValue inList;
+        if (!word.empty())
+        {
+            EXPECT_EQ(accepted, varnel_api::Schema::ParseValueUTF8(FieldKind::Reals, nullptr,
+                                                                   "0.5\t" + word + "\r\n2", inList, error))
+                << "'" << word << "'";
+        }
+        if (!accepted)
+            continue;
+        const double got = std::get<double>(value);
+        EXPECT_EQ(0, std::memcmp(&expected, &got, sizeof got)) << word;
+        list += (listed.size() % 3 ? " " : "\n ") + word;
+        listed.push_back(expected);
+    }
+    FieldValue value;
+    String error;
+    ASSERT_TRUE(varnel_api::Schema::ParseValueUTF8(FieldKind::Reals, nullptr, list, value, error));
+    const Array<double>& got = std::get<Array<double>>(value);
+    ASSERT_EQ(listed.size(), got.Count());
+    EXPECT_EQ(0, std::memcmp(listed.data(), got.Data(), listed.size() * sizeof(double)));
 }
 
 // A text run keeps its "underline" and "symbol" as written, in place of the text style's enumeration.

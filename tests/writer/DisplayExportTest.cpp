@@ -587,6 +587,28 @@ TEST(PMIDisplayPolylines, FlatTrianglesJoinTheLeadersAndBecomeOnePolygonGlyph)
               (std::vector<double>{0, 0, 1, 1, 0, 1, 1, 1, 1}));
 }
 
+// A glyph vertex is scaled and rounded to float before it is placed in the plane: with a turned plane,
+// placing the unrounded point would land on the neighbouring float.
+TEST(PMIDisplayPolylines, GlyphVerticesAreRoundedBeforeThePlaneTurnsThem)
+{
+    DisplayFixture d;
+    SurfacePosition* plane = d.display->AddDisplayPlane();
+    plane->SetOrigin(Vector(0, 0, 0));
+    plane->SetXAxis(Vector(0.6, 0.8, 0));
+    plane->SetZAxis(Vector(0, 0, 1));
+    auto* triangles = new PolyTriangle();
+    triangles->SetDimension(2);
+    triangles->SetPoints(Array<double>{0.000269, 0, 0, 0, 0, 0});
+    d.Geometry()->AddSurface(triangles);
+    EXPECT_TRUE(d.Convert().Ok());
+    const std::vector<double> vertices = d.Reals(&RynkPMIVisualEntity::getPolygonVertices);
+    ASSERT_EQ(vertices.size(), 9u);
+    const double x = static_cast<float>(0.000269 * 1000);
+    EXPECT_EQ(vertices[0], static_cast<float>(0.6 * x));
+    EXPECT_EQ(vertices[1], static_cast<float>(0.8 * x));
+    EXPECT_NE(vertices[1], static_cast<float>(0.8 * (0.000269 * 1000))) << "the case shows the order";
+}
+
 TEST(PMIDisplayPolylines, PreventedReorientationMakesOneLeaderGroup)
 {
     DisplayFixture d({{"adapters/RYN/export/PMI/PreventTextReorientation", "TRUE"}});

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "WriterSupport.h"
+#include "reader/RYNReaderInternal.h"
+#include "support/MetadataTestSupport.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkEnvironment.h"
 #include "ryntk/RynkHierarchy.h"
@@ -470,4 +472,28 @@ TEST(PropertyGroups, MassPropertiesAsStoredWithTheCentreInTheNodesUnits)
     EXPECT_FALSE(plain->getMass(0, value));
     RynkEnvironment::reset();
     plain->unref();
+}
+
+// The import gives an inertia no unit when the node has no mass unit; the export still writes its values.
+TEST(WriterPropertyGroups, AnImportedInertiaWithoutAUnitComesBack)
+{
+    RynkHierarchy* source =
+        metadata_test::Make("part \"Q\" units=2\n  massprops computed volume=4 inertia=1,2,3,4,5,6\n");
+    rynadapter::RYNReaderInternal reader(nullptr, nullptr);
+    Document document;
+    reader.Document = &document;
+    auto* view = new ProductRevisionView(&document);
+    Result read;
+    ASSERT_TRUE(reader.ConvertMassProperties(read, source, view).Ok());
+    ASSERT_NE(view->GetPropertyGroup(), nullptr);
+
+    WriterFixture f;
+    RynkPart* node = RynkEntityFactory::createPart("Q");
+    EXPECT_TRUE(f.writer->ConvertPropertyGroups(view, node).Ok());
+    double values[6] = {};
+    ASSERT_TRUE(node->getInertia(0, values));
+    EXPECT_EQ(std::vector<double>(values, values + 6), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+    node->unref();
+    source->unref();
+    reader.Document = nullptr;
 }

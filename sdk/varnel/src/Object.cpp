@@ -1,8 +1,10 @@
 #include "varnel/Object.h"
+#include "PlainDecimal.h"
 
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -41,34 +43,61 @@ void NoteId(const String& id)
 
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    // One comparison and a bit test: a placement's matrix is mostly blanks and single digits.
+    constexpr std::uint64_t kBlanks = (1ULL << ' ') | (1ULL << '\t') | (1ULL << '\n') | (1ULL << '\r');
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= ' ' && ((kBlanks >> byte) & 1);
 }
+
+bool ParseReal(std::string_view word, double& value);
 
 // The blank-separated words of a text, one at a time: a value is read without gathering its words.
 class Words
 {
 public:
-    explicit Words(std::string_view text) : m_text(text) {}
+    explicit Words(std::string_view text) : m_at(text.data()), m_end(text.data() + text.size()) {}
     // The next word, a view into the text, which must outlive it.
     bool Next(std::string_view& word)
     {
-        while (m_at < m_text.size() && IsBlank(m_text[m_at]))
+        const char* at = m_at;
+        while (at != m_end && IsBlank(*at))
+            ++at;
+        const char* start = at;
+        while (at != m_end && !IsBlank(*at))
+            ++at;
+        m_at = at;
+        word = std::string_view(start, static_cast<std::size_t>(at - start));
+        return at != start;
+    }
+    // The next word as a number: false at the end, or with `bad` set for a word that is none. A plain
+    // decimal is read as it is scanned.
+    bool NextReal(double& value, bool& bad)
+    {
+        while (m_at != m_end && IsBlank(*m_at))
             ++m_at;
-        if (m_at == m_text.size())
+        if (m_at == m_end)
             return false;
-        const std::size_t start = m_at;
-        while (m_at < m_text.size() && !IsBlank(m_text[m_at]))
-            ++m_at;
-        word = m_text.substr(start, m_at - start);
-        return true;
+        if (const char* stop = ReadPlainDecimal(m_at, m_end, value))
+        {
+            m_at = stop;
+            return true;
+        }
+        std::string_view word;
+        Next(word);
+        bad = !ParseReal(word, value);
+        return !bad;
     }
     // How many words are left, the cursor unmoved.
     std::size_t Count() const
     {
-        Words rest = *this;
         std::size_t count = 0;
-        for (std::string_view word; rest.Next(word);)
-            ++count;
+        bool inWord = false;
+        for (const char* at = m_at; at != m_end; ++at)
+        {
+            const bool blank = IsBlank(*at);
+            count += !blank && !inWord;
+            inWord = !blank;
+        }
         return count;
     }
     // The one word the text holds; false for none or more.
@@ -79,8 +108,8 @@ public:
     }
 
 private:
-    std::string_view m_text;
-    std::size_t m_at = 0;
+    const char* m_at;
+    const char* m_end;
 };
 
 bool IsIdCharacter(char16_t c)
@@ -109,6 +138,8 @@ bool ParseInt(std::string_view word, int& value)
 
 bool ParseReal(std::string_view word, double& value)
 {
+    if (ParsePlainDecimal(word, value))
+        return true;
     const char* end = word.data() + word.size();
     auto r = std::from_chars(word.data(), end, value);
     return r.ec == std::errc() && r.ptr == end;
@@ -361,15 +392,35 @@ bool Schema::ParseValueUTF8(FieldKind kind, const EnumInfo* enumInfo, std::strin
     }
     case FieldKind::Reals:
     {
-        // Counted first: a placement's sixteen numbers are read into one allocation.
+        // Read into a buffer first, so that a placement's sixteen numbers take one allocation of their size
+        // without a pass to count them; a longer list is counted once it overflows.
+        constexpr std::size_t kBuffered = 32;
+        double buffered[kBuffered];
+        std::size_t count = 0;
         Array<double> values;
-        values.Reserve(words.Count());
-        while (words.Next(word))
+        bool badWord = false;
+        for (double v = 0; words.NextReal(v, badWord);)
         {
-            double v = 0;
-            if (!ParseReal(word, v))
-                return bad("number");
-            values.Append(v);
+            if (count < kBuffered)
+                buffered[count++] = v;
+            else
+            {
+                if (values.IsEmpty())
+                {
+                    values.Reserve(kBuffered + 1 + words.Count());
+                    for (double b : buffered)
+                        values.Append(b);
+                }
+                values.Append(v);
+            }
+        }
+        if (badWord)
+            return bad("number");
+        if (values.IsEmpty())
+        {
+            values.Reserve(count);
+            for (std::size_t i = 0; i < count; ++i)
+                values.Append(buffered[i]);
         }
         value = std::move(values);
         return true;

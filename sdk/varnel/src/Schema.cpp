@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -96,8 +97,9 @@ struct ClassEntry
     Array<const FieldInfo*> own;
     Array<const FieldInfo*> all;
     std::map<std::u16string, const FieldInfo*> byXmlName;
-    // The same by the UTF-8 text, as a parser hands names over.
-    std::unordered_map<std::string, const FieldInfo*> byUtf8Name;
+    // The same by the UTF-8 text, as a parser hands names over; the keys are the registry's own texts, so
+    // that a look-up makes no text of its own.
+    std::unordered_map<std::string_view, const FieldInfo*> byUtf8Name;
     FieldKind content = FieldKind::None;
 };
 
@@ -131,9 +133,10 @@ struct Registry
     std::vector<ClassEntry> classes;
     std::unordered_map<const varnel_api::ClassInfo*, std::size_t> index;
     std::map<std::u16string, std::size_t> byName;
-    std::unordered_map<std::string, std::size_t> byUtf8Name;
+    std::unordered_map<std::string_view, std::size_t> byUtf8Name;
     std::unordered_map<int, std::size_t> byId;
     std::unordered_map<const FieldInfo*, String> xmlNames;
+    // Node-based: the texts stay where they are as the map grows.
     std::unordered_map<const FieldInfo*, std::string> xmlNamesUtf8;
 
     ClassEntry& Entry(const varnel_api::ClassInfo& c) { return classes[index.at(&c)]; }
@@ -174,11 +177,11 @@ struct Registry
                     if (e.all[i] == it->second)
                         e.all[i] = f;
                 it->second = f;
-                e.byUtf8Name[xmlNames[f].ToUTF8()] = f;
+                e.byUtf8Name[xmlNamesUtf8.at(f)] = f;
                 continue;
             }
             e.all.Append(f);
-            e.byUtf8Name.emplace(xmlNames[f].ToUTF8(), f);
+            e.byUtf8Name.emplace(xmlNamesUtf8.at(f), f);
         }
     }
 
