@@ -41,7 +41,8 @@ void PlaceSeparatedMember(varnel60::Ann3DDisplay* display, bool lead, int k, int
         display->SetAttachmentType(varnel60::eAnn3DAttachmentNoLeader);
     }
     const double f = static_cast<double>(n - 2 * k - 1);
-    const double h = display->GetTextHeight();
+    // The rows are as high as the frames draw them.
+    const double h = PMITessFrame::TextHeightOf(*display);
     varnel60::SurfacePosition* plane = display->GetDisplayPlane();
     if (!plane)
         return;

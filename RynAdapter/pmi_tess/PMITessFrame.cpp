@@ -64,13 +64,20 @@ void PMITessFrame::ReadTextMetrics(const varnel60::Ann3DDisplay* display)
 {
     if (!display)
         return;
-    m_textHeight = display->GetTextHeight();
+    m_textHeight = TextHeightOf(*display);
     // An aspect of 0, below 0 or not finite would give an infinite or negative width: it counts as absent.
     double aspect = display->HasTextAspect() ? display->GetTextAspect() : 0.0;
     m_textWidth = aspect > 0.0 && std::isfinite(aspect) ? m_textHeight / aspect : m_textHeight;
     m_spaceFactor = display->HasSpaceFactor() ? display->GetSpaceFactor() : 0.2;
     if (display->HasLineFactor())
         m_lineSpacing += display->GetLineFactor();
+}
+
+double PMITessFrame::TextHeightOf(const varnel60::Ann3DDisplay& display)
+{
+    // Without one every stroke would collapse onto the origin.
+    const double height = display.HasTextHeight() ? display.GetTextHeight() : 0.0;
+    return height > 0.0 && std::isfinite(height) ? height : 1.0;
 }
 
 int PMITessFrame::PlaceStrokes(varnel_api::Array<int>& breaks, varnel_api::Array<float>& points,

@@ -122,6 +122,8 @@ public:
     // ---- Text metrics and numbers
     // Text height, width, space factor and line spacing from the display; a null display changes nothing.
     void ReadTextMetrics(const varnel60::Ann3DDisplay* display);
+    // The height a display's text is drawn at: its own when above 0 and finite, else the default 1.0.
+    static double TextHeightOf(const varnel60::Ann3DDisplay& display);
     // "%0.*f" (or "%f" for precision -1) after the prefix; precision is held to -1..20.
     static varnel_api::String FormatDouble(varnel_api::String& result, int precision, double value,
                                            const varnel_api::String* prefix);

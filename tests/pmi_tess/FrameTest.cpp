@@ -268,6 +268,21 @@ TEST(TessFrame, AnAspectThatIsZeroNegativeOrNotFiniteCountsAsAbsent)
     }
 }
 
+TEST(TessFrame, AHeightThatIsAbsentZeroNegativeOrNotFiniteDrawsAtTheDefaultHeight)
+{
+    // Nothing set is the first row: a height of 0 would put every stroke on the origin.
+    for (double height : {-1.0, 0.0, -2.0, std::nan(""), HUGE_VAL})
+    {
+        varnel60::Ann3DDisplay display;
+        if (height != -1.0)
+            display.SetTextHeight(height);
+        display.SetTextAspect(0.5);
+        const ProbeFrame frame(&display);
+        EXPECT_EQ(frame.m_textHeight, 1.0) << height;
+        EXPECT_EQ(frame.m_textWidth, 2.0) << height;
+    }
+}
+
 TEST(TessFrame, TheTextFrameTakesTheTextWithFixedPitch)
 {
     PMITessTextFrame frame(RynkString("A!"), 2.5f, 1.0f, -1.0f);

@@ -300,7 +300,8 @@ TEST(Terminators, TessellateDrawsThemOnceForAFrameOutsideACompositeOrForItsLastM
             composite.AddGdeInstanceURI(varnel_api::String("#m"));
         FeatureControlFrame fcf;
         Ann3DDisplay display;
-        Ann3DLeader* leader = AddLeader(display, {0, 0, 0, 1, 0, 0}, 3, eAnn3DArrowOpen);
+        // Well away from the frame, so that fitting leaves the leader alone.
+        Ann3DLeader* leader = AddLeader(display, {0, 5, 0, 1, 5, 0}, 3, eAnn3DArrowOpen);
         PMITessFcfFrame frame(&fcf, &display, c.members ? &composite : nullptr, c.index);
         frame.Tessellate();
         EXPECT_EQ(CurveValues(leader).size(), c.drawn ? 15u : 6u) << c.index;

@@ -1,6 +1,9 @@
 // Composite feature control frames in both layouts: members, their displays, places and instance lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "../support/PMIReaderFixture.h"
@@ -38,10 +41,11 @@ struct Options
 };
 
 // A composite of `members` frames (flatness, circularity, straightness, ...) with a drawn leader, drawn
-// curves and a text height of 2 mm, converted in part "P".
+// curves and a text height of 2 mm (none when `withHeight` is false), converted in part "P".
 struct Composite : Options, pmi_reader_test::PartReader
 {
-    Composite(int members, const char* separate = nullptr) : Options(separate), PartReader(&list)
+    Composite(int members, const char* separate = nullptr, bool withHeight = true)
+        : Options(separate), PartReader(&list)
     {
         g_drawn.clear();
         reader.TessellateMember = Record;
@@ -50,7 +54,8 @@ struct Composite : Options, pmi_reader_test::PartReader
         entity = make<RynkPMICompositeFeatureControlFrame>(138);
         entity->setName(RynkString("CF"));
         entity->setId(40);
-        entity->setVisualTextHeight(2.0);
+        if (withHeight)
+            entity->setVisualTextHeight(2.0);
         const std::vector<int> ends{0, 1, 2, 3}, runs{2, 3, 4, 8};
         const std::vector<double> points{0, 0, 1, 1, 2, 2};
         entity->setVisualPolylineData(2, 4, 4, ends.data(), runs.data(), points.data(), 0, nullptr);
@@ -184,6 +189,45 @@ TEST(CompositeFrames, GroupedMembersShareTheLeadingMembersDisplay)
     Composite lower(2, "false");
     lower.convert();
     EXPECT_EQ(lower.instances().size(), 2u);
+}
+
+TEST(CompositeFrames, WithoutATextHeightMembersAreDrawnAndStackedAtTheDefaultHeight)
+{
+    for (const char* separate : {"FALSE", "TRUE"})
+    {
+        SCOPED_TRACE(separate);
+        Composite c(2, separate, false);
+        c.reader.TessellateMember = TessellatePMIAnnotation;
+        c.convert();
+        const std::vector<varnel60::Ann3DInstance*> made = c.instances();
+        ASSERT_EQ(made.size(), separate == std::string("FALSE") ? 1u : 2u);
+        for (std::size_t k = 0; k < made.size(); ++k)
+        {
+            varnel60::Ann3DDisplay* display = DisplayOf(made[k]);
+            ASSERT_NE(display, nullptr);
+            EXPECT_FALSE(display->HasTextHeight());
+            // A row of the frame spans two text heights.
+            double low = HUGE_VAL, high = -HUGE_VAL;
+            for (varnel60::ConstructionGeometry* geometry : display->GetGeometries())
+                if (geometry->GetName() == String("Text_Stroking"))
+                    for (varnel60::Curve* curve : geometry->GetCurves())
+                    {
+                        auto* polyline = varnel60::PolyLine::Cast(curve);
+                        const varnel_api::Array<double> points = polyline->GetPoints();
+                        const std::size_t d = static_cast<std::size_t>(polyline->GetDimension());
+                        for (std::size_t i = 1; d >= 2 && i < points.Count(); i += d)
+                        {
+                            low = std::min(low, points[i]);
+                            high = std::max(high, points[i]);
+                        }
+                    }
+            EXPECT_NEAR(high - low, 2.0, 0.05) << k;
+            if (made.size() > 1)
+            {
+                EXPECT_NEAR(display->GetDisplayPlane()->GetOrigin().Y(), 1.0 - 2.0 * k, 1e-12);
+            }
+        }
+    }
 }
 
 TEST(CompositeFrames, WithoutMembersNothingIsMade)

@@ -224,6 +224,38 @@ TEST(Xml, WritesTheTextItWroteBefore)
 }
 
 // Every cut of a good document is refused cleanly, with nothing left behind.
+// Long number lists go out whole, each number in the form the value's text has, and read back the same.
+TEST(Xml, LongNumberListsAreWrittenWhole)
+{
+    Array<double> reals;
+    Array<int> ints;
+    for (int i = 0; i < 2500; ++i)
+    {
+        const double special[] = {-0.0, 1e300, -2.5e-300, 1.0 / 3.0};
+        reals.Append(i % 7 == 0 ? special[(i / 7) % 4] : i % 3 == 0 ? i * 0.001 : i - 1000);
+        ints.Append(i % 2 ? -i * 99991 : i);
+    }
+    Document doc;
+    auto* coords = new TextureCoord();
+    coords->SetContent(reals);
+    ASSERT_TRUE(doc.AddElement(coords).Ok());
+    auto* data = new Texture2DData();
+    data->SetContent(ints);
+    ASSERT_TRUE(doc.AddElement(data).Ok());
+    const std::string written = XmlWriter::WriteString(doc);
+    for (const varnel_api::FieldValue& value : {varnel_api::FieldValue(reals), varnel_api::FieldValue(ints)})
+    {
+        const varnel_api::FieldKind kind =
+            std::holds_alternative<Array<int>>(value) ? varnel_api::FieldKind::Ints : varnel_api::FieldKind::Reals;
+        EXPECT_NE(std::string::npos,
+                  written.find(">" + varnel_api::Schema::FormatValue(kind, nullptr, value).ToUTF8() + "</"));
+    }
+    Result result;
+    std::unique_ptr<varnel_api::Object> back(XmlReader::ReadString(written, result));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(written, XmlWriter::WriteString(*back));
+}
+
 TEST(Xml, RefusesEveryTruncation)
 {
     std::string written = XmlWriter::WriteString(*MakeDocument());

@@ -1,6 +1,8 @@
 #include "varnel/Object.h"
 #include "PlainDecimal.h"
 
+#include "NumberText.h"
+
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -148,28 +150,8 @@ bool ParseReal(std::string_view word, double& value)
 // Numbers as the shortest text that reads back the same.
 template <typename T> void AppendNumber(std::string& out, T value)
 {
-    char buffer[64];
-    auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, static_cast<std::size_t>(r.ptr - buffer));
-}
-
-void AppendNumber(std::string& out, double value)
-{
-    // Whole numbers below 1e5 (most of a placement's matrix) are the digits of the integer, which is also
-    // what the shortest form gives them; the shortest-form search costs far more. -0 keeps its sign.
-    if (value > -1e5 && value < 1e5)
-    {
-        const int whole = static_cast<int>(value);
-        if (whole == value && (whole != 0 || !std::signbit(value)))
-        {
-            if (whole == 0 || whole == 1)
-                out += static_cast<char>('0' + whole);
-            else
-                AppendNumber(out, whole);
-            return;
-        }
-    }
-    AppendNumber<double>(out, value);
+    char buffer[kNumberRoom];
+    out.append(buffer, static_cast<std::size_t>(WriteNumber(buffer, value) - buffer));
 }
 
 template <typename T> void Join(const Array<T>& values, std::string& out)

@@ -12,9 +12,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <sys/stat.h>
+
+#include "NumberText.h"
 
 namespace varnel_api
 {
@@ -44,7 +47,129 @@ struct SpecialBytes
 };
 constexpr SpecialBytes kSpecial;
 
-void Escape(std::string& out, const std::string& text, bool attribute)
+bool IsChild(FieldKind kind)
+{
+    return kind == FieldKind::Child || kind == FieldKind::List;
+}
+bool IsWritten(FieldKind kind)
+{
+    return !IsChild(kind) && kind != FieldKind::Handles && kind != FieldKind::None;
+}
+
+// How the writer puts out an element of a class, worked out once per class and document: the schema's
+// look-ups by class and field cost more than the text they give.
+struct ClassPlan
+{
+    struct Field
+    {
+        const FieldInfo* field;
+        std::string prefix; // ` name="`
+    };
+    std::string open;  // `<Name id="`
+    std::string close; // `</Name>` and the line end
+    // The fields written, and those of run-time handles, in the schema's order.
+    std::vector<Field> fields;
+    FieldKind content = FieldKind::None;
+    // The default field of each class of child met so far.
+    std::vector<std::pair<const ClassInfo*, const FieldInfo*>> defaults;
+
+    const FieldInfo* DefaultField(const ClassInfo& parent, const ClassInfo& child)
+    {
+        for (const auto& [cls, field] : defaults)
+            if (cls == &child)
+                return field;
+        const FieldInfo* field = Schema::DefaultField(parent, child);
+        defaults.emplace_back(&child, field);
+        return field;
+    }
+};
+
+// What the writer puts out, gathered in a buffer of its own and handed to the stream in large pieces: many
+// small stream or string insertions cost more than the text they write.
+class Sink
+{
+public:
+    explicit Sink(std::ostream& out) : m_out(out), m_buffer(2 * kPiece) {}
+    ~Sink() { Flush(); }
+    Sink(const Sink&) = delete;
+    Sink& operator=(const Sink&) = delete;
+
+    // Where `count` more bytes may be written; Done says where they end.
+    char* Room(std::size_t count)
+    {
+        if (m_buffer.size() - m_size < count)
+            m_buffer.resize(std::max(2 * m_buffer.size(), m_size + count));
+        return m_buffer.data() + m_size;
+    }
+    void Done(const char* end) { m_size = static_cast<std::size_t>(end - m_buffer.data()); }
+    void Put(const char* text, std::size_t count)
+    {
+        std::memcpy(Room(count), text, count);
+        m_size += count;
+    }
+    void Put(const std::string& text) { Put(text.data(), text.size()); }
+    void Put(char c)
+    {
+        *Room(1) = c;
+        ++m_size;
+    }
+    // What is written so far; Cut takes back what came after.
+    std::size_t Size() const { return m_size; }
+    void Cut(std::size_t size) { m_size = size; }
+
+    // Room for a value's text where it goes through the general path.
+    std::string& Scratch() { return m_scratch; }
+    // The single fields taken by the earlier siblings at that depth: one list per depth, kept (in a deque,
+    // so that growing deeper leaves the lists of the levels above in place).
+    std::vector<const FieldInfo*>& Taken(std::size_t depth)
+    {
+        if (m_taken.size() <= depth)
+            m_taken.resize(depth + 1);
+        m_taken[depth].clear();
+        return m_taken[depth];
+    }
+    ClassPlan& Plan(const ClassInfo& cls)
+    {
+        std::unique_ptr<ClassPlan>& plan = m_plans[&cls];
+        if (!plan)
+            plan = MakePlan(cls);
+        return *plan;
+    }
+    // After each element: the text goes out once a piece is full.
+    void Step()
+    {
+        if (m_size >= kPiece)
+            Flush();
+    }
+    void Flush()
+    {
+        m_out.write(m_buffer.data(), static_cast<std::streamsize>(m_size));
+        m_size = 0;
+    }
+
+private:
+    static std::unique_ptr<ClassPlan> MakePlan(const ClassInfo& cls)
+    {
+        auto plan = std::make_unique<ClassPlan>();
+        plan->open = std::string("<") + cls.name + " id=\"";
+        plan->close = std::string("</") + cls.name + ">\n";
+        for (const FieldInfo* field : Schema::Fields(cls))
+            if (field->kind == FieldKind::Handles || IsWritten(field->kind))
+                plan->fields.push_back({field, " " + Schema::XmlNameUTF8(*field) + "=\""});
+        plan->content = Schema::ContentKind(cls);
+        return plan;
+    }
+
+    static constexpr std::size_t kPiece = 1 << 16;
+    std::ostream& m_out;
+    std::vector<char> m_buffer;
+    std::size_t m_size = 0;
+    std::string m_scratch;
+    std::deque<std::vector<const FieldInfo*>> m_taken;
+    std::unordered_map<const ClassInfo*, std::unique_ptr<ClassPlan>> m_plans;
+};
+
+void PutEscaped(Sink& out, const std::string& text, bool attribute)
 {
     // Runs of plain characters go out in one write.
     std::size_t run = 0;
@@ -95,72 +220,98 @@ void Escape(std::string& out, const std::string& text, bool attribute)
         }
         if (!replacement)
             continue;
-        out.append(text.data() + run, i - run);
-        out += replacement;
+        out.Put(text.data() + run, i - run);
+        out.Put(replacement, std::strlen(replacement));
         i += length - 1;
         run = i + 1;
     }
-    out.append(text.data() + run, text.size() - run);
+    out.Put(text.data() + run, text.size() - run);
 }
 
-// What the writer puts out, gathered and handed to the stream in large pieces: many small stream
-// insertions cost more than the text they write.
-class Sink
+// A text in UTF-8, escaped or not. ASCII that needs no escaping, nearly every text a document holds, is
+// narrowed straight into the output; anything else goes through its UTF-8 form.
+void PutText(Sink& out, const String& text, bool escape, bool attribute)
 {
-public:
-    explicit Sink(std::ostream& out) : m_out(out) { m_text.reserve(kPiece + 4096); }
-    ~Sink() { Flush(); }
-    Sink(const Sink&) = delete;
-    Sink& operator=(const Sink&) = delete;
-    std::string& Text() { return m_text; }
-    // Room for an element's attribute texts, kept from one element to the next.
-    std::string& Scratch() { return m_scratch; }
-    // The single fields taken by the earlier siblings at that depth: one list per depth, kept (in a deque,
-    // so that growing deeper leaves the lists of the levels above in place).
-    std::vector<const FieldInfo*>& Taken(std::size_t depth)
+    const std::u16string& units = text.Str();
+    char* at = out.Room(units.size());
+    for (const char16_t c : units)
     {
-        if (m_taken.size() <= depth)
-            m_taken.resize(depth + 1);
-        m_taken[depth].clear();
-        return m_taken[depth];
+        if (c >= 0x80 || (escape && kSpecial.byte[c]))
+        {
+            std::string& utf8 = out.Scratch();
+            utf8.clear();
+            text.AppendUTF8To(utf8);
+            if (escape)
+                PutEscaped(out, utf8, attribute);
+            else
+                out.Put(utf8);
+            return;
+        }
+        *at++ = static_cast<char>(c);
     }
-    // After each element: the text goes out once a piece is full.
-    void Step()
-    {
-        if (m_text.size() >= kPiece)
-            Flush();
-    }
-    void Flush()
-    {
-        m_out.write(m_text.data(), static_cast<std::streamsize>(m_text.size()));
-        m_text.clear();
-    }
-
-private:
-    static constexpr std::size_t kPiece = 1 << 16;
-    std::ostream& m_out;
-    std::string m_text;
-    std::string m_scratch;
-    std::deque<std::vector<const FieldInfo*>> m_taken;
-};
-
-
-
-bool IsChild(FieldKind kind)
-{
-    return kind == FieldKind::Child || kind == FieldKind::List;
+    out.Done(at);
 }
-bool IsWritten(FieldKind kind)
+
+// Numbers never need escaping; a long list goes out in pieces of bounded room.
+template <typename T> void PutNumbers(Sink& out, const T* values, std::size_t count)
 {
-    return !IsChild(kind) && kind != FieldKind::Handles && kind != FieldKind::None;
+    constexpr std::size_t kChunk = 1024;
+    for (std::size_t from = 0; from < count; from += kChunk)
+    {
+        const std::size_t to = std::min(count, from + kChunk);
+        char* at = out.Room((to - from) * (kNumberRoom + 1));
+        for (std::size_t i = from; i < to; ++i)
+        {
+            if (i)
+                *at++ = ' ';
+            at = WriteNumber(at, values[i]);
+        }
+        out.Done(at);
+    }
+}
+
+// A value's text as Schema::AppendValueUTF8 gives it, escaped; numbers and texts without a detour.
+void PutValue(Sink& out, FieldKind kind, const EnumInfo* enumInfo, const FieldValue& value, bool attribute)
+{
+    switch (kind)
+    {
+    case FieldKind::Text:
+        PutText(out, std::get<String>(value), true, attribute);
+        return;
+    case FieldKind::Int:
+        PutNumbers(out, &std::get<int>(value), 1);
+        return;
+    case FieldKind::Real:
+        PutNumbers(out, &std::get<double>(value), 1);
+        return;
+    case FieldKind::Vec:
+    {
+        const Vector& v = std::get<Vector>(value);
+        const double xyz[3] = {v[0], v[1], v[2]};
+        PutNumbers(out, xyz, 3);
+        return;
+    }
+    case FieldKind::Reals:
+        PutNumbers(out, std::get<Array<double>>(value).Data(), std::get<Array<double>>(value).Count());
+        return;
+    case FieldKind::Ints:
+        PutNumbers(out, std::get<Array<int>>(value).Data(), std::get<Array<int>>(value).Count());
+        return;
+    default:
+    {
+        std::string& text = out.Scratch();
+        text.clear();
+        Schema::AppendValueUTF8(kind, enumInfo, value, text);
+        PutEscaped(out, text, attribute);
+        return;
+    }
+    }
 }
 
 // The role a reader gives a child that carries none: its default field, unless that single field is
 // already taken by an earlier sibling (`taken`: the single fields the earlier siblings hold).
-const FieldInfo* ImpliedField(const Object& parent, const Object& child,
-                              const std::vector<const FieldInfo*>& taken)
+const FieldInfo* ImpliedField(const FieldInfo* field, const std::vector<const FieldInfo*>& taken)
 {
-    const FieldInfo* field = Schema::DefaultField(parent.GetClass(), child.GetClass());
     if (field && field->kind == FieldKind::Child)
         for (const FieldInfo* held : taken)
             if (held == field)
@@ -168,9 +319,12 @@ const FieldInfo* ImpliedField(const Object& parent, const Object& child,
     return field;
 }
 
-void Indent(std::string& out, std::size_t width)
+void Indent(Sink& out, std::size_t width)
 {
-    out.append(width, ' ');
+    static const std::string kSpaces(256, ' ');
+    for (; width > kSpaces.size(); width -= kSpaces.size())
+        out.Put(kSpaces);
+    out.Put(kSpaces.data(), width);
 }
 
 void NoteSingleField(std::vector<const FieldInfo*>& taken, const Object& sibling)
@@ -180,10 +334,10 @@ void NoteSingleField(std::vector<const FieldInfo*>& taken, const Object& sibling
         taken.push_back(held);
 }
 
-void WriteHandleNames(std::string& out, const Object& o, const FieldInfo& field,
+void WriteHandleNames(Sink& out, const Object& o, const ClassPlan::Field& field,
                       const XmlWriter::HandleNames& names)
 {
-    const FieldValue* value = o.FindValue(field);
+    const FieldValue* value = o.FindValue(*field.field);
     if (!value)
         return;
     std::string text;
@@ -195,94 +349,93 @@ void WriteHandleNames(std::string& out, const Object& o, const FieldInfo& field,
     }
     if (text.empty())
         return;
-    out += ' ';
-    out += Schema::XmlNameUTF8(field);
-    out += "=\"";
-    Escape(out, text, true);
-    out += '"';
+    out.Put(field.prefix);
+    PutEscaped(out, text, true);
+    out.Put('"');
+}
+
+void WriteAttribute(Sink& out, const ClassPlan::Field& field, const FieldValue& value)
+{
+    const std::size_t before = out.Size();
+    out.Put(field.prefix);
+    const std::size_t start = out.Size();
+    PutValue(out, field.field->kind, field.field->enumInfo, value, true);
+    // References that hold only run-time handles have nothing to write.
+    if (out.Size() == start && (field.field->kind == FieldKind::Ref || field.field->kind == FieldKind::Refs) &&
+        !std::get<Array<Link>>(value).IsEmpty() && !std::get<Array<Link>>(value)[0].GetHandle().IsNull())
+    {
+        out.Cut(before);
+        return;
+    }
+    out.Put('"');
 }
 
 // `implied` is the role a reader would give the object, for an object with an owner.
-void WriteObject(Sink& sink, const Object& o, int depth, bool indented, bool owned, const FieldInfo* implied,
+void WriteObject(Sink& out, const Object& o, int depth, bool indented, bool owned, const FieldInfo* implied,
                  const XmlWriter::HandleNames& names)
 {
-    std::string& out = sink.Text();
+    ClassPlan& plan = out.Plan(o.GetClass());
     const std::size_t indent = static_cast<std::size_t>(depth) * 2;
     if (indented)
         Indent(out, indent);
-    out += '<';
-    out += o.GetClass().name;
-    out += " id=\"";
+    out.Put(plan.open);
     // An id is letters, digits and "_-." (SetId refuses any other): nothing in it needs escaping.
-    o.GetId().AppendUTF8To(out);
-    out += '"';
-    // Not needed again once the children are written: one buffer serves every element.
-    std::string& text = sink.Scratch();
+    PutText(out, o.GetId(), false, true);
+    out.Put('"');
     if (owned && implied != o.GetOwnerField())
     {
-        out += ' ';
-        out += kRole;
-        out += "=\"";
+        out.Put(' ');
+        out.Put(kRole, std::strlen(kRole));
+        out.Put("=\"", 2);
         if (o.GetOwnerField())
-            Escape(out, Schema::XmlNameUTF8(*o.GetOwnerField()), true);
-        out += '"';
+            PutEscaped(out, Schema::XmlNameUTF8(*o.GetOwnerField()), true);
+        out.Put('"');
     }
-    for (const FieldInfo* field : Schema::Fields(o.GetClass()))
+    for (const ClassPlan::Field& field : plan.fields)
     {
-        if (field->kind == FieldKind::Handles && names)
-            WriteHandleNames(out, o, *field, names);
-        if (!IsWritten(field->kind))
+        if (field.field->kind == FieldKind::Handles)
+        {
+            if (names)
+                WriteHandleNames(out, o, field, names);
             continue;
-        const FieldValue* value = o.FindValue(*field);
-        if (!value)
-            continue;
-        text.clear();
-        Schema::AppendValueUTF8(field->kind, field->enumInfo, *value, text);
-        // References that hold only run-time handles have nothing to write.
-        if (text.empty() && (field->kind == FieldKind::Ref || field->kind == FieldKind::Refs) &&
-            !std::get<Array<Link>>(*value).IsEmpty() && !std::get<Array<Link>>(*value)[0].GetHandle().IsNull())
-            continue;
-        out += ' ';
-        out += Schema::XmlNameUTF8(*field);
-        out += "=\"";
-        Escape(out, text, true);
-        out += '"';
+        }
+        if (const FieldValue* value = o.FindValue(*field.field))
+            WriteAttribute(out, field, *value);
     }
     // Empty text content is written as none.
-    text.clear();
+    const std::size_t open = out.Size();
+    out.Put('>');
+    const std::size_t start = out.Size();
     if (o.HasContent())
-        Schema::AppendValueUTF8(Schema::ContentKind(o.GetClass()), nullptr, o.Content(), text);
-    const bool hasContent = !text.empty();
-    if (!hasContent && o.GetElements().IsEmpty())
+        PutValue(out, plan.content, nullptr, o.Content(), false);
+    const bool hasContent = out.Size() > start;
+    const Array<Object*>& children = o.GetElements();
+    if (!hasContent && children.IsEmpty())
     {
-        out += "/>\n";
-        sink.Step();
+        out.Cut(open);
+        out.Put("/>\n", 3);
+        out.Step();
         return;
     }
-    out += '>';
-    if (hasContent)
-        Escape(out, text, false);
-    if (!o.GetElements().IsEmpty())
+    if (!children.IsEmpty())
     {
         // Content ends where the first child starts, so that child follows it directly.
         if (!hasContent)
-            out += '\n';
-        sink.Step();
+            out.Put('\n');
+        out.Step();
         bool first = true;
-        std::vector<const FieldInfo*>& taken = sink.Taken(static_cast<std::size_t>(depth));
-        for (const Object* child : o.GetElements())
+        std::vector<const FieldInfo*>& taken = out.Taken(static_cast<std::size_t>(depth));
+        for (const Object* child : children)
         {
-            WriteObject(sink, *child, depth + 1, !(first && hasContent), true, ImpliedField(o, *child, taken),
-                        names);
+            WriteObject(out, *child, depth + 1, !(first && hasContent), true,
+                        ImpliedField(plan.DefaultField(o.GetClass(), child->GetClass()), taken), names);
             first = false;
             NoteSingleField(taken, *child);
         }
-        Indent(sink.Text(), indent);
+        Indent(out, indent);
     }
-    sink.Text() += "</";
-    sink.Text() += o.GetClass().name;
-    sink.Text() += ">\n";
-    sink.Step();
+    out.Put(plan.close);
+    out.Step();
 }
 
 // The objects read, by id: open addressing on the id's hash, so that a look-up touches one slot and, on a
@@ -629,7 +782,8 @@ bool BindLinks(ParseState& s, const std::function<long(XML_Index)>& lineAt)
 void XmlWriter::Write(const Object& root, std::ostream& out, const HandleNames& names)
 {
     Sink sink(out);
-    sink.Text() += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const char* const declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    sink.Put(declaration, std::strlen(declaration));
     // A subtree written alone carries the role it has under its owner.
     const Object* owner = root.GetOwner();
     std::vector<const FieldInfo*> taken;
@@ -640,7 +794,9 @@ void XmlWriter::Write(const Object& root, std::ostream& out, const HandleNames& 
                 break;
             NoteSingleField(taken, *sibling);
         }
-    WriteObject(sink, root, 0, true, owner != nullptr, owner ? ImpliedField(*owner, root, taken) : nullptr, names);
+    WriteObject(sink, root, 0, true, owner != nullptr,
+                owner ? ImpliedField(Schema::DefaultField(owner->GetClass(), root.GetClass()), taken) : nullptr,
+                names);
 }
 
 std::string XmlWriter::WriteString(const Object& root, const HandleNames& names)
