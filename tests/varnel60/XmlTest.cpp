@@ -344,7 +344,8 @@ TEST(Xml, ReferencesBindToTheObjectsTheyNameWhereverTheyStand)
                             "      <ProductRevisionView id=\"a\" instanceRefs=\"#i1\"/>\n"
                             "      <Instance id=\"i1\" partRef=\"#a\"/>\n"
                             "      <Instance id=\"i2\" partRef=\"#b\"/>\n"
-                            "      <ProductRevisionView id=\"b\" instanceRefs=\"#i2\t#i1 \n#i2\"/>\n"
+                            "      <ProductRevisionView id=\"b\" instanceRefs=\"#i2\t#i3 #i1 \n#i2\"/>\n"
+                            "      <Instance id=\"i3\" partRef=\"#a\"/>\n"
                             "    </InstanceGraph>\n"
                             "  </ProductDef>\n"
                             "</Document>\n";
@@ -354,18 +355,20 @@ TEST(Xml, ReferencesBindToTheObjectsTheyNameWhereverTheyStand)
     auto* graph = InstanceGraph::Cast(root->GetElement(0)->GetElement(0));
     ASSERT_TRUE(graph);
     ASSERT_EQ(2u, graph->NumberOfParts());
-    ASSERT_EQ(2u, graph->NumberOfInstances());
+    ASSERT_EQ(3u, graph->NumberOfInstances());
     ProductRevisionView *a = graph->GetPart(0), *b = graph->GetPart(1);
-    Instance *i1 = graph->GetInstance(0), *i2 = graph->GetInstance(1);
+    Instance *i1 = graph->GetInstance(0), *i2 = graph->GetInstance(1), *i3 = graph->GetInstance(2);
     EXPECT_EQ(i2, graph->ResolveRootRef(0));
     EXPECT_EQ(i1, a->ResolveInstanceRef(0));
     EXPECT_EQ(a, i1->ResolvePartURI());
     EXPECT_EQ(b, i2->ResolvePartURI());
     const Array<Object*> listed = b->ResolveInstanceRefs();
-    ASSERT_EQ(3u, listed.Count());
+    ASSERT_EQ(4u, listed.Count());
     EXPECT_EQ(i2, listed[0]);
-    EXPECT_EQ(i1, listed[1]);
-    EXPECT_EQ(i2, listed[2]);
+    EXPECT_EQ(i3, listed[1]);
+    EXPECT_EQ(i1, listed[2]);
+    EXPECT_EQ(i2, listed[3]);
+    EXPECT_EQ(a, i3->ResolvePartURI());
 }
 
 // Ids of every form, numbered as a counter makes them or not, find their objects, named before or after.

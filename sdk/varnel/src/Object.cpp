@@ -80,6 +80,14 @@ public:
             ++m_at;
         if (m_at == m_end)
             return false;
+        // A single digit: most of a placement's matrix.
+        const auto digit = static_cast<unsigned char>(*m_at - '0');
+        if (digit < 10 && (m_at + 1 == m_end || IsBlank(m_at[1])))
+        {
+            value = digit;
+            ++m_at;
+            return true;
+        }
         if (const char* stop = ReadPlainDecimal(m_at, m_end, value))
         {
             m_at = stop;

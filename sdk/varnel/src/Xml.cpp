@@ -721,12 +721,18 @@ bool IsIdByte(char c)
            c == '-' || c == '.';
 }
 
-// A reference whose every item is a plain "#id" of an object read before it is bound as it is read: no id
-// text is kept for it, and nothing is looked up again at the end. False, with nothing stored, for any
-// other, which waits for the end of the document.
-bool BindNow(ParseState& s, Object* object, const FieldInfo& field, std::string_view text)
+// A reference whose every item is a plain "#id" is read here: each item names an object read before it, to
+// which it is bound now, or keeps its id for the end of the document (`pending`). False, with nothing
+// stored, for any other reference, which is read as any value is.
+bool ReadPlainReference(ParseState& s, Object* object, const FieldInfo& field, std::string_view text,
+                        bool& pending)
 {
-    Object* targets[16];
+    struct Item
+    {
+        std::string_view id;
+        Object* target;
+    };
+    Item items[16];
     std::size_t count = 0;
     for (std::size_t at = 0;;)
     {
@@ -734,7 +740,7 @@ bool BindNow(ParseState& s, Object* object, const FieldInfo& field, std::string_
             ++at;
         if (at == text.size())
             break;
-        if (count == sizeof targets / sizeof targets[0] || text[at] != '#')
+        if (count == sizeof items / sizeof items[0] || text[at] != '#')
             return false;
         const std::size_t start = ++at;
         while (at < text.size() && IsIdByte(text[at]))
@@ -742,16 +748,26 @@ bool BindNow(ParseState& s, Object* object, const FieldInfo& field, std::string_
         if (at == start || (text[start] >= '0' && text[start] <= '9') ||
             (at < text.size() && !IsBlank(text[at])))
             return false;
-        targets[count] = s.ids.Find(text.substr(start, at - start));
-        if (!targets[count++])
-            return false;
+        const std::string_view id = text.substr(start, at - start);
+        items[count++] = Item{id, s.ids.Find(id)};
     }
     if (count == 0 || (field.kind == FieldKind::Ref && count != 1))
         return false;
     Array<Link> links;
     links.Reserve(count);
+    pending = false;
     for (std::size_t i = 0; i < count; ++i)
-        links.Append(Object::LinkTo(targets[i]));
+    {
+        if (items[i].target)
+            links.Append(Object::LinkTo(items[i].target));
+        else
+        {
+            Link link;
+            link.id = AttributeText(items[i].id.data(), items[i].id.size());
+            links.Append(std::move(link));
+            pending = true;
+        }
+    }
     object->StoreValue(field, FieldValue(std::move(links)));
     return true;
 }
@@ -796,14 +812,16 @@ bool ReadAttribute(ParseState& s, Object* object, const char* name, const char* 
                       Quoted(object->GetClass().name)),
                false;
     const bool isReference = field->kind == FieldKind::Ref || field->kind == FieldKind::Refs;
-    if (isReference && BindNow(s, object, *field, std::string_view(text, length)))
-        return true;
-    FieldValue parsed;
-    String error;
-    if (!Schema::ParseValueUTF8(field->kind, field->enumInfo, std::string_view(text, length), parsed, error))
-        return s.Fail(String("attribute ") + Quoted(name) + String(": ") + error), false;
-    object->StoreValue(*field, std::move(parsed));
-    if (isReference)
+    bool pending = isReference;
+    if (!isReference || !ReadPlainReference(s, object, *field, std::string_view(text, length), pending))
+    {
+        FieldValue parsed;
+        String error;
+        if (!Schema::ParseValueUTF8(field->kind, field->enumInfo, std::string_view(text, length), parsed, error))
+            return s.Fail(String("attribute ") + Quoted(name) + String(": ") + error), false;
+        object->StoreValue(*field, std::move(parsed));
+    }
+    if (pending)
         s.links.push_back(PendingLinks{object, field, XML_GetCurrentByteIndex(s.parser)});
     return true;
 }
