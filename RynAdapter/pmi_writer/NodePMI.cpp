@@ -214,21 +214,29 @@ void RYNPMIWriterNew::AddFolderMember(RynkPMIFolder* folder, int code, int cadTy
         m_node->addPMIAssociation(code, RynkPMIReference(folderType, folderId, RynkString()), member);
 }
 
+RynkPMIFolder* RYNPMIWriterNew::FolderMadeFor(Object* group, bool anyNode)
+{
+    const auto made = FolderObjectMap.Range(group);
+    for (auto entry = made.first; entry != made.second; ++entry)
+        if (InTargetNode(entry->second))
+            return entry->second;
+    return anyNode && made.first != made.second ? made.first->second : nullptr;
+}
+
 bool RYNPMIWriterNew::ConvertGDEInstanceGroup(GDEInstanceGroup* group, RynkPMIFolder*& out, bool withContent,
                                               bool byObject)
 {
     out = nullptr;
     const String name = group ? group->GetName() : String();
     if (byObject && group)
-        if (RynkPMIFolder** found = FolderObjectMap.Find(group))
-            out = *found;
+        out = FolderMadeFor(group, true);
     // Groups without a name are never one folder: each is its own.
     if (!out && !name.IsEmpty())
         if (RynkPMIFolder** found = FolderNameMap.Find(name))
             out = *found;
+    // Each node that shows the view holds folders of its own.
     if (!out && group)
-        if (RynkPMIFolder** found = FolderObjectMap.Find(group))
-            out = *found;
+        out = FolderMadeFor(group, false);
     bool container = false;
     bool made = false;
     if (!out && group && m_node)
@@ -253,9 +261,9 @@ bool RYNPMIWriterNew::ConvertGDEInstanceGroup(GDEInstanceGroup* group, RynkPMIFo
                 FolderNameMap.Add(name, out);
         }
     }
-    if (!withContent || !group || !out || WrittenGroupMap.Find(group))
+    if (!withContent || !group || !out || WrittenGroupMap.Find({out, group}))
         return container;
-    WrittenGroupMap.Add(group, true);
+    WrittenGroupMap.Add({out, group}, true);
     // A folder found again keeps the kind it was made as.
     const bool asContainer = made ? container : out->isOfType(kContainer) != 0;
     // Reference members are shown with the display geometry unless a property of the group hides it.

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "pmi_writer/RYNPMIWriter.h"
 #include "pmi_writer/TextSegment.h"
@@ -316,9 +317,9 @@ public:
     varnel_api::Map<varnel60::Ann3DGroup*, varnel60::ProductRevisionView*> GroupViewMap;
     varnel_api::Map<varnel_api::String, RynkPMIFolder*> FolderNameMap;
     varnel_api::Map<varnel_api::Object*, RynkPMIFolder*> FolderObjectMap;
-    // Groups whose members are written: a view converted again (once for each model view that places it)
-    // adds them once.
-    varnel_api::Map<varnel60::GDEInstanceGroup*, bool> WrittenGroupMap;
+    // Groups whose members are written, with the folder they went into: a node converted again adds them
+    // once, and every other node that shows the view gets them in its own folder.
+    varnel_api::Map<std::pair<RynkPMIFolder*, varnel60::GDEInstanceGroup*>, bool> WrittenGroupMap;
     varnel_api::Map<varnel60::ProductView*, RynkPMIModelView*> ModelViewMap;
     varnel_api::Map<varnel60::Geometry*, varnel_api::Array<RynkPMIEntity*>*> PendingGeometryViewMap;
     varnel_api::Map<varnel_api::String, RynkPMIEntity*> DatumSymbolMap;
@@ -376,6 +377,8 @@ private:
                                  RynkPMIEntity* entity);
     // Whether the entity was made under the target node.
     bool InTargetNode(RynkPMIEntity* entity) const;
+    // The folder made for the group under the target node; else, with anyNode, the first made for it.
+    RynkPMIFolder* FolderMadeFor(varnel_api::Object* group, bool anyNode);
     // The view's model view, converted now (without section or occurrences) when it has none; null, with
     // a warning, when the toolkit gives none.
     RynkPMIModelView* FolderModelView(varnel60::ProductView* view, varnel_api::Result& result);

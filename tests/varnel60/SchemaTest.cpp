@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "varnel60/Schema.h"
 
@@ -239,6 +241,52 @@ TEST(SchemaObjects, AnObjectMovesBetweenOwnersInOneCall)
     EXPECT_EQ(2u, geometry->NumberOfCurves());
     EXPECT_EQ(nullptr, line->GetOwner());
     delete line;
+}
+
+TEST(SchemaObjects, ManyObjectsOfMixedSizesComeAndGoInAnyOrder)
+{
+    // Enough objects of three sizes to fill many blocks of memory, freed in a shuffled order while more
+    // are made: none may overlap another or outlive its delete in the counts.
+    const long blocks = varnel_api::Allocator::LiveBlocks();
+    const long bytes = varnel_api::Allocator::LiveBytes();
+    std::vector<Object*> live;
+    std::mt19937 random(11);
+    int made = 0;
+    auto make = [&]
+    {
+        const int i = made++;
+        Object* o = i % 3 == 0   ? static_cast<Object*>(new Instance())
+                    : i % 3 == 1 ? static_cast<Object*>(new ProductRevisionView())
+                                 : static_cast<Object*>(new Transform());
+        ASSERT_NE(nullptr, o);
+        EXPECT_TRUE(o->SetId(String::Format("m%d", i)));
+        live.push_back(o);
+    };
+    for (int i = 0; i < 20000; ++i)
+        make();
+    for (int round = 0; round < 3; ++round)
+    {
+        std::shuffle(live.begin(), live.end(), random);
+        for (std::size_t i = 0; i < live.size() / 2; ++i)
+            delete live[i];
+        live.erase(live.begin(), live.begin() + static_cast<long>(live.size() / 2));
+        for (int i = 0; i < 5000; ++i)
+            make();
+    }
+    std::set<std::string> ids;
+    for (Object* o : live)
+        ids.insert(o->GetId().ToUTF8());
+    EXPECT_EQ(live.size(), ids.size());
+    EXPECT_EQ(blocks + static_cast<long>(live.size()), varnel_api::Allocator::LiveBlocks());
+    for (Object* o : live)
+        delete o;
+    EXPECT_EQ(blocks, varnel_api::Allocator::LiveBlocks());
+    EXPECT_EQ(bytes, varnel_api::Allocator::LiveBytes());
+
+    // A failed allocation gives null and counts nothing.
+    varnel_api::Allocator::FailNext(1);
+    EXPECT_EQ(nullptr, new Transform());
+    EXPECT_EQ(blocks, varnel_api::Allocator::LiveBlocks());
 }
 
 TEST(SchemaObjects, ClassTestsAndLookups)

@@ -334,6 +334,40 @@ TEST(Xml, LongDocumentsReadAlikeFromTextAndFile)
     std::remove(path.c_str());
 }
 
+// References name objects read before them, after them, or both in one list: each binds to the object of
+// that id.
+TEST(Xml, ReferencesBindToTheObjectsTheyNameWhereverTheyStand)
+{
+    const std::string xml = "<Document id=\"d\">\n"
+                            "  <ProductDef id=\"pd\">\n"
+                            "    <InstanceGraph id=\"g\" rootRefs=\"#i2\">\n"
+                            "      <ProductRevisionView id=\"a\" instanceRefs=\"#i1\"/>\n"
+                            "      <Instance id=\"i1\" partRef=\"#a\"/>\n"
+                            "      <Instance id=\"i2\" partRef=\"#b\"/>\n"
+                            "      <ProductRevisionView id=\"b\" instanceRefs=\"#i2\t#i1 \n#i2\"/>\n"
+                            "    </InstanceGraph>\n"
+                            "  </ProductDef>\n"
+                            "</Document>\n";
+    Result result;
+    std::unique_ptr<Object> root(XmlReader::ReadString(xml, result));
+    ASSERT_TRUE(root) << (result.NumberOfErrors() ? result.GetError(0).text.ToUTF8() : "");
+    auto* graph = InstanceGraph::Cast(root->GetElement(0)->GetElement(0));
+    ASSERT_TRUE(graph);
+    ASSERT_EQ(2u, graph->NumberOfParts());
+    ASSERT_EQ(2u, graph->NumberOfInstances());
+    ProductRevisionView *a = graph->GetPart(0), *b = graph->GetPart(1);
+    Instance *i1 = graph->GetInstance(0), *i2 = graph->GetInstance(1);
+    EXPECT_EQ(i2, graph->ResolveRootRef(0));
+    EXPECT_EQ(i1, a->ResolveInstanceRef(0));
+    EXPECT_EQ(a, i1->ResolvePartURI());
+    EXPECT_EQ(b, i2->ResolvePartURI());
+    const Array<Object*> listed = b->ResolveInstanceRefs();
+    ASSERT_EQ(3u, listed.Count());
+    EXPECT_EQ(i2, listed[0]);
+    EXPECT_EQ(i1, listed[1]);
+    EXPECT_EQ(i2, listed[2]);
+}
+
 TEST(Xml, RefusesBadInputNamingTheLine)
 {
     struct Case
@@ -363,10 +397,18 @@ TEST(Xml, RefusesBadInputNamingTheLine)
         {"<Document id=\"d\">\r\r  <Instance id=\"i\" partRef=\"#nowhere\"/>\r</Document>",
          "line 3: dangling reference '#nowhere'"},
         {"<Document id=\"d\">\n  <Instance id=\"d\"/>\n</Document>", "line 2: repeated id 'd'"},
+        {"<Document id=\"d\">\n  <Unit id=\"u\"/>\n  <Instance id=\"i\" partRef=\"#u\"/>\n  <Unit id=\"u\"/>\n</Document>",
+         "line 4: repeated id 'u'"},
+        {"<Document id=\"d\">\n  <Unit id=\"u\"/>\n  <Instance id=\"i\" partRef=\"#u #d\"/>\n</Document>",
+         "line 3: attribute 'partRef': bad reference"},
+        {"<Document id=\"d\">\n  <Unit id=\"u\"/>\n  <ProductRevisionView id=\"p\" instanceRefs=\"#u #nowhere\"/>\n"
+         "</Document>",
+         "line 3: dangling reference '#nowhere'"},
         {"<Document id=\"1d\"/>", "line 1: bad id '1d'"},
         {"<Document id=\"d\">\n  <Transform id=\"t\">1 2 x</Transform>\n</Document>",
          "line 2: content of 'Transform': bad number"},
         {"<Document id=\"d\">\n  stray text\n  <Unit id=\"u\"/>\n</Document>", "line 3: text in 'Document'"},
+        {"<Document id=\"d\">\n  <Unit id=\"u\"/>\n  stray\n\n</Document>", "line 5: text in 'Document'"},
         {"<Document id=\"d\">\n  <Line id=\"l\">\n    <ReferencePoint id=\"r\" ownerField=\"middle\"/>\n  "
          "</Line>\n</Document>",
          "line 3: no role 'middle' in 'Line'"},

@@ -47,13 +47,22 @@ std::string Utf8(const RynkString& text)
     return host.ToUTF8();
 }
 
-// A part "Plate" whose view holds one annotation instance group.
+// A part "Plate" whose view holds one annotation instance group; placed twice in an assembly "Top", the
+// second time with a representation of its own (and so a node of its own).
 struct PMIDocument
 {
-    PMIDocument()
+    explicit PMIDocument(bool placedTwice = false)
     {
         part = b.Part("Plate");
-        b.Root(part);
+        if (placedTwice)
+        {
+            ProductRevisionView* top = b.Part("Top");
+            b.Place(top, part, 0, 0, 0);
+            b.Place(top, part, 1, 0, 0)->AddRepresentationURI(part->AddRepresentation());
+            b.Root(top);
+        }
+        else
+            b.Root(part);
         group = new Ann3DInstanceGroup(b.graph);
         part->AddGdeInstanceURI(group);
     }
@@ -107,15 +116,18 @@ struct Exported
             root->unref();
         RynkEntityFactory::fini();
     }
-    std::vector<RynkPMIGenericEntity*> Entities() const
+    // The PMI entities of the node (the root's by default), in their order.
+    std::vector<RynkPMIGenericEntity*> Entities(const RynkHierarchy* node = nullptr) const
     {
+        if (!node)
+            node = root;
         std::vector<RynkPMIGenericEntity*> out;
         int count = 0;
-        root->numAttribs(RynkPMIGenericEntity::classTypeID, count);
+        node->numAttribs(RynkPMIGenericEntity::classTypeID, count);
         for (int i = 0; i < count; ++i)
         {
             RynkAttrib* attrib = nullptr;
-            root->getAttrib(RynkPMIGenericEntity::classTypeID, i, attrib);
+            node->getAttrib(RynkPMIGenericEntity::classTypeID, i, attrib);
             out.push_back(static_cast<RynkPMIGenericEntity*>(attrib));
         }
         return out;
@@ -688,6 +700,44 @@ TEST(PMIWriterNodes, PlainGroupMembersNameANestedGroupOrCarryAReference)
     }
     EXPECT_EQ(associations, (std::vector<std::string>{"73 31->31:" + in, "14 31->49:3", "73 31->31:" + in,
                                                       "19 31->49:3", "40 100->31:" + in, "40 100->49:3"}));
+}
+
+TEST(PMIWriterNodes, EveryNodeShowingTheViewGetsItsGroupsWithTheirMembers)
+{
+    PMIDocument d(true);
+    Annotation3D* note = d.Make("Note", "N");
+    d.Place(note);
+    for (const char* name : {"G", ""})
+    {
+        auto* group = new GDEInstanceGroup(d.b.graph);
+        group->SetName(String(name));
+        new Ann3DInstance(group);
+        group->GetGDEInstance(0)->SetInstancedURI(note);
+        d.part->AddGdeInstanceURI(group);
+    }
+    Exported e(d, {kPMI});
+    ASSERT_TRUE(e.result.Ok());
+    int count = 0;
+    e.root->numChildren(count);
+    ASSERT_EQ(count, 2);
+    int noteId = -1;
+    for (int i = 0; i < count; ++i)
+    {
+        SCOPED_TRACE(i);
+        RynkHierarchy* node = nullptr;
+        ASSERT_TRUE(e.root->getChild(i, node));
+        std::vector<std::string> folders;
+        for (RynkPMIGenericEntity* entity : e.Entities(node))
+        {
+            if (entity->isOfSubType(RynkPMIFolder::classTypeID))
+                folders.push_back(FolderLine(static_cast<RynkPMIFolder*>(entity)));
+            else if (noteId < 0)
+                noteId = IdOf(entity);
+        }
+        // Members name the note of the first node, the one the view's node map holds.
+        const std::string member = std::to_string(noteId) + "/40/-1";
+        EXPECT_EQ(folders, (std::vector<std::string>{"group G: " + member, "group : " + member}));
+    }
 }
 
 TEST(PMIWriterReferences, LocationTextsBecomeNodeAssociations)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -213,19 +214,14 @@ bool IsAttributeKind(FieldKind kind)
     return !IsChildKind(kind) && kind != FieldKind::None;
 }
 
-// Every anchor is one of these: it takes the object's id when the object goes, so that a link names what
-// it referred to without a copy of the id of its own (a document holds a link or two per placement).
-struct IdAnchor : Link::Anchor
-{
-    String id;
-};
-
 // The id a link's target had, once the target is gone; null while it lives or for a link without one.
+// The anchor takes the object's id when the object goes, so that a link names what it referred to without
+// a copy of the id of its own (a document holds a link or two per placement).
 const String* GoneTargetId(const Link& link)
 {
     if (!link.target || link.target->object)
         return nullptr;
-    const String& id = static_cast<const IdAnchor&>(*link.target).id;
+    const String& id = link.target->id;
     return id.IsEmpty() ? nullptr : &id;
 }
 
@@ -489,12 +485,12 @@ Object::~Object()
     Detach();
     if (m_anchor)
     {
-        static_cast<IdAnchor&>(*m_anchor).id = std::move(m_id);
+        m_anchor->id = std::move(m_id);
         m_anchor->object = nullptr;
     }
     Array<Object*> children;
     std::swap(children, m_children);
-    m_byField.Free();
+    m_byField.reset();
     for (Object* child : children)
     {
         child->m_owner = nullptr;
@@ -553,9 +549,10 @@ void Object::Detach()
     if (!m_owner)
         return;
     RemoveFromEnd(m_owner->m_children, this);
-    for (FieldChildren& list : m_owner->m_byField)
-        if (list.field == m_ownerField)
-            RemoveFromEnd(list.children, this);
+    if (m_owner->m_byField)
+        for (FieldChildren& list : *m_owner->m_byField)
+            if (list.field == m_ownerField)
+                RemoveFromEnd(list.children, this);
     m_owner = nullptr;
     m_ownerField = nullptr;
 }
@@ -785,7 +782,7 @@ Result Object::SetContent(const String& text)
 {
     if (Schema::ContentKind(*m_class) != FieldKind::Text)
         return Fail("the element holds no text content");
-    m_content = text;
+    ContentSlot() = text;
     return Result();
 }
 
@@ -793,7 +790,7 @@ Result Object::SetContent(const Array<double>& values)
 {
     if (Schema::ContentKind(*m_class) != FieldKind::Reals)
         return Fail("the element holds no number content");
-    m_content = values;
+    ContentSlot() = values;
     return Result();
 }
 
@@ -801,7 +798,7 @@ Result Object::SetContent(Array<double>&& values)
 {
     if (Schema::ContentKind(*m_class) != FieldKind::Reals)
         return Fail("the element holds no number content");
-    m_content = std::move(values);
+    ContentSlot() = std::move(values);
     return Result();
 }
 
@@ -809,7 +806,7 @@ Result Object::SetContent(const Array<int>& values)
 {
     if (Schema::ContentKind(*m_class) != FieldKind::Ints)
         return Fail("the element holds no integer content");
-    m_content = values;
+    ContentSlot() = values;
     return Result();
 }
 
@@ -817,7 +814,7 @@ Result Object::SetContent(const Vector& value)
 {
     if (Schema::ContentKind(*m_class) != FieldKind::Vec)
         return Fail("the element holds no vector content");
-    m_content = value;
+    ContentSlot() = value;
     return Result();
 }
 
@@ -836,26 +833,51 @@ template <typename T> Result GetAs(const FieldValue& content, T& out)
 
 Result Object::GetContent(String& text) const
 {
-    return GetAs(m_content, text);
+    return GetAs(Content(), text);
 }
 Result Object::GetContent(Array<double>& values) const
 {
-    return GetAs(m_content, values);
+    return GetAs(Content(), values);
 }
 Result Object::GetContent(Array<int>& values) const
 {
-    return GetAs(m_content, values);
+    return GetAs(Content(), values);
 }
 Result Object::GetContent(Vector& value) const
 {
-    return GetAs(m_content, value);
+    return GetAs(Content(), value);
+}
+
+const FieldValue* Object::FindContent() const
+{
+    for (const Slot& slot : m_values)
+        if (!slot.field)
+            return &slot.value;
+    return nullptr;
+}
+
+const FieldValue& Object::Content() const
+{
+    static const FieldValue none;
+    const FieldValue* content = FindContent();
+    return content ? *content : none;
+}
+
+FieldValue& Object::ContentSlot()
+{
+    if (const FieldValue* content = FindContent())
+        return const_cast<FieldValue&>(*content);
+    // Content is most often all an object holds.
+    if (m_values.IsEmpty())
+        m_values.Reserve(1);
+    return m_values.Append(Slot{nullptr, FieldValue()}).value;
 }
 
 String Object::GetContentText() const
 {
     if (!HasContent())
         return String();
-    return Schema::FormatValue(Schema::ContentKind(*m_class), nullptr, m_content);
+    return Schema::FormatValue(Schema::ContentKind(*m_class), nullptr, Content());
 }
 
 Result Object::SetContentUTF8(std::string_view text)
@@ -866,7 +888,7 @@ Result Object::SetContentUTF8(std::string_view text)
     String error;
     if (!Schema::ParseValueUTF8(Schema::ContentKind(*m_class), nullptr, text, parsed, error))
         return Result(1, error);
-    m_content = std::move(parsed);
+    ContentSlot() = std::move(parsed);
     return Result();
 }
 
@@ -875,8 +897,46 @@ Result Object::SetContentText(const String& text)
     // Text content is kept as given, not through UTF-8.
     if (Schema::ContentKind(*m_class) != FieldKind::Text)
         return SetContentUTF8(text.ToUTF8());
-    m_content = text;
+    ContentSlot() = text;
     return Result();
+}
+
+Object::Slots::~Slots()
+{
+    for (Slot& slot : *this)
+        slot.~Slot();
+    Allocator::deallocatePart(m_items, m_capacity * sizeof(Slot));
+}
+
+void Object::Slots::Reserve(std::size_t count)
+{
+    if (count <= m_capacity)
+        return;
+    auto* items = static_cast<Slot*>(Allocator::allocatePart(count * sizeof(Slot)));
+    for (std::uint32_t i = 0; i < m_count; ++i)
+    {
+        new (items + i) Slot{m_items[i].field, std::move(m_items[i].value)};
+        m_items[i].~Slot();
+    }
+    Allocator::deallocatePart(m_items, m_capacity * sizeof(Slot));
+    m_items = items;
+    m_capacity = static_cast<std::uint32_t>(count);
+}
+
+Object::Slot& Object::Slots::Append(Slot&& slot)
+{
+    if (m_count == m_capacity)
+        Reserve(m_capacity ? 2 * std::size_t(m_capacity) : 1);
+    Slot* added = new (m_items + m_count) Slot{slot.field, std::move(slot.value)};
+    ++m_count;
+    return *added;
+}
+
+void Object::Slots::RemoveAt(std::size_t i)
+{
+    for (std::size_t j = i + 1; j < m_count; ++j)
+        m_items[j - 1] = std::move(m_items[j]);
+    m_items[--m_count].~Slot();
 }
 
 const FieldValue* Object::FindValue(const FieldInfo& field) const
@@ -915,7 +975,7 @@ bool Object::RemoveValue(const FieldInfo& field)
 
 const Array<Object*>* Object::ChildList(const FieldInfo* field) const
 {
-    for (const FieldChildren& list : m_byField)
+    for (const FieldChildren& list : *m_byField)
         if (list.field == field)
             return &list.children;
     return nullptr;
@@ -926,12 +986,12 @@ void Object::IndexChild(Object* child, const FieldInfo* field)
     if (auto* list = const_cast<Array<Object*>*>(ChildList(field)))
         list->Append(child);
     else
-        m_byField.Append(FieldChildren{field, Array<Object*>{child}});
+        m_byField->Append(FieldChildren{field, Array<Object*>{child}});
 }
 
 Array<Object*> Object::ChildrenOf(const FieldInfo& field) const
 {
-    if (!m_byField.IsEmpty())
+    if (m_byField)
     {
         const Array<Object*>* list = ChildList(&field);
         return list ? *list : Array<Object*>();
@@ -945,7 +1005,7 @@ Array<Object*> Object::ChildrenOf(const FieldInfo& field) const
 
 Object* Object::ChildOf(const FieldInfo& field, std::size_t i) const
 {
-    if (!m_byField.IsEmpty())
+    if (m_byField)
     {
         const Array<Object*>* list = ChildList(&field);
         return list && i < list->Count() ? (*list)[i] : nullptr;
@@ -958,7 +1018,7 @@ Object* Object::ChildOf(const FieldInfo& field, std::size_t i) const
 
 std::size_t Object::NumberOfChildren(const FieldInfo& field) const
 {
-    if (!m_byField.IsEmpty())
+    if (m_byField)
     {
         const Array<Object*>* list = ChildList(&field);
         return list ? list->Count() : 0;
@@ -1012,11 +1072,14 @@ Result Object::Place(Object* child, const FieldInfo* field)
     m_children.Append(child);
     child->m_owner = this;
     child->m_ownerField = field;
-    if (!m_byField.IsEmpty())
+    if (m_byField)
         IndexChild(child, field);
     else if (m_children.Count() > kIndexedChildren)
+    {
+        m_byField = std::make_unique<Array<FieldChildren>>();
         for (Object* held : m_children)
             IndexChild(held, held->m_ownerField);
+    }
     return Result();
 }
 
@@ -1038,13 +1101,13 @@ Result Object::DeleteChild(const FieldInfo& field, std::size_t i)
 }
 
 
-const std::shared_ptr<Link::Anchor>& Object::Anchor()
+const CountedPtr<Link::Anchor>& Object::Anchor()
 {
     if (!m_anchor)
     {
-        auto anchor = std::make_shared<IdAnchor>();
+        auto* anchor = new Link::Anchor;
         anchor->object = this;
-        m_anchor = std::move(anchor);
+        m_anchor = CountedPtr<Link::Anchor>(anchor);
     }
     return m_anchor;
 }
@@ -1071,12 +1134,12 @@ const Handle& Link::GetHandle() const
 
 void Link::SetText(const String& text)
 {
-    outside = std::make_shared<const Outside>(Outside{text, GetHandle()});
+    outside = CountedPtr<const Outside>(new Outside{text, GetHandle()});
 }
 
 void Link::SetHandle(const Handle& handle)
 {
-    outside = std::make_shared<const Outside>(Outside{Text(), handle});
+    outside = CountedPtr<const Outside>(new Outside{Text(), handle});
 }
 
 String Object::LinkToText(const Link& link)

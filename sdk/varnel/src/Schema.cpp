@@ -274,14 +274,27 @@ template <typename Answer> struct PairCache
             return std::hash<const void*>()(k.first) * 31 + std::hash<const void*>()(k.second);
         }
     };
-    std::unordered_map<std::pair<const ClassInfo*, const ClassInfo*>, Answer, Hash> answers;
+    using Key = std::pair<const ClassInfo*, const ClassInfo*>;
+    std::unordered_map<Key, Answer, Hash> answers;
+    // The last answers, one per slot of a few: a document asks about the same few pairs in turn.
+    struct Recent
+    {
+        Key key{nullptr, nullptr};
+        Answer answer{};
+    };
+    Recent recent[8];
 
     template <typename Compute> Answer Get(const ClassInfo& a, const ClassInfo& b, Compute compute)
     {
-        const auto key = std::make_pair(&a, &b);
+        const Key key(&a, &b);
+        const std::size_t hash = Hash()(key);
+        Recent& slot = recent[((hash >> 3) ^ (hash >> 11)) % (sizeof recent / sizeof recent[0])];
+        if (slot.key == key)
+            return slot.answer;
         auto it = answers.find(key);
         if (it == answers.end())
             it = answers.emplace(key, compute()).first;
+        slot = Recent{key, it->second};
         return it->second;
     }
 };

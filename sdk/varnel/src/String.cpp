@@ -17,9 +17,24 @@ namespace
 
 void AppendUTF8(std::u16string& out, const char* s, std::size_t n)
 {
+    // A byte never gives more than one code unit: room for all of them at once, so the text grows once.
+    out.reserve(out.size() + n);
     std::size_t i = 0;
     while (i < n)
     {
+        // Runs of ASCII, nearly every text a host reads, are widened without decoding.
+        std::size_t end = i;
+        while (end < n && static_cast<unsigned char>(s[end]) < 0x80)
+            ++end;
+        if (end > i)
+        {
+            const std::size_t at = out.size();
+            out.resize(at + (end - i));
+            for (std::size_t k = 0; k < end - i; ++k)
+                out[at + k] = static_cast<char16_t>(s[i + k]);
+            i = end;
+            continue;
+        }
         unsigned char c = static_cast<unsigned char>(s[i]);
         char32_t cp;
         std::size_t len;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -12,6 +13,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -439,7 +442,8 @@ void WriteObject(Sink& out, const Object& o, int depth, bool indented, bool owne
 }
 
 // The objects read, by id: open addressing on the id's hash, so that a look-up touches one slot and, on a
-// matching hash, the object. The objects' own ids are the keys.
+// matching hash, the object. The objects' own ids are the keys. An id is hashed by its code units, so that
+// the UTF-8 text of a reference (ids are ASCII) finds it without being widened.
 class IdTable
 {
 public:
@@ -455,7 +459,7 @@ public:
         if (2 * (m_count + 1) > m_slots.size())
             Grow();
         const std::u16string& id = object->GetId().Str();
-        const std::size_t hash = std::hash<std::u16string>{}(id);
+        const std::size_t hash = Hash(id.data(), id.size());
         std::size_t i = hash & (m_slots.size() - 1);
         for (; m_slots[i].object; i = (i + 1) & (m_slots.size() - 1))
             if (m_slots[i].hash == hash && m_slots[i].object->GetId().Str() == id)
@@ -465,16 +469,8 @@ public:
         return true;
     }
 
-    Object* Find(const std::u16string& id) const
-    {
-        if (m_slots.empty())
-            return nullptr;
-        const std::size_t hash = std::hash<std::u16string>{}(id);
-        for (std::size_t i = hash & (m_slots.size() - 1); m_slots[i].object; i = (i + 1) & (m_slots.size() - 1))
-            if (m_slots[i].hash == hash && m_slots[i].object->GetId().Str() == id)
-                return m_slots[i].object;
-        return nullptr;
-    }
+    Object* Find(const std::u16string& id) const { return Find(id.data(), id.size()); }
+    Object* Find(std::string_view ascii) const { return Find(ascii.data(), ascii.size()); }
 
 private:
     struct Slot
@@ -482,6 +478,37 @@ private:
         std::size_t hash;
         Object* object;
     };
+
+    template <typename C> static char16_t Unit(C c) { return static_cast<std::make_unsigned_t<C>>(c); }
+
+    template <typename C> static std::size_t Hash(const C* text, std::size_t length)
+    {
+        std::uint64_t hash = 14695981039346656037ULL;
+        for (std::size_t i = 0; i < length; ++i)
+            hash = (hash ^ Unit(text[i])) * 1099511628211ULL;
+        return static_cast<std::size_t>(hash ^ (hash >> 29));
+    }
+
+    template <typename C> Object* Find(const C* text, std::size_t length) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const std::size_t hash = Hash(text, length);
+        for (std::size_t i = hash & (m_slots.size() - 1); m_slots[i].object; i = (i + 1) & (m_slots.size() - 1))
+            if (m_slots[i].hash == hash && Equal(m_slots[i].object->GetId().Str(), text, length))
+                return m_slots[i].object;
+        return nullptr;
+    }
+
+    template <typename C> static bool Equal(const std::u16string& id, const C* text, std::size_t length)
+    {
+        if (id.size() != length)
+            return false;
+        for (std::size_t i = 0; i < length; ++i)
+            if (id[i] != Unit(text[i]))
+                return false;
+        return true;
+    }
 
     void Grow()
     {
@@ -512,8 +539,12 @@ struct PendingLinks
 struct Frame
 {
     Object* object;
+    // What the element holds before its first child, gathered while it may be its content.
     std::string text;
+    bool holdsContent;
     bool sawChild;
+    // Text other than blanks where only blanks may stand, refused when the element's text is taken.
+    bool strayText;
 };
 
 // The open elements. A frame closed keeps its text's buffer for the next element at that depth, so that
@@ -531,7 +562,9 @@ public:
         Frame& frame = m_frames[m_depth++];
         frame.object = object;
         frame.text.clear();
+        frame.holdsContent = Schema::ContentKind(object->GetClass()) != FieldKind::None;
         frame.sawChild = false;
+        frame.strayText = false;
     }
     void pop() { --m_depth; }
 
@@ -540,13 +573,42 @@ private:
     std::size_t m_depth = 0;
 };
 
-bool IsBlankText(const std::string& text)
+bool IsBlank(char c)
 {
-    for (char c : text)
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool IsBlankText(const char* text, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i)
+        if (!IsBlank(text[i]))
             return false;
     return true;
 }
+
+// The classes of the last few elements, by name: a document names a few classes over and over.
+class RecentClasses
+{
+public:
+    const ClassInfo* Find(const char* name)
+    {
+        for (const ClassInfo* cls : m_classes)
+            if (cls && std::strcmp(cls->name, name) == 0)
+                return cls;
+        const ClassInfo* cls = Schema::FindClass(name);
+        if (cls)
+        {
+            m_classes[m_next] = cls;
+            m_next = (m_next + 1) % kCount;
+        }
+        return cls;
+    }
+
+private:
+    static constexpr std::size_t kCount = 4;
+    const ClassInfo* m_classes[kCount] = {};
+    std::size_t m_next = 0;
+};
 
 struct ParseState
 {
@@ -554,6 +616,7 @@ struct ParseState
     std::unique_ptr<Object> root;
     FrameStack stack;
     IdTable ids;
+    RecentClasses classes;
     std::vector<PendingLinks> links;
     String error;
     bool failed = false;
@@ -580,24 +643,18 @@ struct ParseState
 
     bool TakeTextOf(const Frame& frame)
     {
-        const std::string& text = frame.text;
-        if (frame.sawChild)
+        if (frame.holdsContent && !frame.sawChild)
         {
-            if (IsBlankText(text))
+            if (frame.text.empty())
                 return true;
-        }
-        else if (Schema::ContentKind(frame.object->GetClass()) != FieldKind::None)
-        {
-            if (text.empty())
-                return true;
-            Result r = frame.object->SetContentUTF8(text);
+            Result r = frame.object->SetContentUTF8(frame.text);
             if (r.Ok())
                 return true;
             Fail(String("content of '") + String(frame.object->GetClass().name) + String("': ") +
                  r.GetError(0).text);
             return false;
         }
-        else if (IsBlankText(text))
+        if (!frame.strayText)
             return true;
         Fail(String("text in '") + String(frame.object->GetClass().name) + String("', which holds none"));
         return false;
@@ -609,13 +666,68 @@ String Quoted(const char* text)
     return String("'") + String(text) + String("'");
 }
 
+// An attribute's text as a String: most are ASCII, widened as they are.
+String AttributeText(const char* text, std::size_t length)
+{
+    char16_t wide[64];
+    if (length > sizeof wide / sizeof wide[0])
+        return String::FromUTF8(text, length);
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return String::FromUTF8(text, length);
+        wide[i] = static_cast<char16_t>(text[i]);
+    }
+    return String(wide, length);
+}
+
+bool IsIdByte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.';
+}
+
+// A reference whose every item is a plain "#id" of an object read before it is bound as it is read: no id
+// text is kept for it, and nothing is looked up again at the end. False, with nothing stored, for any
+// other, which waits for the end of the document.
+bool BindNow(ParseState& s, Object* object, const FieldInfo& field, std::string_view text)
+{
+    Object* targets[16];
+    std::size_t count = 0;
+    for (std::size_t at = 0;;)
+    {
+        while (at < text.size() && IsBlank(text[at]))
+            ++at;
+        if (at == text.size())
+            break;
+        if (count == sizeof targets / sizeof targets[0] || text[at] != '#')
+            return false;
+        const std::size_t start = ++at;
+        while (at < text.size() && IsIdByte(text[at]))
+            ++at;
+        if (at == start || (text[start] >= '0' && text[start] <= '9') || (at < text.size() && !IsBlank(text[at])))
+            return false;
+        targets[count] = s.ids.Find(text.substr(start, at - start));
+        if (!targets[count++])
+            return false;
+    }
+    if (count == 0 || (field.kind == FieldKind::Ref && count != 1))
+        return false;
+    Array<Link> links;
+    links.Reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        links.Append(Object::LinkTo(targets[i]));
+    object->StoreValue(field, FieldValue(std::move(links)));
+    return true;
+}
+
 // Reads one attribute into the new object; false after a failure.
 bool ReadAttribute(ParseState& s, Object* object, const char* name, const char* text)
 {
     const std::size_t length = std::strlen(text);
-    if (std::strcmp(name, "id") == 0)
+    if (name[0] == 'i' && name[1] == 'd' && name[2] == 0)
     {
-        if (!object->SetId(String::FromUTF8(text, length)))
+        if (!object->SetId(AttributeText(text, length)))
             return s.Fail(String("bad id ") + Quoted(text)), false;
         if (!s.ids.Insert(object))
             return s.Fail(String("repeated id ") + Quoted(text)), false;
@@ -648,12 +760,15 @@ bool ReadAttribute(ParseState& s, Object* object, const char* name, const char* 
         return s.Fail(String("unknown attribute ") + Quoted(name) + String(" on ") +
                       Quoted(object->GetClass().name)),
                false;
+    const bool isReference = field->kind == FieldKind::Ref || field->kind == FieldKind::Refs;
+    if (isReference && BindNow(s, object, *field, std::string_view(text, length)))
+        return true;
     FieldValue parsed;
     String error;
     if (!Schema::ParseValueUTF8(field->kind, field->enumInfo, std::string_view(text, length), parsed, error))
         return s.Fail(String("attribute ") + Quoted(name) + String(": ") + error), false;
     object->StoreValue(*field, std::move(parsed));
-    if (field->kind == FieldKind::Ref || field->kind == FieldKind::Refs)
+    if (isReference)
         s.links.push_back(PendingLinks{object, field, XML_GetCurrentByteIndex(s.parser)});
     return true;
 }
@@ -663,7 +778,7 @@ void OnStart(void* data, const XML_Char* name, const XML_Char** attributes)
     ParseState& s = *static_cast<ParseState*>(data);
     if (s.failed)
         return;
-    const ClassInfo* cls = Schema::FindClass(name);
+    const ClassInfo* cls = s.classes.Find(name);
     if (!cls || !cls->create)
         return s.Fail(String("unknown element ") + Quoted(name));
     Object* parent = nullptr;
@@ -738,8 +853,16 @@ void OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, in
 void OnText(void* data, const XML_Char* text, int length)
 {
     ParseState& s = *static_cast<ParseState*>(data);
-    if (!s.failed && !s.stack.empty())
-        s.stack.back().text.append(text, static_cast<std::size_t>(length));
+    if (s.failed || s.stack.empty())
+        return;
+    // Only what may be content is kept; elsewhere (the blanks between elements, mostly) a text is only
+    // looked at.
+    Frame& frame = s.stack.back();
+    const std::size_t n = static_cast<std::size_t>(length);
+    if (frame.holdsContent && !frame.sawChild)
+        frame.text.append(text, n);
+    else if (!frame.strayText && !IsBlankText(text, n))
+        frame.strayText = true;
 }
 
 // The line of a byte of the document, counted as the parser counts lines.

@@ -12,6 +12,13 @@ class Allocator
 public:
     static void* allocate(std::size_t size);
     static void deallocate(void* block);
+    // Blocks whose size is known again when they are freed (host objects): kept in pools by size.
+    static void* allocateSized(std::size_t size);
+    static void deallocateSized(void* block, std::size_t size);
+    // Blocks that belong to a host object (its values): pooled the same way, but neither counted nor
+    // failed for tests, as they come and go with their object. Throws std::bad_alloc when memory runs out.
+    static void* allocatePart(std::size_t size);
+    static void deallocatePart(void* block, std::size_t size);
 
     static void* operator new(std::size_t size) noexcept;
     static void* operator new[](std::size_t size) noexcept;

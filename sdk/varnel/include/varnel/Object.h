@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,12 +93,52 @@ template <> struct FieldType<FieldKind::Ints>
     using type = Array<int>;
 };
 
+// A pointer that keeps its count in what it points to: one word where a shared_ptr takes two, in every
+// object that is linked to and in every link. T has a `mutable std::atomic<int> refs` and is made with new.
+template <typename T> class CountedPtr
+{
+public:
+    CountedPtr() = default;
+    explicit CountedPtr(T* item) : m_item(item)
+    {
+        if (m_item)
+            m_item->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    CountedPtr(const CountedPtr& other) : CountedPtr(other.m_item) {}
+    CountedPtr(CountedPtr&& other) noexcept : m_item(other.m_item) { other.m_item = nullptr; }
+    CountedPtr& operator=(CountedPtr other) noexcept
+    {
+        std::swap(m_item, other.m_item);
+        return *this;
+    }
+    ~CountedPtr()
+    {
+        if (m_item && m_item->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete m_item;
+    }
+
+    T* get() const { return m_item; }
+    T* operator->() const { return m_item; }
+    T& operator*() const { return *m_item; }
+    explicit operator bool() const { return m_item != nullptr; }
+
+private:
+    T* m_item = nullptr;
+};
+
 // One reference: an object (held weakly; null once it is deleted) with the id it had, or a text.
 struct Link
 {
+    // What the links to an object share: the object while it lives, the id it had once it is gone.
     struct Anchor
     {
-        Object* object;
+        Object* object = nullptr;
+        mutable std::atomic<int> refs{0};
+        String id;
+
+        // Pooled with the objects: a document holds one for nearly every placement.
+        static void* operator new(std::size_t size) { return Allocator::allocatePart(size); }
+        static void operator delete(void* block, std::size_t size) noexcept { Allocator::deallocatePart(block, size); }
     };
     // What few links hold, kept out of line: a document holds a link or two per placement.
     struct Outside
@@ -104,10 +146,11 @@ struct Link
         String text;
         // A run-time handle of something outside the document (never written to XML).
         Handle handle;
+        mutable std::atomic<int> refs{0};
     };
-    std::shared_ptr<Anchor> target;
+    CountedPtr<Anchor> target;
     String id;
-    std::shared_ptr<const Outside> outside;
+    CountedPtr<const Outside> outside;
 
     const String& Text() const;
     const Handle& GetHandle() const;
@@ -230,8 +273,9 @@ public:
     bool HasField(const String& name) const;
 
     // Element content; the class says of what kind.
-    bool HasContent() const { return !std::holds_alternative<std::monostate>(m_content); }
-    const FieldValue& Content() const { return m_content; }
+    bool HasContent() const { return FindContent() != nullptr; }
+    // The content, or an empty value.
+    const FieldValue& Content() const;
     Result SetContent(const String& text);
     Result SetContent(const Array<double>& values);
     Result SetContent(Array<double>&& values);
@@ -275,6 +319,12 @@ public:
 
     // The link form of an object reference.
     static Link LinkTo(Object* target);
+
+    // Host objects come from pools by size, which the class's sized delete gives back.
+    static void* operator new(std::size_t size) noexcept { return Allocator::allocateSized(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { Allocator::deallocateSized(block, size); }
+    static void* operator new(std::size_t, void* place) noexcept { return place; }
+    static void operator delete(void*, void*) noexcept {}
     // The text of a link in XML: "#id" for an object, the text otherwise.
     static String LinkToText(const Link& link);
 
@@ -296,19 +346,47 @@ private:
         Array<Object*> children;
     };
     static constexpr std::size_t kIndexedChildren = 16;
-    Array<FieldChildren> m_byField;
+    // Made when the children get many: behind one pointer, as most objects never have it.
+    std::unique_ptr<Array<FieldChildren>> m_byField;
     const Array<Object*>* ChildList(const FieldInfo* field) const;
     void IndexChild(Object* child, const FieldInfo* field);
+    // Field values, and the content under a null field: few objects have content, and a slot of its own
+    // would take more room in every object than the content takes in those that have it.
     struct Slot
     {
         const FieldInfo* field;
         FieldValue value;
     };
-    Array<Slot> m_values;
-    FieldValue m_content;
+    // A few slots in one pooled block: two words in the object, where a vector takes three.
+    class Slots
+    {
+    public:
+        Slots() = default;
+        Slots(const Slots&) = delete;
+        Slots& operator=(const Slots&) = delete;
+        ~Slots();
+        std::size_t Count() const { return m_count; }
+        bool IsEmpty() const { return m_count == 0; }
+        Slot& operator[](std::size_t i) { return m_items[i]; }
+        Slot* begin() { return m_items; }
+        Slot* end() { return m_items + m_count; }
+        const Slot* begin() const { return m_items; }
+        const Slot* end() const { return m_items + m_count; }
+        void Reserve(std::size_t count);
+        Slot& Append(Slot&& slot);
+        void RemoveAt(std::size_t i);
+
+    private:
+        Slot* m_items = nullptr;
+        std::uint32_t m_count = 0;
+        std::uint32_t m_capacity = 0;
+    };
+    Slots m_values;
+    const FieldValue* FindContent() const;
+    FieldValue& ContentSlot();
     // What links to the object hold; made when the first link is, as most objects have none.
-    std::shared_ptr<Link::Anchor> m_anchor;
-    const std::shared_ptr<Link::Anchor>& Anchor();
+    CountedPtr<Link::Anchor> m_anchor;
+    const CountedPtr<Link::Anchor>& Anchor();
 };
 
 // The run-time handles held in the object's tree (what an adapter keeps of its source for it), in
