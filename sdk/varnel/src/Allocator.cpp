@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cstdint>
 #include <malloc.h>
-#include <mutex>
 #include <new>
+#include <sched.h>
 #include <sys/mman.h>
 
 namespace varnel_api
@@ -66,9 +66,27 @@ static_assert(sizeof(Slab) <= kSlabHeader, "a slab's header fits before its firs
 
 struct Pool
 {
-    std::mutex lock;
+    // Held for a few instructions, and by one thread nearly always: a spin costs a fraction of a mutex.
+    std::atomic<bool> busy{false};
     Slab* open = nullptr;
     Slab* spare = nullptr;
+};
+
+class Hold
+{
+public:
+    explicit Hold(Pool& pool) : m_pool(pool)
+    {
+        while (m_pool.busy.exchange(true, std::memory_order_acquire))
+            while (m_pool.busy.load(std::memory_order_relaxed))
+                sched_yield();
+    }
+    ~Hold() { m_pool.busy.store(false, std::memory_order_release); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+private:
+    Pool& m_pool;
 };
 Pool g_pools[kLargestPooled / kGrain];
 
@@ -125,7 +143,7 @@ Slab* NewSlab(Pool& pool)
 void* TakeBlock(Pool& pool)
 {
     const std::size_t size = BlockSize(pool);
-    std::lock_guard<std::mutex> hold(pool.lock);
+    Hold hold(pool);
     Slab* slab = pool.open;
     if (!slab)
     {
@@ -153,7 +171,7 @@ void GiveBlock(void* block)
 {
     auto* slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(block) & ~(kSlabBytes - 1));
     Pool& pool = *slab->pool;
-    std::lock_guard<std::mutex> hold(pool.lock);
+    Hold hold(pool);
     *static_cast<void**>(block) = slab->freed;
     slab->freed = block;
     --slab->live;

@@ -1042,7 +1042,11 @@ Result Object::Attach(Object* child, const FieldInfo* field)
     }
     bool known = false;
     for (const FieldInfo* f : Schema::Fields(*m_class))
-        known = known || f == field;
+        if (f == field)
+        {
+            known = true;
+            break;
+        }
     if (!known || !IsChildKind(field->kind) || Schema::Distance(*child->m_class, *field->element) < 0)
         return Result(1, String("a ") + child->GetClassName() + String(" cannot be held as ") +
                              String(field->name) + String(" of a ") + GetClassName());
