@@ -136,7 +136,7 @@ bool RYNWriter::FindConvertedNode(ProductRevisionView* view, Instance* instance,
     if (occurrence)
         return FindOccurrenceNode(occurrence, node);
     if (instance)
-        return FindInstanceNodeFor(instance, node);
+        return FindInstanceNodeIn(view, instance, node);
     if (view)
         return FindViewNode(view, node);
     return false;
@@ -153,8 +153,14 @@ bool RYNWriter::FindViewNode(ProductRevisionView* view, RynkHierarchy*& node) co
 
 bool RYNWriter::FindInstanceNodeFor(Instance* instance, RynkHierarchy*& node) const
 {
-    ProductRevisionView* view = AsView(GetInstancePart(instance));
-    if (InstanceMatchesView(view, instance) && FindViewNode(view, node))
+    return FindInstanceNodeIn(AsView(GetInstancePart(instance)), instance, node);
+}
+
+bool RYNWriter::FindInstanceNodeIn(ProductRevisionView* view, Instance* instance, RynkHierarchy*& node) const
+{
+    // InstanceMatchesView, with the view already known to be the instance's part.
+    if (view && instance->NumberOfRepresentationURIs() == 0 && NamesMatch(instance, view, view) &&
+        FindViewNode(view, node))
         return true;
     InstanceNodes* const* map = m_viewInstanceNodes.Find(view);
     if (!map)

@@ -387,6 +387,9 @@ private:
                            varnel60::Occurrence* occurrence, RynkHierarchy*& node) const;
     bool FindViewNode(varnel60::ProductRevisionView* view, RynkHierarchy*& node) const;
     bool FindInstanceNodeFor(varnel60::Instance* instance, RynkHierarchy*& node) const;
+    // The same where `view` is known to be the instance's part (null when that is no view).
+    bool FindInstanceNodeIn(varnel60::ProductRevisionView* view, varnel60::Instance* instance,
+                            RynkHierarchy*& node) const;
     bool FindOccurrenceNode(varnel60::Occurrence* occurrence, RynkHierarchy*& node) const;
     bool InstancesEquivalent(varnel60::Instance* a, varnel60::Instance* b) const;
     bool InstanceStandsForOccurrence(varnel60::Instance* instance, varnel60::Occurrence* occurrence) const;
