@@ -890,11 +890,12 @@ String Object::GetContentText() const
 
 Result Object::SetContentUTF8(std::string_view text)
 {
-    if (Schema::ContentKind(*m_class) == FieldKind::None)
+    const FieldKind kind = Schema::ContentKind(*m_class);
+    if (kind == FieldKind::None)
         return Fail("the element holds no content");
     FieldValue parsed;
     String error;
-    if (!Schema::ParseValueUTF8(Schema::ContentKind(*m_class), nullptr, text, parsed, error))
+    if (!Schema::ParseValueUTF8(kind, nullptr, text, parsed, error))
         return Result(1, error);
     ContentSlot() = std::move(parsed);
     return Result();
