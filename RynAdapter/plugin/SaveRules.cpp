@@ -88,24 +88,35 @@ Result PlacePartFilesInDirectory(RynkHierarchy* node, const RynkString& director
 Result CheckFileNameLengths(std::size_t directoryLength, RynkHierarchy* node, bool root)
 {
     Result result;
-    if (!node)
-        return result;
+    // Depth first, each node before its children, as the names are reported; an assembly whose own name
+    // is too long is not looked into.
+    std::vector<RynkHierarchy*> pending{node};
     RynkString name;
-    if (node->isOfSubType(RynkTypeId::UnitHierarchy) && node->getFileName(name) == 1 &&
-        directoryLength + static_cast<std::size_t>(name.length()) >= MaxExportPathLength)
-        return result.AddError(
-            524, 3,
-            String(root ? "Length of export directory and root node filename not supported"
-                        : "Length of export directory and child nodes filename not supported"));
-    if (!node->isOfType(RynkTypeId::Assembly))
-        return result;
-    int count = 0;
-    node->numChildren(count);
-    for (int i = 0; i < count; ++i)
+    for (bool first = true; !pending.empty(); first = false)
     {
-        RynkHierarchy* child = nullptr;
-        if (node->getChild(i, child) == 1)
-            result.Merge(CheckFileNameLengths(directoryLength, child, false));
+        RynkHierarchy* at = pending.back();
+        pending.pop_back();
+        if (!at)
+            continue;
+        const bool isRoot = root && first;
+        if (at->isOfSubType(RynkTypeId::UnitHierarchy) && at->getFileName(name) == 1 &&
+            directoryLength + static_cast<std::size_t>(name.length()) >= MaxExportPathLength)
+        {
+            result.AddError(524, 3,
+                            String(isRoot ? "Length of export directory and root node filename not supported"
+                                          : "Length of export directory and child nodes filename not supported"));
+            continue;
+        }
+        if (!at->isOfType(RynkTypeId::Assembly))
+            continue;
+        int count = 0;
+        at->numChildren(count);
+        for (int i = count - 1; i >= 0; --i)
+        {
+            RynkHierarchy* child = nullptr;
+            if (at->getChild(i, child) == 1)
+                pending.push_back(child);
+        }
     }
     return result;
 }
@@ -121,9 +132,23 @@ Result CheckFileNamesDistinct(RynkHierarchy* root)
     {
         RynkHierarchy* node = pending.back();
         pending.pop_back();
-        if (!node || seen.Contains(node))
+        if (!node)
+            continue;
+        // An instance holds no name and no children: one that leads to a node other than an instance
+        // need not be remembered. Chains of instances are, so that a loop of them ends.
+        RynkHierarchy* placed = node->isOfType(RynkTypeId::Instance)
+                                    ? static_cast<RynkInstance*>(node)->getInstancedNode()
+                                    : nullptr;
+        if (placed && !placed->isOfType(RynkTypeId::Instance))
+        {
+            pending.push_back(placed);
+            continue;
+        }
+        if (seen.Contains(node))
             continue;
         seen.Add(node, true);
+        if (placed)
+            pending.push_back(placed);
         RynkString name;
         if (node->isOfSubType(RynkTypeId::UnitHierarchy) && node->getFileName(name) == 1)
         {
@@ -134,8 +159,6 @@ Result CheckFileNamesDistinct(RynkHierarchy* root)
                                            String(name.units()));
             owner = node;
         }
-        if (node->isOfType(RynkTypeId::Instance))
-            pending.push_back(static_cast<RynkInstance*>(node)->getInstancedNode());
         int count = 0;
         node->numChildren(count);
         for (int i = 0; i < count; ++i)

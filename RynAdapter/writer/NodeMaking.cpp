@@ -469,7 +469,7 @@ Result RYNWriter::ConvertAssemblyChildren(Object* object, ProductRevisionView* v
     {
         Instance* child = AsInstance(view->ResolveInstanceRef(i));
         if (child)
-            m_parentViews.Add(child, object)->second = object;
+            m_parentViews.Set(child, object);
         if (!convert(child))
             return result;
     }

@@ -1,4 +1,5 @@
 // Where converted nodes are recorded, how an object is matched against them, and node numbering.
+#include <algorithm>
 #include <cstdio>
 
 #include "common/PMIClassNames.h"
@@ -135,7 +136,7 @@ bool RYNWriter::FindConvertedNode(ProductRevisionView* view, Instance* instance,
     if (occurrence)
         return FindOccurrenceNode(occurrence, node);
     if (instance)
-        return FindInstanceNodeFor(instance, node);
+        return FindInstanceNodeIn(view, instance, node);
     if (view)
         return FindViewNode(view, node);
     return false;
@@ -152,8 +153,14 @@ bool RYNWriter::FindViewNode(ProductRevisionView* view, RynkHierarchy*& node) co
 
 bool RYNWriter::FindInstanceNodeFor(Instance* instance, RynkHierarchy*& node) const
 {
-    ProductRevisionView* view = AsView(GetInstancePart(instance));
-    if (InstanceMatchesView(view, instance) && FindViewNode(view, node))
+    return FindInstanceNodeIn(AsView(GetInstancePart(instance)), instance, node);
+}
+
+bool RYNWriter::FindInstanceNodeIn(ProductRevisionView* view, Instance* instance, RynkHierarchy*& node) const
+{
+    // InstanceMatchesView, with the view already known to be the instance's part.
+    if (view && instance->NumberOfRepresentationURIs() == 0 && NamesMatch(instance, view, view) &&
+        FindViewNode(view, node))
         return true;
     InstanceNodes* const* map = m_viewInstanceNodes.Find(view);
     if (!map)
@@ -380,9 +387,9 @@ int RYNWriter::GetInstanceNumber(Object* object, const String& name)
             return m_instanceCounter;
         m_instanceNumbers.Add(name, handed);
     }
-    else if (handed->lookup.count(m_instanceCounter))
+    else if (handed->lookup.Contains(m_instanceCounter))
         m_instanceCounter = (handed->largest < 0 ? 0 : handed->largest) + 1;
-    handed->lookup.insert(m_instanceCounter);
+    handed->lookup.Insert(m_instanceCounter);
     if (m_instanceCounter > handed->largest)
         handed->largest = m_instanceCounter;
     return m_instanceCounter;
@@ -399,13 +406,26 @@ void RYNWriter::NoteInstanceNumber(const String& name, int number)
             return;
         m_numberRegistry.Add(name.Str(), record);
     }
-    record->lookup.insert(number);
+    record->Insert(number);
 }
 
 bool RYNWriter::IsInstanceNumberUsed(const String& name, int number) const
 {
     NumberRecord* const* record = m_numberRegistry.Find(name.Str());
-    return record && (*record)->lookup.count(number) != 0;
+    return record && (*record)->Contains(number);
+}
+
+bool RYNWriter::NumberRecord::Contains(int number) const
+{
+    return std::binary_search(rising.begin(), rising.end(), number) || (!others.empty() && others.count(number) != 0);
+}
+
+void RYNWriter::NumberRecord::Insert(int number)
+{
+    if (rising.empty() || number > rising.back())
+        rising.push_back(number);
+    else if (!Contains(number))
+        others.insert(number);
 }
 
 int RYNWriter::GetVersionNumber(Object* object) const

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "common/OccurrenceResolution.h"
 #include "common/PMIClassNames.h"
@@ -391,15 +393,39 @@ void RYNWriter::GetGDEReferenceLocator(GDEReference* reference, LocatorRef*& loc
         locator = LocatorRef::Cast(kept);
 }
 
+namespace
+{
+// The first descendant of the class or a subclass in document order (the first that GetElementsByClass
+// lists), without walking the rest of the document.
+Object* FirstDescendantOfClass(Object* root, int classId)
+{
+    std::vector<std::pair<Object*, std::size_t>> path{{root, 0}};
+    while (!path.empty())
+    {
+        Object* owner = path.back().first;
+        const std::size_t next = path.back().second++;
+        if (next >= owner->NumberOfElements())
+        {
+            path.pop_back();
+            continue;
+        }
+        Object* child = owner->GetElement(next);
+        if (child->IsSubClass(classId))
+            return child;
+        path.emplace_back(child, 0);
+    }
+    return nullptr;
+}
+} // namespace
+
 Result RYNWriter::BuildModelViewIndex()
 {
     Result result;
     if (!m_documentRoot || !m_documentRoot->Is(varnelClassDocument))
         return result.AddError(kModelViewError, String("Failed to find the document root."));
-    Array<Object*> definitions = m_documentRoot->GetElementsByClass(String("ProductDef"));
     Array<Object*> views;
-    if (!definitions.IsEmpty())
-        views = definitions[0]->GetElementsByClass(String("ProductView"));
+    if (Object* definition = FirstDescendantOfClass(m_documentRoot, varnelClassProductDef))
+        views = definition->GetElementsByClass(String("ProductView"));
     if (views.IsEmpty())
         return result.AddError(kModelViewError, String("Failed to find any ProductViews in the document."));
     for (Object* object : views)

@@ -20,6 +20,7 @@
 #include "varnel/String.h"
 #include "varnel60/Schema.h"
 #include "writer/FileNameRegistry.h"
+#include "writer/LoggedPointerMap.h"
 
 class RynkBrep;
 class RynkCounterBore;
@@ -312,17 +313,19 @@ public:
     varnel_api::Map<RynkPMIEntity*, RynkUnitHierarchy*> EntityNodeMap;
 
 private:
-    // Numbers the toolkit reported for nodes of one name. The set answers "used?" without a scan, so
-    // numbering stays flat however many nodes share a name.
-    // Numbers the nodes of one name hold.
+    // Numbers of the nodes of one name, answering "used?" without a scan however many share the name.
+    // They mostly come in rising order: those are a sorted list, a set holds the others.
     struct NumberRecord
     {
-        std::unordered_set<int> lookup;
+        std::vector<int> rising;
+        std::unordered_set<int> others;
+        bool Contains(int number) const;
+        void Insert(int number);
     };
     // Numbers handed out for one name, with their largest.
     struct HandedNumbers
     {
-        std::unordered_set<int> lookup;
+        NumberRecord lookup;
         int largest = -1;
     };
 
@@ -384,6 +387,9 @@ private:
                            varnel60::Occurrence* occurrence, RynkHierarchy*& node) const;
     bool FindViewNode(varnel60::ProductRevisionView* view, RynkHierarchy*& node) const;
     bool FindInstanceNodeFor(varnel60::Instance* instance, RynkHierarchy*& node) const;
+    // The same where `view` is known to be the instance's part (null when that is no view).
+    bool FindInstanceNodeIn(varnel60::ProductRevisionView* view, varnel60::Instance* instance,
+                            RynkHierarchy*& node) const;
     bool FindOccurrenceNode(varnel60::Occurrence* occurrence, RynkHierarchy*& node) const;
     bool InstancesEquivalent(varnel60::Instance* a, varnel60::Instance* b) const;
     bool InstanceStandsForOccurrence(varnel60::Instance* instance, varnel60::Occurrence* occurrence) const;
@@ -631,7 +637,7 @@ private:
     varnel_api::Map<varnel60::ProductRevisionView*, InstanceNodes*> m_viewInstanceNodes;
     varnel_api::Map<varnel60::ProductRevisionView*, OccurrenceNodes*> m_viewOccurrenceNodes;
     // An entry per placement, as are the parent views below.
-    PointerMap<varnel60::Instance, RynkHierarchy*> m_instanceNodes;
+    LoggedPointerMap<varnel60::Instance, RynkHierarchy*> m_instanceNodes;
     varnel_api::Map<varnel60::Occurrence*, varnel60::Occurrence*> m_parentOccurrences;
     // Keyed by the source's address text; each material is held with one reference.
     varnel_api::Map<varnel_api::String, RynkMaterial*> m_materialCache;
@@ -645,7 +651,7 @@ private:
     varnel_api::Map<varnel_api::String, int>* m_nodeIdsByName = nullptr;
     varnel_api::Map<varnel_api::String, RynkHierarchy*>* m_nodesByName = nullptr;
     varnel_api::HashMap<varnel_api::Object*, int> m_viewUnits;
-    PointerMap<varnel60::Instance, varnel_api::Object*> m_parentViews;
+    LoggedPointerMap<varnel60::Instance, varnel_api::Object*> m_parentViews;
     varnel_api::Map<varnel_api::Object*, ObjectArray*>* m_modelViewIndex = nullptr;
     // Built once per export: a document without model views leaves the index empty.
     bool m_modelViewIndexBuilt = false;

@@ -378,7 +378,7 @@ Result RYNWriter::ConvertStructureInUnits(Object* object, RynkHierarchy*& node)
         return result;
     if (instance)
     {
-        m_instanceNodes.Add(instance, node)->second = node;
+        m_instanceNodes.Set(instance, node);
     }
     if (view)
         ConvertOccurrenceOverrides(view, node);

@@ -134,6 +134,27 @@ TEST(SaveRules, FileNameLengthsAreCheckedForTheRootAndEveryChild)
     root->unref();
 }
 
+// A node placed again through instances is one file; another node of its file name is refused, also when
+// only an instance leads to it, or an instance of an instance.
+TEST(SaveRules, FileNamesAreDistinctThroughInstances)
+{
+    RynkAssembly* root = Assembly("Top", "top.ryn");
+    RynkPart* bolt = AddPart(root, "Bolt", "bolt.ryn");
+    RynkInstance* again = RynkEntityFactory::createInstance(bolt);
+    root->addChild(again);
+    EXPECT_TRUE(rynadapter::CheckFileNamesDistinct(root).Ok());
+
+    RynkPart* other = RynkEntityFactory::createPart("Other");
+    other->setFileName("bolt.ryn");
+    RynkInstance* first = RynkEntityFactory::createInstance(other);
+    RynkInstance* second = RynkEntityFactory::createInstance(first);
+    root->addChild(second);
+    EXPECT_EQ(Texts(rynadapter::CheckFileNamesDistinct(root)),
+              "2/3: Two nodes would be saved as the same file bolt.ryn\n");
+    for (RynkHierarchy* node : std::initializer_list<RynkHierarchy*>{second, first, other, again, root})
+        node->unref();
+}
+
 TEST(SaveRules, PartFilesArePlacedOnceBelowTheAssemblysDirectory)
 {
     RynkAssembly* root = Assembly("Top", "asm.ryn");

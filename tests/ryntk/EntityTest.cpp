@@ -1,5 +1,6 @@
 #include <clocale>
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 #include "TestSupport.h"
@@ -92,6 +93,38 @@ TEST(Entity, NodesAreNumberedPerName)
     EXPECT_EQ(ids(3), (std::vector<int>{1, 2, 5}));
     for (RynkPart* pin : pins)
         pin->unref();
+}
+
+// Numbers given far above the count are kept apart from the run of chosen ones until the run reaches
+// them; the run then steps over them.
+TEST(Entity, ChosenNumbersStepOverGivenOnes)
+{
+    const int given[] = {4096, 4097, 4098, 7000, std::numeric_limits<int>::max()};
+    std::vector<RynkPart*> held;
+    for (int number : given)
+        held.push_back(RynkEntityFactory::createPart("Key", 0, number));
+    std::vector<int> chosen;
+    for (int i = 0; i < 7000; ++i)
+    {
+        held.push_back(RynkEntityFactory::createPart("Key"));
+        int id = -1;
+        held.back()->getId(id);
+        chosen.push_back(id);
+    }
+    EXPECT_EQ(chosen[4095], 4095);
+    EXPECT_EQ(chosen[4096], 4099);
+    EXPECT_EQ(chosen[6996], 6999);
+    EXPECT_EQ(chosen[6997], 7001);
+    EXPECT_EQ(chosen.back(), 7003);
+    for (int number : given)
+        EXPECT_EQ(RynkEntityFactory::createPart("Key", 0, number), nullptr) << number;
+    held[1]->unref(); // 4097 goes with its node and is the next one chosen
+    held[1] = RynkEntityFactory::createPart("Key");
+    int id = -1;
+    held[1]->getId(id);
+    EXPECT_EQ(id, 4097);
+    for (RynkPart* part : held)
+        part->unref();
 }
 
 TEST(Entity, ReferencesParentsAndAttributes)

@@ -368,6 +368,38 @@ TEST(Xml, ReferencesBindToTheObjectsTheyNameWhereverTheyStand)
     EXPECT_EQ(i2, listed[2]);
 }
 
+// Ids of every form, numbered as a counter makes them or not, find their objects, named before or after.
+TEST(Xml, IdsOfEveryFormFindTheirObjects)
+{
+    const char* const ids[] = {"id0",    "id00",   "id01",      "id1",          "id10",
+                               "id2",    "id",     "idx",       "Id3",          "id3a",
+                               "id1023", "id1024", "id1000000", "id4294967296", "id99999999999"};
+    std::string units, before, after;
+    for (const char* id : ids)
+    {
+        units += std::string("  <Unit id=\"") + id + "\"/>\n";
+        before += std::string("  <Instance id=\"b-") + id + "\" partRef=\"#" + id + "\"/>\n";
+        after += std::string("  <Instance id=\"a-") + id + "\" partRef=\"#" + id + "\"/>\n";
+    }
+    Result result;
+    std::unique_ptr<Object> root(
+        XmlReader::ReadString("<Document id=\"d\">\n" + after + units + before + "</Document>\n", result));
+    ASSERT_TRUE(root) << (result.NumberOfErrors() ? result.GetError(0).text.ToUTF8() : "");
+    const std::size_t count = sizeof ids / sizeof ids[0];
+    ASSERT_EQ(3 * count, root->NumberOfElements());
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const Object* unit = root->GetElement(count + i);
+        EXPECT_EQ(String(ids[i]), unit->GetId());
+        for (std::size_t at : {i, 2 * count + i})
+        {
+            const Instance* instance = Instance::Cast(root->GetElement(at));
+            ASSERT_TRUE(instance);
+            EXPECT_EQ(unit, instance->ResolvePartURI()) << instance->GetId().ToUTF8();
+        }
+    }
+}
+
 TEST(Xml, RefusesBadInputNamingTheLine)
 {
     struct Case
@@ -397,12 +429,15 @@ TEST(Xml, RefusesBadInputNamingTheLine)
         {"<Document id=\"d\">\r\r  <Instance id=\"i\" partRef=\"#nowhere\"/>\r</Document>",
          "line 3: dangling reference '#nowhere'"},
         {"<Document id=\"d\">\n  <Instance id=\"d\"/>\n</Document>", "line 2: repeated id 'd'"},
-        {"<Document id=\"d\">\n  <Unit id=\"u\"/>\n  <Instance id=\"i\" partRef=\"#u\"/>\n  <Unit id=\"u\"/>\n</Document>",
+        {"<Document id=\"id1\">\n  <Unit id=\"id7\"/>\n  <Unit id=\"id7\"/>\n</Document>",
+         "line 3: repeated id 'id7'"},
+        {"<Document id=\"d\">\n  <Unit id=\"u\"/>\n  <Instance id=\"i\" partRef=\"#u\"/>\n"
+         "  <Unit id=\"u\"/>\n</Document>",
          "line 4: repeated id 'u'"},
         {"<Document id=\"d\">\n  <Unit id=\"u\"/>\n  <Instance id=\"i\" partRef=\"#u #d\"/>\n</Document>",
          "line 3: attribute 'partRef': bad reference"},
-        {"<Document id=\"d\">\n  <Unit id=\"u\"/>\n  <ProductRevisionView id=\"p\" instanceRefs=\"#u #nowhere\"/>\n"
-         "</Document>",
+        {"<Document id=\"d\">\n  <Unit id=\"u\"/>\n"
+         "  <ProductRevisionView id=\"p\" instanceRefs=\"#u #nowhere\"/>\n</Document>",
          "line 3: dangling reference '#nowhere'"},
         {"<Document id=\"1d\"/>", "line 1: bad id '1d'"},
         {"<Document id=\"d\">\n  <Transform id=\"t\">1 2 x</Transform>\n</Document>",

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <sys/stat.h>
 #include <map>
-#include <set>
 #include <unordered_map>
 
 #include "RynkNodeAccess.h"
+#include "RynkNumberSet.h"
 #include "RynkNumbering.h"
 #include "RynkRegularFile.h"
 #include "ryntk/RynkCADExporter.h"
@@ -22,47 +22,50 @@ namespace
 {
 int g_initCount = 0;
 long g_deletedBlocks = 0;
+} // namespace
 
 // The numbers living nodes of a name hold, and a number below which all are taken.
-struct NameNumbers
+struct RynkNumberedName
 {
-    std::set<int> taken;
+    RynkNumberSet taken;
     int allTakenBelow = 0;
+    // The key of this entry in the numbering.
+    const std::u16string* name = nullptr;
 };
 
-// Hashed by name: a node is numbered as it is made.
-std::unordered_map<std::u16string, NameNumbers>& numbers()
+namespace
 {
-    static auto* taken = new std::unordered_map<std::u16string, NameNumbers>;
+// Hashed by name: a node is numbered as it is made, and holds its entry, which stays where it is while
+// the table grows.
+std::unordered_map<std::u16string, RynkNumberedName>& numbers()
+{
+    static auto* taken = new std::unordered_map<std::u16string, RynkNumberedName>;
     return *taken;
 }
 } // namespace
 
-bool rynk_numbering::take(const std::u16string& name, int& number)
+RynkNumberedName* rynk_numbering::take(const std::u16string& name, int& number)
 {
-    NameNumbers& entry = numbers()[name];
+    auto found = numbers().try_emplace(name).first;
+    RynkNumberedName& entry = found->second;
+    entry.name = &found->first;
     if (number >= 0)
-        return entry.taken.insert(number).second;
+        return entry.taken.insert(number) ? &entry : nullptr;
     // The search starts where the last one ended: many nodes of one name stay linear.
-    int free = entry.allTakenBelow;
-    for (auto it = entry.taken.lower_bound(free); it != entry.taken.end() && *it == free; ++it)
-        ++free;
+    const int free = entry.taken.lowestFreeFrom(entry.allTakenBelow);
     entry.taken.insert(free);
     entry.allTakenBelow = free + 1;
     number = free;
-    return true;
+    return &entry;
 }
 
-void rynk_numbering::release(const std::u16string& name, int number)
+void rynk_numbering::release(RynkNumberedName* numbering, int number)
 {
-    auto it = numbers().find(name);
-    if (it == numbers().end())
-        return;
-    it->second.taken.erase(number);
-    if (number < it->second.allTakenBelow)
-        it->second.allTakenBelow = number;
-    if (it->second.taken.empty())
-        numbers().erase(it);
+    numbering->taken.erase(number);
+    if (number < numbering->allTakenBelow)
+        numbering->allTakenBelow = number;
+    if (numbering->taken.empty())
+        numbers().erase(*numbering->name);
 }
 
 void RynkEntityFactory::init(int, int, void*)
@@ -116,12 +119,14 @@ namespace
 {
 template <typename Node> Node* numbered(Node* node, const std::u16string& name, int number)
 {
-    if (!rynk_numbering::take(name, number))
+    RynkNumberedName* numbering = rynk_numbering::take(name, number);
+    if (!numbering)
     {
         node->unref();
         return nullptr;
     }
     node->setId(number);
+    RynkNodeAccess::numbered(node, numbering);
     return node;
 }
 } // namespace
@@ -131,7 +136,6 @@ RynkAssembly* RynkEntityFactory::createAssembly(const RynkString& name, int vers
     auto* node = numbered(new RynkAssembly, name.units(), number);
     if (node)
     {
-        RynkNodeAccess::numbered(node, name.units());
         node->setName(name);
         node->setVersion(version);
     }
@@ -143,7 +147,6 @@ RynkPart* RynkEntityFactory::createPart(const RynkString& name, int version, int
     auto* node = numbered(new RynkPart, name.units(), number);
     if (node)
     {
-        RynkNodeAccess::numbered(node, name.units());
         node->setName(name);
         node->setVersion(version);
     }
@@ -156,10 +159,7 @@ RynkInstance* RynkEntityFactory::createInstance(RynkHierarchy* shared, int numbe
         return nullptr;
     RynkString name;
     shared->getName(name);
-    auto* node = numbered(new RynkInstance(shared), name.units(), number);
-    if (node)
-        RynkNodeAccess::numbered(node, name.units());
-    return node;
+    return numbered(new RynkInstance(shared), name.units(), number);
 }
 
 RynkProperty* RynkEntityFactory::createProperty(const RynkString& key, const RynkString& value, int first,

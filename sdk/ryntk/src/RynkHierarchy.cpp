@@ -36,8 +36,8 @@ RynkHierarchy::~RynkHierarchy()
     m_children.clear();
     unrefAll(m_properties);
     unrefAll(m_attribs);
-    if (m_numbered)
-        rynk_numbering::release(m_numberName, m_id);
+    if (m_numbering)
+        rynk_numbering::release(m_numbering, m_id);
 }
 
 int RynkHierarchy::getName(RynkString& name) const
@@ -404,29 +404,56 @@ int RynkHierarchy::setHiddenIdentifier(int index, const RynkString& value)
     return 1;
 }
 
+RynkHierarchy::Application& RynkHierarchy::application()
+{
+    if (!m_application)
+        m_application = std::make_unique<Application>();
+    return *m_application;
+}
+
 int RynkHierarchy::getApplicationName(RynkString& name) const
 {
-    if (m_appName.isEmpty())
+    if (!m_application || m_application->name.isEmpty())
         return 0;
-    name = m_appName;
+    name = m_application->name;
     return 1;
+}
+
+void RynkHierarchy::setApplicationName(const RynkString& name)
+{
+    if (m_application || !name.isEmpty())
+        application().name = name;
 }
 
 int RynkHierarchy::getApplicationLabel(RynkString& label) const
 {
-    if (m_appLabel.isEmpty())
+    if (!m_application || m_application->label.isEmpty())
         return 0;
-    label = m_appLabel;
+    label = m_application->label;
     return 1;
+}
+
+void RynkHierarchy::setApplicationLabel(const RynkString& label)
+{
+    if (m_application || !label.isEmpty())
+        application().label = label;
 }
 
 int RynkHierarchy::getSortOrder(int& kind, int& direction) const
 {
-    if (m_sortKind == 0 && m_sortDirection == 0)
+    if (!m_application || (m_application->sortKind == 0 && m_application->sortDirection == 0))
         return 0;
-    kind = m_sortKind;
-    direction = m_sortDirection;
+    kind = m_application->sortKind;
+    direction = m_application->sortDirection;
     return 1;
+}
+
+void RynkHierarchy::setSortOrder(int kind, int direction)
+{
+    if (!m_application && kind == 0 && direction == 0)
+        return;
+    application().sortKind = kind;
+    application().sortDirection = direction;
 }
 
 RynkAssembly::~RynkAssembly() = default;

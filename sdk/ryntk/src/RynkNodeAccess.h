@@ -6,12 +6,8 @@
 // What the factory and the file code see of a node beyond its public operations.
 struct RynkNodeAccess
 {
-    // Records the name and number the node holds in the factory's numbering.
-    static void numbered(RynkHierarchy* node, const std::u16string& name)
-    {
-        node->m_numbered = true;
-        node->m_numberName = name;
-    }
+    // Records the numbering the node holds its number in.
+    static void numbered(RynkHierarchy* node, RynkNumberedName* numbering) { node->m_numbering = numbering; }
     // The name the node has itself (an instance answers its placed node's otherwise).
     static const RynkString& ownName(const RynkHierarchy* node) { return node->m_name; }
     static const RynkString& fileName(const RynkHierarchy* node) { return node->m_fileName; }
@@ -20,13 +16,19 @@ struct RynkNodeAccess
     {
         return node->m_hidden.get();
     }
-    static const RynkString& appName(const RynkHierarchy* node) { return node->m_appName; }
-    static const RynkString& appLabel(const RynkHierarchy* node) { return node->m_appLabel; }
+    static const RynkString& appName(const RynkHierarchy* node)
+    {
+        return node->m_application ? node->m_application->name : noText();
+    }
+    static const RynkString& appLabel(const RynkHierarchy* node)
+    {
+        return node->m_application ? node->m_application->label : noText();
+    }
     static int rawId(const RynkHierarchy* node) { return node->m_id; }
     static void sortOrder(const RynkHierarchy* node, int& kind, int& direction)
     {
-        kind = node->m_sortKind;
-        direction = node->m_sortDirection;
+        kind = node->m_application ? node->m_application->sortKind : 0;
+        direction = node->m_application ? node->m_application->sortDirection : 0;
     }
     static const std::vector<RynkHierarchy*>& children(const RynkHierarchy* node) { return node->m_children; }
     static const std::vector<RynkProperty*>& properties(const RynkHierarchy* node)
@@ -54,4 +56,11 @@ struct RynkNodeAccess
         return placed;
     }
     static RynkInstance* unplacedInstance() { return new RynkInstance(nullptr); }
+
+private:
+    static const RynkString& noText()
+    {
+        static const RynkString empty;
+        return empty;
+    }
 };

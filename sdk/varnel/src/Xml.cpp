@@ -441,24 +441,34 @@ void WriteObject(Sink& out, const Object& o, int depth, bool indented, bool owne
     out.Step();
 }
 
-// The objects read, by id: open addressing on the id's hash, so that a look-up touches one slot and, on a
-// matching hash, the object. The objects' own ids are the keys. An id is hashed by its code units, so that
-// the UTF-8 text of a reference (ids are ASCII) finds it without being widened.
+// The objects read, by id. Ids a counter made ("id" and a number, as objects are given them) are the common
+// case: they are kept in an array by their number, so that the look-ups of a long document, which mostly
+// go from one number to the next, stay near each other in memory. The array is no longer than an eighth of
+// the document's size, so a large number in a small document cannot make it large. Any other id goes into
+// a hash table: open addressing on the id's hash, so that a look-up touches one slot and, on a matching
+// hash, the object; the objects' own ids are the keys. An id is hashed by its code units, so that the UTF-8
+// text of a reference (ids are ASCII) finds it without being widened.
 class IdTable
 {
 public:
-    void Reserve(std::size_t count)
-    {
-        while (m_slots.size() < 2 * count)
-            Grow();
-    }
+    explicit IdTable(std::size_t documentSize) : m_numbered(std::max<std::size_t>(1024, documentSize / 8)) {}
 
     // False when an object already has that id.
     bool Insert(Object* object)
     {
+        const std::u16string& id = object->GetId().Str();
+        std::size_t number = 0;
+        if (Numbered(id.data(), id.size(), number))
+        {
+            if (number >= m_byNumber.size())
+                m_byNumber.resize(std::min(m_numbered, std::max(number + 1, 2 * m_byNumber.size())));
+            if (m_byNumber[number])
+                return false;
+            m_byNumber[number] = object;
+            return true;
+        }
         if (2 * (m_count + 1) > m_slots.size())
             Grow();
-        const std::u16string& id = object->GetId().Str();
         const std::size_t hash = Hash(id.data(), id.size());
         std::size_t i = hash & (m_slots.size() - 1);
         for (; m_slots[i].object; i = (i + 1) & (m_slots.size() - 1))
@@ -489,8 +499,28 @@ private:
         return static_cast<std::size_t>(hash ^ (hash >> 29));
     }
 
+    // "id" and a number below the array's limit, written as a counter writes it (no leading zero).
+    template <typename C> bool Numbered(const C* text, std::size_t length, std::size_t& number) const
+    {
+        if (length < 3 || length > 11 || text[0] != 'i' || text[1] != 'd' || (text[2] == '0' && length > 3))
+            return false;
+        std::size_t value = 0;
+        for (std::size_t i = 2; i < length; ++i)
+        {
+            const char16_t unit = Unit(text[i]);
+            if (unit < u'0' || unit > u'9')
+                return false;
+            value = value * 10 + (unit - u'0');
+        }
+        number = value;
+        return value < m_numbered;
+    }
+
     template <typename C> Object* Find(const C* text, std::size_t length) const
     {
+        std::size_t number = 0;
+        if (Numbered(text, length, number))
+            return number < m_byNumber.size() ? m_byNumber[number] : nullptr;
         if (m_slots.empty())
             return nullptr;
         const std::size_t hash = Hash(text, length);
@@ -524,6 +554,8 @@ private:
             }
     }
 
+    const std::size_t m_numbered; // the array's limit
+    std::vector<Object*> m_byNumber;
     std::vector<Slot> m_slots;
     std::size_t m_count = 0;
 };
@@ -612,6 +644,8 @@ private:
 
 struct ParseState
 {
+    explicit ParseState(std::size_t documentSize) : ids(documentSize) {}
+
     XML_Parser parser = nullptr;
     std::unique_ptr<Object> root;
     FrameStack stack;
@@ -683,8 +717,8 @@ String AttributeText(const char* text, std::size_t length)
 
 bool IsIdByte(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-           c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.';
 }
 
 // A reference whose every item is a plain "#id" of an object read before it is bound as it is read: no id
@@ -705,7 +739,8 @@ bool BindNow(ParseState& s, Object* object, const FieldInfo& field, std::string_
         const std::size_t start = ++at;
         while (at < text.size() && IsIdByte(text[at]))
             ++at;
-        if (at == start || (text[start] >= '0' && text[start] <= '9') || (at < text.size() && !IsBlank(text[at])))
+        if (at == start || (text[start] >= '0' && text[start] <= '9') ||
+            (at < text.size() && !IsBlank(text[at])))
             return false;
         targets[count] = s.ids.Find(text.substr(start, at - start));
         if (!targets[count++])
@@ -959,7 +994,7 @@ using NextPiece = std::function<long(char* buffer, std::size_t capacity, bool& l
 Object* Parse(Result& result, const XmlReader::HandleResolver& resolve, std::size_t size, const NextPiece& next,
               const std::function<long(XML_Index)>& lineAt, const String& where)
 {
-    ParseState s;
+    ParseState s(size);
     s.resolve = &resolve;
     s.parser = XML_ParserCreate("UTF-8");
     if (!s.parser)
@@ -967,8 +1002,6 @@ Object* Parse(Result& result, const XmlReader::HandleResolver& resolve, std::siz
         result.AddError(kXmlError, 3, String("out of memory"));
         return nullptr;
     }
-    // About one object per 64 bytes of a document: the id table grows without rehashing much.
-    s.ids.Reserve(size / 64);
     XML_SetUserData(s.parser, &s);
     XML_SetElementHandler(s.parser, OnStart, OnEnd);
     XML_SetCharacterDataHandler(s.parser, OnText);

@@ -17,6 +17,7 @@ class RynkFeature;
 
 class RynkTessAssociations;
 class RynkTransmitBody;
+struct RynkNumberedName;
 
 // A node's physical properties, computed by its source (asserted 0) or declared (asserted 1); each value is
 // present or not.
@@ -117,17 +118,13 @@ public:
     int getReferenceId(int kind, RynkString& id) const;
 
     int getApplicationName(RynkString& name) const;
-    void setApplicationName(const RynkString& name) { m_appName = name; }
+    void setApplicationName(const RynkString& name);
     int getApplicationLabel(RynkString& label) const;
-    void setApplicationLabel(const RynkString& label) { m_appLabel = label; }
+    void setApplicationLabel(const RynkString& label);
     // Default sort order: kind (2 alphanumeric, 1 other) and direction (1 ascending, 2 descending); 1 when
     // set.
     int getSortOrder(int& kind, int& direction) const;
-    void setSortOrder(int kind, int direction)
-    {
-        m_sortKind = kind;
-        m_sortDirection = direction;
-    }
+    void setSortOrder(int kind, int direction);
 
     // Mass properties (RynkMassProperties::Value); the getters answer 1 when the value is present.
     int getMassValue(int value, int asserted, double* out) const;
@@ -216,8 +213,14 @@ private:
     std::vector<RynkAttrib*> m_attribs;
     // Made with the first identifier set: few nodes hold any.
     std::unique_ptr<std::array<RynkString, hiddenIdentifierCount>> m_hidden;
-    RynkString m_appName, m_appLabel;
-    int m_sortKind = 0, m_sortDirection = 0;
+    // Made with the first application name or label or sort order: few nodes hold any.
+    struct Application
+    {
+        RynkString name, label;
+        int sortKind = 0, sortDirection = 0;
+    };
+    std::unique_ptr<Application> m_application;
+    Application& application();
     struct Association
     {
         int type;
@@ -236,9 +239,8 @@ private:
     };
     // Made with the version or the first count.
     std::unique_ptr<Validation> m_validation;
-    // Set when the factory numbered the node: the name and number it holds in the numbering.
-    bool m_numbered = false;
-    std::u16string m_numberName;
+    // Set when the factory numbered the node: the numbering of the name it holds its number in.
+    RynkNumberedName* m_numbering = nullptr;
 };
 
 // Base of the file-bearing nodes: assemblies and parts, with units.
