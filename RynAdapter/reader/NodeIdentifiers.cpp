@@ -37,12 +37,18 @@ int RYNReader::CadidName(RynkHierarchy* node, String& label)
     node->getVersion(version);
     if (node->getId(id) != 1)
         id = 0;
-    // Every node gets one: made in one piece, without a text per part of it.
-    // Without snprintf, which cost more than the rest of the label together.
+    // Every node gets one, kept in the document: made in one piece of its exact size, without a text per
+    // part of it and without snprintf (which cost more than the rest of the label together).
     auto labelOf = [&](const char* counter, int counterLength)
     {
+        char digits[2][16];
+        const char* versionEnd = std::to_chars(digits[0], digits[0] + sizeof digits[0], version).ptr;
+        const char* idEnd = std::to_chars(digits[1], digits[1] + sizeof digits[1], id).ptr;
+        const std::size_t suffixLength = std::strlen(suffix);
         std::u16string text;
-        text.reserve(name.size() + static_cast<std::size_t>(counterLength) + 32);
+        text.reserve(name.size() + static_cast<std::size_t>(counterLength) + suffixLength +
+                     static_cast<std::size_t>(versionEnd - digits[0]) + static_cast<std::size_t>(idEnd - digits[1]) +
+                     3);
         text += name;
         // Widened one by one: an append of a narrow range would go through a wide copy of it.
         const auto widen = [&text](const char* from, const char* to)
@@ -51,12 +57,11 @@ int RYNReader::CadidName(RynkHierarchy* node, String& label)
                 text += static_cast<char16_t>(*from);
         };
         widen(counter, counter + counterLength);
-        widen(suffix, suffix + std::strlen(suffix));
-        char digits[16];
+        widen(suffix, suffix + suffixLength);
         text += u';';
-        widen(digits, std::to_chars(digits, digits + sizeof digits, version).ptr);
+        widen(digits[0], versionEnd);
         text += u';';
-        widen(digits, std::to_chars(digits, digits + sizeof digits, id).ptr);
+        widen(digits[1], idEnd);
         text += u':';
         return String(std::move(text));
     };

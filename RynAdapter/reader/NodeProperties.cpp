@@ -386,9 +386,9 @@ Result RYNReader::ConvertHiddenIdentifiers(Result& out, RynkHierarchy* node, Use
 {
     if (!node)
         return out;
+    RynkString text;
     for (int index = 1; index <= 8; ++index)
     {
-        RynkString text;
         if (node->getHiddenIdentifier(index, text) != 1)
             continue;
         auto* value = new UserValue;

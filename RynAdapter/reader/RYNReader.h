@@ -626,7 +626,10 @@ public:
     struct TakenFromNode
     {
         int what = 0;
-        // The placement removed from the node (one reference): a node placed again places with it.
+        // The placement removed from the node (one reference): a node placed again places with it. A node
+        // with one transform attribute keeps that very attribute (`attribute`), which its placement is made
+        // from again then: no placement is kept per node for the few met again.
+        bool attribute = false;
         RynkTransform* placement = nullptr;
     };
     // One entry per node met: most nodes have their placement taken.

@@ -120,8 +120,11 @@ RynkTransform* RYNReader::GetAccumulatedTransform(RynkHierarchy* node)
     {
         if (!transform)
             transform = RynkEntityFactory::createTransform();
-        if (transform)
-            *transform *= *taken->placement;
+        RynkTransform* own = taken->attribute ? PlacementOf(*taken->placement) : taken->placement;
+        if (transform && own)
+            *transform *= *own;
+        if (taken->attribute && own)
+            own->unref();
     }
     return transform;
 }
@@ -136,7 +139,21 @@ void RYNReader::Take(RynkHierarchy* node, int what, RynkTransform* placement)
 {
     TakenFromNode& taken = TakenFromNodes.Add(node, TakenFromNode())->second;
     if (what == TakenTransforms && OwnHierarchy && !(taken.what & TakenTransforms) && !taken.placement)
-        taken.placement = placement ? placement : OwnPlacement(node);
+    {
+        int count = 0;
+        RynkAttrib* only = nullptr;
+        if (node->numAttribs(RynkTransform::classTypeID, count) == 1 && count == 1 &&
+            node->getAttrib(RynkTransform::classTypeID, 0, only) == 1 && only)
+        {
+            only->ref();
+            taken.placement = static_cast<RynkTransform*>(only);
+            taken.attribute = true;
+            if (placement)
+                placement->unref();
+        }
+        else
+            taken.placement = placement ? placement : OwnPlacement(node);
+    }
     else if (placement)
         placement->unref();
     taken.what |= what;

@@ -130,6 +130,14 @@ RynkTransform* OwnPlacement(const RynkHierarchy* node)
     return transform;
 }
 
+RynkTransform* PlacementOf(const RynkTransform& transform)
+{
+    RynkTransform* into = RynkEntityFactory::createTransform();
+    if (into)
+        *into *= transform;
+    return into;
+}
+
 void AdjustUnitsByScale(RynkHierarchy* node, int& units, int mode, bool& nonUniform)
 {
     nonUniform = false;

@@ -39,6 +39,8 @@ bool HasTransforms(const RynkHierarchy* node);
 RynkTransform* AccumulatedTransform(RynkHierarchy* node, bool ownTaken = false);
 // The product of the node's own transform attributes, or null when it has none.
 RynkTransform* OwnPlacement(const RynkHierarchy* node);
+// The placement of a node whose one transform attribute this is, made as OwnPlacement makes it.
+RynkTransform* PlacementOf(const RynkTransform& transform);
 
 // Mode 0 reads the scale of the node's placement as a conversion from its units into the assembly's, mode
 // 1 the other way; a uniform scale of 1000, 1/1000, 12, 1/12, 25.4 or 1/25.4 changes `units` between

@@ -155,9 +155,18 @@ Result RYNWriter::ConvertUserDataOf(Object* object, Array<RynkProperty*>*& prope
                                     bool inherited)
 {
     Result result;
-    if (!object || !object->IsSubClass(varnelClassAttribOwner))
+    if (!object)
         return result;
-    auto* owner = AttribOwner::Cast(object);
+    // Instances and product revision views own attributes by their class: no look-up by class for
+    // those, which every placement asks for.
+    Instance* instance = IsInstanceOrProductInstance(object) ? Instance::Cast(object) : nullptr;
+    AttribOwner* owner = instance;
+    if (!owner && object->Is(varnelClassProductRevisionView))
+        owner = ProductRevisionView::Cast(object);
+    if (!owner && object->IsSubClass(varnelClassAttribOwner))
+        owner = AttribOwner::Cast(object);
+    if (!owner)
+        return result;
     for (std::size_t i = 0; i < owner->NumberOfAttributes(); ++i)
     {
         Attribute* attribute = owner->GetAttribute(i);
@@ -173,8 +182,8 @@ Result RYNWriter::ConvertUserDataOf(Object* object, Array<RynkProperty*>*& prope
     }
 
     Object* next = nullptr;
-    if (IsInstanceOrProductInstance(object))
-        next = GetInstancePart(Instance::Cast(object));
+    if (instance)
+        next = GetInstancePart(instance);
     else if (object->Is(varnelClassOccurrence))
         next = GetOccurrenceInstance(Occurrence::Cast(object));
     else

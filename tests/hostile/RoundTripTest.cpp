@@ -16,6 +16,12 @@ using namespace hostile;
 
 namespace
 {
+// Makes a RYN file from the toolkit's text form of a model; the tool's exit status.
+int MakeRyn(const std::string& model, const std::string& ryn)
+{
+    return Shell("'" + std::string(RYNTK_DUMP_PATH) + "' --make " + Quoted(model) + " " + Quoted(ryn)).status;
+}
+
 // A placed root in metres holding an assembly in inches twice (rotated), which holds a part in
 // millimetres and one in feet; the millimetre part is also placed in the root directly.
 const char* const kMixedUnits = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -185,10 +191,7 @@ TEST(RoundTrip, RynFilesKeepEmptyNamesInstanceNamesAndSharingAcrossPartFiles)
                                      "  assembly \"B\" file=\"b.ryn\"\n"
                                      "    child @s\n"
                                      "    instance of=@s name=\"Own name\"\n");
-    ASSERT_EQ(Shell("'" + std::string(RYNTK_DUMP_PATH) + "' --make " + Quoted(dir.file("model.txt")) + " " +
-                    Quoted(dir.file("top.ryn")))
-                  .status,
-              0);
+    ASSERT_EQ(MakeRyn(dir.file("model.txt"), dir.file("top.ryn")), 0);
     const std::string structure = "assembly \"Top\"\n"
                                   "  assembly \"A\"\n"
                                   "    part \"Shared\"\n"
@@ -225,4 +228,38 @@ TEST(RoundTrip, RynFilesKeepEmptyNamesInstanceNamesAndSharingAcrossPartFiles)
                                "3 assemblies, 2 parts, 2 instances\n"),
               std::string::npos)
         << back.output;
+}
+
+// A node placed again in another part file has its placement taken off the node already: it is placed
+// with what was taken, one transform or several.
+TEST(RoundTrip, ANodePlacedAgainInAnotherFileKeepsItsPlacement)
+{
+    for (const char* transforms : {"      transform 1 0 0 0  0 1 0 0  0 0 1 0  5 -0 7 1\n",
+                                   "      transform 0 1 0 0  -1 0 0 0  0 0 1 0  0 0 0 1\n"
+                                   "      transform 1 0 0 0  0 1 0 0  0 0 1 0  5 6 7 1\n"})
+    {
+        SCOPED_TRACE(transforms);
+        TempDir dir;
+        WriteText(dir.file("model.txt"), std::string("assembly \"Top\" file=\"top.ryn\"\n"
+                                                     "  assembly \"A\" file=\"a.ryn\"\n"
+                                                     "    part \"Shared\" @s\n") +
+                                             transforms +
+                                             "  assembly \"B\" file=\"b.ryn\"\n"
+                                             "    child @s\n");
+        ASSERT_EQ(MakeRyn(dir.file("model.txt"), dir.file("top.ryn")), 0);
+        ASSERT_EQ(Host("import " + Quoted(dir.file("top.ryn")) + " " + Quoted(dir.file("top.xml"))).status, 0);
+        varnel_api::Result read;
+        std::unique_ptr<varnel_api::Object> root(varnel_api::XmlReader::ReadFile(dir.file("top.xml"), read));
+        ASSERT_TRUE(root);
+        std::vector<std::string> placements;
+        for (varnel_api::Object* instance : root->GetElementsByClass(varnel_api::String("Instance")))
+        {
+            auto* placed = varnel60::Instance::Cast(instance);
+            auto* view = varnel60::ProductRevisionView::Cast(placed->ResolvePartURI());
+            if (view && view->GetName() == varnel_api::String("Shared") && placed->GetTransform())
+                placements.push_back(placed->GetTransform()->GetContentText().ToUTF8());
+        }
+        ASSERT_EQ(placements.size(), 2u) << ReadText(dir.file("top.xml"));
+        EXPECT_EQ(placements[0], placements[1]);
+    }
 }
