@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/PMIClassNames.h"
 #include "common/RynkEntityRef.h"
 #include "common/StringConversions.h"
 #include "ryntk/RynkEntityFactory.h"
@@ -69,9 +70,14 @@ void ColourSources(Object* object, PropertyGroup*& group, Array<Object*>& refere
     references.Clear();
     if (!object)
         return;
-    if (object->IsSubClass(varnelClassStructureUsage))
+    // Placements ask first, every one: an instance is a usage by its class, with no look-up by class.
+    StructureUsage* usage = nullptr;
+    if (IsInstanceOrProductInstance(object))
+        usage = Instance::Cast(object);
+    else if (object->IsSubClass(varnelClassStructureUsage))
+        usage = StructureUsage::Cast(object);
+    if (usage)
     {
-        auto* usage = StructureUsage::Cast(object);
         group = usage->GetPropertyGroup();
         references = usage->ResolvePropertyURIs();
     }

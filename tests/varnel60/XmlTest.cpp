@@ -224,6 +224,42 @@ TEST(Xml, WritesTheTextItWroteBefore)
 }
 
 // Every cut of a good document is refused cleanly, with nothing left behind.
+// A reference list goes out as its value's text whatever it mixes: live objects, a deleted one, a text.
+TEST(Xml, ReferenceListsAreWrittenAsTheirText)
+{
+    Document doc;
+    Instance* placed[3];
+    for (Instance*& instance : placed)
+    {
+        instance = new Instance();
+        ASSERT_TRUE(doc.AddElement(instance).Ok());
+    }
+    auto* objects = new ProductRevisionView();
+    auto* mixed = new ProductRevisionView();
+    for (ProductRevisionView* view : {objects, mixed})
+    {
+        ASSERT_TRUE(doc.AddElement(view).Ok());
+        for (Instance* instance : placed)
+            view->AddInstanceRef(instance);
+    }
+    ASSERT_TRUE(mixed->AddLink(ProductRevisionView::f_InstanceRef, String("parts/a b.ryn#n")).Ok());
+    const auto expectTexts = [&]
+    {
+        const std::string written = XmlWriter::WriteString(doc);
+        for (ProductRevisionView* view : {objects, mixed})
+        {
+            const varnel_api::FieldValue* value = view->FindValue(ProductRevisionView::f_InstanceRef);
+            ASSERT_NE(nullptr, value);
+            const std::string text =
+                varnel_api::Schema::FormatValue(varnel_api::FieldKind::Refs, nullptr, *value).ToUTF8();
+            EXPECT_NE(std::string::npos, written.find("instanceRefs=\"" + text + "\"")) << text;
+        }
+    };
+    expectTexts();
+    delete placed[1];
+    expectTexts();
+}
+
 // Long number lists go out whole, each number in the form the value's text has, and read back the same.
 TEST(Xml, LongNumberListsAreWrittenWhole)
 {

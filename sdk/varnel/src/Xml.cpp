@@ -273,7 +273,26 @@ template <typename T> void PutNumbers(Sink& out, const T* values, std::size_t co
     }
 }
 
-// A value's text as Schema::AppendValueUTF8 gives it, escaped; numbers and texts without a detour.
+// Links to live objects, nearly every link a document holds, as "#id" items; false, with nothing written,
+// for a list that holds any other kind of link.
+bool PutObjectLinks(Sink& out, const Array<Link>& links)
+{
+    const std::size_t start = out.Size();
+    for (std::size_t i = 0; i < links.Count(); ++i)
+    {
+        const Link& link = links[i];
+        if (!link.target || !link.target->object || !link.GetHandle().IsNull())
+        {
+            out.Cut(start);
+            return false;
+        }
+        out.Put(i ? " #" : "#", i ? 2 : 1);
+        PutText(out, link.target->object->GetId(), true, true);
+    }
+    return true;
+}
+
+// A value's text as Schema::AppendValueUTF8 gives it, escaped; numbers, texts and links without a detour.
 void PutValue(Sink& out, FieldKind kind, const EnumInfo* enumInfo, const FieldValue& value, bool attribute)
 {
     switch (kind)
@@ -300,6 +319,11 @@ void PutValue(Sink& out, FieldKind kind, const EnumInfo* enumInfo, const FieldVa
     case FieldKind::Ints:
         PutNumbers(out, std::get<Array<int>>(value).Data(), std::get<Array<int>>(value).Count());
         return;
+    case FieldKind::Ref:
+    case FieldKind::Refs:
+        if (PutObjectLinks(out, std::get<Array<Link>>(value)))
+            return;
+        [[fallthrough]];
     default:
     {
         std::string& text = out.Scratch();
