@@ -2,12 +2,44 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "varnel/Allocator.h"
+
 namespace varnel_api
 {
+
+// What arrays hold their items in: small blocks from the host's pools by size (a document holds a few
+// small arrays per placement), larger ones from the heap.
+template <typename T> struct PooledAllocator
+{
+    using value_type = T;
+    using is_always_equal = std::true_type;
+
+    PooledAllocator() noexcept = default;
+    template <typename U> PooledAllocator(const PooledAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t count)
+    {
+        if constexpr (alignof(T) <= 8)
+            return static_cast<T*>(Allocator::allocatePart(count * sizeof(T)));
+        else
+            return std::allocator<T>().allocate(count);
+    }
+    void deallocate(T* items, std::size_t count) noexcept
+    {
+        if constexpr (alignof(T) <= 8)
+            Allocator::deallocatePart(items, count * sizeof(T));
+        else
+            std::allocator<T>().deallocate(items, count);
+    }
+    friend bool operator==(const PooledAllocator&, const PooledAllocator&) { return true; }
+    friend bool operator!=(const PooledAllocator&, const PooledAllocator&) { return false; }
+};
 
 template <typename T> class Array
 {
@@ -33,20 +65,21 @@ public:
     T* Data() { return m_items.data(); }
     const T* Data() const { return m_items.data(); }
     // Releases the storage too.
-    void Free() { std::vector<T>().swap(m_items); }
+    void Free() { Items().swap(m_items); }
     long IndexOf(const T& item) const
     {
         auto it = std::find(m_items.begin(), m_items.end(), item);
         return it == m_items.end() ? -1 : static_cast<long>(it - m_items.begin());
     }
 
-    typename std::vector<T>::iterator begin() { return m_items.begin(); }
-    typename std::vector<T>::iterator end() { return m_items.end(); }
-    typename std::vector<T>::const_iterator begin() const { return m_items.begin(); }
-    typename std::vector<T>::const_iterator end() const { return m_items.end(); }
+    using Items = std::vector<T, PooledAllocator<T>>;
+    typename Items::iterator begin() { return m_items.begin(); }
+    typename Items::iterator end() { return m_items.end(); }
+    typename Items::const_iterator begin() const { return m_items.begin(); }
+    typename Items::const_iterator end() const { return m_items.end(); }
 
 private:
-    std::vector<T> m_items;
+    Items m_items;
 };
 
 // Look-ups over a standard associative container: what the two maps below share.
