@@ -55,7 +55,8 @@ std::string Format(const MessageHandler& handler, const char* id)
 
 std::string WriteFile(const std::string& name, const std::string& content)
 {
-    std::string path = testing::TempDir() + name;
+    // Named for the process: the two builds' suites may run side by side.
+    std::string path = testing::TempDir() + std::to_string(getpid()) + "_" + name;
     std::ofstream(path) << content;
     return path;
 }

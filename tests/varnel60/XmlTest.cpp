@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "varnel/Xml.h"
 #include "varnel60/Schema.h"
@@ -322,7 +323,7 @@ TEST(Xml, RefusesDeepNesting)
 TEST(Xml, FilesRoundTrip)
 {
     std::unique_ptr<Document> doc = MakeDocument();
-    std::string path = ::testing::TempDir() + "xml_round_trip.xml";
+    std::string path = ::testing::TempDir() + "xml_round_trip_" + std::to_string(getpid()) + ".xml";
     ASSERT_TRUE(XmlWriter::WriteFile(*doc, path).Ok());
     Result result;
     std::unique_ptr<Object> back(XmlReader::ReadFile(path, result));
@@ -343,7 +344,7 @@ TEST(Xml, LongDocumentsReadAlikeFromTextAndFile)
     std::string xml = "<Document id=\"d\">\n";
     for (int i = 0; i < 6000; ++i)
         xml += "  <Unit id=\"u" + std::to_string(i) + "\"><Metre id=\"m" + std::to_string(i) + "\"/></Unit>\n";
-    const std::string path = ::testing::TempDir() + "xml_long.xml";
+    const std::string path = ::testing::TempDir() + "xml_long_" + std::to_string(getpid()) + ".xml";
     for (const char* last : {"", "  <Instance id=\"i\" partRef=\"#nowhere\"/>\n"})
     {
         const std::string text = xml + last + "</Document>\n";
