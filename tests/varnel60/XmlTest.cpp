@@ -413,7 +413,8 @@ TEST(Xml, IdsOfEveryFormFindTheirObjects)
 {
     const char* const ids[] = {"id0",    "id00",   "id01",      "id1",          "id10",
                                "id2",    "id",     "idx",       "Id3",          "id3a",
-                               "id1023", "id1024", "id1000000", "id4294967296", "id99999999999"};
+                               "id1023", "id1024", "id1000000", "id4294967296", "id99999999999",
+                               "id123456789012345678", "id1234567890123456789"};
     std::string units, before, after;
     for (const char* id : ids)
     {

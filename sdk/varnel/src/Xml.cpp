@@ -255,6 +255,14 @@ void PutText(Sink& out, const String& text, bool escape, bool attribute)
     out.Done(at);
 }
 
+// An id is letters, digits and "_-." (SetId refuses any other): nothing in it needs escaping.
+void PutId(Sink& out, const ObjectId& id)
+{
+    ObjectId::Room room;
+    const std::string_view text = id.Text(room);
+    out.Put(text.data(), text.size());
+}
+
 // Numbers never need escaping; a long list goes out in pieces of bounded room.
 template <typename T> void PutNumbers(Sink& out, const T* values, std::size_t count)
 {
@@ -287,7 +295,7 @@ bool PutObjectLinks(Sink& out, const Array<Link>& links)
             return false;
         }
         out.Put(i ? " #" : "#", i ? 2 : 1);
-        PutText(out, link.target->object->GetId(), true, true);
+        PutId(out, link.target->object->Id());
     }
     return true;
 }
@@ -406,8 +414,7 @@ void WriteObject(Sink& out, const Object& o, int depth, bool indented, bool owne
     if (indented)
         Indent(out, indent);
     out.Put(plan.open);
-    // An id is letters, digits and "_-." (SetId refuses any other): nothing in it needs escaping.
-    PutText(out, o.GetId(), false, true);
+    PutId(out, o.Id());
     out.Put('"');
     if (owned && implied != o.GetOwnerField())
     {
@@ -480,9 +487,10 @@ public:
     // False when an object already has that id.
     bool Insert(Object* object)
     {
-        const std::u16string& id = object->GetId().Str();
+        ObjectId::Room room;
+        std::string_view id;
         std::size_t number = 0;
-        if (Numbered(id.data(), id.size(), number))
+        if (Numbered(object->Id(), room, id, number))
         {
             if (number >= m_byNumber.size())
                 m_byNumber.resize(std::min(m_numbered, std::max(number + 1, 2 * m_byNumber.size())));
@@ -496,14 +504,22 @@ public:
         const std::size_t hash = Hash(id.data(), id.size());
         std::size_t i = hash & (m_slots.size() - 1);
         for (; m_slots[i].object; i = (i + 1) & (m_slots.size() - 1))
-            if (m_slots[i].hash == hash && m_slots[i].object->GetId().Str() == id)
+            if (m_slots[i].hash == hash && Equal(*m_slots[i].object, id.data(), id.size()))
                 return false;
         m_slots[i] = Slot{hash, object};
         ++m_count;
         return true;
     }
 
-    Object* Find(const std::u16string& id) const { return Find(id.data(), id.size()); }
+    Object* Find(const ObjectId& id) const
+    {
+        ObjectId::Room room;
+        std::string_view text;
+        std::size_t number = 0;
+        if (Numbered(id, room, text, number))
+            return number < m_byNumber.size() ? m_byNumber[number] : nullptr;
+        return Find(text.data(), text.size());
+    }
     Object* Find(std::string_view ascii) const { return Find(ascii.data(), ascii.size()); }
 
 private:
@@ -524,6 +540,7 @@ private:
     }
 
     // "id" and a number below the array's limit, written as a counter writes it (no leading zero).
+    static constexpr std::uint64_t kNumberedLimit = 1000000000; // nine digits
     template <typename C> bool Numbered(const C* text, std::size_t length, std::size_t& number) const
     {
         if (length < 3 || length > 11 || text[0] != 'i' || text[1] != 'd' || (text[2] == '0' && length > 3))
@@ -539,6 +556,18 @@ private:
         number = value;
         return value < m_numbered;
     }
+    // The same for a kept id: its number without a text when it has one, its text otherwise.
+    bool Numbered(const ObjectId& id, ObjectId::Room& room, std::string_view& text, std::size_t& number) const
+    {
+        std::uint64_t value = 0;
+        if (id.Number(value) && value < m_numbered && value < kNumberedLimit)
+        {
+            number = static_cast<std::size_t>(value);
+            return true;
+        }
+        text = id.Text(room);
+        return Numbered(text.data(), text.size(), number);
+    }
 
     template <typename C> Object* Find(const C* text, std::size_t length) const
     {
@@ -549,17 +578,19 @@ private:
             return nullptr;
         const std::size_t hash = Hash(text, length);
         for (std::size_t i = hash & (m_slots.size() - 1); m_slots[i].object; i = (i + 1) & (m_slots.size() - 1))
-            if (m_slots[i].hash == hash && Equal(m_slots[i].object->GetId().Str(), text, length))
+            if (m_slots[i].hash == hash && Equal(*m_slots[i].object, text, length))
                 return m_slots[i].object;
         return nullptr;
     }
 
-    template <typename C> static bool Equal(const std::u16string& id, const C* text, std::size_t length)
+    template <typename C> static bool Equal(const Object& object, const C* text, std::size_t length)
     {
+        ObjectId::Room room;
+        const std::string_view id = object.Id().Text(room);
         if (id.size() != length)
             return false;
         for (std::size_t i = 0; i < length; ++i)
-            if (id[i] != Unit(text[i]))
+            if (Unit(id[i]) != Unit(text[i]))
                 return false;
         return true;
     }
@@ -724,21 +755,6 @@ String Quoted(const char* text)
     return String("'") + String(text) + String("'");
 }
 
-// An attribute's text as a String: most are ASCII, widened as they are.
-String AttributeText(const char* text, std::size_t length)
-{
-    char16_t wide[64];
-    if (length > sizeof wide / sizeof wide[0])
-        return String::FromUTF8(text, length);
-    for (std::size_t i = 0; i < length; ++i)
-    {
-        if (static_cast<unsigned char>(text[i]) >= 0x80)
-            return String::FromUTF8(text, length);
-        wide[i] = static_cast<char16_t>(text[i]);
-    }
-    return String(wide, length);
-}
-
 bool IsIdByte(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -787,7 +803,7 @@ bool ReadPlainReference(ParseState& s, Object* object, const FieldInfo& field, s
         else
         {
             Link link;
-            link.id = AttributeText(items[i].id.data(), items[i].id.size());
+            link.id = ObjectId::FromText(items[i].id);
             links.Append(std::move(link));
             pending = true;
         }
@@ -802,7 +818,7 @@ bool ReadAttribute(ParseState& s, Object* object, const char* name, const char* 
     const std::size_t length = std::strlen(text);
     if (name[0] == 'i' && name[1] == 'd' && name[2] == 0)
     {
-        if (!object->SetId(AttributeText(text, length)))
+        if (!object->SetId(ObjectId::FromText(std::string_view(text, length))))
             return s.Fail(String("bad id ") + Quoted(text)), false;
         if (!s.ids.Insert(object))
             return s.Fail(String("repeated id ") + Quoted(text)), false;
@@ -964,12 +980,12 @@ bool BindLinks(ParseState& s, const std::function<long(XML_Index)>& lineAt)
         {
             if (link.id.IsEmpty())
                 continue;
-            Object* target = s.ids.Find(link.id.Str());
+            Object* target = s.ids.Find(link.id);
             if (!target)
             {
                 s.error =
                     String::Format("line %ld: dangling reference '#%s' in '%s'", lineAt(p.byte),
-                                   link.id.ToUTF8().c_str(), Schema::XmlName(*p.field).ToUTF8().c_str());
+                                   link.id.ToString().ToUTF8().c_str(), Schema::XmlName(*p.field).ToUTF8().c_str());
                 return false;
             }
             link = Object::LinkTo(target);
