@@ -331,6 +331,16 @@ TEST(Xml, FilesRoundTrip)
     ExpectSame(*doc, *back);
     std::remove(path.c_str());
 
+    // Written over a longer file, the file holds the new text alone.
+    {
+        std::ofstream longer(path, std::ios::binary);
+        longer << XmlWriter::WriteString(*doc) << std::string(100000, 'x');
+    }
+    ASSERT_TRUE(XmlWriter::WriteFile(*doc, path).Ok());
+    std::ifstream again(path, std::ios::binary);
+    EXPECT_EQ(XmlWriter::WriteString(*doc), std::string(std::istreambuf_iterator<char>(again), {}));
+    std::remove(path.c_str());
+
     std::unique_ptr<Object> missing(XmlReader::ReadFile(path, result));
     EXPECT_FALSE(missing);
     EXPECT_FALSE(result.Ok());

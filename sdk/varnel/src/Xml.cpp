@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -18,7 +17,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <streambuf>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "NumberText.h"
 
@@ -1022,15 +1025,68 @@ std::string XmlWriter::WriteString(const Object& root, const HandleNames& names)
     return out.str();
 }
 
+namespace
+{
+// Output straight to a file: the writer hands its text over in large pieces already.
+class FileOutput : public std::streambuf
+{
+public:
+    explicit FileOutput(int fd) : m_fd(fd) {}
+    std::uint64_t Written() const { return m_written; }
+
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override
+    {
+        std::streamsize done = 0;
+        while (done < count)
+        {
+            const ssize_t n = ::write(m_fd, text + done, static_cast<std::size_t>(count - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        m_written += static_cast<std::uint64_t>(done);
+        return done;
+    }
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        const char byte = traits_type::to_char_type(c);
+        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+    }
+
+private:
+    int m_fd;
+    std::uint64_t m_written = 0;
+};
+} // namespace
+
 Result XmlWriter::WriteFile(const Object& root, const std::string& path, const HandleNames& names)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
+    // A file that is there is written over where it stands and cut to the new length afterwards, not
+    // truncated first: a file system may force the blocks of a file truncated and written again out to
+    // disk when it is closed (ext4 does, to guard replace-by-truncate), and the next truncation then
+    // waits for them, which costs more than writing a large document.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
         return Result().AddError(kXmlError, 3,
                                  String("cannot open '") + String(path) + String("' for writing"));
+    FileOutput file(fd);
+    std::ostream out(&file);
     Write(root, out, names);
     out.flush();
-    if (!out)
+    bool written = static_cast<bool>(out);
+    // Cut after a failed write too, so that no part of the old text is left behind the new one.
+    struct stat status;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        ::ftruncate(fd, static_cast<off_t>(file.Written())) != 0)
+        written = false;
+    if (::close(fd) != 0)
+        written = false;
+    if (!written)
         return Result().AddError(kXmlError, 3, String("cannot write '") + String(path) + String("'"));
     return Result();
 }
