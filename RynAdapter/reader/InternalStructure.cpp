@@ -61,6 +61,7 @@ Result RYNReaderInternal::Read(Result& out, RynkHierarchy* root, RynkHierarchy* 
         *document = nullptr;
     if (!root || !sourceRoot)
         return Result();
+    const ReadScope scope(*this);
     try
     {
         if (!BeginRead(out, root, sourceRoot))
