@@ -21,7 +21,9 @@ struct NodeRecord
         TakenTransforms = 1,
         TakenPMI = 2,
         HasSource = 4,
-        HasInstance = 8
+        HasInstance = 8,
+        // Taken transforms that have left the node already.
+        TransformsOff = 16
     };
     RynkHierarchy* source = nullptr;
     varnel60::Instance* instance = nullptr;

@@ -621,8 +621,9 @@ public:
     int OwnHierarchy = 0;
     // What the walk has taken off each node (transform attributes, PMI entities): a node it was taken from
     // reads as having none for the rest of the Read, whether or not it was removed from the node. PMI
-    // entities leave the node when taken; transform attributes stay on it until the Read ends, so that a
-    // node placed again places with them, and go then (TakeOffTransforms).
+    // entities leave the node when taken. Transform attributes leave it at once where the walk cannot meet
+    // the node again (PlacedOnce); elsewhere they stay until the Read ends, so that a node placed again
+    // places with them, and go then (TakeOffTransforms).
     enum TakenKind
     {
         TakenTransforms = NodeRecord::TakenTransforms,
@@ -633,6 +634,22 @@ public:
     // Removes the transform attributes of every node whose placement was taken (a hierarchy of this Read's
     // own only). Each Read calls it on its way out, while the hierarchy is still held.
     void TakeOffTransforms();
+    // True while every node on the walk's path down to the node being converted is held by one owner
+    // alone (its parent): the walk meets such a node once.
+    bool PlacedOnce = true;
+    // Narrows PlacedOnce to the child for the child's conversion.
+    class PathScope
+    {
+    public:
+        PathScope(RYNReader& reader, const RynkHierarchy* child);
+        ~PathScope() { m_reader.PlacedOnce = m_before; }
+        PathScope(const PathScope&) = delete;
+        PathScope& operator=(const PathScope&) = delete;
+
+    private:
+        RYNReader& m_reader;
+        bool m_before;
+    };
     // Takes them off on every way out of a Read.
     class ReadScope
     {

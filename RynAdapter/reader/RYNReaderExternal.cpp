@@ -142,7 +142,10 @@ Result RYNReaderExternal::ConvertAssembly(Result& out, RynkHierarchy* node, varn
             continue;
         SourceNodeMap.Add(child, ChildAt(source, i));
         varnel60::ProductInstance* instance = nullptr;
-        ConvertProductInstance(out, child, &instance);
+        {
+            const PathScope path(*this, child);
+            ConvertProductInstance(out, child, &instance);
+        }
         if (out.Ok() && instance)
             made->AddInstanceRef(instance);
     }

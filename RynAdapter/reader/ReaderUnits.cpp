@@ -120,9 +120,17 @@ void RYNReader::Take(RynkHierarchy* node, int what)
     auto it = NodeRecords.Add(node, NodeRecord());
     if (it == NodeRecords.end())
         return;
-    it->second.held |= static_cast<unsigned char>(what & (TakenTransforms | TakenPMI));
-    if (OwnHierarchy && (what & TakenPMI))
+    unsigned char& held = it->second.held;
+    held |= static_cast<unsigned char>(what & (TakenTransforms | TakenPMI));
+    if (!OwnHierarchy)
+        return;
+    if (what & TakenPMI)
         node->removeAttribs(RynkPMIGenericEntity::classTypeID);
+    if ((what & TakenTransforms) && PlacedOnce && !(held & NodeRecord::TransformsOff))
+    {
+        node->removeAttribs(RynkTransform::classTypeID);
+        held |= NodeRecord::TransformsOff;
+    }
 }
 
 void RYNReader::TakeOffTransforms()
@@ -130,8 +138,18 @@ void RYNReader::TakeOffTransforms()
     if (!OwnHierarchy)
         return;
     for (auto& entry : NodeRecords)
-        if (entry.second.held & TakenTransforms)
+        if ((entry.second.held & (TakenTransforms | NodeRecord::TransformsOff)) == TakenTransforms)
+        {
             entry.first->removeAttribs(RynkTransform::classTypeID);
+            entry.second.held |= NodeRecord::TransformsOff;
+        }
+}
+
+RYNReader::PathScope::PathScope(RYNReader& reader, const RynkHierarchy* child)
+    : m_reader(reader), m_before(reader.PlacedOnce)
+{
+    // Every owner holds a reference: a node with more than one may be met through another.
+    reader.PlacedOnce = m_before && child && child->refCount() == 1;
 }
 
 Result RYNReader::ConvertTransform(Result& out, RynkHierarchy* node, RynkTransform* transform,
