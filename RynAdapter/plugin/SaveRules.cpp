@@ -28,34 +28,24 @@ RynkString Joined(const RynkString& directory, const RynkString& name)
     return RynkString(directory.units() + u"/" + name.units());
 }
 
-Result Place(RynkHierarchy* node, const RynkString& directory, std::unordered_set<RynkHierarchy*>& placed)
+// One node's own name, with no look at other nodes: the order nodes are placed in does not matter.
+void PlaceOne(RynkHierarchy* node, const RynkString& directory)
 {
-    Result result;
-    if (!node || !placed.insert(node).second)
-        return result;
     RynkString name;
     if (!node->isOfType(RynkTypeId::Assembly))
     {
         if (node->getFileName(name) == 1)
             node->setFileName(Joined(directory, name));
-        node->removeAttribByName(kForceFileCreation);
-        return result;
     }
-    RynkAttrib* mark = nullptr;
-    if (node->getAttribByName(kForceFileCreation, mark) && node->getFileName(name) == 1 &&
-        name.length() >= static_cast<int>(kExtensionLength) &&
-        RynkString(name.units().substr(0, name.units().size() - kExtensionLength)) != directory)
-        node->setFileName(Joined(directory, name));
-    int count = 0;
-    node->numChildren(count);
-    for (int i = 0; i < count && result.Ok(); ++i)
+    else
     {
-        RynkHierarchy* child = nullptr;
-        if (node->getChild(i, child) == 1 && !child->isOfType(RynkTypeId::Instance))
-            result.Merge(Place(child, directory, placed));
+        RynkAttrib* mark = nullptr;
+        if (node->getAttribByName(kForceFileCreation, mark) && node->getFileName(name) == 1 &&
+            name.length() >= static_cast<int>(kExtensionLength) &&
+            RynkString(name.units().substr(0, name.units().size() - kExtensionLength)) != directory)
+            node->setFileName(Joined(directory, name));
     }
     node->removeAttribByName(kForceFileCreation);
-    return result;
 }
 } // namespace
 
@@ -81,8 +71,28 @@ std::size_t DirectoryLengthForCheck(const String& directory, const String& expor
 
 Result PlacePartFilesInDirectory(RynkHierarchy* node, const RynkString& directory)
 {
+    // A list of pending nodes, not recursion: an assembly may be nested as deep as the user made it.
     std::unordered_set<RynkHierarchy*> placed;
-    return Place(node, directory, placed);
+    std::vector<RynkHierarchy*> pending{node};
+    while (!pending.empty())
+    {
+        RynkHierarchy* at = pending.back();
+        pending.pop_back();
+        if (!at || !placed.insert(at).second)
+            continue;
+        PlaceOne(at, directory);
+        if (!at->isOfType(RynkTypeId::Assembly))
+            continue;
+        int count = 0;
+        at->numChildren(count);
+        for (int i = 0; i < count; ++i)
+        {
+            RynkHierarchy* child = nullptr;
+            if (at->getChild(i, child) == 1 && !child->isOfType(RynkTypeId::Instance))
+                pending.push_back(child);
+        }
+    }
+    return Result();
 }
 
 Result CheckFileNameLengths(std::size_t directoryLength, RynkHierarchy* node, bool root)

@@ -111,8 +111,9 @@ int AttributeCount(const GenericAttributeMap& attributes, const String& key)
 
 bool ReadWholeDouble(const String& text, double& out)
 {
+    // strtod reads "inf" and "nan" too: neither is a value.
     double value = 0.0;
-    if (!ParseDouble(TrimWhiteSpace(text), value))
+    if (!ParseDouble(TrimWhiteSpace(text), value) || !std::isfinite(value))
         return false;
     out = value;
     return true;

@@ -50,7 +50,7 @@ int AttributeCount(const GenericAttributeMap& attributes, const varnel_api::Stri
 
 // ---- Numbers
 
-// One number filling the whole text (surrounding white space allowed).
+// One finite number filling the whole text (surrounding white space allowed).
 bool ReadWholeDouble(const varnel_api::String& text, double& out);
 // The finite number a text begins with; false when it begins with none or it is not finite.
 bool ReadLeadingNumber(const varnel_api::String& text, double& out);

@@ -67,7 +67,7 @@ bool SetToleranceValue(const String& text, varnel60::Ann3DFCFToleranceCompartmen
         {
             double number = 0.0;
             const String trimmed = TrimWhiteSpace(part);
-            if (ReadWholeDouble(trimmed, number) && std::isfinite(number))
+            if (ReadWholeDouble(trimmed, number))
             {
                 value = trimmed;
                 found = true;

@@ -1,6 +1,8 @@
 // Where converted nodes are recorded, how an object is matched against them, and node numbering.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <string>
 
 #include "common/PMIClassNames.h"
 #include "config/ConfigOption.h"
@@ -44,6 +46,27 @@ bool ScanInt(const String& text, int& value)
 {
     return std::sscanf(text.ToUTF8().c_str(), "%d", &value) == 1;
 }
+
+void Mix(std::size_t& hash, std::size_t value)
+{
+    hash ^= value + 0x9e3779b97f4a7c15ull + (hash << 6) + (hash >> 2);
+}
+
+void MixPointer(std::size_t& hash, const void* pointer)
+{
+    Mix(hash, std::hash<const void*>()(pointer));
+}
+
+// Matrices equal under SameMatrix hash alike: -0 is hashed as 0.
+void MixMatrix(std::size_t& hash, const varnel_api::Transf& matrix)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+        {
+            const double value = matrix(r, c);
+            Mix(hash, std::hash<double>()(value == 0.0 ? 0.0 : value));
+        }
+}
 } // namespace
 
 void RYNWriter::RegisterNode(Object* object, RynkHierarchy* node, Result& result)
@@ -64,14 +87,13 @@ void RYNWriter::RegisterNode(Object* object, RynkHierarchy* node, Result& result
 }
 
 template <typename Key>
-void RYNWriter::RegisterInViewMap(
-    varnel_api::Map<ProductRevisionView*, varnel_api::Map<Key*, RynkHierarchy*>*>& maps,
-    ProductRevisionView* view, Key* key, RynkHierarchy* node, Result& result)
+void RYNWriter::RegisterInViewMap(varnel_api::Map<ProductRevisionView*, RegisteredNodes<Key>*>& maps,
+                                  ProductRevisionView* view, Key* key, RynkHierarchy* node, Result& result)
 {
     auto** map = maps.Find(view);
     if (!map)
     {
-        auto* made = new varnel_api::Map<Key*, RynkHierarchy*>;
+        auto* made = new RegisteredNodes<Key>;
         if (!made)
         {
             // The walk goes on without the entry, but the request hears of it.
@@ -81,8 +103,28 @@ void RYNWriter::RegisterInViewMap(
         }
         map = &maps.Add(view, made)->second;
     }
-    (*map)->Remove(key);
-    (*map)->Add(key, node);
+    (*map)->own.Remove(key);
+    (*map)->own.Add(key, node);
+    if ((*map)->indexed)
+        (*map)->alike[EquivalenceHash(key)][key] = node;
+}
+
+template <typename Key, typename Equivalent>
+RynkHierarchy* RYNWriter::FindEquivalentNode(RegisteredNodes<Key>& nodes, Key* key, Equivalent equivalent) const
+{
+    if (!nodes.indexed)
+    {
+        for (auto& entry : nodes.own)
+            nodes.alike[EquivalenceHash(entry.first)][entry.first] = entry.second;
+        nodes.indexed = true;
+    }
+    auto bucket = nodes.alike.find(EquivalenceHash(key));
+    if (bucket == nodes.alike.end())
+        return nullptr;
+    for (auto& entry : bucket->second)
+        if (equivalent(key, entry.first))
+            return entry.second;
+    return nullptr;
 }
 
 void RYNWriter::RegisterInstanceNode(Instance* instance, RynkHierarchy* node, Result& result)
@@ -165,18 +207,13 @@ bool RYNWriter::FindInstanceNodeIn(ProductRevisionView* view, Instance* instance
     InstanceNodes* const* map = m_viewInstanceNodes.Find(view);
     if (!map)
         return false;
-    if (RynkHierarchy* const* own = (*map)->Find(instance))
+    if (RynkHierarchy* const* own = (*map)->own.Find(instance))
     {
         node = *own;
         return true;
     }
-    for (auto& entry : **map)
-        if (InstancesEquivalent(instance, entry.first))
-        {
-            node = entry.second;
-            return true;
-        }
-    return false;
+    node = FindEquivalentNode(**map, instance, [this](Instance* a, Instance* b) { return InstancesEquivalent(a, b); });
+    return node != nullptr;
 }
 
 bool RYNWriter::FindOccurrenceNode(Occurrence* occurrence, RynkHierarchy*& node) const
@@ -190,18 +227,14 @@ bool RYNWriter::FindOccurrenceNode(Occurrence* occurrence, RynkHierarchy*& node)
     OccurrenceNodes* const* map = m_viewOccurrenceNodes.Find(view);
     if (!map)
         return false;
-    if (RynkHierarchy* const* own = (*map)->Find(occurrence))
+    if (RynkHierarchy* const* own = (*map)->own.Find(occurrence))
     {
         node = *own;
         return true;
     }
-    for (auto& entry : **map)
-        if (OccurrencesEquivalent(occurrence, entry.first))
-        {
-            node = entry.second;
-            return true;
-        }
-    return false;
+    node = FindEquivalentNode(**map, occurrence,
+                              [this](Occurrence* a, Occurrence* b) { return OccurrencesEquivalent(a, b); });
+    return node != nullptr;
 }
 
 Object* RYNWriter::GetRepresentationURIObject(StructureUsage* usage, long index) const
@@ -250,6 +283,49 @@ bool RYNWriter::InstancesEquivalent(Instance* a, Instance* b) const
             GetRepresentationURIObject(b, static_cast<long>(i)))
             return false;
     return NamesMatch(a, b, AsView(part));
+}
+
+std::size_t RYNWriter::EquivalenceHash(Instance* instance) const
+{
+    // What InstancesEquivalent compares: the part, the representations, and the name where it counts.
+    std::size_t hash = 0;
+    Object* part = GetInstancePart(instance);
+    MixPointer(hash, part);
+    const std::size_t uris = instance->NumberOfRepresentationURIs();
+    Mix(hash, uris);
+    for (std::size_t i = 0; i < uris; ++i)
+        MixPointer(hash, GetRepresentationURIObject(instance, static_cast<long>(i)));
+    ProductRevisionView* view = AsView(part);
+    if (m_optionWords.nodeNaming == 10 && (!view || IsViewAssembly(view)))
+        Mix(hash, std::hash<std::u16string>()(GetNodeName(instance).Str()));
+    return hash;
+}
+
+std::size_t RYNWriter::EquivalenceHash(Occurrence* occurrence) const
+{
+    // What OccurrencesEquivalent compares at the occurrence's own level; a leaf's instance is left out.
+    std::size_t hash = 0;
+    MixPointer(hash, GetOccurrencePart(occurrence));
+    const long combined =
+        static_cast<long>(occurrence->NumberOfRepresentations() + occurrence->NumberOfRepresentationURIs());
+    Mix(hash, static_cast<std::size_t>(combined));
+    for (long i = 0; i < combined; ++i)
+        MixPointer(hash, GetUsageRepresentation(occurrence, i));
+    const std::size_t children = occurrence->NumberOfOccurrences();
+    Mix(hash, children);
+    if (children == 0)
+        return hash;
+    if (m_optionWords.nodeNaming == 10)
+        Mix(hash, std::hash<std::u16string>()(GetNodeName(occurrence).Str()));
+    for (std::size_t c = 0; c < children; ++c)
+    {
+        Occurrence* child = occurrence->GetOccurrence(c);
+        MixPointer(hash, GetOccurrencePart(child));
+        varnel_api::Transf transform;
+        if (GetOccurrenceTransform(child, transform, false).Ok())
+            MixMatrix(hash, transform);
+    }
+    return hash;
 }
 
 bool RYNWriter::InstanceMatchesView(ProductRevisionView* view, Instance* instance) const

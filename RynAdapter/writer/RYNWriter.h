@@ -3,6 +3,7 @@
 #include <ctime>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -135,8 +136,18 @@ class RYNWriter : public RYNBase
 {
 public:
     using IdTypeMap = varnel_api::Map<int, varnel_api::String>;
-    using InstanceNodes = varnel_api::Map<varnel60::Instance*, RynkHierarchy*>;
-    using OccurrenceNodes = varnel_api::Map<varnel60::Occurrence*, RynkHierarchy*>;
+    // The nodes registered for one view's instances or occurrences. A usage without a node of its own
+    // shares the node of the first equivalent one in key order: `alike` finds it without a scan. It
+    // buckets the entries by a hash that equivalent usages share, and is filled at the first look-up
+    // that needs it, so exports that never need one pay nothing.
+    template <typename Key> struct RegisteredNodes
+    {
+        varnel_api::Map<Key*, RynkHierarchy*> own;
+        std::unordered_map<std::size_t, std::map<Key*, RynkHierarchy*>> alike;
+        bool indexed = false;
+    };
+    using InstanceNodes = RegisteredNodes<varnel60::Instance>;
+    using OccurrenceNodes = RegisteredNodes<varnel60::Occurrence>;
     using ObjectArray = varnel_api::Array<varnel_api::Object*>;
     using PropertyArray = varnel_api::Array<varnel60::Property*>;
 
@@ -376,9 +387,12 @@ private:
     void RegisterOccurrenceNode(varnel60::Occurrence* occurrence, RynkHierarchy* node,
                                 varnel_api::Result& result);
     template <typename Key>
-    void RegisterInViewMap(
-        varnel_api::Map<varnel60::ProductRevisionView*, varnel_api::Map<Key*, RynkHierarchy*>*>& maps,
-        varnel60::ProductRevisionView* view, Key* key, RynkHierarchy* node, varnel_api::Result& result);
+    void RegisterInViewMap(varnel_api::Map<varnel60::ProductRevisionView*, RegisteredNodes<Key>*>& maps,
+                           varnel60::ProductRevisionView* view, Key* key, RynkHierarchy* node,
+                           varnel_api::Result& result);
+    // The node of the first registered usage in key order that `equivalent` holds for, or null.
+    template <typename Key, typename Equivalent>
+    RynkHierarchy* FindEquivalentNode(RegisteredNodes<Key>& nodes, Key* key, Equivalent equivalent) const;
     void RegisterViewNode(varnel60::ProductRevisionView* view, RynkHierarchy* node);
     void ClearViewRegistry();
     bool FindConvertedNode(varnel_api::Object* object, RynkHierarchy*& node);
@@ -392,6 +406,9 @@ private:
                             RynkHierarchy*& node) const;
     bool FindOccurrenceNode(varnel60::Occurrence* occurrence, RynkHierarchy*& node) const;
     bool InstancesEquivalent(varnel60::Instance* a, varnel60::Instance* b) const;
+    // Hashes that usages equivalent by the functions here share (unequal ones mostly do not).
+    std::size_t EquivalenceHash(varnel60::Instance* instance) const;
+    std::size_t EquivalenceHash(varnel60::Occurrence* occurrence) const;
     bool InstanceStandsForOccurrence(varnel60::Instance* instance, varnel60::Occurrence* occurrence) const;
     bool InstanceMatchesView(varnel60::ProductRevisionView* view, varnel60::Instance* instance) const;
     bool OccurrencesEquivalent(varnel60::Occurrence* a, varnel60::Occurrence* b) const;

@@ -184,6 +184,25 @@ TEST(SaveRules, PartFilesArePlacedOnceBelowTheAssemblysDirectory)
     root->unref();
 }
 
+TEST(SaveRules, PlacingFilesOfADeepAssemblyTakesNoStackPerLevel)
+{
+    // Made from the leaf up; each assembly is kept by the test too and released from the top, so that
+    // freeing one frees one level.
+    RynkAssembly* bottom = Assembly("Level", "level.ryn");
+    RynkPart* leaf = AddPart(bottom, "Leaf", "leaf.ryn");
+    std::vector<RynkAssembly*> chain{bottom};
+    for (int level = 1; level < 100000; ++level)
+    {
+        chain.push_back(Assembly("Level", "level.ryn"));
+        chain.back()->addChild(chain[chain.size() - 2]);
+    }
+    EXPECT_TRUE(rynadapter::PlacePartFilesInDirectory(chain.back(), RynkString("out")).Ok());
+    EXPECT_EQ(FileName(leaf), "out/leaf.ryn");
+    EXPECT_EQ(FileName(bottom), "level.ryn");
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        (*it)->unref();
+}
+
 TEST_F(Drivers, SaveWritesRynFilesOnlyAndSaysWhyNot)
 {
     RynkAssembly* root = Assembly("Top");

@@ -118,6 +118,7 @@ TEST(Datums, TargetValuesInMetresWithTheirFallbacks)
         {"attribute 10.50", -1, -1, {{"Diameter", "10.50"}}, 0.0105, "Circular", 2, true},
         {"toolkit 12.5", 12.5, 9, {{"Type", "Line"}, {"Point1", "1;2;3"}}, 0.0125, "Unset", 1, false},
         {"unreadable", -1, -1, {{"Diameter", "ten"}, {"Precision", "x"}, {"Length", "5mm"}}, -1, "Unset", -1, true},
+        {"not finite", -1, -1, {{"Diameter", "inf"}, {"Length", "nan"}}, -1, "Unset", -1, true},
         {"precision", -1, -1, {{"Diameter", "0.250"}, {"Precision", "x"}, {"Width", "2"}}, 0.00025, "Circular", -1,
          true},
     };

@@ -349,7 +349,7 @@ TEST(FeatureControlFrames, FrameFilledFromTheAttributesAlone)
     EXPECT_EQ(Attribute(*f.fcf.GetText()->GetItem(1), "symbol"), RYNReader::MapTextSymbolName(String("(phi)")));
 }
 
-TEST(FeatureControlFrames, ProfileValuesThatAreNotFiniteSetNothing)
+TEST(FeatureControlFrames, ProfileAndBonusValuesThatAreNotFiniteSetNothing)
 {
     for (const char* text : {"inf", "-infinity", "nan", "1e999"})
     {
@@ -361,6 +361,10 @@ TEST(FeatureControlFrames, ProfileValuesThatAreNotFiniteSetNothing)
         two.convert(two.make({{"ProfileValue1", text}, {"ProfileValue2", text}}));
         EXPECT_FALSE(two.fcf.HasProfileValue());
         EXPECT_FALSE(two.fcf.HasProfileValue2());
+        Frames bonus;
+        bonus.convert(bonus.make({{"MaxBonus", "1"}, {"MaxBonusValue", text}}));
+        EXPECT_TRUE(bonus.fcf.GetMaxBonus());
+        EXPECT_FALSE(bonus.fcf.HasMaxBonusValue());
     }
 }
 

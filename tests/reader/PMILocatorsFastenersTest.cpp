@@ -218,7 +218,8 @@ TEST(PMIFastener, ToolkitListsAreScaledAndAttributeListsSetOnlyWhenTheyRead)
         const char* text;
         std::vector<double> expected; // empty: no diameter set
     };
-    const Case cases[] = {{"8,12", {8.0, 12.0}}, {"8,", {8.0}}, {"", {}}, {"wide", {}}, {"8,x", {}}, {"2.5", {2.5}}};
+    const Case cases[] = {{"8,12", {8.0, 12.0}}, {"8,", {8.0}}, {"", {}}, {"wide", {}}, {"8,x", {}}, {"2.5", {2.5}},
+                          {"8,inf", {}},    {"nan", {}},  {"-infinity", {}}};
     for (const Case& c : cases)
     {
         FastenerOf attribute(101, nullptr, {{"diameter", c.text}});

@@ -111,6 +111,14 @@ TEST(StructureWalk, OccurrencesShareANodeOnlyWhenTheirTreesAreEqual)
          "    part Wheel id=0 u=5 t=0,-2,0\n"
          "    instance of Wheel id=1 t=0,2,0\n"
          "  instance of Axle id=1\n"},
+        {"equal but for the sign of a zero",
+         {0.0, 2},
+         {-0.0, 2},
+         "assembly View id=0 u=5\n"
+         "  assembly Axle id=0 u=5\n"
+         "    part Wheel id=0 u=5 t=0,0,0\n"
+         "    instance of Wheel id=1 t=0,2,0\n"
+         "  instance of Axle id=1\n"},
         {"one element differs",
          {-2, 2},
          {-2, 2.5},
@@ -151,6 +159,46 @@ TEST(StructureWalk, InstancesShareANodeUnlessTheirRepresentationsDiffer)
                                      "  part Bolt id=1 u=5 t=1,0,0\n"
                                      "  instance of Bolt id=2 t=2,0,0\n"
                                      "  part Bolt id=3 u=5 t=3,0,0\n");
+}
+
+TEST(StructureWalk, ByHierarchyAttributeNamesOnlyAssemblyPlacementsOfOtherNamesKeepApart)
+{
+    StructureBuilder b;
+    ProductRevisionView* top = b.Part("Top");
+    ProductRevisionView* sub = b.Part("Sub");
+    ProductRevisionView* bolt = b.Part("Bolt");
+    Representation* coarse = bolt->AddRepresentation();
+    const auto id = [](varnel_api::Object* object, const char* text) {
+        ASSERT_TRUE(object->SetAttributeValue(String("id"), String(text)).Ok());
+    };
+    id(top, "top");
+    id(sub, "sub");
+    id(bolt, "bolt");
+    id(b.Place(sub, bolt, 0, 0, 0), "inner");
+    const struct
+    {
+        ProductRevisionView* part;
+        Representation* representation;
+        const char* id;
+    } placements[] = {{sub, nullptr, "s1"}, {sub, nullptr, "s2"}, {bolt, coarse, "b1"}, {bolt, coarse, "b2"}};
+    double x = 1;
+    for (const auto& p : placements)
+    {
+        Instance* instance = b.Place(top, p.part, x++, 0, 0);
+        if (p.representation)
+            instance->AddRepresentationURI(p.representation);
+        id(instance, p.id);
+    }
+    id(b.Root(top), "root");
+    EXPECT_EQ(Exported(b.doc.get(), {{"adapters/RYN/export/Nodenaming/Method", "USE_HIERARCHYATTRIBUTE"},
+                                     {"adapters/RYN/export/Nodenaming/AttributeName", "id"}}),
+              "assembly root id=0 u=5 t=0,0,0\n"
+              "  assembly s1 id=0 u=5 t=1,0,0\n"
+              "    part inner id=0 u=5 t=0,0,0\n"
+              "  assembly s2 id=0 u=5 t=2,0,0\n"
+              "    instance of inner id=1 t=0,0,0\n"
+              "  part b1 id=0 u=5 t=3,0,0\n"
+              "  instance of b1 id=1 name=b2 t=4,0,0\n");
 }
 
 TEST(StructureWalk, InstanceNumbersFromUserValuesSkipNumbersTaken)
