@@ -4,11 +4,13 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "varnel/Xml.h"
 #include "varnel60/Schema.h"
 
 using namespace varnel60;
@@ -46,6 +48,39 @@ TEST(SchemaFields, ScalarFamilyHasGetSetUnset)
     Vector origin;
     EXPECT_TRUE(line.GetOrigin(origin).Ok());
     EXPECT_EQ(Vector(1, 2, 3), origin);
+}
+
+TEST(SchemaFields, TextsComeBackAsTheyWereGiven)
+{
+    // Short and long (past what a pooled block holds), ASCII and not, through the setter, the attribute
+    // text and an XML round trip.
+    const std::u16string longText = std::u16string(300, u'x') + u"\u00e9";
+    const String texts[] = {String(), String("a"), String("RYNAdapter"), String(u"\u00d8 12 \u00b10.1"),
+                            String(u"\u65e5\u672c \U0001d11e"), String(longText)};
+    for (const String& text : texts)
+    {
+        Document doc;
+        ProductRevisionView* part = doc.AddProductDef()->AddInstanceGraph()->AddPart();
+        EXPECT_TRUE(part->SetName(text).Ok());
+        EXPECT_EQ(text, part->GetName());
+        String got;
+        EXPECT_TRUE(part->GetAttributeValue(String("name"), got));
+        EXPECT_EQ(text, got);
+        EXPECT_TRUE(part->SetAttributeValue(String("name"), text).Ok());
+        EXPECT_EQ(text, part->GetName());
+        varnel_api::Result result;
+        std::unique_ptr<Object> back(varnel_api::XmlReader::ReadString(varnel_api::XmlWriter::WriteString(doc), result));
+        ASSERT_TRUE(back);
+        const Object* read = back->ResolveId(part->GetId());
+        ASSERT_TRUE(read);
+        EXPECT_EQ(text, ProductRevisionView::Cast(read)->GetName()) << text.ToUTF8();
+    }
+    // A text with a null unit in it is kept whole in memory.
+    Colour colour;
+    const String withNull(u"a\0b", 3);
+    EXPECT_TRUE(colour.SetName(withNull).Ok());
+    EXPECT_EQ(3u, colour.GetName().Length());
+    EXPECT_EQ(withNull, colour.GetName());
 }
 
 TEST(SchemaFields, EnumFieldFromValueAndText)

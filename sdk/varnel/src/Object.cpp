@@ -273,7 +273,7 @@ Result Fail(const char* text)
 String Schema::FormatValue(FieldKind kind, const EnumInfo* enumInfo, const FieldValue& value)
 {
     if (kind == FieldKind::Text)
-        return std::get<String>(value);
+        return std::get<TextValue>(value).ToString();
     std::string text;
     AppendValueUTF8(kind, enumInfo, value, text);
     return String(text);
@@ -284,7 +284,7 @@ void Schema::AppendValueUTF8(FieldKind kind, const EnumInfo* enumInfo, const Fie
     switch (kind)
     {
     case FieldKind::Text:
-        std::get<String>(value).AppendUTF8To(out);
+        std::get<TextValue>(value).ToString().AppendUTF8To(out);
         return;
     case FieldKind::Int:
         AppendNumber(out, std::get<int>(value));
@@ -370,7 +370,7 @@ bool Schema::ParseValueUTF8(FieldKind kind, const EnumInfo* enumInfo, std::strin
     switch (kind)
     {
     case FieldKind::Text:
-        value = String::FromUTF8(utf8.data(), utf8.size());
+        value = TextValue::FromUTF8(utf8);
         return true;
     case FieldKind::Int:
     {
@@ -857,7 +857,11 @@ template <typename T> Result GetAs(const FieldValue& content, T& out)
 
 Result Object::GetContent(String& text) const
 {
-    return GetAs(Content(), text);
+    TextValue kept;
+    const Result result = GetAs(Content(), kept);
+    if (result.Ok())
+        text = kept.ToString();
+    return result;
 }
 Result Object::GetContent(Array<double>& values) const
 {

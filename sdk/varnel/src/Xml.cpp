@@ -236,17 +236,19 @@ void PutEscaped(Sink& out, const std::string& text, bool attribute)
 
 // A text in UTF-8, escaped or not. ASCII that needs no escaping, nearly every text a document holds, is
 // narrowed straight into the output; anything else goes through its UTF-8 form.
-void PutText(Sink& out, const String& text, bool escape, bool attribute)
+void PutText(Sink& out, const TextValue& text, bool escape, bool attribute)
 {
-    const std::u16string& units = text.Str();
-    char* at = out.Room(units.size());
-    for (const char16_t c : units)
+    const char16_t* const units = text.Units();
+    const std::size_t length = text.Length();
+    char* at = out.Room(length);
+    for (std::size_t i = 0; i < length; ++i)
     {
+        const char16_t c = units[i];
         if (c >= 0x80 || (escape && kSpecial.byte[c]))
         {
             std::string& utf8 = out.Scratch();
             utf8.clear();
-            text.AppendUTF8To(utf8);
+            text.ToString().AppendUTF8To(utf8);
             if (escape)
                 PutEscaped(out, utf8, attribute);
             else
@@ -309,7 +311,7 @@ void PutValue(Sink& out, FieldKind kind, const EnumInfo* enumInfo, const FieldVa
     switch (kind)
     {
     case FieldKind::Text:
-        PutText(out, std::get<String>(value), true, attribute);
+        PutText(out, std::get<TextValue>(value), true, attribute);
         return;
     case FieldKind::Int:
         PutNumbers(out, &std::get<int>(value), 1);

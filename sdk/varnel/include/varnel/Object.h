@@ -15,6 +15,7 @@
 #include "varnel/ObjectId.h"
 #include "varnel/Result.h"
 #include "varnel/String.h"
+#include "varnel/TextValue.h"
 
 namespace varnel60
 {
@@ -159,7 +160,8 @@ struct Link
     void SetHandle(const Handle& handle);
 };
 
-using FieldValue = std::variant<std::monostate, String, int, double, bool, Vector, Array<double>, Array<int>,
+// A Text field holds a TextValue (made of a String where one is stored), handed out as a String.
+using FieldValue = std::variant<std::monostate, TextValue, int, double, bool, Vector, Array<double>, Array<int>,
                                 Array<Link>, Array<Handle>>;
 
 // The handles of a "location" attribute.
