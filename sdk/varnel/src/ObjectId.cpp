@@ -56,7 +56,7 @@ ObjectId ObjectId::FromText(std::string_view ascii)
         return Numbered(number);
     auto* block = static_cast<Block*>(Allocator::allocatePart(BlockSize(ascii.size())));
     block->length = static_cast<std::uint32_t>(ascii.size());
-    std::memcpy(block->text, ascii.data(), ascii.size());
+    std::memcpy(TextOf(block), ascii.data(), ascii.size());
     id.m_bits = reinterpret_cast<std::uintptr_t>(block);
     return id;
 }
@@ -128,7 +128,7 @@ std::string_view ObjectId::Text(Room& room) const
         *--at = 'i';
         return std::string_view(at, static_cast<std::size_t>(end - at));
     }
-    return std::string_view(TextBlock()->text, TextBlock()->length);
+    return std::string_view(TextOf(TextBlock()), TextBlock()->length);
 }
 
 void ObjectId::AppendTo(std::string& out) const
@@ -157,7 +157,7 @@ bool operator==(const ObjectId& a, const ObjectId& b)
         return false;
     const ObjectId::Block* x = a.TextBlock();
     const ObjectId::Block* y = b.TextBlock();
-    return x->length == y->length && std::memcmp(x->text, y->text, x->length) == 0;
+    return x->length == y->length && std::memcmp(ObjectId::TextOf(x), ObjectId::TextOf(y), x->length) == 0;
 }
 
 } // namespace varnel_api

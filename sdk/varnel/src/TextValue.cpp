@@ -22,7 +22,7 @@ TextValue::TextValue(const char16_t* units, std::size_t length)
     if (length == 0)
         return;
     m_block = Allocate(length);
-    std::memcpy(m_block->units, units, length * sizeof(char16_t));
+    std::memcpy(UnitsOf(m_block), units, length * sizeof(char16_t));
 }
 
 TextValue TextValue::FromUTF8(std::string_view utf8)
@@ -35,8 +35,9 @@ TextValue TextValue::FromUTF8(std::string_view utf8)
     if (utf8.empty())
         return value;
     value.m_block = Allocate(utf8.size());
+    char16_t* const units = UnitsOf(value.m_block);
     for (std::size_t i = 0; i < utf8.size(); ++i)
-        value.m_block->units[i] = static_cast<char16_t>(utf8[i]);
+        units[i] = static_cast<char16_t>(utf8[i]);
     return value;
 }
 

@@ -62,9 +62,10 @@ private:
     struct Block
     {
         std::uint32_t length;
-        char text[4];
     };
-    static std::size_t BlockSize(std::size_t length) { return offsetof(Block, text) + length; }
+    static char* TextOf(Block* block) { return reinterpret_cast<char*>(block + 1); }
+    static const char* TextOf(const Block* block) { return reinterpret_cast<const char*>(block + 1); }
+    static std::size_t BlockSize(std::size_t length) { return sizeof(Block) + length; }
     const Block* TextBlock() const { return reinterpret_cast<const Block*>(m_bits); }
 
     // 0: none; odd: a number, shifted up by one; otherwise the Block.

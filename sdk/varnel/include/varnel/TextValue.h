@@ -33,16 +33,18 @@ public:
 
     std::size_t Length() const { return m_block ? m_block->length : 0; }
     bool IsEmpty() const { return Length() == 0; }
-    const char16_t* Units() const { return m_block ? m_block->units : u""; }
+    const char16_t* Units() const { return m_block ? UnitsOf(m_block) : u""; }
     String ToString() const { return String(Units(), Length()); }
 
 private:
+    // The length, then the units.
     struct Block
     {
         std::uint32_t length;
-        char16_t units[2];
     };
-    static std::size_t BlockSize(std::size_t length) { return offsetof(Block, units) + length * sizeof(char16_t); }
+    static char16_t* UnitsOf(Block* block) { return reinterpret_cast<char16_t*>(block + 1); }
+    static const char16_t* UnitsOf(const Block* block) { return reinterpret_cast<const char16_t*>(block + 1); }
+    static std::size_t BlockSize(std::size_t length) { return sizeof(Block) + length * sizeof(char16_t); }
     static Block* Allocate(std::size_t length);
 
     // Null for the empty text.
