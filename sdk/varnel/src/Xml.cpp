@@ -505,6 +505,16 @@ public:
 
     Object* Find(const std::u16string& id) const { return Find(id.data(), id.size()); }
     Object* Find(std::string_view ascii) const { return Find(ascii.data(), ascii.size()); }
+    // A counter's id as its number, for a reference to an object not read yet: ByNumber finds the object
+    // once the document is read, without the id kept as a text.
+    bool NumberOf(std::string_view ascii, std::size_t& number) const
+    {
+        return Numbered(ascii.data(), ascii.size(), number);
+    }
+    Object* ByNumber(std::size_t number) const
+    {
+        return number < m_byNumber.size() ? m_byNumber[number] : nullptr;
+    }
 
 private:
     struct Slot
@@ -584,12 +594,18 @@ private:
     std::size_t m_count = 0;
 };
 
+constexpr std::size_t kNoNumbers = static_cast<std::size_t>(-1);
+
 struct PendingLinks
 {
     Object* object;
     const FieldInfo* field;
     // Where the element starts; its line is counted only for a message.
     XML_Index byte;
+    // For a reference of plain ids, where the numbers of its counter's ids not read yet start among the
+    // document's (ParseState::numbers), one for each of its links with neither a target nor an id, in
+    // order; kNoNumbers for others.
+    std::size_t numbers;
 };
 
 struct Frame
@@ -639,7 +655,16 @@ bool IsBlank(char c)
 
 bool IsBlankText(const char* text, std::size_t length)
 {
-    for (std::size_t i = 0; i < length; ++i)
+    // Indents eight spaces at a time.
+    constexpr std::uint64_t kSpaces = 0x2020202020202020ULL;
+    std::size_t i = 0;
+    for (std::uint64_t word = 0; i + 8 <= length; i += 8)
+    {
+        std::memcpy(&word, text + i, 8);
+        if (word != kSpaces)
+            break;
+    }
+    for (; i < length; ++i)
         if (!IsBlank(text[i]))
             return false;
     return true;
@@ -653,7 +678,7 @@ public:
     const ClassInfo* Find(const char* name, FieldKind& content)
     {
         for (const Entry& entry : m_entries)
-            if (entry.cls && std::strcmp(entry.cls->name, name) == 0)
+            if (entry.cls && entry.cls->name[0] == name[0] && std::strcmp(entry.cls->name, name) == 0)
             {
                 content = entry.content;
                 return entry.cls;
@@ -698,6 +723,8 @@ struct ParseState
     std::vector<PendingLinks> links;
     // The items of the reference being read, kept for the next.
     std::vector<ReferenceItem> items;
+    // The numbers of the ids that pending plain references name.
+    std::vector<std::size_t> numbers;
     String error;
     bool failed = false;
     const XmlReader::HandleResolver* resolve = nullptr;
@@ -799,8 +826,15 @@ bool ReadPlainReference(ParseState& s, Object* object, const FieldInfo& field, s
     pending = false;
     for (const ReferenceItem& item : items)
     {
+        std::size_t number = 0;
         if (item.target)
             links.Append(Object::LinkTo(item.target));
+        else if (s.ids.NumberOf(item.id, number))
+        {
+            links.Append(Link());
+            s.numbers.push_back(number);
+            pending = true;
+        }
         else
         {
             Link link;
@@ -854,7 +888,10 @@ bool ReadAttribute(ParseState& s, Object* object, const char* name, const char* 
                false;
     const bool isReference = field->kind == FieldKind::Ref || field->kind == FieldKind::Refs;
     bool pending = isReference;
-    if (!isReference || !ReadPlainReference(s, object, *field, std::string_view(text, length), pending))
+    const std::size_t numbers = s.numbers.size();
+    const bool plain =
+        isReference && ReadPlainReference(s, object, *field, std::string_view(text, length), pending);
+    if (!plain)
     {
         FieldValue parsed;
         String error;
@@ -863,7 +900,8 @@ bool ReadAttribute(ParseState& s, Object* object, const char* name, const char* 
         object->StoreValue(*field, std::move(parsed));
     }
     if (pending)
-        s.links.push_back(PendingLinks{object, field, XML_GetCurrentByteIndex(s.parser)});
+        s.links.push_back(PendingLinks{object, field, XML_GetCurrentByteIndex(s.parser),
+                                       plain && s.numbers.size() > numbers ? numbers : kNoNumbers});
     return true;
 }
 
@@ -896,7 +934,7 @@ void OnStart(void* data, const XML_Char* name, const XML_Char** attributes)
     const char* role = nullptr;
     for (const XML_Char** a = attributes; *a; a += 2)
     {
-        if (std::strcmp(a[0], kRole) == 0)
+        if (a[0][0] == kRole[0] && std::strcmp(a[0], kRole) == 0)
             role = a[1];
         else if (!ReadAttribute(s, object.get(), a[0], a[1]))
             return;
@@ -978,16 +1016,30 @@ bool BindLinks(ParseState& s, const std::function<long(XML_Index)>& lineAt)
     {
         // Bound where they are stored: a long list is not copied.
         Array<Link>& links = std::get<Array<Link>>(const_cast<FieldValue&>(*p.object->FindValue(*p.field)));
+        std::size_t next = p.numbers;
         for (Link& link : links)
         {
-            if (link.id.IsEmpty())
+            Object* target = nullptr;
+            std::string id;
+            if (!link.id.IsEmpty())
+            {
+                target = s.ids.Find(link.id.Str());
+                if (!target)
+                    id = link.id.ToUTF8();
+            }
+            else if (next != kNoNumbers && !link.target)
+            {
+                const std::size_t number = s.numbers[next++];
+                target = s.ids.ByNumber(number);
+                if (!target)
+                    id = "id" + std::to_string(number);
+            }
+            else
                 continue;
-            Object* target = s.ids.Find(link.id.Str());
             if (!target)
             {
-                s.error =
-                    String::Format("line %ld: dangling reference '#%s' in '%s'", lineAt(p.byte),
-                                   link.id.ToUTF8().c_str(), Schema::XmlName(*p.field).ToUTF8().c_str());
+                s.error = String::Format("line %ld: dangling reference '#%s' in '%s'", lineAt(p.byte),
+                                         id.c_str(), Schema::XmlName(*p.field).ToUTF8().c_str());
                 return false;
             }
             link = Object::LinkTo(target);
