@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/TempDir.h"
+
 namespace hostile
 {
 struct Outcome
@@ -36,24 +38,7 @@ inline Outcome Host(const std::string& arguments)
                " 2>&1");
 }
 
-struct TempDir
-{
-    std::string path;
-    TempDir()
-    {
-        char pattern[] = "/tmp/rynhostileXXXXXX";
-        if (mkdtemp(pattern))
-            path = pattern;
-    }
-    ~TempDir()
-    {
-        if (!path.empty())
-            std::system(("rm -rf '" + path + "'").c_str());
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string file(const std::string& name) const { return path + "/" + name; }
-};
+using test_support::TempDir;
 
 inline void WriteText(const std::string& path, const std::string& text)
 {

@@ -5,15 +5,10 @@
 #include <sstream>
 #include <string>
 
+#include "support/TempDir.h"
+
 namespace
 {
-std::string TempDirectory()
-{
-    std::string pattern = testing::TempDir() + "rynhostXXXXXX";
-    char* made = mkdtemp(&pattern[0]);
-    return made ? std::string(made) + "/" : std::string();
-}
-
 int RunHost(const std::string& arguments)
 {
     std::string command = std::string("'") + VARNEL_HOST_PATH + "' --plugin '" + RYN_PLUGIN_PATH + "' " +
@@ -36,8 +31,9 @@ bool ReadFile(const std::string& path, std::string& content)
 // Until the converters run, a request logs nothing: the log file is made afresh and stays empty.
 TEST(HostLogging, SwitchOnMakesTheLogFileForLoadAndWrite)
 {
-    std::string dir = TempDirectory();
-    ASSERT_FALSE(dir.empty());
+    const test_support::TempDir scratch("rynhost");
+    const std::string dir = scratch.path + "/";
+    ASSERT_FALSE(scratch.path.empty());
     for (const std::string& request : {"load " + dir + "model.ryn", std::string("request 2")})
     {
         std::string log = dir + "adapter.log";
@@ -52,8 +48,9 @@ TEST(HostLogging, SwitchOnMakesTheLogFileForLoadAndWrite)
 
 TEST(HostLogging, OtherSwitchValuesOrNoSwitchMakeNoFile)
 {
-    std::string dir = TempDirectory();
-    ASSERT_FALSE(dir.empty());
+    const test_support::TempDir scratch("rynhost");
+    const std::string dir = scratch.path + "/";
+    ASSERT_FALSE(scratch.path.empty());
     std::string content;
     RunHost("--set adapters/RYN/logging/Switch=OFF --set adapters/RYN/logging/FileName=" + dir +
             "off.log request 2");

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "common/RYNBase.h"
+#include "support/TempDir.h"
 #include "messages/LoggingSetup.h"
 #include "messages/MessageLog.h"
 
@@ -17,13 +18,6 @@ using varnel_api::Result;
 // Each test runs in a process of its own, so the process-wide log starts out empty in each.
 namespace
 {
-std::string TempDirectory()
-{
-    std::string pattern = testing::TempDir() + "rynlogXXXXXX";
-    char* made = mkdtemp(&pattern[0]);
-    return made ? std::string(made) + "/" : std::string();
-}
-
 std::string Contents(const std::string& path)
 {
     std::ifstream in(path);
@@ -79,8 +73,9 @@ TEST(SetupLogging, AnotherSwitchValueMakesAFreshStreamlessLogEachTime)
 
 TEST(SetupLogging, OnOpensTheFileOnceForTheProcess)
 {
-    std::string dir = TempDirectory();
-    ASSERT_FALSE(dir.empty());
+    const test_support::TempDir scratch("rynlog");
+    const std::string dir = scratch.path + "/";
+    ASSERT_FALSE(scratch.path.empty());
     {
         std::ofstream stale(dir + "first.log");
         stale << "stale\n";
@@ -119,7 +114,8 @@ TEST(SetupLogging, OnOpensTheFileOnceForTheProcess)
 
 TEST(SetupLogging, OnWithoutFileNameUsesTheDefaultName)
 {
-    std::string dir = TempDirectory();
+    const test_support::TempDir scratch("rynlog");
+    const std::string dir = scratch.path + "/";
     ASSERT_EQ(chdir(dir.c_str()), 0);
     Configuration config;
     config.Set("adapters/RYN/logging/Switch", "ON");

@@ -14,6 +14,7 @@
 #include "messages/MessageTextMap.h"
 #include "messages/SignalHandler.h"
 #include "ryntk/RynkInfo.h"
+#include "support/TempDir.h"
 
 using namespace rynadapter;
 using varnel_api::Configuration;
@@ -53,10 +54,9 @@ std::string Format(const MessageHandler& handler, const char* id)
     return s;
 }
 
-std::string WriteFile(const std::string& name, const std::string& content)
+std::string WriteFile(const test_support::TempDir& dir, const std::string& name, const std::string& content)
 {
-    // Named for the process: the two builds' suites may run side by side.
-    std::string path = testing::TempDir() + std::to_string(getpid()) + "_" + name;
+    std::string path = dir.file(name);
     std::ofstream(path) << content;
     return path;
 }
@@ -173,7 +173,8 @@ TEST(MessageHandler, NoneRynkOffAlsoFiltersTheToolkitStreams)
 
 TEST(MessageOverrides, LinesReplaceFormatsThatTakeTheSameArguments)
 {
-    std::string path = WriteFile("overrides.txt",
+    const test_support::TempDir dir("rynmsg");
+    std::string path = WriteFile(dir, "overrides.txt",
                                  "// comment: RYNA_PART_UNITS : \"ignored\"\n"
                                  "\n"
                                  "RYNA_NOT_IMPLEMENTED : \"Missing:\\n%s\\tnow\"\n"
@@ -211,7 +212,8 @@ TEST(MessageOverrides, LinesReplaceFormatsThatTakeTheSameArguments)
 
 TEST(SetupMessageHandler, TakesCallbacksReportingTextsAndTheOverrideFile)
 {
-    std::string path = WriteFile("setup-overrides.txt", "RYNA_PART_UNITS : \"Units stay %s.\"\n");
+    const test_support::TempDir dir("rynmsg");
+    std::string path = WriteFile(dir, "setup-overrides.txt", "RYNA_PART_UNITS : \"Units stay %s.\"\n");
     MessageCallbackArray callbacks{DebugSink, InfoSink, WarningSink, ErrorSink};
     Configuration config;
     config.Set("adapters/RYN/logging/MessageHandlingFunctions", "Callback functions", &callbacks);

@@ -17,6 +17,7 @@
 #include "pmi_tess/BuiltinStrokeFont.h"
 #include "pmi_tess/LeaderChecks.h"
 #include "support/StrokeFontFixture.h"
+#include "support/TempDir.h"
 
 namespace
 {
@@ -87,8 +88,8 @@ protected:
     std::vector<std::vector<double>> Stroke(const char* codePage, const std::string& text, const std::string& svg)
     {
         setenv("PMI_LOCALE", codePage, 1);
-        // Pictures go to the test's temporary directory, never into the directory the test runs in.
-        const std::string picture = svg[0] == '/' ? svg : testing::TempDir() + svg;
+        // Pictures go to a directory of the test's own, never into the directory the test runs in.
+        const std::string picture = svg[0] == '/' ? svg : pictures.file(svg);
         return RunTool("--fonts-path " + fonts.Path() + " --svg " + picture + " --height 2 --origin 1 0.5 text '" + text +
                        "'");
     }
@@ -119,6 +120,7 @@ protected:
     }
 
     stroke_font_fixture::FontDirectory fonts;
+    test_support::TempDir pictures{"rynstroke"};
 };
 
 TEST_F(CjkStrokeTool, TheFixtureCodesAreThoseOfTheTables)

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/TempDir.h"
+
 namespace host_tool
 {
 struct Outcome
@@ -79,24 +81,7 @@ struct Fixture
             std::system(("rm -rf '" + dir + "'").c_str());
     }
 };
-// A fresh directory, removed with what it holds.
-struct TempDir
-{
-    std::string path;
-    TempDir()
-    {
-        char pattern[] = "/tmp/rynhostdirXXXXXX";
-        if (mkdtemp(pattern))
-            path = pattern;
-    }
-    ~TempDir()
-    {
-        if (!path.empty())
-            std::system(("rm -rf '" + path + "'").c_str());
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-};
+using test_support::TempDir;
 
 inline std::string ReadFile(const std::string& path)
 {

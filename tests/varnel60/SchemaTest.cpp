@@ -435,6 +435,16 @@ TEST(SchemaValues, NumbersReadToTheBitAsTheStandardParserReadsThem)
     const Array<double>& got = std::get<Array<double>>(value);
     ASSERT_EQ(listed.size(), got.Count());
     EXPECT_EQ(0, std::memcmp(listed.data(), got.Data(), listed.size() * sizeof(double)));
+    // A word that is no number is refused however far down a long list it stands.
+    for (const char* bad : {"x", "1.2.3", "--1"})
+        for (std::size_t at : {31, 32, 33, 64, 100})
+        {
+            std::string text;
+            for (std::size_t i = 0; i < 120; ++i)
+                text += (i ? " " : "") + (i == at ? std::string(bad) : std::to_string(i % 10));
+            EXPECT_FALSE(varnel_api::Schema::ParseValueUTF8(FieldKind::Reals, nullptr, text, value, error))
+                << bad << " at " << at;
+        }
 }
 
 // A text run keeps its "underline" and "symbol" as written, in place of the text style's enumeration.

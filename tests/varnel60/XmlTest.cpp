@@ -371,10 +371,13 @@ TEST(Xml, LongDocumentsReadAlikeFromTextAndFile)
     std::remove(path.c_str());
 }
 
-// References name objects read before them, after them, or both in one list: each binds to the object of
-// that id.
+// References name objects read before them, after them, or both in one list, short or long: each binds to
+// the object of that id.
 TEST(Xml, ReferencesBindToTheObjectsTheyNameWhereverTheyStand)
 {
+    std::string longList;
+    for (int i = 0; i < 40; ++i)
+        longList += i % 2 ? " #i3" : " #i1";
     const std::string xml = "<Document id=\"d\">\n"
                             "  <ProductDef id=\"pd\">\n"
                             "    <InstanceGraph id=\"g\" rootRefs=\"#i2\">\n"
@@ -382,6 +385,9 @@ TEST(Xml, ReferencesBindToTheObjectsTheyNameWhereverTheyStand)
                             "      <Instance id=\"i1\" partRef=\"#a\"/>\n"
                             "      <Instance id=\"i2\" partRef=\"#b\"/>\n"
                             "      <ProductRevisionView id=\"b\" instanceRefs=\"#i2\t#i3 #i1 \n#i2\"/>\n"
+                            "      <ProductRevisionView id=\"c\" instanceRefs=\"" +
+                            longList +
+                            "\"/>\n"
                             "      <Instance id=\"i3\" partRef=\"#a\"/>\n"
                             "    </InstanceGraph>\n"
                             "  </ProductDef>\n"
@@ -391,9 +397,9 @@ TEST(Xml, ReferencesBindToTheObjectsTheyNameWhereverTheyStand)
     ASSERT_TRUE(root) << (result.NumberOfErrors() ? result.GetError(0).text.ToUTF8() : "");
     auto* graph = InstanceGraph::Cast(root->GetElement(0)->GetElement(0));
     ASSERT_TRUE(graph);
-    ASSERT_EQ(2u, graph->NumberOfParts());
+    ASSERT_EQ(3u, graph->NumberOfParts());
     ASSERT_EQ(3u, graph->NumberOfInstances());
-    ProductRevisionView *a = graph->GetPart(0), *b = graph->GetPart(1);
+    ProductRevisionView *a = graph->GetPart(0), *b = graph->GetPart(1), *c = graph->GetPart(2);
     Instance *i1 = graph->GetInstance(0), *i2 = graph->GetInstance(1), *i3 = graph->GetInstance(2);
     EXPECT_EQ(i2, graph->ResolveRootRef(0));
     EXPECT_EQ(i1, a->ResolveInstanceRef(0));
@@ -406,6 +412,10 @@ TEST(Xml, ReferencesBindToTheObjectsTheyNameWhereverTheyStand)
     EXPECT_EQ(i1, listed[2]);
     EXPECT_EQ(i2, listed[3]);
     EXPECT_EQ(a, i3->ResolvePartURI());
+    const Array<Object*> many = c->ResolveInstanceRefs();
+    ASSERT_EQ(40u, many.Count());
+    for (std::size_t i = 0; i < many.Count(); ++i)
+        EXPECT_EQ(i % 2 ? i3 : i1, many[i]) << i;
 }
 
 // Ids of every form, numbered as a counter makes them or not, find their objects, named before or after.

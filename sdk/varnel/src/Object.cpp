@@ -3,6 +3,7 @@
 
 #include "NumberText.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -72,31 +73,46 @@ public:
         word = std::string_view(start, static_cast<std::size_t>(at - start));
         return at != start;
     }
-    // The next word as a number: false at the end, or with `bad` set for a word that is none. A plain
-    // decimal is read as it is scanned.
-    bool NextReal(double& value, bool& bad)
+    // Up to `room` numbers into `out`, in one loop over the text: how many it read. Fewer at the end, or
+    // with `bad` set at a word that is none. Single digits and plain decimals are read as they are scanned.
+    std::size_t NextReals(double* out, std::size_t room, bool& bad)
     {
-        while (m_at != m_end && IsBlank(*m_at))
-            ++m_at;
-        if (m_at == m_end)
-            return false;
-        // A single digit: most of a placement's matrix.
-        const auto digit = static_cast<unsigned char>(*m_at - '0');
-        if (digit < 10 && (m_at + 1 == m_end || IsBlank(m_at[1])))
+        const char* at = m_at;
+        const char* const end = m_end;
+        std::size_t count = 0;
+        while (count < room)
         {
-            value = digit;
-            ++m_at;
-            return true;
+            while (at != end && IsBlank(*at))
+                ++at;
+            if (at == end)
+                break;
+            // Most of a placement's matrix: a single digit, taken with the blank after it.
+            const auto digit = static_cast<unsigned char>(*at - '0');
+            if (digit < 10 && (at + 1 == end || IsBlank(at[1])))
+            {
+                out[count++] = digit;
+                at += at + 1 == end ? 1 : 2;
+                continue;
+            }
+            if (const char* stop = ReadPlainDecimal(at, end, out[count]))
+            {
+                ++count;
+                at = stop;
+                continue;
+            }
+            m_at = at;
+            std::string_view word;
+            Next(word);
+            at = m_at;
+            if (!ParseReal(word, out[count]))
+            {
+                bad = true;
+                return count;
+            }
+            ++count;
         }
-        if (const char* stop = ReadPlainDecimal(m_at, m_end, value))
-        {
-            m_at = stop;
-            return true;
-        }
-        std::string_view word;
-        Next(word);
-        bad = !ParseReal(word, value);
-        return !bad;
+        m_at = at;
+        return count;
     }
     // How many words are left, the cursor unmoved.
     std::size_t Count() const
@@ -382,32 +398,21 @@ bool Schema::ParseValueUTF8(FieldKind kind, const EnumInfo* enumInfo, std::strin
         // without a pass to count them; a longer list is counted once it overflows.
         constexpr std::size_t kBuffered = 32;
         double buffered[kBuffered];
-        std::size_t count = 0;
-        Array<double> values;
         bool badWord = false;
-        for (double v = 0; words.NextReal(v, badWord);)
+        std::size_t count = words.NextReals(buffered, kBuffered, badWord);
+        Array<double> values;
+        if (count == kBuffered && !badWord)
+            values.Reserve(kBuffered + words.Count());
+        values.Resize(count);
+        std::copy(buffered, buffered + count, values.Data());
+        while (count == kBuffered && !badWord)
         {
-            if (count < kBuffered)
-                buffered[count++] = v;
-            else
-            {
-                if (values.IsEmpty())
-                {
-                    values.Reserve(kBuffered + 1 + words.Count());
-                    for (double b : buffered)
-                        values.Append(b);
-                }
-                values.Append(v);
-            }
-        }
-        if (badWord)
-            return bad("number");
-        if (values.IsEmpty())
-        {
-            values.Reserve(count);
+            count = words.NextReals(buffered, kBuffered, badWord);
             for (std::size_t i = 0; i < count; ++i)
                 values.Append(buffered[i]);
         }
+        if (badWord)
+            return bad("number");
         value = std::move(values);
         return true;
     }

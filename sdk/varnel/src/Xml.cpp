@@ -736,6 +736,13 @@ private:
     std::size_t m_next = 0;
 };
 
+// An item of a reference read as "#id": the id, and its object when that was read before.
+struct ReferenceItem
+{
+    std::string_view id;
+    Object* target;
+};
+
 struct ParseState
 {
     explicit ParseState(std::size_t documentSize) : ids(documentSize) {}
@@ -746,6 +753,8 @@ struct ParseState
     IdTable ids;
     RecentClasses classes;
     std::vector<PendingLinks> links;
+    // The items of the reference being read, kept for the next.
+    std::vector<ReferenceItem> items;
     String error;
     bool failed = false;
     const XmlReader::HandleResolver* resolve = nullptr;
@@ -821,20 +830,15 @@ bool IsIdByte(char c)
 bool ReadPlainReference(ParseState& s, Object* object, const FieldInfo& field, std::string_view text,
                         bool& pending)
 {
-    struct Item
-    {
-        std::string_view id;
-        Object* target;
-    };
-    Item items[16];
-    std::size_t count = 0;
+    std::vector<ReferenceItem>& items = s.items;
+    items.clear();
     for (std::size_t at = 0;;)
     {
         while (at < text.size() && IsBlank(text[at]))
             ++at;
         if (at == text.size())
             break;
-        if (count == sizeof items / sizeof items[0] || text[at] != '#')
+        if (text[at] != '#')
             return false;
         const std::size_t start = ++at;
         while (at < text.size() && IsIdByte(text[at]))
@@ -843,21 +847,21 @@ bool ReadPlainReference(ParseState& s, Object* object, const FieldInfo& field, s
             (at < text.size() && !IsBlank(text[at])))
             return false;
         const std::string_view id = text.substr(start, at - start);
-        items[count++] = Item{id, s.ids.Find(id)};
+        items.push_back(ReferenceItem{id, s.ids.Find(id)});
     }
-    if (count == 0 || (field.kind == FieldKind::Ref && count != 1))
+    if (items.empty() || (field.kind == FieldKind::Ref && items.size() != 1))
         return false;
     Array<Link> links;
-    links.Reserve(count);
+    links.Reserve(items.size());
     pending = false;
-    for (std::size_t i = 0; i < count; ++i)
+    for (const ReferenceItem& item : items)
     {
-        if (items[i].target)
-            links.Append(Object::LinkTo(items[i].target));
+        if (item.target)
+            links.Append(Object::LinkTo(item.target));
         else
         {
             Link link;
-            link.id = AttributeText(items[i].id.data(), items[i].id.size());
+            link.id = AttributeText(item.id.data(), item.id.size());
             links.Append(std::move(link));
             pending = true;
         }
