@@ -61,6 +61,7 @@ Result RYNReaderInternal::Read(Result& out, RynkHierarchy* root, RynkHierarchy* 
         *document = nullptr;
     if (!root || !sourceRoot)
         return Result();
+    const ReadScope scope(*this);
     try
     {
         if (!BeginRead(out, root, sourceRoot))
@@ -247,6 +248,7 @@ Result RYNReaderInternal::ConvertAssembly(Result& out, RynkHierarchy* node,
         treatment == String("DISCARD") || (treatment == String("DISCARD_IF_ALL") && allSubNodes);
     const bool byReference = (treatment == String("DISCARD") || treatment == String("DISCARD_IF_ALL")) &&
                              allSubNodes && PartRepresentations;
+    const RynkString hiddenKey("__PLM_PS_Hidden");
     if (byReference)
         RegisterSubtree(node, true, MakeNodeRepresentation(node, made, out));
     else
@@ -264,10 +266,13 @@ Result RYNReaderInternal::ConvertAssembly(Result& out, RynkHierarchy* node,
                 continue;
             }
             RynkProperty* hidden = nullptr;
-            if (!HiddenNodes && child->getProperty(RynkString("__PLM_PS_Hidden"), hidden))
+            if (!HiddenNodes && child->getProperty(hiddenKey, hidden))
                 continue;
             varnel60::Instance* instance = nullptr;
-            ConvertInstance(out, child, &instance);
+            {
+                const PathScope path(*this, child);
+                ConvertInstance(out, child, &instance);
+            }
             if (!out.Ok())
                 return out;
             if (instance)

@@ -113,29 +113,19 @@ varnel60::UserData* RYNReader::MakeFileNameUserData(const String& fileName, cons
 Result RYNReader::SetPlacement(Result& out, RynkHierarchy* node, varnel60::StructureUsage* instance,
                                bool takeOff)
 {
-    RynkTransform* placement = GetAccumulatedTransform(node);
-    if (!placement)
+    // A node placed again still has its transform attributes: they leave it when the Read ends.
+    double elements[16];
+    if (!AccumulatedElements(node, elements))
         return out;
-    // Below the root's children a placement is the node's own: what is taken off is that very transform.
-    RynkHierarchy* parent = node->getParent();
-    RynkTransform* own = takeOff && OwnHierarchy && !Taken(node, TakenTransforms) && parent &&
-                                 parent->getParent()
-                             ? placement
-                             : nullptr;
     varnel60::Transform* converted = nullptr;
     Result conversion;
-    out.Merge(ConvertTransform(conversion, node, placement, &converted));
+    out.Merge(ConvertTransform(conversion, node, elements, &converted));
     if (out.Ok() && converted)
         out.Merge(instance->SetTransform(converted));
     else if (!out.Ok())
         delete converted;
-    if (!own || !out.Ok())
-    {
-        placement->unref();
-        own = nullptr;
-    }
     if (out.Ok() && takeOff)
-        Take(node, TakenTransforms, own);
+        Take(node, TakenTransforms);
     return out;
 }
 
@@ -381,8 +371,7 @@ void RYNReader::RegisterNode(int id, RynkHierarchy* node)
 
 void RYNReader::ForgetInstance(varnel60::Instance* instance)
 {
-    for (auto it = NodeInstanceMap.begin(); it != NodeInstanceMap.end();)
-        it = it->second == instance ? NodeInstanceMap.Erase(it) : std::next(it);
+    NodeInstanceMap.RemoveValue(instance);
 }
 
 Result RYNReader::ConvertProductInstance(Result& out, RynkHierarchy* node,

@@ -141,9 +141,6 @@ RYNReader::RYNReader(ConfigOptionList* options, MessageLog* log)
 
 RYNReader::~RYNReader()
 {
-    for (auto& entry : TakenFromNodes)
-        if (entry.second.placement)
-            entry.second.placement->unref();
     delete GDEInstancesByKey;
     delete SectionsByKey;
     delete GeometriesByKey;

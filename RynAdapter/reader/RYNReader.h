@@ -1,6 +1,7 @@
 #pragma once
 #include "common/RYNBase.h"
 #include "common/PointerMap.h"
+#include "reader/NodeRecords.h"
 #include "common/RynkEntityRef.h"
 #include "ryntk/RynkEntity.h"
 #include "ryntk/RynkReference.h"
@@ -521,11 +522,13 @@ public:
     varnel_api::Map<varnel_api::String, varnel60::Unit*> DisplayUnitsByName;
     varnel_api::Map<varnel_api::String, varnel60::Unit*> UnitsByName;
     varnel_api::Map<int, RynkUnitHierarchy*>* UnitNodesById = nullptr;
-    PointerMap<RynkHierarchy, varnel60::Instance*> NodeInstanceMap;
+    // The per-node maps below are fields of these records.
+    NodeRecordTable NodeRecords;
+    NodeInstanceField NodeInstanceMap{NodeRecords};
     varnel_api::Map<RynkHierarchy*, varnel60::Representation*> NodeRepresentationMap;
     // Made on first use; its records are freed after each node.
     varnel_api::Map<int, PartTransformInfo*>* PartTransforms = nullptr;
-    PointerMap<RynkHierarchy, RynkHierarchy*> SourceNodeMap;
+    SourceNodeField SourceNodeMap{NodeRecords};
     std::unordered_set<varnel60::ProductRevisionView*> ConvertedPartViews;
     int ColourMapping = 1;
     varnel_api::Map<RynkMaterial*, varnel60::AttribOwner*> MaterialOwners;
@@ -617,26 +620,48 @@ public:
     // outlives the Read and is read as it is.
     int OwnHierarchy = 0;
     // What the walk has taken off each node (transform attributes, PMI entities): a node it was taken from
-    // reads as having none for the rest of the Read, whether or not it was removed from the node.
+    // reads as having none for the rest of the Read, whether or not it was removed from the node. PMI
+    // entities leave the node when taken. Transform attributes leave it at once where the walk cannot meet
+    // the node again (PlacedOnce); elsewhere they stay until the Read ends, so that a node placed again
+    // places with them, and go then (TakeOffTransforms).
     enum TakenKind
     {
-        TakenTransforms = 1,
-        TakenPMI = 2
+        TakenTransforms = NodeRecord::TakenTransforms,
+        TakenPMI = NodeRecord::TakenPMI
     };
-    struct TakenFromNode
-    {
-        int what = 0;
-        // The placement removed from the node (one reference): a node placed again places with it. A node
-        // with one transform attribute keeps that very attribute (`attribute`), which its placement is made
-        // from again then: no placement is kept per node for the few met again.
-        bool attribute = false;
-        RynkTransform* placement = nullptr;
-    };
-    // One entry per node met: most nodes have their placement taken.
-    PointerMap<RynkHierarchy, TakenFromNode> TakenFromNodes;
     bool Taken(RynkHierarchy* node, int what) const;
-    // `placement`, when given, is the node's own placement with one reference, kept as the one taken.
-    void Take(RynkHierarchy* node, int what, RynkTransform* placement = nullptr);
+    void Take(RynkHierarchy* node, int what);
+    // Removes the transform attributes of every node whose placement was taken (a hierarchy of this Read's
+    // own only). Each Read calls it on its way out, while the hierarchy is still held.
+    void TakeOffTransforms();
+    // True while every node on the walk's path down to the node being converted is held by one owner
+    // alone (its parent): the walk meets such a node once.
+    bool PlacedOnce = true;
+    // Narrows PlacedOnce to the child for the child's conversion.
+    class PathScope
+    {
+    public:
+        PathScope(RYNReader& reader, const RynkHierarchy* child);
+        ~PathScope() { m_reader.PlacedOnce = m_before; }
+        PathScope(const PathScope&) = delete;
+        PathScope& operator=(const PathScope&) = delete;
+
+    private:
+        RYNReader& m_reader;
+        bool m_before;
+    };
+    // Takes them off on every way out of a Read.
+    class ReadScope
+    {
+    public:
+        explicit ReadScope(RYNReader& reader) : m_reader(reader) {}
+        ~ReadScope() { m_reader.TakeOffTransforms(); }
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+
+    private:
+        RYNReader& m_reader;
+    };
 
     // Units and transforms.
     // Metres per unit; an unknown code is warned about and counts as metres.
@@ -654,9 +679,10 @@ public:
     varnel_api::Result MakeUnitTransform(varnel_api::Result& out, RynkUnits units, varnel60::Transform** transform);
     // The unit inheritance pass, when the options ask for it.
     varnel_api::Result PrepareUnits(varnel_api::Result& out, RynkHierarchy* root);
-    // The node's placement (the caller holds the reference), or null.
-    RynkTransform* GetAccumulatedTransform(RynkHierarchy* node);
     varnel_api::Result ConvertTransform(varnel_api::Result& out, RynkHierarchy* node, RynkTransform* transform,
+                                        varnel60::Transform** converted);
+    // The same from the toolkit's column-major elements.
+    varnel_api::Result ConvertTransform(varnel_api::Result& out, RynkHierarchy* node, const double elements[16],
                                         varnel60::Transform** converted);
     void CollectPartTransforms(RynkPMIGenericEntity* entity, AssociationInfoMap& associations, int entityId);
 

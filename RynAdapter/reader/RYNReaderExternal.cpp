@@ -20,7 +20,7 @@ namespace
 {
 constexpr const char* kProductStructure = "adapters/RYN/import/ProductStructure";
 
-RynkHierarchy* SourceOf(const PointerMap<RynkHierarchy, RynkHierarchy*>& map, RynkHierarchy* node)
+RynkHierarchy* SourceOf(const SourceNodeField& map, RynkHierarchy* node)
 {
     RynkHierarchy* const* source = map.Find(node);
     return source ? *source : nullptr;
@@ -36,6 +36,7 @@ Result RYNReaderExternal::Read(Result& out, RynkHierarchy* root, RynkHierarchy* 
         *document = nullptr;
     if (!root || !sourceRoot)
         return Result();
+    const ReadScope scope(*this);
     try
     {
         if (!BeginRead(out, root, sourceRoot))
@@ -141,7 +142,10 @@ Result RYNReaderExternal::ConvertAssembly(Result& out, RynkHierarchy* node, varn
             continue;
         SourceNodeMap.Add(child, ChildAt(source, i));
         varnel60::ProductInstance* instance = nullptr;
-        ConvertProductInstance(out, child, &instance);
+        {
+            const PathScope path(*this, child);
+            ConvertProductInstance(out, child, &instance);
+        }
         if (out.Ok() && instance)
             made->AddInstanceRef(instance);
     }

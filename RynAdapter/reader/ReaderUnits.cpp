@@ -109,58 +109,47 @@ Result RYNReader::PrepareUnits(Result& out, RynkHierarchy* root)
     return out;
 }
 
-RynkTransform* RYNReader::GetAccumulatedTransform(RynkHierarchy* node)
-{
-    // A node placed again places with what was taken off it: still on the node unless this Read removed it.
-    if (!Taken(node, TakenTransforms) || !OwnHierarchy)
-        return AccumulatedTransform(node, false);
-    RynkTransform* transform = AccumulatedTransform(node, true);
-    const TakenFromNode* taken = TakenFromNodes.Find(node);
-    if (taken && taken->placement)
-    {
-        if (!transform)
-            transform = RynkEntityFactory::createTransform();
-        RynkTransform* own = taken->attribute ? PlacementOf(*taken->placement) : taken->placement;
-        if (transform && own)
-            *transform *= *own;
-        if (taken->attribute && own)
-            own->unref();
-    }
-    return transform;
-}
-
 bool RYNReader::Taken(RynkHierarchy* node, int what) const
 {
-    const TakenFromNode* taken = TakenFromNodes.Find(node);
-    return taken && (taken->what & what) != 0;
+    const NodeRecord* record = NodeRecords.Find(node);
+    return record && (record->held & what) != 0;
 }
 
-void RYNReader::Take(RynkHierarchy* node, int what, RynkTransform* placement)
+void RYNReader::Take(RynkHierarchy* node, int what)
 {
-    TakenFromNode& taken = TakenFromNodes.Add(node, TakenFromNode())->second;
-    if (what == TakenTransforms && OwnHierarchy && !(taken.what & TakenTransforms) && !taken.placement)
-    {
-        int count = 0;
-        RynkAttrib* only = nullptr;
-        if (node->numAttribs(RynkTransform::classTypeID, count) == 1 && count == 1 &&
-            node->getAttrib(RynkTransform::classTypeID, 0, only) == 1 && only)
-        {
-            only->ref();
-            taken.placement = static_cast<RynkTransform*>(only);
-            taken.attribute = true;
-            if (placement)
-                placement->unref();
-        }
-        else
-            taken.placement = placement ? placement : OwnPlacement(node);
-    }
-    else if (placement)
-        placement->unref();
-    taken.what |= what;
+    auto it = NodeRecords.Add(node, NodeRecord());
+    if (it == NodeRecords.end())
+        return;
+    unsigned char& held = it->second.held;
+    held |= static_cast<unsigned char>(what & (TakenTransforms | TakenPMI));
     if (!OwnHierarchy)
         return;
-    const int type = what == TakenTransforms ? RynkTransform::classTypeID : RynkPMIGenericEntity::classTypeID;
-    node->removeAttribs(type);
+    if (what & TakenPMI)
+        node->removeAttribs(RynkPMIGenericEntity::classTypeID);
+    if ((what & TakenTransforms) && PlacedOnce && !(held & NodeRecord::TransformsOff))
+    {
+        node->removeAttribs(RynkTransform::classTypeID);
+        held |= NodeRecord::TransformsOff;
+    }
+}
+
+void RYNReader::TakeOffTransforms()
+{
+    if (!OwnHierarchy)
+        return;
+    for (auto& entry : NodeRecords)
+        if ((entry.second.held & (TakenTransforms | NodeRecord::TransformsOff)) == TakenTransforms)
+        {
+            entry.first->removeAttribs(RynkTransform::classTypeID);
+            entry.second.held |= NodeRecord::TransformsOff;
+        }
+}
+
+RYNReader::PathScope::PathScope(RYNReader& reader, const RynkHierarchy* child)
+    : m_reader(reader), m_before(reader.PlacedOnce)
+{
+    // Every owner holds a reference: a node with more than one may be met through another.
+    reader.PlacedOnce = m_before && child && child->refCount() == 1;
 }
 
 Result RYNReader::ConvertTransform(Result& out, RynkHierarchy* node, RynkTransform* transform,
@@ -169,6 +158,13 @@ Result RYNReader::ConvertTransform(Result& out, RynkHierarchy* node, RynkTransfo
     *converted = nullptr;
     if (!transform)
         return out;
+    return ConvertTransform(out, node, transform->elements(), converted);
+}
+
+Result RYNReader::ConvertTransform(Result& out, RynkHierarchy* node, const double elements[16],
+                                   varnel60::Transform** converted)
+{
+    *converted = nullptr;
     int inherited = ParentUnits, own = CurrentUnits;
     if (InheritedUnitsMap && ResolvedUnitsMap)
     {
@@ -184,7 +180,7 @@ Result RYNReader::ConvertTransform(Result& out, RynkHierarchy* node, RynkTransfo
     GetUnitFactor(out, static_cast<RynkUnits>(inherited), factor);
     GetUnitFactor(out, static_cast<RynkUnits>(own), factor);
     double matrix[16];
-    PlacementMatrix(*transform, inherited, own, RemoveUnitaryScaling != 0, matrix);
+    PlacementMatrix(elements, inherited, own, RemoveUnitaryScaling != 0, matrix);
     *converted = MakeTransform(matrix, out);
     if (!*converted)
         ReportError(out, 4, __FILE__, __LINE__);

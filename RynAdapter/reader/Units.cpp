@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "ryntk/RynkAttrib.h"
 #include "ryntk/RynkEntityFactory.h"
@@ -71,8 +72,24 @@ bool IsAssembly(const RynkHierarchy* node)
     return node && node->isOfType(RynkAssembly::classTypeID) == 1;
 }
 
-// Multiplies the node's transform attributes into `into` (made when null), from the last to the first.
-void MultiplyTransforms(const RynkHierarchy* node, RynkTransform*& into)
+// into = into * other, column-major (4c + r is M[r][c]), term by term as the toolkit's own product.
+void Multiply(double into[16], const double other[16])
+{
+    double product[16];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+        {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k)
+                sum += into[4 * k + r] * other[4 * c + k];
+            product[4 * c + r] = sum;
+        }
+    std::memcpy(into, product, sizeof product);
+}
+
+// Multiplies the node's transform attributes into `into` (the identity when `started` is false), from the
+// last to the first; `started` tells whether any was.
+void MultiplyTransforms(const RynkHierarchy* node, double into[16], bool& started)
 {
     int count = 0;
     node->numAttribs(RynkTransform::classTypeID, count);
@@ -81,10 +98,13 @@ void MultiplyTransforms(const RynkHierarchy* node, RynkTransform*& into)
         RynkAttrib* attrib = nullptr;
         if (node->getAttrib(RynkTransform::classTypeID, i, attrib) != 1 || !attrib)
             continue;
-        if (!into)
-            into = RynkEntityFactory::createTransform();
-        if (into)
-            *into *= *static_cast<RynkTransform*>(attrib);
+        if (!started)
+        {
+            static const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            std::memcpy(into, identity, sizeof identity);
+            started = true;
+        }
+        Multiply(into, static_cast<RynkTransform*>(attrib)->elements());
     }
 }
 
@@ -107,35 +127,29 @@ template <typename Units, typename T> void Assign(Units& map, RynkHierarchy* nod
 }
 } // namespace
 
-RynkTransform* AccumulatedTransform(RynkHierarchy* node, bool ownTaken)
+bool AccumulatedElements(const RynkHierarchy* node, double elements[16])
 {
     if (!node || !node->getParent())
-        return nullptr;
-    RynkTransform* transform = nullptr;
+        return false;
+    bool started = false;
     // A child of the root is placed in the root, and the root's placement then moves both: the root's
     // transforms come first in the product, so that they apply after the child's.
-    RynkHierarchy* parent = node->getParent();
+    const RynkHierarchy* parent = node->getParent();
     if (!parent->getParent())
-        MultiplyTransforms(parent, transform);
-    if (!ownTaken)
-        MultiplyTransforms(node, transform);
-    return transform;
+        MultiplyTransforms(parent, elements, started);
+    MultiplyTransforms(node, elements, started);
+    return started;
 }
 
-RynkTransform* OwnPlacement(const RynkHierarchy* node)
+RynkTransform* AccumulatedTransform(RynkHierarchy* node)
 {
-    RynkTransform* transform = nullptr;
-    if (node)
-        MultiplyTransforms(node, transform);
+    double elements[16];
+    if (!AccumulatedElements(node, elements))
+        return nullptr;
+    RynkTransform* transform = RynkEntityFactory::createTransform();
+    if (transform)
+        transform->setMatrix(elements);
     return transform;
-}
-
-RynkTransform* PlacementOf(const RynkTransform& transform)
-{
-    RynkTransform* into = RynkEntityFactory::createTransform();
-    if (into)
-        *into *= transform;
-    return into;
 }
 
 void AdjustUnitsByScale(RynkHierarchy* node, int& units, int mode, bool& nonUniform)
@@ -288,8 +302,11 @@ void PropagateUnits(RynkHierarchy* node, int inherited, UnitsByNode& inheritedUn
 void PlacementMatrix(const RynkTransform& transform, int inherited, int own, bool removeUnitaryScaling,
                      double rowMajor[16])
 {
-    double e[16];
-    transform.getMatrix(e);
+    PlacementMatrix(transform.elements(), inherited, own, removeUnitaryScaling, rowMajor);
+}
+
+void PlacementMatrix(const double e[16], int inherited, int own, bool removeUnitaryScaling, double rowMajor[16])
+{
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             rowMajor[4 * r + c] = e[4 * c + r];

@@ -35,12 +35,10 @@ bool HasTransforms(const RynkHierarchy* node);
 
 // The node's placement: its transform attributes, and for a child of the root the root's after them, from
 // the last to the first; null for the root or a node placed by none. The caller holds the one reference.
-// With `ownTaken` the node's own transform attributes count as gone.
-RynkTransform* AccumulatedTransform(RynkHierarchy* node, bool ownTaken = false);
-// The product of the node's own transform attributes, or null when it has none.
-RynkTransform* OwnPlacement(const RynkHierarchy* node);
-// The placement of a node whose one transform attribute this is, made as OwnPlacement makes it.
-RynkTransform* PlacementOf(const RynkTransform& transform);
+RynkTransform* AccumulatedTransform(RynkHierarchy* node);
+// The same placement as the toolkit's column-major elements (4c + r is M[r][c]), made without a toolkit
+// transform; false (elements untouched) where AccumulatedTransform gives null.
+bool AccumulatedElements(const RynkHierarchy* node, double elements[16]);
 
 // Mode 0 reads the scale of the node's placement as a conversion from its units into the assembly's, mode
 // 1 the other way; a uniform scale of 1000, 1/1000, 12, 1/12, 25.4 or 1/25.4 changes `units` between
@@ -59,6 +57,8 @@ void PropagateUnits(RynkHierarchy* node, int inherited, UnitsByNode& inheritedUn
 // translation is scaled by the inherited units' factor, and with `removeUnitaryScaling` the rotation block
 // by inherited / own when the two differ.
 void PlacementMatrix(const RynkTransform& transform, int inherited, int own, bool removeUnitaryScaling,
+                     double rowMajor[16]);
+void PlacementMatrix(const double elements[16], int inherited, int own, bool removeUnitaryScaling,
                      double rowMajor[16]);
 // A new transform whose content is the matrix; null when it cannot be made.
 varnel60::Transform* MakeTransform(const double rowMajor[16], varnel_api::Result& result);

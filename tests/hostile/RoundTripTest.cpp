@@ -230,36 +230,46 @@ TEST(RoundTrip, RynFilesKeepEmptyNamesInstanceNamesAndSharingAcrossPartFiles)
         << back.output;
 }
 
-// A node placed again in another part file has its placement taken off the node already: it is placed
-// with what was taken, one transform or several.
+// A node placed again in another part file, itself or below an assembly placed again there, has its
+// placement taken off the node already: it is placed with what was taken, one transform or several.
 TEST(RoundTrip, ANodePlacedAgainInAnotherFileKeepsItsPlacement)
 {
-    for (const char* transforms : {"      transform 1 0 0 0  0 1 0 0  0 0 1 0  5 -0 7 1\n",
-                                   "      transform 0 1 0 0  -1 0 0 0  0 0 1 0  0 0 0 1\n"
-                                   "      transform 1 0 0 0  0 1 0 0  0 0 1 0  5 6 7 1\n"})
+    // The shared node's line and the indentation of its transforms ("@" starts a further line of them).
+    const std::pair<const char*, const char*> shared[] = {
+        {"    part \"Shared\" @s\n", "      "},
+        {"    assembly \"Sub\" @s\n      part \"Shared\"\n", "        "}};
+    for (const auto& [node, indent] : shared)
     {
-        SCOPED_TRACE(transforms);
-        TempDir dir;
-        WriteText(dir.file("model.txt"), std::string("assembly \"Top\" file=\"top.ryn\"\n"
-                                                     "  assembly \"A\" file=\"a.ryn\"\n"
-                                                     "    part \"Shared\" @s\n") +
-                                             transforms +
-                                             "  assembly \"B\" file=\"b.ryn\"\n"
-                                             "    child @s\n");
-        ASSERT_EQ(MakeRyn(dir.file("model.txt"), dir.file("top.ryn")), 0);
-        ASSERT_EQ(Host("import " + Quoted(dir.file("top.ryn")) + " " + Quoted(dir.file("top.xml"))).status, 0);
-        varnel_api::Result read;
-        std::unique_ptr<varnel_api::Object> root(varnel_api::XmlReader::ReadFile(dir.file("top.xml"), read));
-        ASSERT_TRUE(root);
-        std::vector<std::string> placements;
-        for (varnel_api::Object* instance : root->GetElementsByClass(varnel_api::String("Instance")))
+        for (const char* transforms : {"transform 1 0 0 0  0 1 0 0  0 0 1 0  5 -0 7 1\n",
+                                       "transform 0 1 0 0  -1 0 0 0  0 0 1 0  0 0 0 1\n"
+                                       "@transform 1 0 0 0  0 1 0 0  0 0 1 0  5 6 7 1\n"})
         {
-            auto* placed = varnel60::Instance::Cast(instance);
-            auto* view = varnel60::ProductRevisionView::Cast(placed->ResolvePartURI());
-            if (view && view->GetName() == varnel_api::String("Shared") && placed->GetTransform())
-                placements.push_back(placed->GetTransform()->GetContentText().ToUTF8());
+            SCOPED_TRACE(std::string(node) + transforms);
+            std::string placement = indent;
+            for (const char* c = transforms; *c; ++c)
+                placement += *c == '@' ? std::string(indent) : std::string(1, *c);
+            TempDir dir;
+            // In files of directories of their own, A and B are two contexts: Sub is converted in each.
+            WriteText(dir.file("model.txt"), std::string("assembly \"Top\" file=\"top.ryn\"\n"
+                                                         "  assembly \"A\" file=\"a/a.ryn\"\n") +
+                                                 node + placement +
+                                                 "  assembly \"B\" file=\"b/b.ryn\"\n"
+                                                 "    child @s\n");
+            ASSERT_EQ(MakeRyn(dir.file("model.txt"), dir.file("top.ryn")), 0);
+            ASSERT_EQ(Host("import " + Quoted(dir.file("top.ryn")) + " " + Quoted(dir.file("top.xml"))).status, 0);
+            varnel_api::Result read;
+            std::unique_ptr<varnel_api::Object> root(varnel_api::XmlReader::ReadFile(dir.file("top.xml"), read));
+            ASSERT_TRUE(root);
+            std::vector<std::string> placements;
+            for (varnel_api::Object* instance : root->GetElementsByClass(varnel_api::String("Instance")))
+            {
+                auto* placed = varnel60::Instance::Cast(instance);
+                auto* view = varnel60::ProductRevisionView::Cast(placed->ResolvePartURI());
+                if (view && view->GetName() == varnel_api::String("Shared") && placed->GetTransform())
+                    placements.push_back(placed->GetTransform()->GetContentText().ToUTF8());
+            }
+            ASSERT_EQ(placements.size(), 2u) << ReadText(dir.file("top.xml"));
+            EXPECT_EQ(placements[0], placements[1]);
         }
-        ASSERT_EQ(placements.size(), 2u) << ReadText(dir.file("top.xml"));
-        EXPECT_EQ(placements[0], placements[1]);
     }
 }
