@@ -681,14 +681,14 @@ public:
     bool empty() const { return m_depth == 0; }
     std::size_t size() const { return m_depth; }
     Frame& back() { return m_frames[m_depth - 1]; }
-    void push(Object* object)
+    void push(Object* object, bool holdsContent)
     {
         if (m_depth == m_frames.size())
             m_frames.emplace_back();
         Frame& frame = m_frames[m_depth++];
         frame.object = object;
         frame.text.clear();
-        frame.holdsContent = Schema::ContentKind(object->GetClass()) != FieldKind::None;
+        frame.holdsContent = holdsContent;
         frame.sawChild = false;
         frame.strayText = false;
     }
@@ -701,7 +701,10 @@ private:
 
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    // One comparison and a bit test: most texts between elements are a line end and an indent.
+    constexpr std::uint64_t kBlanks = (1ULL << ' ') | (1ULL << '\t') | (1ULL << '\n') | (1ULL << '\r');
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= ' ' && ((kBlanks >> byte) & 1);
 }
 
 bool IsBlankText(const char* text, std::size_t length)
@@ -712,27 +715,37 @@ bool IsBlankText(const char* text, std::size_t length)
     return true;
 }
 
-// The classes of the last few elements, by name: a document names a few classes over and over.
+// The classes of the last few elements, by name, with the kind of content they hold: a document names a
+// few classes over and over.
 class RecentClasses
 {
 public:
-    const ClassInfo* Find(const char* name)
+    const ClassInfo* Find(const char* name, FieldKind& content)
     {
-        for (const ClassInfo* cls : m_classes)
-            if (cls && std::strcmp(cls->name, name) == 0)
-                return cls;
+        for (const Entry& entry : m_entries)
+            if (entry.cls && std::strcmp(entry.cls->name, name) == 0)
+            {
+                content = entry.content;
+                return entry.cls;
+            }
         const ClassInfo* cls = Schema::FindClass(name);
         if (cls)
         {
-            m_classes[m_next] = cls;
+            content = Schema::ContentKind(*cls);
+            m_entries[m_next] = Entry{cls, content};
             m_next = (m_next + 1) % kCount;
         }
         return cls;
     }
 
 private:
+    struct Entry
+    {
+        const ClassInfo* cls;
+        FieldKind content;
+    };
     static constexpr std::size_t kCount = 4;
-    const ClassInfo* m_classes[kCount] = {};
+    Entry m_entries[kCount] = {};
     std::size_t m_next = 0;
 };
 
@@ -929,7 +942,8 @@ void OnStart(void* data, const XML_Char* name, const XML_Char** attributes)
     ParseState& s = *static_cast<ParseState*>(data);
     if (s.failed)
         return;
-    const ClassInfo* cls = s.classes.Find(name);
+    FieldKind content = FieldKind::None;
+    const ClassInfo* cls = s.classes.Find(name, content);
     if (!cls || !cls->create)
         return s.Fail(String("unknown element ") + Quoted(name));
     Object* parent = nullptr;
@@ -983,7 +997,7 @@ void OnStart(void* data, const XML_Char* name, const XML_Char** attributes)
             return s.Fail(attached.GetError(0).text);
         object.release(); // the parent owns it now
     }
-    s.stack.push(raw);
+    s.stack.push(raw, content != FieldKind::None);
 }
 
 void OnEnd(void* data, const XML_Char*)
