@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -20,7 +19,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <streambuf>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "NumberText.h"
 
@@ -257,6 +260,14 @@ void PutText(Sink& out, const String& text, bool escape, bool attribute)
     out.Done(at);
 }
 
+// An id is letters, digits and "_-." (SetId refuses any other): nothing in it needs escaping.
+void PutId(Sink& out, const ObjectId& id)
+{
+    ObjectId::Room room;
+    const std::string_view text = id.Text(room);
+    out.Put(text.data(), text.size());
+}
+
 // Numbers never need escaping; a long list goes out in pieces of bounded room.
 template <typename T> void PutNumbers(Sink& out, const T* values, std::size_t count)
 {
@@ -289,7 +300,7 @@ bool PutObjectLinks(Sink& out, const Array<Link>& links)
             return false;
         }
         out.Put(i ? " #" : "#", i ? 2 : 1);
-        PutText(out, link.target->object->GetId(), true, true);
+        PutId(out, link.target->object->Id());
     }
     return true;
 }
@@ -408,8 +419,7 @@ void WriteObject(Sink& out, const Object& o, int depth, bool indented, bool owne
     if (indented)
         Indent(out, indent);
     out.Put(plan.open);
-    // An id is letters, digits and "_-." (SetId refuses any other): nothing in it needs escaping.
-    PutText(out, o.GetId(), false, true);
+    PutId(out, o.Id());
     out.Put('"');
     if (owned && implied != o.GetOwnerField())
     {
@@ -487,9 +497,10 @@ public:
     // False when an object already has that id.
     bool Insert(Object* object)
     {
-        const std::u16string& id = object->GetId().Str();
+        ObjectId::Room room;
+        std::string_view id;
         std::size_t number = 0;
-        if (Numbered(id.data(), id.size(), number))
+        if (Numbered(object->Id(), room, id, number))
         {
             if (number >= m_byNumber.size())
                 m_byNumber.resize(std::min(m_numbered, std::max(number + 1, 2 * m_byNumber.size())));
@@ -503,14 +514,22 @@ public:
         const std::size_t hash = Hash(id.data(), id.size());
         std::size_t i = hash & (m_slots.size() - 1);
         for (; m_slots[i].object; i = (i + 1) & (m_slots.size() - 1))
-            if (m_slots[i].hash == hash && m_slots[i].object->GetId().Str() == id)
+            if (m_slots[i].hash == hash && Equal(*m_slots[i].object, id.data(), id.size()))
                 return false;
         m_slots[i] = Slot{hash, object};
         ++m_count;
         return true;
     }
 
-    Object* Find(const std::u16string& id) const { return Find(id.data(), id.size()); }
+    Object* Find(const ObjectId& id) const
+    {
+        ObjectId::Room room;
+        std::string_view text;
+        std::size_t number = 0;
+        if (Numbered(id, room, text, number))
+            return number < m_byNumber.size() ? m_byNumber[number] : nullptr;
+        return Find(text.data(), text.size());
+    }
     Object* Find(std::string_view ascii) const { return Find(ascii.data(), ascii.size()); }
 
 private:
@@ -593,6 +612,7 @@ private:
     }
 
     // "id" and a number below the array's limit, written as a counter writes it (no leading zero).
+    static constexpr std::uint64_t kNumberedLimit = 1000000000; // nine digits
     template <typename C> bool Numbered(const C* text, std::size_t length, std::size_t& number) const
     {
         if (length < 3 || length > 11 || text[0] != 'i' || text[1] != 'd' || (text[2] == '0' && length > 3))
@@ -608,6 +628,18 @@ private:
         number = value;
         return value < m_numbered;
     }
+    // The same for a kept id: its number without a text when it has one, its text otherwise.
+    bool Numbered(const ObjectId& id, ObjectId::Room& room, std::string_view& text, std::size_t& number) const
+    {
+        std::uint64_t value = 0;
+        if (id.Number(value) && value < m_numbered && value < kNumberedLimit)
+        {
+            number = static_cast<std::size_t>(value);
+            return true;
+        }
+        text = id.Text(room);
+        return Numbered(text.data(), text.size(), number);
+    }
 
     template <typename C> Object* Find(const C* text, std::size_t length) const
     {
@@ -618,17 +650,19 @@ private:
             return nullptr;
         const std::size_t hash = Hash(text, length);
         for (std::size_t i = hash & (m_slots.size() - 1); m_slots[i].object; i = (i + 1) & (m_slots.size() - 1))
-            if (m_slots[i].hash == hash && Equal(m_slots[i].object->GetId().Str(), text, length))
+            if (m_slots[i].hash == hash && Equal(*m_slots[i].object, text, length))
                 return m_slots[i].object;
         return nullptr;
     }
 
-    template <typename C> static bool Equal(const std::u16string& id, const C* text, std::size_t length)
+    template <typename C> static bool Equal(const Object& object, const C* text, std::size_t length)
     {
+        ObjectId::Room room;
+        const std::string_view id = object.Id().Text(room);
         if (id.size() != length)
             return false;
         for (std::size_t i = 0; i < length; ++i)
-            if (id[i] != Unit(text[i]))
+            if (Unit(id[i]) != Unit(text[i]))
                 return false;
         return true;
     }
@@ -816,21 +850,6 @@ String Quoted(const char* text)
     return String("'") + String(text) + String("'");
 }
 
-// An attribute's text as a String: most are ASCII, widened as they are.
-String AttributeText(const char* text, std::size_t length)
-{
-    char16_t wide[64];
-    if (length > sizeof wide / sizeof wide[0])
-        return String::FromUTF8(text, length);
-    for (std::size_t i = 0; i < length; ++i)
-    {
-        if (static_cast<unsigned char>(text[i]) >= 0x80)
-            return String::FromUTF8(text, length);
-        wide[i] = static_cast<char16_t>(text[i]);
-    }
-    return String(wide, length);
-}
-
 bool IsIdByte(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -874,7 +893,7 @@ bool ReadPlainReference(ParseState& s, Object* object, const FieldInfo& field, s
         else
         {
             Link link;
-            link.id = AttributeText(item.id.data(), item.id.size());
+            link.id = ObjectId::FromText(item.id);
             links.Append(std::move(link));
             pending = true;
         }
@@ -889,7 +908,7 @@ bool ReadAttribute(ParseState& s, Object* object, const char* name, const char* 
     const std::size_t length = std::strlen(text);
     if (name[0] == 'i' && name[1] == 'd' && name[2] == 0)
     {
-        if (!object->SetId(AttributeText(text, length)))
+        if (!object->SetId(ObjectId::FromText(std::string_view(text, length))))
             return s.Fail(String("bad id ") + Quoted(text)), false;
         if (!s.ids.Insert(object))
             return s.Fail(String("repeated id ") + Quoted(text)), false;
@@ -1052,12 +1071,12 @@ bool BindLinks(ParseState& s, const std::function<long(XML_Index)>& lineAt)
         {
             if (link.id.IsEmpty())
                 continue;
-            Object* target = s.ids.Find(link.id.Str());
+            Object* target = s.ids.Find(link.id);
             if (!target)
             {
                 s.error =
                     String::Format("line %ld: dangling reference '#%s' in '%s'", lineAt(p.byte),
-                                   link.id.ToUTF8().c_str(), Schema::XmlName(*p.field).ToUTF8().c_str());
+                                   link.id.ToString().ToUTF8().c_str(), Schema::XmlName(*p.field).ToUTF8().c_str());
                 return false;
             }
             link = Object::LinkTo(target);
@@ -1094,15 +1113,68 @@ std::string XmlWriter::WriteString(const Object& root, const HandleNames& names)
     return out.str();
 }
 
+namespace
+{
+// Output straight to a file: the writer hands its text over in large pieces already.
+class FileOutput : public std::streambuf
+{
+public:
+    explicit FileOutput(int fd) : m_fd(fd) {}
+    std::uint64_t Written() const { return m_written; }
+
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override
+    {
+        std::streamsize done = 0;
+        while (done < count)
+        {
+            const ssize_t n = ::write(m_fd, text + done, static_cast<std::size_t>(count - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        m_written += static_cast<std::uint64_t>(done);
+        return done;
+    }
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        const char byte = traits_type::to_char_type(c);
+        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+    }
+
+private:
+    int m_fd;
+    std::uint64_t m_written = 0;
+};
+} // namespace
+
 Result XmlWriter::WriteFile(const Object& root, const std::string& path, const HandleNames& names)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
+    // A file that is there is written over where it stands and cut to the new length afterwards, not
+    // truncated first: a file system may force the blocks of a file truncated and written again out to
+    // disk when it is closed (ext4 does, to guard replace-by-truncate), and the next truncation then
+    // waits for them, which costs more than writing a large document.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
         return Result().AddError(kXmlError, 3,
                                  String("cannot open '") + String(path) + String("' for writing"));
+    FileOutput file(fd);
+    std::ostream out(&file);
     Write(root, out, names);
     out.flush();
-    if (!out)
+    bool written = static_cast<bool>(out);
+    // Cut after a failed write too, so that no part of the old text is left behind the new one.
+    struct stat status;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        ::ftruncate(fd, static_cast<off_t>(file.Written())) != 0)
+        written = false;
+    if (::close(fd) != 0)
+        written = false;
+    if (!written)
         return Result().AddError(kXmlError, 3, String("cannot write '") + String(path) + String("'"));
     return Result();
 }
