@@ -791,8 +791,11 @@ Result RYNWriter::MakeInstanceNode(Object* object, RynkHierarchy* shared, Produc
     if (ownName.IsEmpty() && instance && instance->HasName())
         ownName = instance->GetName();
     // The placed node carries its view's appearance; an instance node only what is its own, which a
-    // reader gives to the placement.
-    const NodeAppearance appearance = NodeAppearance::Of(occurrence, instance, nullptr);
+    // reader gives to the placement. Most placements have neither.
+    NodeAppearance appearance;
+    if (occurrence || !instance || instance->HasPropertyGroup() || instance->HasPropertyURIs() ||
+        instance->HasMaterialRef())
+        appearance = NodeAppearance::Of(occurrence, instance, nullptr);
 
     RynkString sharedName;
     shared->getName(sharedName);
@@ -813,7 +816,10 @@ Result RYNWriter::MakeInstanceNode(Object* object, RynkHierarchy* shared, Produc
     NoteInstanceNumber(name, m_lastInstanceNumber);
     node = made;
     result.Merge(ApplyAppearance(appearance, made));
-    if (result.Ok())
+    // An instance placed alone has user data only from its own attributes and its part's.
+    const bool mayHaveUserData =
+        occurrence || !instance || instance->NumberOfAttributes() > 0 || view->NumberOfAttributes() > 0;
+    if (result.Ok() && mayHaveUserData)
         result.Merge(AddUserDataProperties(object, made));
     return result;
 }

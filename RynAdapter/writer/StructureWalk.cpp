@@ -95,14 +95,16 @@ Result TransformContent(Transform* transform, Transf& out, bool& present)
                                ObjectLabel(transform) + String::Format(" holds %zu numbers, not the 16 of a placement",
                                                                        held ? held->Count() : 0));
     const Array<double>& content = *held;
-    bool zero = true;
+    // One pass without a branch per number: every placement comes through here.
+    bool finite = true, zero = true;
     for (double e : content)
     {
-        if (!std::isfinite(e))
-            return result.AddError(kExportFailed, 3,
-                                   ObjectLabel(transform) + String(" holds a number that is not finite"));
-        zero = zero && e == 0.0;
+        finite &= std::isfinite(e);
+        zero &= e == 0.0;
     }
+    if (!finite)
+        return result.AddError(kExportFailed, 3,
+                               ObjectLabel(transform) + String(" holds a number that is not finite"));
     if (zero)
         result.AddError(kExportFailed, 1, ObjectLabel(transform) + String(" is a zero matrix"));
     out = Transf::FromMatrix4x4(content.Data());

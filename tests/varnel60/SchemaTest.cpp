@@ -289,6 +289,54 @@ TEST(SchemaObjects, ManyObjectsOfMixedSizesComeAndGoInAnyOrder)
     EXPECT_EQ(blocks, varnel_api::Allocator::LiveBlocks());
 }
 
+TEST(SchemaObjects, AnIdKeepsItsTextWhateverItsForm)
+{
+    // Ids that look like made ones but are not written as a counter writes them, and numbers too long
+    // for a word, must stay the text they were given and stay apart from each other.
+    const char* const texts[] = {"id7", "id007", "id0", "id00", "id", "arc", "a.b-c_D",
+                                 "id123456789012345678", "id1234567890123456789", "id99999999999999999999"};
+    Document doc;
+    InstanceGraph* graph = doc.AddProductDef()->AddInstanceGraph();
+    std::vector<Object*> made;
+    for (const char* text : texts)
+    {
+        Object* o = graph->AddPart();
+        ASSERT_TRUE(o->SetId(String(text))) << text;
+        made.push_back(o);
+    }
+    Instance* link = graph->AddInstance();
+    for (std::size_t i = 0; i < made.size(); ++i)
+    {
+        const String text(texts[i]);
+        EXPECT_EQ(text, made[i]->GetId());
+        String attribute;
+        EXPECT_TRUE(made[i]->GetAttributeValue(String("id"), attribute));
+        EXPECT_EQ(text, attribute);
+        EXPECT_EQ(made[i], doc.ResolveId(String("#") + text)) << texts[i];
+        EXPECT_TRUE(link->SetPartURI(String("#") + text).Ok());
+        EXPECT_EQ(made[i], link->ResolvePartURI()) << texts[i];
+    }
+
+    // A link names the id its target had once the target is gone.
+    link->SetPartURI(made.back());
+    delete made.back();
+    String named;
+    EXPECT_TRUE(link->GetPartURI(named).Ok());
+    EXPECT_EQ(String("#") + String(texts[made.size() - 1]), named);
+
+    // Texts that are no id are refused and leave the id as it was.
+    for (const char* bad : {"", "7a", "id 7", "id#", "\u00efd"})
+    {
+        EXPECT_FALSE(made[0]->SetId(String(bad))) << bad;
+        EXPECT_EQ(nullptr, doc.ResolveId(String(bad)));
+    }
+    EXPECT_EQ(String("id7"), made[0]->GetId());
+
+    // Made ids stay clear of those given.
+    Instance fresh;
+    EXPECT_EQ(nullptr, doc.ResolveId(fresh.GetId()));
+}
+
 TEST(SchemaObjects, ClassTestsAndLookups)
 {
     Document doc;

@@ -331,6 +331,16 @@ TEST(Xml, FilesRoundTrip)
     ExpectSame(*doc, *back);
     std::remove(path.c_str());
 
+    // Written over a longer file, the file holds the new text alone.
+    {
+        std::ofstream longer(path, std::ios::binary);
+        longer << XmlWriter::WriteString(*doc) << std::string(100000, 'x');
+    }
+    ASSERT_TRUE(XmlWriter::WriteFile(*doc, path).Ok());
+    std::ifstream again(path, std::ios::binary);
+    EXPECT_EQ(XmlWriter::WriteString(*doc), std::string(std::istreambuf_iterator<char>(again), {}));
+    std::remove(path.c_str());
+
     std::unique_ptr<Object> missing(XmlReader::ReadFile(path, result));
     EXPECT_FALSE(missing);
     EXPECT_FALSE(result.Ok());
@@ -423,7 +433,8 @@ TEST(Xml, IdsOfEveryFormFindTheirObjects)
 {
     const char* const ids[] = {"id0",    "id00",   "id01",      "id1",          "id10",
                                "id2",    "id",     "idx",       "Id3",          "id3a",
-                               "id1023", "id1024", "id1000000", "id4294967296", "id99999999999"};
+                               "id1023", "id1024", "id1000000", "id4294967296", "id99999999999",
+                               "id123456789012345678", "id1234567890123456789"};
     std::string units, before, after;
     for (const char* id : ids)
     {

@@ -87,6 +87,52 @@ TEST(StructureWalk, SharedPartsAtSeveralLevelsBecomeInstancesOfTheirFirstNode)
     EXPECT_EQ(result.NumberOfErrors(), 0u);
 }
 
+// A placement after the first of its part is an instance node: it carries the colour or material its
+// instance holds (in a property group, by a property reference or by a material reference) and the user
+// data of the instance and of its part.
+TEST(StructureWalk, AnInstanceNodeCarriesItsOwnAppearanceAndTheUserDataOfItAndItsPart)
+{
+    StructureBuilder b;
+    ProductRevisionView* top = b.Part("Top");
+    ProductRevisionView* bolt = b.Part("Bolt");
+    auto addValue = [](AttribOwner* owner, const char* title)
+    {
+        auto* data = new UserData();
+        data->SetName(String("Data"));
+        owner->AddAttribute(data);
+        UserValue* value = data->AddUserValue();
+        value->SetTitle(String(title));
+        value->SetValue(String("x"));
+    };
+    addValue(bolt, "Maker");
+    b.Place(top, bolt, 0, 0, 0);
+    b.Place(top, bolt, 1, 0, 0);
+    b.Place(top, bolt, 2, 0, 0)->AddPropertyGroup()->AddProperty(new Colour());
+    b.Place(top, bolt, 3, 0, 0)->AddPropertyURI(b.doc->AddColour());
+    b.Place(top, bolt, 4, 0, 0)->SetMaterialRef(b.doc->AddMaterial());
+    addValue(b.Place(top, bolt, 5, 0, 0), "Position");
+    b.Root(top);
+
+    WriterFixture f;
+    RynkUnitHierarchy* root = nullptr;
+    ASSERT_TRUE(f.writer->Export(b.doc.get(), root).Ok());
+    const int materials[] = {0, 1, 1, 1, 0};
+    for (int i = 1; i <= 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        RynkHierarchy* node = nullptr;
+        ASSERT_TRUE(root->getChild(i, node));
+        ASSERT_TRUE(node->isOfType(RynkTypeId::Instance));
+        int count = 0;
+        node->numAttribs(RynkTypeId::Material, count);
+        EXPECT_EQ(count, materials[i - 1]);
+        RynkProperty* property = nullptr;
+        EXPECT_TRUE(node->getProperty(RynkString("Maker"), property));
+        EXPECT_EQ(i == 5, node->getProperty(RynkString("Position"), property) != 0);
+    }
+    root->unref();
+}
+
 TEST(StructureWalk, OccurrencesShareANodeOnlyWhenTheirTreesAreEqual)
 {
     struct Case

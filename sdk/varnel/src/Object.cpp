@@ -26,23 +26,38 @@ namespace
 {
 std::atomic<long> g_nextId{1};
 
-void NoteId(const String& id)
+// Keeps made ids clear of those read from files.
+void NoteNumber(std::uint64_t n)
 {
-    // Keeps made ids clear of those read from files.
-    const std::u16string& text = id.Str();
-    if (text.size() < 3 || text[0] != u'i' || text[1] != u'd')
+    long current = g_nextId.load();
+    while (current <= static_cast<long>(n) && !g_nextId.compare_exchange_weak(current, static_cast<long>(n) + 1))
+    {
+    }
+}
+
+void NoteId(const ObjectId& id)
+{
+    std::uint64_t number = 0;
+    if (id.Number(number))
+    {
+        // Digits beyond the twelfth are not counted: a number that large keeps the counter where it is.
+        if (number / 10 <= 100000000000ULL)
+            NoteNumber(number);
         return;
-    long n = 0;
+    }
+    // "id" and digits with leading zeros count as their number.
+    ObjectId::Room room;
+    const std::string_view text = id.Text(room);
+    if (text.size() < 3 || text[0] != 'i' || text[1] != 'd')
+        return;
+    std::uint64_t n = 0;
     for (std::size_t i = 2; i < text.size(); ++i)
     {
-        if (text[i] < u'0' || text[i] > u'9' || n > 100000000000L)
+        if (text[i] < '0' || text[i] > '9' || n > 100000000000ULL)
             return;
-        n = n * 10 + (text[i] - u'0');
+        n = n * 10 + static_cast<std::uint64_t>(text[i] - '0');
     }
-    long current = g_nextId.load();
-    while (current <= n && !g_nextId.compare_exchange_weak(current, n + 1))
-    {
-    }
+    NoteNumber(n);
 }
 
 bool IsBlank(char c)
@@ -241,11 +256,11 @@ bool IsAttributeKind(FieldKind kind)
 // The id a link's target had, once the target is gone; null while it lives or for a link without one.
 // The anchor takes the object's id when the object goes, so that a link names what it referred to without
 // a copy of the id of its own (a document holds a link or two per placement).
-const String* GoneTargetId(const Link& link)
+const ObjectId* GoneTargetId(const Link& link)
 {
     if (!link.target || link.target->object)
         return nullptr;
-    const String& id = link.target->id;
+    const ObjectId& id = link.target->id;
     return id.IsEmpty() ? nullptr : &id;
 }
 
@@ -312,13 +327,13 @@ void Schema::AppendValueUTF8(FieldKind kind, const EnumInfo* enumInfo, const Fie
                 out += ' ';
             first = false;
             // What LinkToText gives, appended without a text in between.
-            const String* id = link.target && link.target->object ? &link.target->object->GetId()
-                               : !link.id.IsEmpty()                ? &link.id
-                                                                   : nullptr;
+            const ObjectId* id = link.target && link.target->object ? &link.target->object->Id()
+                                 : !link.id.IsEmpty()                ? &link.id
+                                                                     : nullptr;
             if (id)
             {
                 out += '#';
-                id->AppendUTF8To(out);
+                id->AppendTo(out);
             }
             else
                 out += EscapeLinkText(link.Text().ToUTF8());
@@ -451,16 +466,15 @@ bool Schema::ParseValueUTF8(FieldKind kind, const EnumInfo* enumInfo, std::strin
         {
             Link link;
             if (IsPlainIdLink(word))
-                link.id = String(std::u16string(word.begin() + 1, word.end()));
+                link.id = ObjectId::FromText(word.substr(1));
             else
             {
                 if (!UnescapeLinkText(word, item))
                     return bad("reference");
-                String itemText(item);
-                if (word.size() > 1 && word[0] == '#' && Object::IsIdText(itemText.Substring(1)))
-                    link.id = itemText.Substring(1);
-                else
-                    link.SetText(itemText);
+                if (word.size() > 1 && word[0] == '#')
+                    link.id = ObjectId::FromText(std::string_view(item).substr(1));
+                if (link.id.IsEmpty())
+                    link.SetText(String(item));
             }
             links.Append(std::move(link));
         }
@@ -472,22 +486,8 @@ bool Schema::ParseValueUTF8(FieldKind kind, const EnumInfo* enumInfo, std::strin
     }
 }
 
-namespace
-{
-// "id" and the next number: made for every object, so without a format or a conversion.
-String MadeId()
-{
-    char digits[24];
-    const auto r = std::to_chars(digits, digits + sizeof digits, g_nextId++);
-    char16_t text[26] = {u'i', u'd'};
-    std::size_t length = 2;
-    for (const char* d = digits; d != r.ptr; ++d)
-        text[length++] = static_cast<char16_t>(*d);
-    return String(text, length);
-}
-} // namespace
-
-Object::Object(const ClassInfo& cls, Object* owner) : m_class(&cls), m_id(MadeId())
+Object::Object(const ClassInfo& cls, Object* owner)
+    : m_class(&cls), m_id(ObjectId::Numbered(static_cast<std::uint64_t>(g_nextId++)))
 {
     if (owner)
         owner->Attach(this, nullptr);
@@ -524,10 +524,15 @@ bool Object::IsIdText(const String& id)
 
 bool Object::SetId(const String& id)
 {
-    if (!IsIdText(id))
+    return SetId(ObjectId::FromText(id));
+}
+
+bool Object::SetId(ObjectId id)
+{
+    if (id.IsEmpty())
         return false;
-    m_id = id;
     NoteId(id);
+    m_id = std::move(id);
     return true;
 }
 
@@ -598,9 +603,9 @@ const Object* Object::GetRoot() const
 
 namespace
 {
-const Object* FindById(const Object* o, const String& id)
+const Object* FindById(const Object* o, const ObjectId& id)
 {
-    if (o->GetId() == id)
+    if (o->Id() == id)
         return o;
     for (const Object* child : o->GetElements())
         if (const Object* found = FindById(child, id))
@@ -663,10 +668,16 @@ void CollectNamed(const Object* o, const PathStep& step, bool deep, Array<Object
 
 Object* Object::ResolveId(const String& id) const
 {
-    String key = id.BeginsWith(String("#")) ? id.Substring(1) : id;
-    if (key.IsEmpty())
+    // A text that is no id names no object.
+    const ObjectId key = ObjectId::FromText(id.BeginsWith(String("#")) ? id.Substring(1) : id);
+    return ResolveId(key);
+}
+
+Object* Object::ResolveId(const ObjectId& id) const
+{
+    if (id.IsEmpty())
         return nullptr;
-    return const_cast<Object*>(FindById(GetRoot(), key));
+    return const_cast<Object*>(FindById(GetRoot(), id));
 }
 
 Array<Object*> Object::GetElementsByClass(const String& className) const
@@ -731,7 +742,7 @@ bool Object::GetAttributeValue(const String& name, String& value) const
 {
     if (name == String("id"))
     {
-        value = m_id;
+        value = GetId();
         return true;
     }
     const FieldInfo* field = Schema::FindField(*m_class, name);
@@ -757,7 +768,7 @@ bool Object::GetAttributeValue(const String& name, Reference& value) const
 Map<String, String> Object::GetAttributeValues() const
 {
     Map<String, String> values;
-    values.Add(String("id"), m_id);
+    values.Add(String("id"), GetId());
     for (const FieldInfo* field : Schema::Fields(*m_class))
     {
         String text;
@@ -1164,11 +1175,11 @@ String Object::LinkToText(const Link& link)
 {
     // Escaped, as an item of a blank-separated list.
     if (link.target && link.target->object)
-        return String("#") + link.target->object->m_id;
-    if (const String* gone = GoneTargetId(link))
-        return String("#") + *gone;
+        return String("#") + link.target->object->GetId();
+    if (const ObjectId* gone = GoneTargetId(link))
+        return String("#") + gone->ToString();
     if (!link.id.IsEmpty())
-        return String("#") + link.id;
+        return String("#") + link.id.ToString();
     return String(EscapeLinkText(link.Text().ToUTF8()));
 }
 
@@ -1208,9 +1219,9 @@ Result Object::AddLink(const FieldInfo& field, const String& text)
     if (text.IsEmpty())
         return Fail("empty reference");
     Link link;
-    if (text.Length() > 1 && text[0] == u'#' && IsIdText(text.Substring(1)))
-        link.id = text.Substring(1);
-    else
+    if (text.Length() > 1 && text[0] == u'#')
+        link.id = ObjectId::FromText(text.Substring(1));
+    if (link.id.IsEmpty())
         link.SetText(text);
     return SetLink(field, link);
 }

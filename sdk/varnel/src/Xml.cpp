@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -18,7 +17,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <streambuf>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "NumberText.h"
 
@@ -255,6 +258,14 @@ void PutText(Sink& out, const String& text, bool escape, bool attribute)
     out.Done(at);
 }
 
+// An id is letters, digits and "_-." (SetId refuses any other): nothing in it needs escaping.
+void PutId(Sink& out, const ObjectId& id)
+{
+    ObjectId::Room room;
+    const std::string_view text = id.Text(room);
+    out.Put(text.data(), text.size());
+}
+
 // Numbers never need escaping; a long list goes out in pieces of bounded room.
 template <typename T> void PutNumbers(Sink& out, const T* values, std::size_t count)
 {
@@ -287,7 +298,7 @@ bool PutObjectLinks(Sink& out, const Array<Link>& links)
             return false;
         }
         out.Put(i ? " #" : "#", i ? 2 : 1);
-        PutText(out, link.target->object->GetId(), true, true);
+        PutId(out, link.target->object->Id());
     }
     return true;
 }
@@ -406,8 +417,7 @@ void WriteObject(Sink& out, const Object& o, int depth, bool indented, bool owne
     if (indented)
         Indent(out, indent);
     out.Put(plan.open);
-    // An id is letters, digits and "_-." (SetId refuses any other): nothing in it needs escaping.
-    PutText(out, o.GetId(), false, true);
+    PutId(out, o.Id());
     out.Put('"');
     if (owned && implied != o.GetOwnerField())
     {
@@ -480,9 +490,10 @@ public:
     // False when an object already has that id.
     bool Insert(Object* object)
     {
-        const std::u16string& id = object->GetId().Str();
+        ObjectId::Room room;
+        std::string_view id;
         std::size_t number = 0;
-        if (Numbered(id.data(), id.size(), number))
+        if (Numbered(object->Id(), room, id, number))
         {
             if (number >= m_byNumber.size())
                 m_byNumber.resize(std::min(m_numbered, std::max(number + 1, 2 * m_byNumber.size())));
@@ -496,14 +507,22 @@ public:
         const std::size_t hash = Hash(id.data(), id.size());
         std::size_t i = hash & (m_slots.size() - 1);
         for (; m_slots[i].object; i = (i + 1) & (m_slots.size() - 1))
-            if (m_slots[i].hash == hash && m_slots[i].object->GetId().Str() == id)
+            if (m_slots[i].hash == hash && Equal(*m_slots[i].object, id.data(), id.size()))
                 return false;
         m_slots[i] = Slot{hash, object};
         ++m_count;
         return true;
     }
 
-    Object* Find(const std::u16string& id) const { return Find(id.data(), id.size()); }
+    Object* Find(const ObjectId& id) const
+    {
+        ObjectId::Room room;
+        std::string_view text;
+        std::size_t number = 0;
+        if (Numbered(id, room, text, number))
+            return number < m_byNumber.size() ? m_byNumber[number] : nullptr;
+        return Find(text.data(), text.size());
+    }
     Object* Find(std::string_view ascii) const { return Find(ascii.data(), ascii.size()); }
 
 private:
@@ -524,6 +543,7 @@ private:
     }
 
     // "id" and a number below the array's limit, written as a counter writes it (no leading zero).
+    static constexpr std::uint64_t kNumberedLimit = 1000000000; // nine digits
     template <typename C> bool Numbered(const C* text, std::size_t length, std::size_t& number) const
     {
         if (length < 3 || length > 11 || text[0] != 'i' || text[1] != 'd' || (text[2] == '0' && length > 3))
@@ -539,6 +559,18 @@ private:
         number = value;
         return value < m_numbered;
     }
+    // The same for a kept id: its number without a text when it has one, its text otherwise.
+    bool Numbered(const ObjectId& id, ObjectId::Room& room, std::string_view& text, std::size_t& number) const
+    {
+        std::uint64_t value = 0;
+        if (id.Number(value) && value < m_numbered && value < kNumberedLimit)
+        {
+            number = static_cast<std::size_t>(value);
+            return true;
+        }
+        text = id.Text(room);
+        return Numbered(text.data(), text.size(), number);
+    }
 
     template <typename C> Object* Find(const C* text, std::size_t length) const
     {
@@ -549,17 +581,19 @@ private:
             return nullptr;
         const std::size_t hash = Hash(text, length);
         for (std::size_t i = hash & (m_slots.size() - 1); m_slots[i].object; i = (i + 1) & (m_slots.size() - 1))
-            if (m_slots[i].hash == hash && Equal(m_slots[i].object->GetId().Str(), text, length))
+            if (m_slots[i].hash == hash && Equal(*m_slots[i].object, text, length))
                 return m_slots[i].object;
         return nullptr;
     }
 
-    template <typename C> static bool Equal(const std::u16string& id, const C* text, std::size_t length)
+    template <typename C> static bool Equal(const Object& object, const C* text, std::size_t length)
     {
+        ObjectId::Room room;
+        const std::string_view id = object.Id().Text(room);
         if (id.size() != length)
             return false;
         for (std::size_t i = 0; i < length; ++i)
-            if (id[i] != Unit(text[i]))
+            if (Unit(id[i]) != Unit(text[i]))
                 return false;
         return true;
     }
@@ -611,14 +645,14 @@ public:
     bool empty() const { return m_depth == 0; }
     std::size_t size() const { return m_depth; }
     Frame& back() { return m_frames[m_depth - 1]; }
-    void push(Object* object)
+    void push(Object* object, bool holdsContent)
     {
         if (m_depth == m_frames.size())
             m_frames.emplace_back();
         Frame& frame = m_frames[m_depth++];
         frame.object = object;
         frame.text.clear();
-        frame.holdsContent = Schema::ContentKind(object->GetClass()) != FieldKind::None;
+        frame.holdsContent = holdsContent;
         frame.sawChild = false;
         frame.strayText = false;
     }
@@ -631,7 +665,10 @@ private:
 
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    // One comparison and a bit test: most texts between elements are a line end and an indent.
+    constexpr std::uint64_t kBlanks = (1ULL << ' ') | (1ULL << '\t') | (1ULL << '\n') | (1ULL << '\r');
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= ' ' && ((kBlanks >> byte) & 1);
 }
 
 bool IsBlankText(const char* text, std::size_t length)
@@ -642,27 +679,37 @@ bool IsBlankText(const char* text, std::size_t length)
     return true;
 }
 
-// The classes of the last few elements, by name: a document names a few classes over and over.
+// The classes of the last few elements, by name, with the kind of content they hold: a document names a
+// few classes over and over.
 class RecentClasses
 {
 public:
-    const ClassInfo* Find(const char* name)
+    const ClassInfo* Find(const char* name, FieldKind& content)
     {
-        for (const ClassInfo* cls : m_classes)
-            if (cls && std::strcmp(cls->name, name) == 0)
-                return cls;
+        for (const Entry& entry : m_entries)
+            if (entry.cls && std::strcmp(entry.cls->name, name) == 0)
+            {
+                content = entry.content;
+                return entry.cls;
+            }
         const ClassInfo* cls = Schema::FindClass(name);
         if (cls)
         {
-            m_classes[m_next] = cls;
+            content = Schema::ContentKind(*cls);
+            m_entries[m_next] = Entry{cls, content};
             m_next = (m_next + 1) % kCount;
         }
         return cls;
     }
 
 private:
+    struct Entry
+    {
+        const ClassInfo* cls;
+        FieldKind content;
+    };
     static constexpr std::size_t kCount = 4;
-    const ClassInfo* m_classes[kCount] = {};
+    Entry m_entries[kCount] = {};
     std::size_t m_next = 0;
 };
 
@@ -733,21 +780,6 @@ String Quoted(const char* text)
     return String("'") + String(text) + String("'");
 }
 
-// An attribute's text as a String: most are ASCII, widened as they are.
-String AttributeText(const char* text, std::size_t length)
-{
-    char16_t wide[64];
-    if (length > sizeof wide / sizeof wide[0])
-        return String::FromUTF8(text, length);
-    for (std::size_t i = 0; i < length; ++i)
-    {
-        if (static_cast<unsigned char>(text[i]) >= 0x80)
-            return String::FromUTF8(text, length);
-        wide[i] = static_cast<char16_t>(text[i]);
-    }
-    return String(wide, length);
-}
-
 bool IsIdByte(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -791,7 +823,7 @@ bool ReadPlainReference(ParseState& s, Object* object, const FieldInfo& field, s
         else
         {
             Link link;
-            link.id = AttributeText(item.id.data(), item.id.size());
+            link.id = ObjectId::FromText(item.id);
             links.Append(std::move(link));
             pending = true;
         }
@@ -806,7 +838,7 @@ bool ReadAttribute(ParseState& s, Object* object, const char* name, const char* 
     const std::size_t length = std::strlen(text);
     if (name[0] == 'i' && name[1] == 'd' && name[2] == 0)
     {
-        if (!object->SetId(AttributeText(text, length)))
+        if (!object->SetId(ObjectId::FromText(std::string_view(text, length))))
             return s.Fail(String("bad id ") + Quoted(text)), false;
         if (!s.ids.Insert(object))
             return s.Fail(String("repeated id ") + Quoted(text)), false;
@@ -859,7 +891,8 @@ void OnStart(void* data, const XML_Char* name, const XML_Char** attributes)
     ParseState& s = *static_cast<ParseState*>(data);
     if (s.failed)
         return;
-    const ClassInfo* cls = s.classes.Find(name);
+    FieldKind content = FieldKind::None;
+    const ClassInfo* cls = s.classes.Find(name, content);
     if (!cls || !cls->create)
         return s.Fail(String("unknown element ") + Quoted(name));
     Object* parent = nullptr;
@@ -913,7 +946,7 @@ void OnStart(void* data, const XML_Char* name, const XML_Char** attributes)
             return s.Fail(attached.GetError(0).text);
         object.release(); // the parent owns it now
     }
-    s.stack.push(raw);
+    s.stack.push(raw, content != FieldKind::None);
 }
 
 void OnEnd(void* data, const XML_Char*)
@@ -968,12 +1001,12 @@ bool BindLinks(ParseState& s, const std::function<long(XML_Index)>& lineAt)
         {
             if (link.id.IsEmpty())
                 continue;
-            Object* target = s.ids.Find(link.id.Str());
+            Object* target = s.ids.Find(link.id);
             if (!target)
             {
                 s.error =
                     String::Format("line %ld: dangling reference '#%s' in '%s'", lineAt(p.byte),
-                                   link.id.ToUTF8().c_str(), Schema::XmlName(*p.field).ToUTF8().c_str());
+                                   link.id.ToString().ToUTF8().c_str(), Schema::XmlName(*p.field).ToUTF8().c_str());
                 return false;
             }
             link = Object::LinkTo(target);
@@ -1010,15 +1043,68 @@ std::string XmlWriter::WriteString(const Object& root, const HandleNames& names)
     return out.str();
 }
 
+namespace
+{
+// Output straight to a file: the writer hands its text over in large pieces already.
+class FileOutput : public std::streambuf
+{
+public:
+    explicit FileOutput(int fd) : m_fd(fd) {}
+    std::uint64_t Written() const { return m_written; }
+
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override
+    {
+        std::streamsize done = 0;
+        while (done < count)
+        {
+            const ssize_t n = ::write(m_fd, text + done, static_cast<std::size_t>(count - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        m_written += static_cast<std::uint64_t>(done);
+        return done;
+    }
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        const char byte = traits_type::to_char_type(c);
+        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+    }
+
+private:
+    int m_fd;
+    std::uint64_t m_written = 0;
+};
+} // namespace
+
 Result XmlWriter::WriteFile(const Object& root, const std::string& path, const HandleNames& names)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
+    // A file that is there is written over where it stands and cut to the new length afterwards, not
+    // truncated first: a file system may force the blocks of a file truncated and written again out to
+    // disk when it is closed (ext4 does, to guard replace-by-truncate), and the next truncation then
+    // waits for them, which costs more than writing a large document.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
         return Result().AddError(kXmlError, 3,
                                  String("cannot open '") + String(path) + String("' for writing"));
+    FileOutput file(fd);
+    std::ostream out(&file);
     Write(root, out, names);
     out.flush();
-    if (!out)
+    bool written = static_cast<bool>(out);
+    // Cut after a failed write too, so that no part of the old text is left behind the new one.
+    struct stat status;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        ::ftruncate(fd, static_cast<off_t>(file.Written())) != 0)
+        written = false;
+    if (::close(fd) != 0)
+        written = false;
+    if (!written)
         return Result().AddError(kXmlError, 3, String("cannot write '") + String(path) + String("'"));
     return Result();
 }

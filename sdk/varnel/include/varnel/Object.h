@@ -12,6 +12,7 @@
 #include "varnel/Enum.h"
 #include "varnel/Geometry.h"
 #include "varnel/Handle.h"
+#include "varnel/ObjectId.h"
 #include "varnel/Result.h"
 #include "varnel/String.h"
 
@@ -134,7 +135,7 @@ struct Link
     {
         Object* object = nullptr;
         mutable std::atomic<int> refs{0};
-        String id;
+        ObjectId id;
 
         // Pooled with the objects: a document holds one for nearly every placement.
         static void* operator new(std::size_t size) { return Allocator::allocatePart(size); }
@@ -149,7 +150,7 @@ struct Link
         mutable std::atomic<int> refs{0};
     };
     CountedPtr<Anchor> target;
-    String id;
+    ObjectId id;
     CountedPtr<const Outside> outside;
 
     const String& Text() const;
@@ -224,9 +225,13 @@ public:
     // Detaches from the owner and deletes the children.
     virtual ~Object();
 
-    const String& GetId() const { return m_id; }
+    String GetId() const { return m_id.ToString(); }
+    // The id as kept: what a writer or an index reads without making a text.
+    const ObjectId& Id() const { return m_id; }
     // False when the text is not an id (letters, digits, '_', '-', '.'; not starting with a digit).
     bool SetId(const String& id);
+    // False for no id.
+    bool SetId(ObjectId id);
     static bool IsIdText(const String& id);
 
     const ClassInfo& GetClass() const { return *m_class; }
@@ -247,6 +252,7 @@ public:
     varnel60::Document* GetDocument();
     // The object with that id ("#id" too) in this object's tree.
     Object* ResolveId(const String& id) const;
+    Object* ResolveId(const ObjectId& id) const;
     // The child field that holds this object under its owner (null for a plain element).
     const FieldInfo* GetOwnerField() const { return m_ownerField; }
 
@@ -333,7 +339,7 @@ private:
     Result Place(Object* child, const FieldInfo* field);
 
     const ClassInfo* m_class;
-    String m_id;
+    ObjectId m_id;
     Object* m_owner = nullptr;
     const FieldInfo* m_ownerField = nullptr;
     Array<Object*> m_children;

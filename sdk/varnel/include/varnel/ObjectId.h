@@ -1,0 +1,74 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "varnel/String.h"
+
+namespace varnel_api
+{
+
+// An object's id in one word. Ids the host makes ("id" and a number), which are also what nearly every file
+// holds, are kept as the number and their text is written when asked; any other id is kept as its text in
+// a block of its own. An id is letters, digits, '_', '-' and '.', not starting with a digit: ASCII, so the
+// text is kept in bytes. A number is only kept as one when its text reads back the same ("id" and the
+// digits, no leading zero), so that two ids are the same exactly when their texts are.
+class ObjectId
+{
+public:
+    // Where a numbered id's text is written: "id" and up to 20 digits.
+    struct Room
+    {
+        char text[24];
+    };
+
+    // No id.
+    ObjectId() = default;
+    // "id" and the number.
+    static ObjectId Numbered(std::uint64_t number);
+    // The id of that text; no id when the text is none (Object::IsIdText).
+    static ObjectId FromText(std::string_view ascii);
+    static ObjectId FromText(const String& text);
+
+    ObjectId(const ObjectId& other);
+    ObjectId(ObjectId&& other) noexcept : m_bits(other.m_bits) { other.m_bits = 0; }
+    ObjectId& operator=(ObjectId other) noexcept
+    {
+        std::swap(m_bits, other.m_bits);
+        return *this;
+    }
+    ~ObjectId();
+
+    bool IsEmpty() const { return m_bits == 0; }
+    // The number of an id made of "id" and a number; false for any other.
+    bool Number(std::uint64_t& number) const
+    {
+        if (!(m_bits & 1))
+            return false;
+        number = m_bits >> 1;
+        return true;
+    }
+    // The text; that of a numbered id is written into `room`, which the view then points into.
+    std::string_view Text(Room& room) const;
+    void AppendTo(std::string& out) const;
+    String ToString() const;
+
+    friend bool operator==(const ObjectId& a, const ObjectId& b);
+    friend bool operator!=(const ObjectId& a, const ObjectId& b) { return !(a == b); }
+
+private:
+    // The text of an id that is no number: its length, then its bytes.
+    struct Block
+    {
+        std::uint32_t length;
+        char text[4];
+    };
+    static std::size_t BlockSize(std::size_t length) { return offsetof(Block, text) + length; }
+    const Block* TextBlock() const { return reinterpret_cast<const Block*>(m_bits); }
+
+    // 0: none; odd: a number, shifted up by one; otherwise the Block.
+    std::uintptr_t m_bits = 0;
+};
+
+} // namespace varnel_api

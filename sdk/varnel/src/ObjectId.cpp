@@ -1,0 +1,146 @@
+#include "varnel/ObjectId.h"
+#include "varnel/Allocator.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace varnel_api
+{
+
+namespace
+{
+// Numbers up to 18 digits, which the word holds with its tag bit.
+constexpr std::size_t kLongestNumber = 18;
+
+bool IsIdByte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.';
+}
+
+// The number of "id" and digits that a counter writes so (no leading zero), or false.
+bool CounterNumber(std::string_view text, std::uint64_t& number)
+{
+    if (text.size() < 3 || text.size() > 2 + kLongestNumber || text[0] != 'i' || text[1] != 'd' ||
+        (text[2] == '0' && text.size() > 3))
+        return false;
+    std::uint64_t value = 0;
+    for (std::size_t i = 2; i < text.size(); ++i)
+    {
+        const auto digit = static_cast<unsigned char>(text[i] - '0');
+        if (digit > 9)
+            return false;
+        value = value * 10 + digit;
+    }
+    number = value;
+    return true;
+}
+} // namespace
+
+ObjectId ObjectId::Numbered(std::uint64_t number)
+{
+    ObjectId id;
+    id.m_bits = static_cast<std::uintptr_t>(number << 1 | 1);
+    return id;
+}
+
+ObjectId ObjectId::FromText(std::string_view ascii)
+{
+    ObjectId id;
+    if (ascii.empty() || (ascii[0] >= '0' && ascii[0] <= '9'))
+        return id;
+    for (char c : ascii)
+        if (!IsIdByte(c))
+            return id;
+    std::uint64_t number = 0;
+    if (CounterNumber(ascii, number))
+        return Numbered(number);
+    auto* block = static_cast<Block*>(Allocator::allocatePart(BlockSize(ascii.size())));
+    block->length = static_cast<std::uint32_t>(ascii.size());
+    std::memcpy(block->text, ascii.data(), ascii.size());
+    id.m_bits = reinterpret_cast<std::uintptr_t>(block);
+    return id;
+}
+
+ObjectId ObjectId::FromText(const String& text)
+{
+    // Ids are short: narrowed on the stack, longer ones on the heap.
+    const std::u16string& units = text.Str();
+    char room[64];
+    std::string longer;
+    char* bytes = room;
+    if (units.size() > sizeof room)
+    {
+        longer.resize(units.size());
+        bytes = longer.data();
+    }
+    for (std::size_t i = 0; i < units.size(); ++i)
+    {
+        if (units[i] >= 0x80)
+            return ObjectId();
+        bytes[i] = static_cast<char>(units[i]);
+    }
+    return FromText(std::string_view(bytes, units.size()));
+}
+
+ObjectId::ObjectId(const ObjectId& other) : m_bits(other.m_bits)
+{
+    if (m_bits && !(m_bits & 1))
+    {
+        const Block* from = other.TextBlock();
+        auto* block = static_cast<Block*>(Allocator::allocatePart(BlockSize(from->length)));
+        std::memcpy(block, from, BlockSize(from->length));
+        m_bits = reinterpret_cast<std::uintptr_t>(block);
+    }
+}
+
+ObjectId::~ObjectId()
+{
+    if (m_bits && !(m_bits & 1))
+        Allocator::deallocatePart(reinterpret_cast<void*>(m_bits), BlockSize(TextBlock()->length));
+}
+
+std::string_view ObjectId::Text(Room& room) const
+{
+    if (!m_bits)
+        return {};
+    if (m_bits & 1)
+    {
+        room.text[0] = 'i';
+        room.text[1] = 'd';
+        const auto r = std::to_chars(room.text + 2, room.text + sizeof room.text, m_bits >> 1);
+        return std::string_view(room.text, static_cast<std::size_t>(r.ptr - room.text));
+    }
+    return std::string_view(TextBlock()->text, TextBlock()->length);
+}
+
+void ObjectId::AppendTo(std::string& out) const
+{
+    Room room;
+    out += Text(room);
+}
+
+String ObjectId::ToString() const
+{
+    Room room;
+    const std::string_view text = Text(room);
+    char16_t wide[sizeof room.text];
+    if (text.size() > sizeof wide / sizeof wide[0])
+        return String(std::u16string(text.begin(), text.end()));
+    for (std::size_t i = 0; i < text.size(); ++i)
+        wide[i] = static_cast<char16_t>(text[i]);
+    return String(wide, text.size());
+}
+
+bool operator==(const ObjectId& a, const ObjectId& b)
+{
+    if (a.m_bits == b.m_bits)
+        return true;
+    if (!a.m_bits || !b.m_bits || (a.m_bits & 1) || (b.m_bits & 1))
+        return false;
+    const ObjectId::Block* x = a.TextBlock();
+    const ObjectId::Block* y = b.TextBlock();
+    return x->length == y->length && std::memcmp(x->text, y->text, x->length) == 0;
+}
+
+} // namespace varnel_api
