@@ -73,6 +73,13 @@ public:
     }
     const V* Find(const K* key) const { return const_cast<PointerMap*>(this)->Find(key); }
     bool Contains(const K* key) const { return Position(key) != kNone; }
+    // The entry under the key, its key with its value; null when there is none.
+    std::pair<K*, V>* FindEntry(const K* key)
+    {
+        const std::size_t i = Position(key);
+        return i == kNone ? nullptr : &m_slots[i].entry;
+    }
+    const std::pair<K*, V>* FindEntry(const K* key) const { return const_cast<PointerMap*>(this)->FindEntry(key); }
 
     // The entry under the key: the new one, or the one there was. A null key is not held.
     iterator Add(K* key, const V& value)

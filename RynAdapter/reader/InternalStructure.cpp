@@ -231,7 +231,7 @@ Result RYNReaderInternal::ConvertAssembly(Result& out, RynkHierarchy* node,
     const RynkUnits units = ApplyNodeUnits(out, node);
     if (!out.Ok())
         return out;
-    RynkHierarchy** source = SourceNodeMap.Find(node);
+    RynkHierarchy* const* source = SourceNodeMap.Find(node);
     if (!source)
         return ReportError(out, 6, __FILE__, __LINE__);
     RynkHierarchy* sourceNode = *source;

@@ -1,8 +1,10 @@
 // A node's toolkit properties, hidden identifiers, layers and sort order as user data and properties.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <string_view>
 
 #include "common/LocaleNumbers.h"
 #include "common/PMIClassNames.h"
@@ -31,16 +33,27 @@ const char* const kHiddenIdentifierNames[] = {"__PLM_BV_UID",       "__CAD_ITEM_
                                               "RYN_PROP_NAME",      "__PLM_CLONE_STABLE_INST_UID",
                                               "__PLM_SUBSET_CSID",  "__PLM_MODELELEMENT_CSID"};
 
-const char* const kAssertedMassNames[] = {"ASSERTED_MASS::", "ASSERTED_DENSITY::", "ASSERTED_SURFACE_AREA::",
-                                          "ASSERTED_VOLUME::", "ASSERTED_CENTER_OF_GRAVITY::"};
+constexpr std::u16string_view kAssertedMassNames[] = {u"ASSERTED_MASS::", u"ASSERTED_DENSITY::",
+                                                      u"ASSERTED_SURFACE_AREA::", u"ASSERTED_VOLUME::",
+                                                      u"ASSERTED_CENTER_OF_GRAVITY::"};
+constexpr std::u16string_view kAsserted = u"ASSERTED_";
+constexpr std::u16string_view kUpdateTypes = u"PMI_ASSOCIATIVE_UPDATE_TYPES";
+constexpr std::u16string_view kFidelityVersion = u"PMI_FIDELITY_VERSION";
+constexpr std::u16string_view kPMIPrefix = u"CAD_PMI";
+constexpr std::u16string_view kModelViewPrefix = u"CAD_MV";
 
 const String kPropertiesType("RynkProperties");
 const String kFailedProperty("\nWARNING: Failed to convert Property. Property ignored");
 
-bool BeginsWith(const RynkString& name, const char* prefix)
+// Every property of every node is tested against these names: compared as they are, with no text made.
+bool Is(const RynkString& name, std::u16string_view text)
 {
-    const std::u16string prefixUnits = RynkString(prefix).units();
-    return name.units().compare(0, prefixUnits.size(), prefixUnits) == 0;
+    return name.units() == text;
+}
+
+bool BeginsWith(const RynkString& name, std::u16string_view prefix)
+{
+    return std::u16string_view(name.units()).substr(0, prefix.size()) == prefix;
 }
 
 void Warn(const char* id, const char* what, int value)
@@ -53,6 +66,14 @@ void WarnText(const String& text)
 {
     if (MessageHandler* handler = GetMessageHandler())
         handler->Warning(RYNA_STATIC_STRING, text.ToUTF8().c_str());
+}
+
+// The decimal text of a whole number, as "%d" writes it, without a formatted print per property.
+String DecimalText(int value)
+{
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return String(std::u16string(static_cast<const char*>(digits), end));
 }
 
 // Flag word bits: 1 a property of instances, 2 a hidden property.
@@ -71,19 +92,18 @@ const char* HiddenIdentifierName(int index)
 
 bool IsAssertedMassPropertyName(const RynkString& name)
 {
-    if (!RynkEnvironment::testOption(49, 1) || !BeginsWith(name, "ASSERTED_"))
+    if (!RynkEnvironment::testOption(49, 1) || !BeginsWith(name, kAsserted))
         return false;
-    for (const char* asserted : kAssertedMassNames)
-        if (name == RynkString(asserted))
+    for (std::u16string_view asserted : kAssertedMassNames)
+        if (Is(name, asserted))
             return true;
     return false;
 }
 
 bool IsSkippedPropertyName(const RynkString& name)
 {
-    return name == RynkString("PMI_ASSOCIATIVE_UPDATE_TYPES") || BeginsWith(name, "CAD_PMI") ||
-           BeginsWith(name, "CAD_MV") || name == RynkString("PMI_FIDELITY_VERSION") ||
-           IsAssertedMassPropertyName(name);
+    return Is(name, kUpdateTypes) || BeginsWith(name, kPMIPrefix) || BeginsWith(name, kModelViewPrefix) ||
+           Is(name, kFidelityVersion) || IsAssertedMassPropertyName(name);
 }
 
 String RealPropertyText(float value, bool& exponentForm)
@@ -189,7 +209,7 @@ Result RYNReader::ConvertNodeProperties(Result& out, RynkHierarchy* node, varnel
         if (!value)
             return ReportError(out, 4, __FILE__, __LINE__);
         out.Merge(value->SetTitle(String("LAYER")));
-        out.Merge(value->SetValue(String::Format("%d", layer)));
+        out.Merge(value->SetValue(DecimalText(layer)));
         AddUserValue(out, properties, false, value);
         if (!out.Ok())
             return out;
@@ -216,7 +236,7 @@ Result RYNReader::ConvertNodeProperties(Result& out, RynkHierarchy* node, varnel
         }
         if (IsSkippedPropertyName(name))
         {
-            if (view && name != RynkString("PMI_ASSOCIATIVE_UPDATE_TYPES"))
+            if (view && !Is(name, kUpdateTypes))
                 if (varnel_api::Object* validation = CreateValidationProperty(owner, name))
                     SetValidationCount(owner, validation, property);
             continue;
@@ -348,7 +368,7 @@ Result RYNReader::ConvertIntProperty(Result& out, RynkProperty* property, UserVa
     int number = 0;
     if (property->getInternal(number) != 1)
         return ReportError(out, 3, "getInternal", __FILE__, __LINE__);
-    FillUserValue(out, value, varnel60::eUserValueDataTypeInt, name, String::Format("%d", number));
+    FillUserValue(out, value, varnel60::eUserValueDataTypeInt, name, DecimalText(number));
     return out;
 }
 

@@ -12,7 +12,7 @@ class Instance;
 namespace rynadapter
 {
 
-// What the reader keeps per node it meets, in one record: its node in the source hierarchy, its instance,
+// What the reader keeps per node it meets, in one record: its instance, whether its source node is known,
 // and what the walk has taken off it. A placement looks the node up in one table, not one per kind.
 struct NodeRecord
 {
@@ -20,52 +20,37 @@ struct NodeRecord
     {
         TakenTransforms = 1,
         TakenPMI = 2,
-        HasSource = 4,
-        HasInstance = 8,
         // Taken transforms that have left the node already.
-        TransformsOff = 16
+        TransformsOff = 4,
+        HasInstance = 8,
+        HasSource = 16
     };
-    RynkHierarchy* source = nullptr;
     varnel60::Instance* instance = nullptr;
     unsigned char held = 0;
 };
 
 using NodeRecordTable = PointerMap<RynkHierarchy, NodeRecord>;
 
-// One field of the records, as a map of its own: the entry of a node is the first value added for it.
-template <typename V, V NodeRecord::*Field, unsigned char Bit> class NodeRecordField
+// The instances of the records, as a map of their own: the entry of a node is the first instance added.
+class NodeInstanceField
 {
 public:
-    explicit NodeRecordField(NodeRecordTable& table) : m_table(table) {}
-    NodeRecordField(const NodeRecordField&) = delete;
-    NodeRecordField& operator=(const NodeRecordField&) = delete;
+    explicit NodeInstanceField(NodeRecordTable& table) : m_table(table) {}
+    NodeInstanceField(const NodeInstanceField&) = delete;
+    NodeInstanceField& operator=(const NodeInstanceField&) = delete;
 
-    V* Find(const RynkHierarchy* node)
+    varnel60::Instance** Find(const RynkHierarchy* node)
     {
         NodeRecord* record = m_table.Find(node);
-        return record && (record->held & Bit) ? &(record->*Field) : nullptr;
+        return record && (record->held & NodeRecord::HasInstance) ? &record->instance : nullptr;
     }
-    const V* Find(const RynkHierarchy* node) const { return const_cast<NodeRecordField*>(this)->Find(node); }
-    void Add(RynkHierarchy* node, V value)
+    varnel60::Instance* const* Find(const RynkHierarchy* node) const
     {
-        auto it = m_table.Add(node, NodeRecord());
-        if (it == m_table.end() || (it->second.held & Bit))
-            return;
-        it->second.*Field = value;
-        it->second.held |= Bit;
-        ++m_count;
+        return const_cast<NodeInstanceField*>(this)->Find(node);
     }
-    // Drops every entry whose value is this one.
-    void RemoveValue(V value)
-    {
-        for (auto& entry : m_table)
-            if ((entry.second.held & Bit) && entry.second.*Field == value)
-            {
-                entry.second.*Field = V();
-                entry.second.held &= static_cast<unsigned char>(~Bit);
-                --m_count;
-            }
-    }
+    void Add(RynkHierarchy* node, varnel60::Instance* instance);
+    // Drops every entry of this instance.
+    void RemoveValue(const varnel60::Instance* instance);
     std::size_t Count() const { return m_count; }
 
 private:
@@ -73,7 +58,24 @@ private:
     std::size_t m_count = 0;
 };
 
-using SourceNodeField = NodeRecordField<RynkHierarchy*, &NodeRecord::source, NodeRecord::HasSource>;
-using NodeInstanceField = NodeRecordField<varnel60::Instance*, &NodeRecord::instance, NodeRecord::HasInstance>;
+// The node of the source hierarchy that each node stands for, the first one added. A node is its own
+// source when the Read was given one hierarchy for both (every Read a request makes): that takes a bit of
+// its record, and only other sources an entry of their own.
+class SourceNodeField
+{
+public:
+    explicit SourceNodeField(NodeRecordTable& table) : m_table(table) {}
+    SourceNodeField(const SourceNodeField&) = delete;
+    SourceNodeField& operator=(const SourceNodeField&) = delete;
+
+    RynkHierarchy* const* Find(const RynkHierarchy* node) const;
+    void Add(RynkHierarchy* node, RynkHierarchy* source);
+    std::size_t Count() const { return m_count; }
+
+private:
+    NodeRecordTable& m_table;
+    PointerMap<RynkHierarchy, RynkHierarchy*> m_others;
+    std::size_t m_count = 0;
+};
 
 } // namespace rynadapter

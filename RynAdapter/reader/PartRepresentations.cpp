@@ -38,7 +38,7 @@ Result RYNReaderInternal::ConvertPartRepresentations(Result& out, RynkPart* part
 {
     if (!part)
         return out;
-    RynkHierarchy** found = SourceNodeMap.Find(part);
+    RynkHierarchy* const* found = SourceNodeMap.Find(part);
     if (!found)
         return ReportError(out, 6, __FILE__, __LINE__);
     RynkPart* source = *found && (*found)->isOfType(RynkPart::classTypeID) == 1 ? static_cast<RynkPart*>(*found)

@@ -225,10 +225,15 @@ public:
     varnel_api::Result ConvertUserDataProperties(varnel_api::Object* object,
                                                  varnel_api::Array<RynkProperty*>*& properties,
                                                  RynkHierarchy* node);
+    // Hidden identifiers by code, in the order the values give them.
+    using HiddenIdentifiers = std::vector<std::pair<int, RynkString>>;
+    // With `identifiers`, hidden identifiers are gathered there instead of set on the node.
     varnel_api::Result ConvertUserData(varnel60::UserData* data, varnel_api::Array<RynkProperty*>*& properties,
-                                       RynkHierarchy* node, bool inherited = false);
+                                       RynkHierarchy* node, bool inherited = false,
+                                       HiddenIdentifiers* identifiers = nullptr);
     varnel_api::Result ConvertUserValue(varnel60::UserValue* value, RynkProperty*& property,
-                                        RynkHierarchy* node, bool inherited = false);
+                                        RynkHierarchy* node, bool inherited = false,
+                                        HiddenIdentifiers* identifiers = nullptr);
 
     // Length units, sort order and mass properties of the view's property groups onto its node.
     varnel_api::Result ConvertPropertyGroups(varnel60::ProductRevisionView* view, RynkUnitHierarchy* node);
@@ -606,6 +611,13 @@ private:
     varnel_api::Result ConvertUserDataOf(varnel_api::Object* object,
                                          varnel_api::Array<RynkProperty*>*& properties, RynkHierarchy* node,
                                          bool inherited);
+    // The user data of the owner's attributes alone.
+    varnel_api::Result ConvertOwnUserData(varnel60::AttribOwner* owner, varnel_api::Array<RynkProperty*>*& properties,
+                                          RynkHierarchy* node, bool inherited, HiddenIdentifiers* identifiers);
+    // What a placement inherits from the part it places: converted at the part's first placement and
+    // shared by the later ones (the properties are the same objects; the identifiers are set on each node).
+    varnel_api::Result InheritPartUserData(varnel_api::Object* part, varnel_api::Array<RynkProperty*>*& properties,
+                                           RynkHierarchy* node);
     // A warning into the result, once per title and kind for the whole export.
     void WarnOnce(varnel_api::Result& result, const varnel_api::String& title, int kind,
                   const varnel_api::String& text);
@@ -635,6 +647,17 @@ private:
     // User data of this type are hidden; none when empty.
     varnel_api::String m_hiddenDataType;
     std::set<std::pair<std::u16string, int>> m_reported;
+    // A part's user data as its placements inherit it; each property held with one reference.
+    struct InheritedUserData
+    {
+        InheritedUserData() = default;
+        InheritedUserData(const InheritedUserData&) = delete;
+        InheritedUserData& operator=(const InheritedUserData&) = delete;
+        ~InheritedUserData();
+        std::vector<RynkProperty*> properties;
+        HiddenIdentifiers identifiers;
+    };
+    std::unordered_map<const varnel_api::Object*, InheritedUserData> m_inheritedUserData;
     FileNameRegistry m_fileNames;
     varnel_api::Map<varnel_api::String, varnel60::MappingGeometry*> m_mappingGeometryMap;
     int m_authorMode = 0;

@@ -151,6 +151,84 @@ Result RYNWriter::ConvertUserDataProperties(Object* object, Array<RynkProperty*>
     return result;
 }
 
+Result RYNWriter::ConvertOwnUserData(AttribOwner* owner, Array<RynkProperty*>*& properties, RynkHierarchy* node,
+                                     bool inherited, HiddenIdentifiers* identifiers)
+{
+    Result result;
+    for (std::size_t i = 0; i < owner->NumberOfAttributes(); ++i)
+    {
+        Attribute* attribute = owner->GetAttribute(i);
+        if (!attribute || !attribute->Is(varnelClassUserData))
+            continue;
+        Array<RynkProperty*>* local = nullptr;
+        result.Merge(ConvertUserData(UserData::Cast(attribute), local, node, inherited, identifiers));
+        if (result.Ok() && local && !AppendProperties(properties, *local))
+            ReportError(result, kNewFailed, "RYNWriter", __LINE__);
+        Release(local);
+        if (!result.Ok())
+            return result;
+    }
+    return result;
+}
+
+RYNWriter::InheritedUserData::~InheritedUserData()
+{
+    for (RynkProperty* property : properties)
+        property->unref();
+}
+
+Result RYNWriter::InheritPartUserData(Object* part, Array<RynkProperty*>*& properties, RynkHierarchy* node)
+{
+    if (part && (IsInstanceOrProductInstance(part) || part->Is(varnelClassOccurrence)))
+        return ConvertUserDataOf(part, properties, node, true);
+    Result result;
+    auto found = m_inheritedUserData.find(part);
+    if (found == m_inheritedUserData.end())
+    {
+        AttribOwner* owner = nullptr;
+        if (part && part->Is(varnelClassProductRevisionView))
+            owner = ProductRevisionView::Cast(part);
+        else if (part && part->IsSubClass(varnelClassAttribOwner))
+            owner = AttribOwner::Cast(part);
+        Array<RynkProperty*>* made = nullptr;
+        HiddenIdentifiers identifiers;
+        if (owner)
+            result = ConvertOwnUserData(owner, made, node, true, &identifiers);
+        if (!result.Ok())
+        {
+            // Not kept: a later placement tries again.
+            Release(made);
+            return result;
+        }
+        found = m_inheritedUserData.try_emplace(part).first;
+        if (made)
+            for (RynkProperty* property : *made)
+                found->second.properties.push_back(property);
+        delete made;
+        found->second.identifiers = std::move(identifiers);
+    }
+    const InheritedUserData& data = found->second;
+    for (const auto& [code, text] : data.identifiers)
+    {
+        // What the placement holds itself wins over what it inherits.
+        RynkString held;
+        if (node && !node->getHiddenIdentifier(code, held))
+            node->setHiddenIdentifier(code, text);
+    }
+    if (data.properties.empty())
+        return result;
+    if (!properties)
+        properties = new Array<RynkProperty*>;
+    if (!properties)
+        return ReportError(result, kNewFailed, "RYNWriter", __LINE__);
+    for (RynkProperty* property : data.properties)
+    {
+        property->ref();
+        properties->Append(property);
+    }
+    return result;
+}
+
 Result RYNWriter::ConvertUserDataOf(Object* object, Array<RynkProperty*>*& properties, RynkHierarchy* node,
                                     bool inherited)
 {
@@ -167,26 +245,12 @@ Result RYNWriter::ConvertUserDataOf(Object* object, Array<RynkProperty*>*& prope
         owner = AttribOwner::Cast(object);
     if (!owner)
         return result;
-    for (std::size_t i = 0; i < owner->NumberOfAttributes(); ++i)
-    {
-        Attribute* attribute = owner->GetAttribute(i);
-        if (!attribute || !attribute->Is(varnelClassUserData))
-            continue;
-        Array<RynkProperty*>* local = nullptr;
-        result.Merge(ConvertUserData(UserData::Cast(attribute), local, node, inherited));
-        if (result.Ok() && local && !AppendProperties(properties, *local))
-            ReportError(result, kNewFailed, "RYNWriter", __LINE__);
-        Release(local);
-        if (!result.Ok())
-            return result;
-    }
+    result.Merge(ConvertOwnUserData(owner, properties, node, inherited, nullptr));
+    if (!result.Ok())
+        return result;
 
-    Object* next = nullptr;
-    if (instance)
-        next = GetInstancePart(instance);
-    else if (object->Is(varnelClassOccurrence))
-        next = GetOccurrenceInstance(Occurrence::Cast(object));
-    else
+    const bool fromOccurrence = !instance && object->Is(varnelClassOccurrence);
+    if (!instance && !fromOccurrence)
         return result;
     // The object's own properties are those of an instance; what it inherits follows them.
     if (properties)
@@ -198,7 +262,11 @@ Result RYNWriter::ConvertUserDataOf(Object* object, Array<RynkProperty*>*& prope
                 property->setFlags(flags | RynkProperty::instanceFlag);
         }
     Array<RynkProperty*>* inheritedProperties = nullptr;
-    result.Merge(ConvertUserDataOf(next, inheritedProperties, node, true));
+    if (instance)
+        result.Merge(InheritPartUserData(GetInstancePart(instance), inheritedProperties, node));
+    else
+        result.Merge(ConvertUserDataOf(GetOccurrenceInstance(Occurrence::Cast(object)), inheritedProperties,
+                                       node, true));
     if (result.Ok() && inheritedProperties && !AppendProperties(properties, *inheritedProperties))
         ReportError(result, kNewFailed, "RYNWriter", __LINE__);
     Release(inheritedProperties);
@@ -206,7 +274,7 @@ Result RYNWriter::ConvertUserDataOf(Object* object, Array<RynkProperty*>*& prope
 }
 
 Result RYNWriter::ConvertUserData(UserData* data, Array<RynkProperty*>*& properties, RynkHierarchy* node,
-                                  bool inherited)
+                                  bool inherited, HiddenIdentifiers* identifiers)
 {
     properties = nullptr;
     Result result;
@@ -216,7 +284,7 @@ Result RYNWriter::ConvertUserData(UserData* data, Array<RynkProperty*>*& propert
     for (std::size_t i = 0; i < data->NumberOfUserValues(); ++i)
     {
         RynkProperty* property = nullptr;
-        result.Merge(ConvertUserValue(data->GetUserValue(i), property, node, inherited));
+        result.Merge(ConvertUserValue(data->GetUserValue(i), property, node, inherited, identifiers));
         if (!result.Ok())
         {
             if (property)
@@ -239,7 +307,7 @@ Result RYNWriter::ConvertUserData(UserData* data, Array<RynkProperty*>*& propert
 }
 
 Result RYNWriter::ConvertUserValue(UserValue* value, RynkProperty*& property, RynkHierarchy* node,
-                                   bool inherited)
+                                   bool inherited, HiddenIdentifiers* identifiers)
 {
     property = nullptr;
     Result result;
@@ -251,6 +319,11 @@ Result RYNWriter::ConvertUserValue(UserValue* value, RynkProperty*& property, Ry
     const String text = value->GetValue();
     if (const int code = GetReservedPropertyCode(title))
     {
+        if (identifiers)
+        {
+            identifiers->emplace_back(code, ToolkitText(text));
+            return result;
+        }
         // What the object holds itself wins over what it inherits from its part or instance.
         RynkString held;
         if (node && !(inherited && node->getHiddenIdentifier(code, held)))

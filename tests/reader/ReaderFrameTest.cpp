@@ -181,6 +181,34 @@ TEST(ReaderRecords, IntArrayMapMakesAnArrayPerKeyAndOwnsIt)
     EXPECT_EQ((**map.Find(9))[0], 3);
 }
 
+TEST(ReaderRecords, EachNodeKeepsItsFirstSourceAndItsInstanceApart)
+{
+    RYNReaderInternal reader(nullptr, nullptr);
+    RynkPart* a = RynkEntityFactory::createPart(RynkString("A"));
+    RynkPart* b = RynkEntityFactory::createPart(RynkString("B"));
+    RynkPart* c = RynkEntityFactory::createPart(RynkString("C"));
+    varnel60::Instance instance;
+    reader.SourceNodeMap.Add(a, a);
+    reader.SourceNodeMap.Add(b, c);
+    reader.SourceNodeMap.Add(b, b);
+    reader.NodeInstanceMap.Add(c, &instance);
+    reader.NodeInstanceMap.Add(a, &instance);
+    ASSERT_NE(reader.SourceNodeMap.Find(a), nullptr);
+    EXPECT_EQ(*reader.SourceNodeMap.Find(a), a);
+    ASSERT_NE(reader.SourceNodeMap.Find(b), nullptr);
+    EXPECT_EQ(*reader.SourceNodeMap.Find(b), c) << "the first source added stays";
+    EXPECT_EQ(reader.SourceNodeMap.Find(c), nullptr) << "an instance alone gives no source";
+    EXPECT_EQ(reader.SourceNodeMap.Count(), 2u);
+    EXPECT_EQ(reader.NodeInstanceMap.Find(b), nullptr);
+    reader.ForgetInstance(&instance);
+    EXPECT_EQ(reader.NodeInstanceMap.Find(a), nullptr);
+    EXPECT_EQ(reader.NodeInstanceMap.Find(c), nullptr);
+    ASSERT_NE(reader.SourceNodeMap.Find(a), nullptr) << "forgetting the instance keeps the source";
+    EXPECT_EQ(*reader.SourceNodeMap.Find(a), a);
+    for (RynkPart* part : {a, b, c})
+        part->unref();
+}
+
 TEST(ReaderRecords, AssociationFindsTheNodeItsReferenceLeadsTo)
 {
     RynkAssembly* root = RynkEntityFactory::createAssembly(RynkString("Root"), 1, 1);

@@ -500,6 +500,9 @@ TEST(Xml, RefusesBadInputNamingTheLine)
         {"<Document id=\"d\">\n  <Unit id=\"u\"/>\n"
          "  <ProductRevisionView id=\"p\" instanceRefs=\"#u #nowhere\"/>\n</Document>",
          "line 3: dangling reference '#nowhere'"},
+        {"<Document id=\"d\">\n  <ProductRevisionView id=\"p\" instanceRefs=\"#id5 #id9\"/>\n"
+         "  <Unit id=\"id5\"/>\n</Document>",
+         "line 2: dangling reference '#id9'"},
         {"<Document id=\"1d\"/>", "line 1: bad id '1d'"},
         {"<Document id=\"d\">\n  <Transform id=\"t\">1 2 x</Transform>\n</Document>",
          "line 2: content of 'Transform': bad number"},

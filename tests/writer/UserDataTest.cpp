@@ -190,6 +190,44 @@ TEST(UserData, HiddenIdentifiersGoToTheNodeAndAnInstanceKeepsItsOwn)
     node->unref();
 }
 
+TEST(UserData, PlacementsShareThePartsConvertedDataAndEachGetsItsIdentifiers)
+{
+    StructureBuilder b;
+    ProductRevisionView* top = b.Part("Top");
+    ProductRevisionView* bolt = b.Part("Bolt");
+    UserData* data = AddData(bolt, "Data");
+    AddValue(data, "Maker", String("ACME"));
+    AddValue(data, "__PLM_BV_UID", String("part-bv"));
+    b.Place(top, bolt, 0, 0, 0);
+    AddValue(AddData(b.Place(top, bolt, 1, 0, 0), "Own"), "__PLM_BV_UID", String("own-bv"));
+    b.Place(top, bolt, 2, 0, 0);
+    b.Root(top);
+
+    WriterFixture f;
+    RynkUnitHierarchy* root = nullptr;
+    ASSERT_TRUE(f.writer->Export(b.doc.get(), root).Ok());
+    int count = 0;
+    root->numChildren(count);
+    ASSERT_EQ(count, 3);
+    RynkProperty* first = nullptr;
+    const char* const expectedIds[] = {"part-bv", "own-bv", "part-bv"};
+    for (int i = 0; i < count; ++i)
+    {
+        SCOPED_TRACE(i);
+        RynkHierarchy* child = nullptr;
+        ASSERT_EQ(root->getChild(i, child), 1);
+        RynkProperty* maker = nullptr;
+        ASSERT_EQ(child->getProperty(RynkString("Maker"), maker), 1);
+        if (!first)
+            first = maker;
+        EXPECT_EQ(maker, first);
+        RynkString id;
+        ASSERT_TRUE(child->getHiddenIdentifier(1, id));
+        EXPECT_EQ(id.toUtf8(), expectedIds[i]);
+    }
+    root->unref();
+}
+
 TEST(UserData, TheMetadataFilterAndWarningsOncePerTitleAndKind)
 {
     StructureBuilder b;

@@ -97,11 +97,17 @@ public:
         std::size_t count = 0;
         while (count < room)
         {
+            // Most of a placement's matrix: single digits, each with one space after it.
+            for (; count < room && end - at >= 2 && static_cast<unsigned char>(*at - '0') < 10 && at[1] == ' ';
+                 at += 2)
+                out[count++] = static_cast<unsigned char>(*at - '0');
+            if (count == room)
+                break;
             while (at != end && IsBlank(*at))
                 ++at;
             if (at == end)
                 break;
-            // Most of a placement's matrix: a single digit, taken with the blank after it.
+            // A single digit, taken with the blank after it.
             const auto digit = static_cast<unsigned char>(*at - '0');
             if (digit < 10 && (at + 1 == end || IsBlank(at[1])))
             {

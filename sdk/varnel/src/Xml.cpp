@@ -5,11 +5,13 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -483,11 +485,16 @@ void WriteObject(Sink& out, const Object& o, int depth, bool indented, bool owne
 // the document's size, so a large number in a small document cannot make it large. Any other id goes into
 // a hash table: open addressing on the id's hash, so that a look-up touches one slot and, on a matching
 // hash, the object; the objects' own ids are the keys. An id is hashed by its code units, so that the UTF-8
-// text of a reference (ids are ASCII) finds it without being widened.
+// text of a reference (ids are ASCII) finds it without being widened. The hash is keyed (SipHash-1-3 with
+// a key drawn once per process): ids chosen to share slots, which would make each look-up walk them all,
+// cannot be found without the key.
 class IdTable
 {
 public:
-    explicit IdTable(std::size_t documentSize) : m_numbered(std::max<std::size_t>(1024, documentSize / 8)) {}
+    explicit IdTable(std::size_t documentSize)
+        : m_numbered(std::max<std::size_t>(1024, documentSize / 8)), m_key(ProcessKey())
+    {
+    }
 
     // False when an object already has that id.
     bool Insert(Object* object)
@@ -536,12 +543,74 @@ private:
 
     template <typename C> static char16_t Unit(C c) { return static_cast<std::make_unsigned_t<C>>(c); }
 
-    template <typename C> static std::size_t Hash(const C* text, std::size_t length)
+    struct Key
     {
-        std::uint64_t hash = 14695981039346656037ULL;
-        for (std::size_t i = 0; i < length; ++i)
-            hash = (hash ^ Unit(text[i])) * 1099511628211ULL;
-        return static_cast<std::size_t>(hash ^ (hash >> 29));
+        std::uint64_t k0, k1;
+    };
+
+    static Key ProcessKey()
+    {
+        static const Key key = []
+        {
+            std::uint64_t words[2] = {0, 0};
+            try
+            {
+                std::random_device device;
+                for (std::uint64_t& word : words)
+                    word = (std::uint64_t(device()) << 32) ^ device();
+            }
+            catch (...)
+            {
+                // No random source: the clock and where the stack lies still differ from run to run.
+                int local = 0;
+                words[0] = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+                words[1] = reinterpret_cast<std::uintptr_t>(&local);
+            }
+            return Key{words[0], words[1]};
+        }();
+        return key;
+    }
+
+    static std::uint64_t Rotate(std::uint64_t x, int bits) { return (x << bits) | (x >> (64 - bits)); }
+
+    // SipHash-1-3 of the code units as little-endian 16-bit words.
+    template <typename C> std::size_t Hash(const C* text, std::size_t length) const
+    {
+        std::uint64_t v0 = 0x736f6d6570736575ULL ^ m_key.k0, v1 = 0x646f72616e646f6dULL ^ m_key.k1,
+                      v2 = 0x6c7967656e657261ULL ^ m_key.k0, v3 = 0x7465646279746573ULL ^ m_key.k1;
+        const auto round = [&]
+        {
+            v0 += v1;
+            v1 = Rotate(v1, 13) ^ v0;
+            v0 = Rotate(v0, 32);
+            v2 += v3;
+            v3 = Rotate(v3, 16) ^ v2;
+            v0 += v3;
+            v3 = Rotate(v3, 21) ^ v0;
+            v2 += v1;
+            v1 = Rotate(v1, 17) ^ v2;
+            v2 = Rotate(v2, 32);
+        };
+        const auto unit = [text](std::size_t i) { return static_cast<std::uint64_t>(Unit(text[i])); };
+        std::size_t i = 0;
+        for (; i + 4 <= length; i += 4)
+        {
+            const std::uint64_t word = unit(i) | unit(i + 1) << 16 | unit(i + 2) << 32 | unit(i + 3) << 48;
+            v3 ^= word;
+            round();
+            v0 ^= word;
+        }
+        std::uint64_t last = static_cast<std::uint64_t>((2 * length) & 0xff) << 56;
+        for (int shift = 0; i < length; ++i, shift += 16)
+            last |= unit(i) << shift;
+        v3 ^= last;
+        round();
+        v0 ^= last;
+        v2 ^= 0xff;
+        round();
+        round();
+        round();
+        return static_cast<std::size_t>(v0 ^ v1 ^ v2 ^ v3);
     }
 
     // "id" and a number below the array's limit, written as a counter writes it (no leading zero).
@@ -615,6 +684,7 @@ private:
     }
 
     const std::size_t m_numbered; // the array's limit
+    const Key m_key;
     std::vector<Object*> m_byNumber;
     std::vector<Slot> m_slots;
     std::size_t m_count = 0;
@@ -675,7 +745,16 @@ bool IsBlank(char c)
 
 bool IsBlankText(const char* text, std::size_t length)
 {
-    for (std::size_t i = 0; i < length; ++i)
+    // Indents eight spaces at a time.
+    constexpr std::uint64_t kSpaces = 0x2020202020202020ULL;
+    std::size_t i = 0;
+    for (std::uint64_t word = 0; i + 8 <= length; i += 8)
+    {
+        std::memcpy(&word, text + i, 8);
+        if (word != kSpaces)
+            break;
+    }
+    for (; i < length; ++i)
         if (!IsBlank(text[i]))
             return false;
     return true;
@@ -689,7 +768,7 @@ public:
     const ClassInfo* Find(const char* name, FieldKind& content)
     {
         for (const Entry& entry : m_entries)
-            if (entry.cls && std::strcmp(entry.cls->name, name) == 0)
+            if (entry.cls && entry.cls->name[0] == name[0] && std::strcmp(entry.cls->name, name) == 0)
             {
                 content = entry.content;
                 return entry.cls;
@@ -917,7 +996,7 @@ void OnStart(void* data, const XML_Char* name, const XML_Char** attributes)
     const char* role = nullptr;
     for (const XML_Char** a = attributes; *a; a += 2)
     {
-        if (std::strcmp(a[0], kRole) == 0)
+        if (a[0][0] == kRole[0] && std::strcmp(a[0], kRole) == 0)
             role = a[1];
         else if (!ReadAttribute(s, object.get(), a[0], a[1]))
             return;
