@@ -439,8 +439,10 @@ Result RYNWriter::ConvertAssemblyChildren(Object* object, ProductRevisionView* v
             assembly->addChild(made);
             // The first placement of a part is the part's own node: its own colours apply along the path
             // to it.
-            Instance* placement = IsInstanceOrProductInstance(child) ? Instance::Cast(child) : nullptr;
-            if (placement && !made->isOfType(RynkTypeId::Instance) && HasOwnAppearance(placement))
+            Instance* placement = !made->isOfType(RynkTypeId::Instance) && IsInstanceOrProductInstance(child)
+                                      ? Instance::Cast(child)
+                                      : nullptr;
+            if (placement && HasOwnAppearance(placement))
             {
                 RynkReference path;
                 path.addLink(RynkReferenceLink(made));
