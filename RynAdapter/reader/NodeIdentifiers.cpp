@@ -30,9 +30,8 @@ int RYNReader::CadidName(RynkHierarchy* node, String& label)
         RynkInfo::post(RynkInfo::Debug, "CadidName() found unknown node type\n");
         return 0;
     }
-    RynkString rynkName;
-    node->getName(rynkName);
-    const std::u16string& name = rynkName.units();
+    node->getName(NameBuffer);
+    const std::u16string& name = NameBuffer.units();
     int version = 0, id = 0;
     node->getVersion(version);
     if (node->getId(id) != 1)

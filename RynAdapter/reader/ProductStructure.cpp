@@ -291,11 +291,10 @@ Result RYNReader::ConvertInstance(Result& out, RynkHierarchy* node, varnel60::In
     if (instanceNode && !known)
         if (RynkHierarchy* placed = static_cast<RynkInstance*>(node)->getInstancedNode())
         {
-            RynkString own, placedName;
-            node->getName(own);
-            placed->getName(placedName);
-            if (own != placedName)
-                out.Merge(instance->SetName(String(own.units())));
+            node->getName(NameBuffer);
+            placed->getName(OtherNameBuffer);
+            if (NameBuffer != OtherNameBuffer)
+                out.Merge(instance->SetName(String(NameBuffer.units())));
         }
     if (!out.Ok())
         return out;

@@ -207,6 +207,9 @@ public:
     // Node identifiers and lookups.
     // The node label "<name>[(n)].asm;<version>;<id>:" (".part" for parts); 0 for other node types.
     int CadidName(RynkHierarchy* node, varnel_api::String& label);
+    // Node names read for the moment of one step, in texts kept from node to node: a name longer than a
+    // short text then costs no allocation per placement.
+    RynkString NameBuffer, OtherNameBuffer;
     // A new application reference "RYNAdapter" with the node label; null when there is no label.
     void MakeApplicationRef(RynkHierarchy* node, varnel60::ApplicationRef*& out);
     void RegisterProductRevisionView(RynkHierarchy* node, varnel60::ProductRevisionView* view);
