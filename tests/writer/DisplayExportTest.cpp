@@ -68,6 +68,14 @@ struct DisplayFixture
         leader->SetCurve(Line2D(points));
         return leader;
     }
+    // The display's plane: its origin, X axis and normal.
+    void Plane(const Vector& origin, const Vector& xAxis, const Vector& zAxis)
+    {
+        SurfacePosition* plane = display->AddDisplayPlane();
+        plane->SetOrigin(origin);
+        plane->SetXAxis(xAxis);
+        plane->SetZAxis(zAxis);
+    }
     ConstructionGeometry* Geometry(const eGeometryPurposeEnum& purpose = eGeometryPurposeEnum())
     {
         ConstructionGeometry* geometry = display->AddGeometry();
@@ -139,10 +147,7 @@ TEST(PMIDisplayAttributes, PlacementUnitsColoursStyleAndFormatGoToTheAnnotation)
     display->SetUnitURI(unit);
     display->SetSymbolColour(Array<double>{1.0, 0.0, 0.0, 1.0});
     display->SetLayer(7);
-    SurfacePosition* plane = display->AddDisplayPlane();
-    plane->SetOrigin(Vector(0.01, 0.02, 0.03));
-    plane->SetXAxis(Vector(1, 0, 0));
-    plane->SetZAxis(Vector(0, 0, 1));
+    d.Plane(Vector(0.01, 0.02, 0.03), Vector(1, 0, 0), Vector(0, 0, 1));
     display->SetFont(String("Mono"));
     display->SetTextHeight(0.0035);
     display->SetTextColour(Array<double>{0.0, 0.0, 1.0});
@@ -434,10 +439,7 @@ TEST(PMIDisplayPolylines, AnEmptyDisplayWritesOneEndAndNoFrame)
 TEST(PMIDisplayPolylines, LeadersThenGeometryPlacedInTheFrameWithWidthsStylesAndColours)
 {
     DisplayFixture d;
-    SurfacePosition* plane = d.display->AddDisplayPlane();
-    plane->SetOrigin(Vector(0.01, 0, 0));
-    plane->SetXAxis(Vector(0, 2, 0)); // normalised
-    plane->SetZAxis(Vector(0, 0, 1));
+    d.Plane(Vector(0.01, 0, 0), Vector(0, 2, 0), Vector(0, 0, 1)); // the X axis is normalised
     d.display->SetTextColour(Array<double>{0, 0, 1, 1});
     d.Leader({0, 0, 0.01, 0})->SetColour(Array<double>{0, 1, 0, 1});
     ConstructionGeometry* geometry = d.Geometry();
@@ -559,10 +561,7 @@ TEST(PMIDisplayPolylines, OlderTargetsStopBeforeThePolylineThatPassesTheirPointL
 TEST(PMIDisplayPolylines, FlatTrianglesJoinTheLeadersAndBecomeOnePolygonGlyph)
 {
     DisplayFixture d;
-    SurfacePosition* plane = d.display->AddDisplayPlane();
-    plane->SetOrigin(Vector(0, 0, 0.001));
-    plane->SetXAxis(Vector(1, 0, 0));
-    plane->SetZAxis(Vector(0, 0, 1));
+    d.Plane(Vector(0, 0, 0.001), Vector(1, 0, 0), Vector(0, 0, 1));
     d.Leader({0, 0, 0.01, 0});
     ConstructionGeometry* geometry = d.Geometry();
     geometry->AddCurve(LineAlongX(0.001));
@@ -592,10 +591,7 @@ TEST(PMIDisplayPolylines, FlatTrianglesJoinTheLeadersAndBecomeOnePolygonGlyph)
 TEST(PMIDisplayPolylines, GlyphVerticesAreRoundedBeforeThePlaneTurnsThem)
 {
     DisplayFixture d;
-    SurfacePosition* plane = d.display->AddDisplayPlane();
-    plane->SetOrigin(Vector(0, 0, 0));
-    plane->SetXAxis(Vector(0.6, 0.8, 0));
-    plane->SetZAxis(Vector(0, 0, 1));
+    d.Plane(Vector(0, 0, 0), Vector(0.6, 0.8, 0), Vector(0, 0, 1));
     auto* triangles = new PolyTriangle();
     triangles->SetDimension(2);
     triangles->SetPoints(Array<double>{0.000269, 0, 0, 0, 0, 0});
@@ -749,10 +745,7 @@ TEST(PMIDisplayPolylines, NumbersNoOutputCanHoldAreLeftOutAndZeroDirectionsStayF
 {
     DisplayFixture d;
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    SurfacePosition* plane = d.display->AddDisplayPlane();
-    plane->SetOrigin(Vector(0, 0, 0));
-    plane->SetXAxis(Vector(0, 0, 0));
-    plane->SetZAxis(Vector(0, 0, 0));
+    d.Plane(Vector(0, 0, 0), Vector(0, 0, 0), Vector(0, 0, 0));
     d.display->SetTextDirection(Vector(0, 0, 0));
     d.display->SetTextHeight(0.001);
     ConstructionGeometry* geometry = d.Geometry();
