@@ -10,7 +10,6 @@ void NodeInstanceField::Add(RynkHierarchy* node, varnel60::Instance* instance)
         return;
     it->second.instance = instance;
     it->second.held |= NodeRecord::HasInstance;
-    ++m_count;
 }
 
 void NodeInstanceField::RemoveValue(const varnel60::Instance* instance)
@@ -20,7 +19,6 @@ void NodeInstanceField::RemoveValue(const varnel60::Instance* instance)
         {
             entry.second.instance = nullptr;
             entry.second.held &= static_cast<unsigned char>(~NodeRecord::HasInstance);
-            --m_count;
         }
 }
 

@@ -51,11 +51,9 @@ public:
     void Add(RynkHierarchy* node, varnel60::Instance* instance);
     // Drops every entry of this instance.
     void RemoveValue(const varnel60::Instance* instance);
-    std::size_t Count() const { return m_count; }
 
 private:
     NodeRecordTable& m_table;
-    std::size_t m_count = 0;
 };
 
 // The node of the source hierarchy that each node stands for, the first one added. A node is its own

@@ -6,7 +6,6 @@
 #include "reader/RYNReader.h"
 #include "reader/Units.h"
 #include "ryntk/RynkAttrib.h"
-#include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkHierarchy.h"
 #include "ryntk/RynkPMIEntity.h"
 #include "varnel60/Schema.h"

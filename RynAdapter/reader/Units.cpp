@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "ryntk/RynkAttrib.h"
-#include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkHierarchy.h"
 #include "varnel/Geometry.h"
 #include "varnel60/Schema.h"
@@ -141,35 +140,20 @@ bool AccumulatedElements(const RynkHierarchy* node, double elements[16])
     return started;
 }
 
-RynkTransform* AccumulatedTransform(RynkHierarchy* node)
-{
-    double elements[16];
-    if (!AccumulatedElements(node, elements))
-        return nullptr;
-    RynkTransform* transform = RynkEntityFactory::createTransform();
-    if (transform)
-        transform->setMatrix(elements);
-    return transform;
-}
-
 void AdjustUnitsByScale(RynkHierarchy* node, int& units, int mode, bool& nonUniform)
 {
     nonUniform = false;
-    RynkTransform* transform = AccumulatedTransform(node);
-    if (!transform)
+    double e[16];
+    if (!AccumulatedElements(node, e))
         return;
-    float* e = nullptr;
-    const int got = transform->getMatrix(e);
-    transform->unref();
-    if (got != 1 || !e)
-        return;
+    // In single precision, as the toolkit hands a matrix out: the tolerance below is a float's.
     float length[3];
     for (int axis = 0; axis < 3; ++axis)
     {
-        const float* a = e + 4 * axis;
+        const float a[3] = {static_cast<float>(e[4 * axis]), static_cast<float>(e[4 * axis + 1]),
+                            static_cast<float>(e[4 * axis + 2])};
         length[axis] = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
     }
-    RynkEntityFactory::deleteMemory(e);
     const float tolerance = std::min({length[0], length[1], length[2]}) * 1e-5f;
     if (std::fabs(length[0] - length[1]) >= tolerance || std::fabs(length[0] - length[2]) >= tolerance)
     {
@@ -297,12 +281,6 @@ void PropagateUnits(RynkHierarchy* node, int inherited, UnitsByNode& inheritedUn
         if (node->getChild(i, child) == 1 && child)
             PropagateUnits(child, own != 0 ? own : inherited, inheritedUnits, resolvedUnits);
     }
-}
-
-void PlacementMatrix(const RynkTransform& transform, int inherited, int own, bool removeUnitaryScaling,
-                     double rowMajor[16])
-{
-    PlacementMatrix(transform.elements(), inherited, own, removeUnitaryScaling, rowMajor);
 }
 
 void PlacementMatrix(const double e[16], int inherited, int own, bool removeUnitaryScaling, double rowMajor[16])

@@ -33,11 +33,9 @@ const char* MassUnitNameOf(int massUnits);
 int OwnUnits(const RynkHierarchy* node);
 bool HasTransforms(const RynkHierarchy* node);
 
-// The node's placement: its transform attributes, and for a child of the root the root's after them, from
-// the last to the first; null for the root or a node placed by none. The caller holds the one reference.
-RynkTransform* AccumulatedTransform(RynkHierarchy* node);
-// The same placement as the toolkit's column-major elements (4c + r is M[r][c]), made without a toolkit
-// transform; false (elements untouched) where AccumulatedTransform gives null.
+// The node's placement as the toolkit's column-major elements (4c + r is M[r][c]): its transform
+// attributes, and for a child of the root the root's after them, from the last to the first; false
+// (elements untouched) for the root or a node placed by none.
 bool AccumulatedElements(const RynkHierarchy* node, double elements[16]);
 
 // Mode 0 reads the scale of the node's placement as a conversion from its units into the assembly's, mode
@@ -56,8 +54,6 @@ void PropagateUnits(RynkHierarchy* node, int inherited, UnitsByNode& inheritedUn
 // The placement as a row-major matrix in metres: the toolkit's element 4c + r is M[r][c]; the
 // translation is scaled by the inherited units' factor, and with `removeUnitaryScaling` the rotation block
 // by inherited / own when the two differ.
-void PlacementMatrix(const RynkTransform& transform, int inherited, int own, bool removeUnitaryScaling,
-                     double rowMajor[16]);
 void PlacementMatrix(const double elements[16], int inherited, int own, bool removeUnitaryScaling,
                      double rowMajor[16]);
 // A new transform whose content is the matrix; null when it cannot be made.

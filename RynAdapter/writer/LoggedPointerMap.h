@@ -25,7 +25,7 @@ public:
         m_budget += kStepsPerEntry;
     }
 
-    // The value last set under the key, or null; valid until the next Set.
+    // The value last set under the key, or null; valid until the next Set or Find.
     const V* Find(const K* key) const
     {
         if (!key)

@@ -115,8 +115,9 @@ TEST(SetupLogging, OnOpensTheFileOnceForTheProcess)
 TEST(SetupLogging, OnWithoutFileNameUsesTheDefaultName)
 {
     const test_support::TempDir scratch("rynlog");
+    ASSERT_FALSE(scratch.path.empty());
+    ASSERT_EQ(chdir(scratch.path.c_str()), 0);
     const std::string dir = scratch.path + "/";
-    ASSERT_EQ(chdir(dir.c_str()), 0);
     Configuration config;
     config.Set("adapters/RYN/logging/Switch", "ON");
     SetupLogging(&config);

@@ -131,14 +131,14 @@ TEST(Units, APlacementBelowTheRootIsFollowedByTheRoots)
     RynkPart* part = Part(root.entity, 0);
     RynkAssembly* below = Adopt(root.entity, RynkEntityFactory::createAssembly("b"));
     RynkPart* deep = Part(below, 0);
-    EXPECT_EQ(AccumulatedTransform(root.entity), nullptr);
-    EXPECT_EQ(AccumulatedTransform(deep), nullptr) << "only children of the root take the root's placement";
+    double e[16];
+    EXPECT_FALSE(AccumulatedElements(root.entity, e));
+    EXPECT_FALSE(AccumulatedElements(deep, e)) << "only children of the root take the root's placement";
     Place(part, 2, 2, 2);
-    Held<RynkTransform> t(AccumulatedTransform(part));
-    ASSERT_NE(t.entity, nullptr);
+    ASSERT_TRUE(AccumulatedElements(part, e));
     // The part's origin, scaled by its own placement, stays at 0; the root then moves it by 1.
-    EXPECT_EQ(t->elements()[12], 1.0);
-    EXPECT_EQ(t->elements()[0], 2.0);
+    EXPECT_EQ(e[12], 1.0);
+    EXPECT_EQ(e[0], 2.0);
 }
 
 TEST(Units, InheritanceAcrossAssembliesAndParts)
@@ -203,25 +203,23 @@ TEST(Units, PlacementsConvertToMetresInColumnOrder)
 {
     // A quarter turn about z with a translation of 10 units along x, in the toolkit's element order.
     const double e[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
-    Held<RynkTransform> t(RynkEntityFactory::createTransform(e));
     double m[16];
-    PlacementMatrix(*t.entity, 7, 7, false, m);
+    PlacementMatrix(e, 7, 7, false, m);
     const double expected[16] = {0, -1, 0, 0.254, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     for (int i = 0; i < 16; ++i)
         EXPECT_DOUBLE_EQ(m[i], expected[i]) << i;
     // Unknown inherited units take the node's own.
-    PlacementMatrix(*t.entity, 0, 2, false, m);
+    PlacementMatrix(e, 0, 2, false, m);
     EXPECT_DOUBLE_EQ(m[3], 0.01);
 
     // A millimetre part in a metre assembly whose placement is only the unit scale.
     const double scale[16] = {0.001, 0, 0, 0, 0, 0.001, 0, 0, 0, 0, 0.001, 0, 1, 2, 3, 1};
-    Held<RynkTransform> s(RynkEntityFactory::createTransform(scale));
-    PlacementMatrix(*s.entity, 5, 2, true, m);
+    PlacementMatrix(scale, 5, 2, true, m);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(m[4 * r + c], r == c ? 1.0 : 0.0, 1e-6);
     EXPECT_DOUBLE_EQ(m[7], 2.0);
-    PlacementMatrix(*s.entity, 5, 2, false, m);
+    PlacementMatrix(scale, 5, 2, false, m);
     EXPECT_NEAR(m[0], 0.001, 1e-9) << "the scale stays without the option";
 
     varnel_api::Result result;

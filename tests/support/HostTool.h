@@ -56,14 +56,13 @@ struct ConfigFile
 // A RYN file made by the toolkit's fixture tool from a text description, in a fresh directory.
 struct Fixture
 {
-    std::string dir;
+    test_support::TempDir scratch{"rynhost"};
+    std::string dir = scratch.path;
     std::string file;
     explicit Fixture(const char* description)
     {
-        char pattern[] = "/tmp/rynhostXXXXXX";
-        if (!mkdtemp(pattern))
+        if (dir.empty())
             return;
-        dir = pattern;
         const std::string text = dir + "/model.txt";
         if (std::FILE* f = std::fopen(text.c_str(), "w"))
         {
@@ -74,11 +73,6 @@ struct Fixture
         if (std::system(
                 ("'" + std::string(RYNTK_DUMP_PATH) + "' --make '" + text + "' '" + ryn + "'").c_str()) == 0)
             file = ryn;
-    }
-    ~Fixture()
-    {
-        if (!dir.empty())
-            std::system(("rm -rf '" + dir + "'").c_str());
     }
 };
 using test_support::TempDir;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace stroke_font_fixture
 {
 
@@ -224,27 +226,12 @@ inline void Write(const std::string& path, const Bytes& bytes)
 class FontDirectory
 {
 public:
-    FontDirectory()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "stroke-fonts-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_path = pattern;
-    }
-    ~FontDirectory()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    FontDirectory(const FontDirectory&) = delete;
-    FontDirectory& operator=(const FontDirectory&) = delete;
-
-    const std::string& Path() const { return m_path; }
-    std::string FontFile() const { return m_path + "/WenxPMIFonts.bin"; }
+    const std::string& Path() const { return m_dir.path; }
+    std::string FontFile() const { return m_dir.file("WenxPMIFonts.bin"); }
     void Write(const Bytes& bytes) const { stroke_font_fixture::Write(FontFile(), bytes); }
 
 private:
-    std::string m_path;
+    test_support::TempDir m_dir{"stroke-fonts-"};
 };
 
 } // namespace stroke_font_fixture

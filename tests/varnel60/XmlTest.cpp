@@ -514,6 +514,10 @@ TEST(Xml, RefusesBadInputNamingTheLine)
         {"<Document id=\"d\">\n  <Line id=\"l\">\n    <Instance id=\"r\" ownerField=\"endPoint\"/>\n  "
          "</Line>\n</Document>",
          "line 3: a Instance cannot be held"},
+        {"<Document id=\"d\">\n  <Line id=\"l\">\n    <ReferencePoint id=\"a\" ownerField=\"endPoint\"/>\n"
+         "    <ReferencePoint id=\"b\" ownerField=\"endPoint\"/>\n  </Line>\n  <Instance id=\"i\" partRef=\"#a\"/>\n"
+         "</Document>",
+         "line 4: a second 'endPoint' in 'Line'"},
         {"<Document id=\"d\" ownerField=\"x\"/>", "line 1: a role on the root element"},
         {"<?xml version=\"1.0\"?>\n<!DOCTYPE Document [<!ENTITY a \"aaaa\">]>\n<Document id=\"d\"/>",
          "line 2: document type declarations are not accepted"},

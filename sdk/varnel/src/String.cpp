@@ -38,12 +38,8 @@ void AppendUTF8(std::u16string& out, const char* s, std::size_t n)
         unsigned char c = static_cast<unsigned char>(s[i]);
         char32_t cp;
         std::size_t len;
-        if (c < 0x80)
-        {
-            cp = c;
-            len = 1;
-        }
-        else if ((c & 0xE0) == 0xC0)
+        // Never below 0x80 here: the run above took those.
+        if ((c & 0xE0) == 0xC0)
         {
             cp = c & 0x1F;
             len = 2;

@@ -1021,6 +1021,10 @@ void OnStart(void* data, const XML_Char* name, const XML_Char** attributes)
             if (!field || !IsChild(field->kind))
                 return s.Fail(String("no role ") + Quoted(role) + String(" in ") +
                               Quoted(parent->GetClass().name));
+            // A single role given twice would delete the first holder, which ids already name.
+            if (field->kind == FieldKind::Child && parent->ChildOf(*field))
+                return s.Fail(String("a second ") + Quoted(role) + String(" in ") +
+                              Quoted(parent->GetClass().name));
             attached = parent->Attach(raw, field);
         }
         if (!attached.Ok())
@@ -1170,6 +1174,16 @@ Result XmlWriter::WriteFile(const Object& root, const std::string& path, const H
     // disk when it is closed (ext4 does, to guard replace-by-truncate), and the next truncation then
     // waits for them, which costs more than writing a large document.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    // Closed on the way out even when the writer throws; the normal path closes it itself and checks.
+    struct Closer
+    {
+        int fd;
+        ~Closer()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } closer{fd};
     if (fd < 0)
         return Result().AddError(kXmlError, 3,
                                  String("cannot open '") + String(path) + String("' for writing"));
@@ -1183,6 +1197,7 @@ Result XmlWriter::WriteFile(const Object& root, const std::string& path, const H
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
         ::ftruncate(fd, static_cast<off_t>(file.Written())) != 0)
         written = false;
+    closer.fd = -1;
     if (::close(fd) != 0)
         written = false;
     if (!written)
