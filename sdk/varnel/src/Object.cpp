@@ -60,15 +60,8 @@ void NoteId(const ObjectId& id)
     NoteNumber(n);
 }
 
-bool IsBlank(char c)
-{
-    // One comparison and a bit test: a placement's matrix is mostly blanks and single digits.
-    constexpr std::uint64_t kBlanks = (1ULL << ' ') | (1ULL << '\t') | (1ULL << '\n') | (1ULL << '\r');
-    const auto byte = static_cast<unsigned char>(c);
-    return byte <= ' ' && ((kBlanks >> byte) & 1);
-}
-
 bool ParseReal(std::string_view word, double& value);
+bool ParseAnyReal(std::string_view word, double& value);
 
 // The blank-separated words of a text, one at a time: a value is read without gathering its words.
 class Words
@@ -125,7 +118,8 @@ public:
             std::string_view word;
             Next(word);
             at = m_at;
-            if (!ParseReal(word, out[count]))
+            // Not a plain decimal (the reader above said so): the general parser alone.
+            if (!ParseAnyReal(word, out[count]))
             {
                 bad = true;
                 return count;
@@ -160,21 +154,10 @@ private:
     const char* m_end;
 };
 
-bool IsIdCharacter(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
-           c == u'-' || c == u'.';
-}
-
 // "#id" with an id of plain characters, which needs neither unescaping nor UTF-8 decoding.
 bool IsPlainIdLink(std::string_view word)
 {
-    if (word.size() < 2 || word[0] != '#' || (word[1] >= '0' && word[1] <= '9'))
-        return false;
-    for (std::size_t i = 1; i < word.size(); ++i)
-        if (!IsIdCharacter(static_cast<unsigned char>(word[i])))
-            return false;
-    return true;
+    return word.size() >= 2 && word[0] == '#' && ObjectId::IsIdText(word.substr(1));
 }
 
 bool ParseInt(std::string_view word, int& value)
@@ -184,13 +167,16 @@ bool ParseInt(std::string_view word, int& value)
     return r.ec == std::errc() && r.ptr == end;
 }
 
-bool ParseReal(std::string_view word, double& value)
+bool ParseAnyReal(std::string_view word, double& value)
 {
-    if (ParsePlainDecimal(word, value))
-        return true;
     const char* end = word.data() + word.size();
     auto r = std::from_chars(word.data(), end, value);
     return r.ec == std::errc() && r.ptr == end;
+}
+
+bool ParseReal(std::string_view word, double& value)
+{
+    return ParsePlainDecimal(word, value) || ParseAnyReal(word, value);
 }
 
 // Numbers as the shortest text that reads back the same.
@@ -516,16 +502,6 @@ Object::~Object()
         child->m_ownerField = nullptr;
         delete child;
     }
-}
-
-bool Object::IsIdText(const String& id)
-{
-    if (id.IsEmpty() || (id[0] >= u'0' && id[0] <= u'9'))
-        return false;
-    for (std::size_t i = 0; i < id.Length(); ++i)
-        if (!IsIdCharacter(id[i]))
-            return false;
-    return true;
 }
 
 bool Object::SetId(const String& id)

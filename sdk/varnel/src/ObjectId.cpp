@@ -11,12 +11,6 @@ namespace
 // Numbers up to 18 digits, which the word holds with its tag bit.
 constexpr std::size_t kLongestNumber = 18;
 
-bool IsIdByte(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-' || c == '.';
-}
-
 // The number of "id" and digits that a counter writes so (no leading zero), or false.
 bool CounterNumber(std::string_view text, std::uint64_t& number)
 {
@@ -46,11 +40,8 @@ ObjectId ObjectId::Numbered(std::uint64_t number)
 ObjectId ObjectId::FromText(std::string_view ascii)
 {
     ObjectId id;
-    if (ascii.empty() || (ascii[0] >= '0' && ascii[0] <= '9'))
+    if (!IsIdText(ascii))
         return id;
-    for (char c : ascii)
-        if (!IsIdByte(c))
-            return id;
     std::uint64_t number = 0;
     if (CounterNumber(ascii, number))
         return Numbered(number);

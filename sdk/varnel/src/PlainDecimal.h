@@ -5,6 +5,15 @@
 namespace varnel_api
 {
 
+// An XML blank, by one comparison and a bit test: number lists and the texts between elements are
+// mostly blanks.
+inline bool IsBlank(char c)
+{
+    constexpr std::uint64_t kBlanks = (1ULL << ' ') | (1ULL << '\t') | (1ULL << '\n') | (1ULL << '\r');
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= ' ' && ((kBlanks >> byte) & 1);
+}
+
 // Reads a plain decimal (an optional minus, digits, optionally a point and more digits) from `at`, whose
 // digits make an integer of at most 2^53 with at most 22 of them after the point. Such a number is that
 // integer divided by a power of ten, both held exactly in a double, and one division rounds correctly: the
@@ -44,7 +53,7 @@ inline const char* ReadPlainDecimal(const char* at, const char* end, double& val
         if (decimals == 0 || decimals >= sizeof kPowers / sizeof kPowers[0])
             return nullptr;
     }
-    if (at != end && *at != ' ' && *at != '\n' && *at != '\t' && *at != '\r')
+    if (at != end && !IsBlank(*at))
         return nullptr;
     const double magnitude = static_cast<double>(digits) / kPowers[decimals];
     value = negative ? -magnitude : magnitude;

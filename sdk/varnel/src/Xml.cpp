@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "NumberText.h"
+#include "PlainDecimal.h"
 
 namespace varnel_api
 {
@@ -630,7 +631,8 @@ private:
         number = value;
         return value < m_numbered;
     }
-    // The same for a kept id: its number without a text when it has one, its text otherwise.
+    // The same for a kept id: its number without a text when it has one, its text otherwise. A kept text is
+    // never a counter's (those are kept as numbers), and a number past the limit is no more so as a text.
     bool Numbered(const ObjectId& id, ObjectId::Room& room, std::string_view& text, std::size_t& number) const
     {
         std::uint64_t value = 0;
@@ -640,7 +642,7 @@ private:
             return true;
         }
         text = id.Text(room);
-        return Numbered(text.data(), text.size(), number);
+        return false;
     }
 
     template <typename C> Object* Find(const C* text, std::size_t length) const
@@ -734,14 +736,6 @@ private:
     std::vector<Frame> m_frames;
     std::size_t m_depth = 0;
 };
-
-bool IsBlank(char c)
-{
-    // One comparison and a bit test: most texts between elements are a line end and an indent.
-    constexpr std::uint64_t kBlanks = (1ULL << ' ') | (1ULL << '\t') | (1ULL << '\n') | (1ULL << '\r');
-    const auto byte = static_cast<unsigned char>(c);
-    return byte <= ' ' && ((kBlanks >> byte) & 1);
-}
 
 bool IsBlankText(const char* text, std::size_t length)
 {
@@ -861,12 +855,6 @@ String Quoted(const char* text)
     return String("'") + String(text) + String("'");
 }
 
-bool IsIdByte(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-' || c == '.';
-}
-
 // A reference whose every item is a plain "#id" is read here: each item names an object read before it, to
 // which it is bound now, or keeps its id for the end of the document (`pending`). False, with nothing
 // stored, for any other reference, which is read as any value is.
@@ -884,7 +872,7 @@ bool ReadPlainReference(ParseState& s, Object* object, const FieldInfo& field, s
         if (text[at] != '#')
             return false;
         const std::size_t start = ++at;
-        while (at < text.size() && IsIdByte(text[at]))
+        while (at < text.size() && ObjectId::IsIdByte(text[at]))
             ++at;
         if (at == start || (text[start] >= '0' && text[start] <= '9') ||
             (at < text.size() && !IsBlank(text[at])))

@@ -230,11 +230,10 @@ public:
     String GetId() const { return m_id.ToString(); }
     // The id as kept: what a writer or an index reads without making a text.
     const ObjectId& Id() const { return m_id; }
-    // False when the text is not an id (letters, digits, '_', '-', '.'; not starting with a digit).
+    // False when the text is not an id (ObjectId::IsIdText).
     bool SetId(const String& id);
     // False for no id.
     bool SetId(ObjectId id);
-    static bool IsIdText(const String& id);
 
     const ClassInfo& GetClass() const { return *m_class; }
     String GetClassName() const { return String(m_class->name); }

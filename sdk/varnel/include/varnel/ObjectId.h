@@ -27,7 +27,23 @@ public:
     ObjectId() = default;
     // "id" and the number.
     static ObjectId Numbered(std::uint64_t number);
-    // The id of that text; no id when the text is none (Object::IsIdText).
+    // What an id is made of: letters, digits, '_', '-' and '.', not starting with a digit.
+    static bool IsIdByte(char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-' || c == '.';
+    }
+    static bool IsIdText(std::string_view ascii)
+    {
+        if (ascii.empty() || (ascii[0] >= '0' && ascii[0] <= '9'))
+            return false;
+        for (char c : ascii)
+            if (!IsIdByte(c))
+                return false;
+        return true;
+    }
+
+    // The id of that text; no id when the text is none (IsIdText).
     static ObjectId FromText(std::string_view ascii);
     static ObjectId FromText(const String& text);
 
