@@ -454,20 +454,19 @@ int RYNWriter::GetInstanceNumber(Object* object, const String& name)
     // skip a number nobody holds, and every round trip would raise the ids by one.
     if (m_instanceCounter < 0)
         return m_instanceCounter;
-    HandedNumbers** found = m_instanceNumbers.Find(name);
-    HandedNumbers* handed = found ? *found : nullptr;
+    NumberRecord** found = m_instanceNumbers.Find(name);
+    NumberRecord* handed = found ? *found : nullptr;
     if (!handed)
     {
-        handed = new HandedNumbers;
+        handed = new NumberRecord;
         if (!handed)
             return m_instanceCounter;
         m_instanceNumbers.Add(name, handed);
     }
-    else if (handed->lookup.Contains(m_instanceCounter))
-        m_instanceCounter = (handed->largest < 0 ? 0 : handed->largest) + 1;
-    handed->lookup.Insert(m_instanceCounter);
-    if (m_instanceCounter > handed->largest)
-        handed->largest = m_instanceCounter;
+    // A number above all before it joins the rising list: the largest handed out ends it.
+    else if (handed->Contains(m_instanceCounter))
+        m_instanceCounter = handed->rising.back() + 1;
+    handed->Insert(m_instanceCounter);
     return m_instanceCounter;
 }
 

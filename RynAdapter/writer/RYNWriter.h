@@ -338,12 +338,6 @@ private:
         bool Contains(int number) const;
         void Insert(int number);
     };
-    // Numbers handed out for one name, with their largest.
-    struct HandedNumbers
-    {
-        NumberRecord lookup;
-        int largest = -1;
-    };
 
     // The structure walk.
     varnel_api::Result ConvertDocument(varnel60::Document* document, RynkHierarchy*& node);
@@ -684,7 +678,7 @@ private:
     // Looked up once or twice per placement: hashed by the name's text.
     varnel_api::HashMap<std::u16string, NumberRecord*> m_numberRegistry;
     std::int32_t m_lastInstanceNumber = 0;
-    varnel_api::Map<varnel_api::String, HandedNumbers*> m_instanceNumbers;
+    varnel_api::Map<varnel_api::String, NumberRecord*> m_instanceNumbers; // handed out, by name
     // 1 excludes the listed keys, 0 keeps only them.
     int m_metadataFilterMode = 1;
     varnel_api::Array<varnel_api::String> m_metadataKeys;
