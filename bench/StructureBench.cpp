@@ -32,6 +32,7 @@
 
 #include "BenchMain.h"
 #include "BenchMemory.h"
+#include "FreshProcesses.h"
 #include "common/EntityKeepAliveList.h"
 #include "plugin/RYN.h"
 #include "ryntk/RynkCADExporter.h"
@@ -442,7 +443,7 @@ struct Measured
 {
     double secondsPerPlacement = 0;
     double peakMiB = 0;
-    // The lowest peak of the rounds: the peak moves with what the process ran before.
+    // The lowest peak of the rounds.
     double lowestPeakMiB = 0;
     bool failed = false;
 };
@@ -459,10 +460,30 @@ double LoadAverage()
     return load;
 }
 
-// Every pair the library ran, once per round, from a new input each time, one size after another; every
-// other round runs them in the reverse order. So a floor and the rows beside it, and a row's sizes, meet
-// the same spread of machine conditions. Keeps each pair's fastest step and highest peak.
-std::map<std::string, std::map<int, Measured>> RunRounds(int rounds)
+// One measured step of a row at one size, from a new input.
+bench_process::Answer MeasureOnce(int row, int placements)
+{
+    bench_process::Answer answer;
+    std::unique_ptr<Input> input = kRows[row].make(placements);
+    if (input->error)
+        return answer;
+    const long start = bench_memory::ResetPeak();
+    answer.seconds = TimedStep(*input, answer.ok);
+    answer.peakMiB = bench_memory::PeakMiB(start);
+    return answer;
+}
+
+// Each row once at the smallest size.
+void WarmUp()
+{
+    for (size_t row = 0; row < std::size(kRows); ++row)
+        MeasureOnce(static_cast<int>(row), kSizes[0]);
+}
+
+// Every pair the library ran, once per round, one size after another; every other round runs them in the
+// reverse order. So a floor and the rows beside it, and a row's sizes, meet the same spread of machine
+// conditions. Each step runs in a new process. Keeps each pair's fastest step and highest peak.
+std::map<std::string, std::map<int, Measured>> RunRounds(bench_process::FreshProcesses& processes, int rounds)
 {
     std::map<std::string, std::map<int, Measured>> measured;
     std::vector<std::pair<int, size_t>> order(g_ran.begin(), g_ran.end());
@@ -472,19 +493,17 @@ std::map<std::string, std::map<int, Measured>> RunRounds(int rounds)
         for (const auto& [placements, row] : order)
         {
             Measured& m = measured[kRows[row].name][placements];
-            std::unique_ptr<Input> input = kRows[row].make(placements);
-            bool ok = input->error == nullptr;
-            if (ok)
+            const bench_process::Answer answer = processes.Run(static_cast<int>(row), placements);
+            if (answer.ok)
             {
-                const long start = bench_memory::ResetPeak();
-                const double seconds = TimedStep(*input, ok) / placements;
-                const double peak = bench_memory::PeakMiB(start);
-                if (ok && (m.secondsPerPlacement == 0 || seconds < m.secondsPerPlacement))
+                const double seconds = answer.seconds / placements;
+                if (m.secondsPerPlacement == 0 || seconds < m.secondsPerPlacement)
                     m.secondsPerPlacement = seconds;
-                m.peakMiB = std::max(m.peakMiB, peak);
-                m.lowestPeakMiB = m.lowestPeakMiB == 0 ? peak : std::min(m.lowestPeakMiB, peak);
+                m.peakMiB = std::max(m.peakMiB, answer.peakMiB);
+                m.lowestPeakMiB =
+                    m.lowestPeakMiB == 0 ? answer.peakMiB : std::min(m.lowestPeakMiB, answer.peakMiB);
             }
-            m.failed = m.failed || !ok;
+            m.failed = m.failed || !answer.ok;
         }
         std::printf("table round %d of %d: %.0f s, load %.1f\n", round, rounds,
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(),
@@ -496,6 +515,7 @@ std::map<std::string, std::map<int, Measured>> RunRounds(int rounds)
 }
 
 int g_rounds = 3;
+bench_process::FreshProcesses* g_processes = nullptr;
 
 // Each adapter row against the toolkit row of the same direction, from the rounds.
 void PrintTable()
@@ -503,12 +523,14 @@ void PrintTable()
     if (g_ran.empty())
         return;
     std::printf("\n");
-    const std::map<std::string, std::map<int, Measured>> measured = RunRounds(g_rounds);
-    std::printf(
-        "\nBest of %d rounds: each round ran every row at every size once, one size after another, in "
-        "reverse every other round,\neach step from a new input and memory given back; time is the "
-        "fastest round's, peak the highest.\n",
-        g_rounds);
+    const std::map<std::string, std::map<int, Measured>> measured = RunRounds(*g_processes, g_rounds);
+    std::printf("\nBest of %d rounds: each round ran every row at every size once, one size after another, "
+                "in reverse every other round;\n",
+                g_rounds);
+    std::printf("each step in a process of its own, forked from one that ran each row once at %d placements "
+                "and nothing else,\n",
+                kSizes[0]);
+    std::printf("from a new input and memory given back; time is the fastest round's, peak the highest.\n");
     std::printf("%-12s %11s %14s %10s %11s %11s %11s\n", "row", "placements", "us/placement", "peak MiB",
                 "time/floor", "peak/floor", "200k/10k");
     // Each direction's floor, then its rows.
@@ -542,7 +564,7 @@ void PrintTable()
                 std::printf("\n");
             }
         }
-    // The peak of a step moves with what the process ran before it; say where it moved much.
+    // Where a pair's peak moved much between rounds, its highest alone would mislead.
     bool movedAny = false;
     for (const Row& spec : kRows)
         if (auto row = measured.find(spec.name); row != measured.end())
@@ -561,6 +583,8 @@ void PrintTable()
 
 int main(int argc, char** argv)
 {
+    bench_process::FreshProcesses processes(MeasureOnce, WarmUp);
+    g_processes = &processes;
     // --table_rounds=N: how many rounds the table takes its bests from (the library's flags pass through).
     const std::string roundsFlag = "--table_rounds=";
     int kept = 1;
