@@ -30,6 +30,8 @@ struct LoggingState
     std::vector<MessageLog*> logs;
     std::ofstream* logFile = nullptr; // kept even when the file did not open
     std::vector<char**> identifiers;
+    // The handler made for a request that named no override file.
+    MessageHandler* plainHandler = nullptr;
     ~LoggingState()
     {
         g_messageLog = nullptr;
@@ -142,23 +144,37 @@ void SetupMessageHandler(const Configuration* config)
             signalText = option->GetStringValue().ToUTF8();
     }
 
-    char** rows = nullptr;
-    CopyMessageCatalogue(MessageCatalogue, MessageCatalogueCount, rows);
-    MessageHandler* handler = CreateMessageHandler(
-        rows, rows ? MessageCatalogueCount : 0, MessageSuppressionTable, MessageSuppressionCount,
-        messageFile.empty() ? nullptr : messageFile.c_str(), signalText.c_str());
-    if (rows)
+    MessageHandler* handler = State().plainHandler;
+    if (messageFile.empty() && handler)
     {
-        // The identifiers stay with the handler as its keys; the formats it has copied.
-        for (int i = 0; i < MessageCatalogueCount; ++i)
-        {
-            std::free(rows[2 * i + 1]);
-            rows[2 * i + 1] = nullptr;
-        }
-        State().identifiers.push_back(rows);
+        // Without an override file every request's handler would be made alike, and handlers outlive
+        // their requests: the one made before serves again, set back as it was made, so that a process
+        // making many requests keeps one handler, not one per request.
+        handler->Restart(signalText.c_str());
+        MakeCurrentMessageHandler(handler);
     }
-    if (!handler)
-        return;
+    else
+    {
+        char** rows = nullptr;
+        CopyMessageCatalogue(MessageCatalogue, MessageCatalogueCount, rows);
+        handler = CreateMessageHandler(rows, rows ? MessageCatalogueCount : 0, MessageSuppressionTable,
+                                       MessageSuppressionCount, messageFile.empty() ? nullptr : messageFile.c_str(),
+                                       signalText.c_str());
+        if (rows)
+        {
+            // The identifiers stay with the handler as its keys; the formats it has copied.
+            for (int i = 0; i < MessageCatalogueCount; ++i)
+            {
+                std::free(rows[2 * i + 1]);
+                rows[2 * i + 1] = nullptr;
+            }
+            State().identifiers.push_back(rows);
+        }
+        if (!handler)
+            return;
+        if (messageFile.empty())
+            State().plainHandler = handler;
+    }
 
     if (callbacks)
     {

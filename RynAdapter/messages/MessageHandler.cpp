@@ -74,10 +74,20 @@ void SetSwitches(unsigned char* switches, const char* text, bool toolkitToo)
 MessageHandler::MessageHandler(const char* const* rows, int rowCount, const char* const* suppressed,
                                int suppressedCount, const char* overrideFile, const char* signalHandlerText)
 {
+    Restart(signalHandlerText);
+    Init(rows, rowCount, suppressed, suppressedCount, overrideFile);
+}
+
+void MessageHandler::Restart(const char* signalHandlerText)
+{
     SetSignalHandlerSwitch(signalHandlerText);
     if (SignalHandlerSwitch())
         InstallSignalHandler();
-    Init(rows, rowCount, suppressed, suppressedCount, overrideFile);
+    for (int level = 0; level < 4; ++level)
+    {
+        m_console[level] = m_log[level] = 1;
+        m_callbacks[level] = nullptr;
+    }
 }
 
 void MessageHandler::Init(const char* const* rows, int rowCount, const char* const* suppressed,
@@ -173,6 +183,11 @@ MessageHandler* CreateMessageHandler(const char* const* rows, int rowCount, cons
 MessageHandler* GetMessageHandler()
 {
     return g_currentHandler;
+}
+
+void MakeCurrentMessageHandler(MessageHandler* handler)
+{
+    g_currentHandler = handler;
 }
 
 void CopyMessageCatalogue(const char* const* rows, int rowCount, char**& copy)

@@ -37,6 +37,9 @@ public:
 
     void Init(const char* const* rows, int rowCount, const char* const* suppressed, int suppressedCount,
               const char* overrideFile);
+    // Back to the state the constructor leaves, for a handler that serves another request: no callbacks,
+    // every switch on, the signal handler switch of the text. The formats stay.
+    void Restart(const char* signalHandlerText);
     void AddMessages(const char* const* rows, int rowCount);
 
     void Warning(const char* id, ...);
@@ -74,6 +77,7 @@ MessageHandler* CreateMessageHandler(const char* const* rows, int rowCount, cons
                                      int suppressedCount, const char* overrideFile,
                                      const char* signalHandlerText);
 MessageHandler* GetMessageHandler();
+void MakeCurrentMessageHandler(MessageHandler* handler);
 
 // A C-heap copy: 2 * rowCount texts, each copied..
 void CopyMessageCatalogue(const char* const* rows, int rowCount, char**& copy);

@@ -241,6 +241,48 @@ TEST(SetupMessageHandler, TakesCallbacksReportingTextsAndTheOverrideFile)
               "Cannot overwrite RYN part units. Use original units (%s) instead.");
 }
 
+TEST(SetupMessageHandler, RequestsWithoutAnOverrideFileShareOneHandlerAsItWasMade)
+{
+    Configuration plain;
+    SetupMessageHandler(&plain);
+    MessageHandler* first = GetMessageHandler();
+    ASSERT_NE(first, nullptr);
+    first->SetWarningCallback(WarningSink);
+    first->ConsoleReporting("none");
+    first->LogReporting("none");
+
+    // Many requests keep no more than one did.
+    const long live = varnel_api::Allocator::LiveBlocks();
+    for (int i = 0; i < 50; ++i)
+        SetupMessageHandler(&plain);
+    EXPECT_EQ(varnel_api::Allocator::LiveBlocks(), live);
+    ASSERT_EQ(GetMessageHandler(), first);
+    for (auto level : {MessageHandler::LevelError, MessageHandler::LevelWarning, MessageHandler::LevelInfo,
+                       MessageHandler::LevelDebug})
+    {
+        EXPECT_EQ(first->GetCallback(level), nullptr);
+        EXPECT_TRUE(first->ConsoleSwitch(level));
+        EXPECT_TRUE(first->LogSwitch(level));
+    }
+
+    // What a request gives still reaches the handler, and an override file still makes one of its own.
+    const test_support::TempDir dir("rynmsg");
+    Configuration withFile;
+    withFile.Set("adapters/RYN/logging/MessageFileName",
+                 WriteFile(dir, "shared-overrides.txt", "RYNA_PART_UNITS : \"Kept %s.\"\n").c_str());
+    SetupMessageHandler(&withFile);
+    ASSERT_NE(GetMessageHandler(), first);
+    EXPECT_EQ(Format(*GetMessageHandler(), RYNA_PART_UNITS), "Kept %s.");
+    MessageCallbackArray callbacks{DebugSink, InfoSink, WarningSink, ErrorSink};
+    plain.Set("adapters/RYN/logging/MessageHandlingFunctions", "Callback functions", &callbacks);
+    plain.Set("adapters/RYN/logging/LogReporting", "none");
+    SetupMessageHandler(&plain);
+    ASSERT_EQ(GetMessageHandler(), first);
+    EXPECT_EQ(first->GetCallback(MessageHandler::LevelInfo), InfoSink);
+    EXPECT_FALSE(first->LogSwitch(MessageHandler::LevelWarning));
+    EXPECT_EQ(Format(*first, RYNA_PART_UNITS), "Cannot overwrite RYN part units. Use original units (%s) instead.");
+}
+
 namespace
 {
 bool CaughtBy(int signalNumber)

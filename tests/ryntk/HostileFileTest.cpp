@@ -132,6 +132,7 @@ TEST(HostileFile, DamagedFilesAreRefusedWithAReason)
         {"stored size larger than the data", image(goodPayload(), 4000), "damaged"},
         {"no header record", image(record(RecordNode, std::string(40, '\0'))), "header"},
         {"huge node count", image(payloadOf({Node()}, {}, 0x7FFFFFFF)), "node count"},
+        {"node count beyond what the stream can hold", image(payloadOf({Node()}, {}, 100000)), "node count"},
         {"fewer nodes than counted", image(payloadOf({Node()}, {}, 3)), "holds 1 of its 3"},
         {"record longer than the data",
          image(goodPayload() + record(RecordChildren, "").substr(0, 2) + "\xff\xff\xff\x7f"), "past the end"},

@@ -126,7 +126,7 @@ bool RynPartition::load(const std::string& path, std::string& error)
     m_path = path;
     const std::size_t slash = path.rfind('/');
     m_directory = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
-    std::vector<unsigned char> bytes, payload;
+    rynk_scratch::Bytes bytes, payload;
     if (!readWholeFile(path, bytes, error) || !unpackFile(bytes.data(), bytes.size(), payload, error))
         return false;
     Reader r(payload.data(), payload.size());

@@ -11,7 +11,7 @@
 
 namespace rynk_format
 {
-bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& error)
+bool readWholeFile(const std::string& path, rynk_scratch::Bytes& bytes, std::string& error)
 {
     std::FILE* in = openRegularFile(path, error);
     if (!in)
@@ -39,7 +39,7 @@ bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes, s
     return ok;
 }
 
-bool unpackFile(const unsigned char* data, std::size_t size, std::vector<unsigned char>& payload,
+bool unpackFile(const unsigned char* data, std::size_t size, rynk_scratch::Bytes& payload,
                 std::string& error)
 {
     if (size < headerSize || std::memcmp(data, magic, sizeof magic) != 0)

@@ -119,7 +119,7 @@ private:
             m_error = reason;
         return false;
     }
-    bool unpack(const unsigned char* data, std::size_t size, std::vector<unsigned char>& payload);
+    bool unpack(const unsigned char* data, std::size_t size, rynk_scratch::Bytes& payload);
     bool record(std::uint16_t type, Reader& r);
     bool nodeRecord(Reader& r);
     bool propertyRecord(Reader& r);
@@ -152,10 +152,11 @@ private:
     std::string m_error;
     bool m_haveHeader = false;
     std::uint32_t m_count = 0;
-    std::vector<RynkHierarchy*> m_nodes;
-    std::vector<NodeInfo> m_info;
+    std::size_t m_streamSize = 0; // of the record stream
+    rynk_scratch::Vector<RynkHierarchy*> m_nodes;
+    rynk_scratch::Vector<NodeInfo> m_info;
     std::vector<RynkCrosshatchPattern*> m_patterns;
-    std::vector<int> m_heights;
+    rynk_scratch::Vector<int> m_heights;
     // Copies replaced by the nodes of other files: kept until the file is done, since what was read into
     // them may still be completed.
     std::vector<RynkHierarchy*> m_replaced;
@@ -183,7 +184,7 @@ private:
     std::vector<PendingFilter> m_filters;
 };
 
-bool FileDecoder::unpack(const unsigned char* data, std::size_t size, std::vector<unsigned char>& payload)
+bool FileDecoder::unpack(const unsigned char* data, std::size_t size, rynk_scratch::Bytes& payload)
 {
     std::string error;
     return unpackFile(data, size, payload, error) || fail(error);
@@ -191,8 +192,9 @@ bool FileDecoder::unpack(const unsigned char* data, std::size_t size, std::vecto
 
 RynkHierarchy* FileDecoder::run(const unsigned char* data, std::size_t size, int& height, std::string& error)
 {
-    std::vector<unsigned char> payload;
+    rynk_scratch::Bytes payload;
     bool ok = unpack(data, size, payload);
+    m_streamSize = payload.size();
     Reader r(payload.data(), payload.size());
     while (ok && r.left() > 0)
     {
@@ -246,8 +248,10 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
         m_count = r.u32();
         if (!r.ok() || m_count == 0)
             return fail("the header record is damaged");
-        if (m_count > maxPayload / minNodeRecord)
+        if (m_count > m_streamSize / minNodeRecord)
             return fail("the node count is larger than the data can hold");
+        m_nodes.reserve(m_count);
+        m_info.reserve(m_count);
         return true;
     case RecordNode:
         return nodeRecord(r);
@@ -874,8 +878,8 @@ bool FileDecoder::checkGraph(int& height)
         Open,
         Done
     };
-    std::vector<std::uint8_t> mark(n, Unseen);
-    std::vector<int>& heights = m_heights;
+    rynk_scratch::Vector<std::uint8_t> mark(n, Unseen);
+    rynk_scratch::Vector<int>& heights = m_heights;
     heights.assign(n, 0);
     struct Frame
     {
@@ -1017,7 +1021,7 @@ RynkHierarchy* Session::partFile(const std::string& name, int& height, std::stri
         error = "part files are nested deeper than " + std::to_string(maxDepth) + " levels";
         return nullptr;
     }
-    std::vector<unsigned char> bytes;
+    rynk_scratch::Bytes bytes;
     if (!readWholeFile(path, bytes, error))
         return nullptr;
     m_reading.insert(path);
@@ -1046,7 +1050,7 @@ RynkHierarchy* RynkFile::decode(const unsigned char* data, std::size_t size, con
 
 RynkHierarchy* RynkFile::read(const std::string& path, std::string& error)
 {
-    std::vector<unsigned char> bytes;
+    rynk_scratch::Bytes bytes;
     if (!readWholeFile(path, bytes, error))
         return nullptr;
     std::string::size_type slash = path.rfind('/');
