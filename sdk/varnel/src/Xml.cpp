@@ -788,6 +788,37 @@ private:
     std::size_t m_next = 0;
 };
 
+// The fields of the last few attributes, by class and name: a document names a few attributes of a few
+// classes over and over.
+class RecentFields
+{
+public:
+    const FieldInfo* Find(const ClassInfo& cls, const char* name)
+    {
+        for (const Entry& entry : m_entries)
+            if (entry.cls == &cls && entry.name[0] == name[0] && std::strcmp(entry.name, name) == 0)
+                return entry.field;
+        const FieldInfo* field = Schema::FindField(cls, name);
+        if (field)
+        {
+            m_entries[m_next] = Entry{&cls, Schema::XmlNameUTF8(*field).c_str(), field};
+            m_next = (m_next + 1) % kCount;
+        }
+        return field;
+    }
+
+private:
+    struct Entry
+    {
+        const ClassInfo* cls = nullptr;
+        const char* name = "";
+        const FieldInfo* field = nullptr;
+    };
+    static constexpr std::size_t kCount = 4;
+    Entry m_entries[kCount];
+    std::size_t m_next = 0;
+};
+
 // An item of a reference read as "#id": the id, and its object when that was read before.
 struct ReferenceItem
 {
@@ -804,6 +835,7 @@ struct ParseState
     FrameStack stack;
     IdTable ids;
     RecentClasses classes;
+    RecentFields fields;
     std::vector<PendingLinks> links;
     // The items of the reference being read, kept for the next.
     std::vector<ReferenceItem> items;
@@ -913,7 +945,7 @@ bool ReadAttribute(ParseState& s, Object* object, const char* name, const char* 
             return s.Fail(String("repeated id ") + Quoted(text)), false;
         return true;
     }
-    const FieldInfo* field = Schema::FindField(object->GetClass(), name);
+    const FieldInfo* field = s.fields.Find(object->GetClass(), name);
     if (field && field->kind == FieldKind::Handles)
     {
         if (!s.resolve || !*s.resolve)
