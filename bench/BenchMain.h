@@ -2,6 +2,7 @@
 // The main of a benchmark program: each row at each size, in milliseconds, then the program's own table.
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -13,7 +14,7 @@ using Row = std::pair<const char*, void (*)(benchmark::State&)>;
 struct SizedRow
 {
     const char* name;
-    void (*run)(benchmark::State&);
+    std::function<void(benchmark::State&)> run;
     std::vector<int> sizes;
     // Iterations of each size; 0 lets the library choose.
     int iterations = 0;
@@ -39,7 +40,8 @@ template <typename Rows> int RunSized(int argc, char** argv, const Rows& rows, v
     return 0;
 }
 
-template <typename Rows, typename Sizes> int Run(int argc, char** argv, const Rows& rows, const Sizes& sizes, void (*table)())
+template <typename Rows, typename Sizes>
+int Run(int argc, char** argv, const Rows& rows, const Sizes& sizes, void (*table)())
 {
     std::vector<SizedRow> sized;
     for (const Row& row : rows)

@@ -9,16 +9,22 @@
 //                               properties per part and a user value per placement;
 //   XmlImportExt                XmlImport through the reader that leaves geometry in the RYN files
 //                               (adapters/RYN/import/Reader=EXTERNAL).
-// Each row reports its time per placement and its peak memory above what it started with; a table at the
-// end gives both again with the ratios of each adapter row to the toolkit row it stands beside.
+// Each row reports its time per placement and its peak memory above what it started with. Then every row
+// runs again at every size, once per round over several rounds (the machine's speed moves from minute to
+// minute); a table gives each one's best time and its peak, with the ratios of each adapter row to the
+// toolkit row it stands beside, all taken under the same spread of conditions.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <malloc.h>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -26,6 +32,7 @@
 
 #include "BenchMain.h"
 #include "BenchMemory.h"
+#include "FreshProcesses.h"
 #include "common/EntityKeepAliveList.h"
 #include "plugin/RYN.h"
 #include "ryntk/RynkCADExporter.h"
@@ -61,7 +68,8 @@ void AddUserValue(varnel60::UserData* data, const char* title, const String& val
     v->SetType(type);
 }
 
-template <typename P> void AddValueProperty(varnel60::PropertyGroup* group, double value, varnel60::Unit* unit)
+template <typename P>
+void AddValueProperty(varnel60::PropertyGroup* group, double value, varnel60::Unit* unit)
 {
     auto* property = new P();
     property->SetDetermination(varnel60::ePropertyDeterminationEnumUnknown);
@@ -196,41 +204,36 @@ std::string TempFile(const char* name)
     return "/tmp/bench_structure_" + std::to_string(getpid()) + "_" + name;
 }
 
-struct Measured
+// A row's input at one size: made before its measured steps, removed after them.
+class Input
 {
-    double secondsPerPlacement = 0;
-    double peakMiB = 0;
-};
-// Row name -> placements -> what it measured, for the table at the end.
-std::map<std::string, std::map<int, Measured>> g_measured;
-
-// Times `step` per iteration after `setup`; the peak memory is that of the steps. The table keeps the
-// fastest iteration: a one-off stall of the machine says nothing of the path. Each iteration starts with
-// the memory the last one freed given back to the system, as a new process would.
-void Measure(benchmark::State& state, const char* row, const std::function<bool()>& step)
-{
-    const int placements = static_cast<int>(state.range(0));
-    const long start = bench_memory::ResetPeak();
-    double seconds = 0;
-    double fastest = 0;
-    for (auto _ : state)
+public:
+    Input() = default;
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+    ~Input()
     {
-        state.PauseTiming();
-        malloc_trim(0);
-        state.ResumeTiming();
-        const auto begin = std::chrono::steady_clock::now();
-        if (!step())
-            state.SkipWithError("the step failed");
-        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        seconds += took;
-        fastest = fastest == 0 ? took : std::min(fastest, took);
+        for (auto undo = m_undo.rbegin(); undo != m_undo.rend(); ++undo)
+            (*undo)();
     }
-    Measured m;
-    m.secondsPerPlacement = fastest / placements;
-    m.peakMiB = bench_memory::PeakMiB(start);
-    g_measured[row][placements] = m;
-    state.counters["s_per_placement"] = benchmark::Counter(seconds / static_cast<double>(state.iterations()) / placements);
-    state.counters["peak_MiB"] = m.peakMiB;
+    // Runs when the input goes, after what was given before it.
+    void Undo(std::function<void()> undo) { m_undo.push_back(std::move(undo)); }
+
+    // The measured step; false when it failed.
+    std::function<bool()> step;
+    // Why the input could not be made; null when it was.
+    const char* error = nullptr;
+
+private:
+    std::vector<std::function<void()>> m_undo;
+};
+
+// One measured step, in seconds; `ok` is false when it failed.
+double TimedStep(const Input& input, bool& ok)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    ok = input.step();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
 
 bool Write(varnel_api::Object* document, const std::string& path)
@@ -268,175 +271,336 @@ bool Read(const std::string& path, const std::function<bool(varnel_api::Object&)
     return ok && rynadapter::EntityKeepAliveList.IsEmpty();
 }
 
-// Holds the toolkit started for the rows that call it directly.
-struct ToolkitStarted
+std::unique_ptr<Input> StartToolkit()
 {
-    ToolkitStarted() { RynkEntityFactory::init(0, 0, nullptr); }
-    ~ToolkitStarted() { RynkEntityFactory::fini(); }
-};
-
-void ToolkitSave(benchmark::State& state)
-{
-    ToolkitStarted toolkit;
-    RynkAssembly* root = ToolkitHierarchy(static_cast<int>(state.range(0)));
-    const std::string path = TempFile("toolkit.ryn");
-    RynkCADExporter* exporter = RynkEntityFactory::createCADExporter();
-    Measure(state, "ToolkitSave",
-            [&] { return exporter->exportHierarchy(root, RynkString(path.c_str())); });
-    exporter->unref();
-    root->unref();
-    std::remove(path.c_str());
+    auto input = std::make_unique<Input>();
+    RynkEntityFactory::init(0, 0, nullptr);
+    input->Undo([] { RynkEntityFactory::fini(); });
+    return input;
 }
 
-void ToolkitLoad(benchmark::State& state)
+std::unique_ptr<Input> ToolkitSave(int placements)
 {
-    ToolkitStarted toolkit;
+    std::unique_ptr<Input> input = StartToolkit();
+    RynkAssembly* root = ToolkitHierarchy(placements);
     const std::string path = TempFile("toolkit.ryn");
+    RynkCADExporter* exporter = RynkEntityFactory::createCADExporter();
+    input->Undo(
+        [=]
+        {
+            exporter->unref();
+            root->unref();
+            std::remove(path.c_str());
+        });
+    input->step = [=] { return exporter->exportHierarchy(root, RynkString(path.c_str())); };
+    return input;
+}
+
+std::unique_ptr<Input> ToolkitLoad(int placements)
+{
+    std::unique_ptr<Input> input = StartToolkit();
+    const std::string path = TempFile("toolkit.ryn");
+    input->Undo([=] { std::remove(path.c_str()); });
     {
-        RynkAssembly* root = ToolkitHierarchy(static_cast<int>(state.range(0)));
+        RynkAssembly* root = ToolkitHierarchy(placements);
         RynkCADExporter* exporter = RynkEntityFactory::createCADExporter();
         if (!exporter->exportHierarchy(root, RynkString(path.c_str())))
-            state.SkipWithError("the save failed");
+            input->error = "the save failed";
         exporter->unref();
         root->unref();
     }
     RynkCADImporter* importer = RynkEntityFactory::createCADImporter();
-    Measure(state, "ToolkitLoad",
-            [&]
-            {
-                RynkHierarchy* root = importer->importFile(RynkString(path.c_str()));
-                if (root)
-                    root->unref();
-                return root != nullptr;
-            });
-    importer->unref();
-    std::remove(path.c_str());
+    input->Undo([=] { importer->unref(); });
+    input->step = [=]
+    {
+        RynkHierarchy* root = importer->importFile(RynkString(path.c_str()));
+        if (root)
+            root->unref();
+        return root != nullptr;
+    };
+    return input;
 }
 
-void AdapterWrite(benchmark::State& state)
+std::unique_ptr<Input> AdapterWrite(int placements)
 {
-    std::unique_ptr<varnel60::Document> document = Generate(static_cast<int>(state.range(0)));
+    auto input = std::make_unique<Input>();
+    std::shared_ptr<varnel60::Document> document = Generate(placements);
     const std::string path = TempFile("write.ryn");
-    Measure(state, "Write", [&] { return Write(document.get(), path); });
-    std::remove(path.c_str());
+    input->Undo([=] { std::remove(path.c_str()); });
+    input->step = [=] { return Write(document.get(), path); };
+    return input;
 }
 
-void AdapterRead(benchmark::State& state)
+std::unique_ptr<Input> AdapterRead(int placements)
 {
+    auto input = std::make_unique<Input>();
     const std::string path = TempFile("read.ryn");
-    if (!Write(Generate(static_cast<int>(state.range(0))).get(), path))
-        state.SkipWithError("the export failed");
-    Measure(state, "Read", [&] { return Read(path, [](varnel_api::Object&) { return true; }); });
-    std::remove(path.c_str());
+    input->Undo([=] { std::remove(path.c_str()); });
+    if (!Write(Generate(placements).get(), path))
+        input->error = "the export failed";
+    input->step = [=] { return Read(path, [](varnel_api::Object&) { return true; }); };
+    return input;
 }
 
-void XmlExportRow(benchmark::State& state, const char* row, bool metadata)
+std::unique_ptr<Input> XmlExport(int placements, bool metadata)
 {
+    auto input = std::make_unique<Input>();
     const std::string xml = TempFile("export.xml");
     const std::string path = TempFile("export.ryn");
-    if (!varnel_api::XmlWriter::WriteFile(*Generate(static_cast<int>(state.range(0)), metadata), xml).Ok())
-        state.SkipWithError("the XML was not written");
-    Measure(state, row,
-            [&]
-            {
-                varnel_api::Result read;
-                std::unique_ptr<varnel_api::Object> document(varnel_api::XmlReader::ReadFile(xml, read));
-                return document && Write(document.get(), path);
-            });
-    std::remove(xml.c_str());
-    std::remove(path.c_str());
+    input->Undo(
+        [=]
+        {
+            std::remove(xml.c_str());
+            std::remove(path.c_str());
+        });
+    if (!varnel_api::XmlWriter::WriteFile(*Generate(placements, metadata), xml).Ok())
+        input->error = "the XML was not written";
+    input->step = [=]
+    {
+        varnel_api::Result read;
+        std::unique_ptr<varnel_api::Object> document(varnel_api::XmlReader::ReadFile(xml, read));
+        return document && Write(document.get(), path);
+    };
+    return input;
 }
 
-void XmlImportRow(benchmark::State& state, const char* row, bool metadata, bool external = false)
+std::unique_ptr<Input> XmlImport(int placements, bool metadata, bool external)
 {
+    auto input = std::make_unique<Input>();
     const std::string path = TempFile("import.ryn");
     const std::string xml = TempFile("import.xml");
-    if (!Write(Generate(static_cast<int>(state.range(0)), metadata).get(), path))
-        state.SkipWithError("the export failed");
-    Measure(state, row,
-            [&]
+    input->Undo(
+        [=]
+        {
+            std::remove(path.c_str());
+            std::remove(xml.c_str());
+        });
+    if (!Write(Generate(placements, metadata).get(), path))
+        input->error = "the export failed";
+    input->step = [=]
+    {
+        return Read(
+            path,
+            [&](varnel_api::Object& document)
+            { return varnel_api::XmlWriter::WriteFile(document, xml).Ok(); },
+            external);
+    };
+    return input;
+}
+
+struct Row
+{
+    const char* name;
+    std::unique_ptr<Input> (*make)(int placements);
+    // The toolkit row of the same direction.
+    const char* floor;
+};
+const Row kRows[] = {
+    {"ToolkitSave", ToolkitSave, "ToolkitSave"},
+    {"Write", AdapterWrite, "ToolkitSave"},
+    {"XmlExport", [](int n) { return XmlExport(n, false); }, "ToolkitSave"},
+    {"ToolkitLoad", ToolkitLoad, "ToolkitLoad"},
+    {"Read", AdapterRead, "ToolkitLoad"},
+    {"XmlImport", [](int n) { return XmlImport(n, false, false); }, "ToolkitLoad"},
+    {"XmlExportMeta", [](int n) { return XmlExport(n, true); }, "ToolkitSave"},
+    {"XmlImportMeta", [](int n) { return XmlImport(n, true, false); }, "ToolkitLoad"},
+    {"XmlImportExt", [](int n) { return XmlImport(n, false, true); }, "ToolkitLoad"},
+};
+
+// The row and size pairs the library ran (after its filter), by size, then row.
+std::set<std::pair<int, size_t>> g_ran;
+
+// A row of the library: its iterations after one set-up, each timed from memory given back; the peak is
+// that of all its steps.
+void LibraryRow(benchmark::State& state, size_t row)
+{
+    const int placements = static_cast<int>(state.range(0));
+    std::unique_ptr<Input> input = kRows[row].make(placements);
+    if (input->error)
+    {
+        state.SkipWithError(input->error);
+        return;
+    }
+    g_ran.insert({placements, row});
+    const long start = bench_memory::ResetPeak();
+    double seconds = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        malloc_trim(0);
+        state.ResumeTiming();
+        bool ok = false;
+        seconds += TimedStep(*input, ok);
+        if (!ok)
+            state.SkipWithError("the step failed");
+    }
+    state.counters["s_per_placement"] =
+        benchmark::Counter(seconds / static_cast<double>(state.iterations()) / placements);
+    state.counters["peak_MiB"] = bench_memory::PeakMiB(start);
+}
+
+struct Measured
+{
+    double secondsPerPlacement = 0;
+    double peakMiB = 0;
+    // The lowest peak of the rounds.
+    double lowestPeakMiB = 0;
+    bool failed = false;
+};
+
+double LoadAverage()
+{
+    double load = -1;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r"))
+    {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = -1;
+        std::fclose(f);
+    }
+    return load;
+}
+
+// One measured step of a row at one size, from a new input.
+bench_process::Answer MeasureOnce(int row, int placements)
+{
+    bench_process::Answer answer;
+    std::unique_ptr<Input> input = kRows[row].make(placements);
+    if (input->error)
+        return answer;
+    const long start = bench_memory::ResetPeak();
+    answer.seconds = TimedStep(*input, answer.ok);
+    answer.peakMiB = bench_memory::PeakMiB(start);
+    return answer;
+}
+
+// Each row once at the smallest size.
+void WarmUp()
+{
+    for (size_t row = 0; row < std::size(kRows); ++row)
+        MeasureOnce(static_cast<int>(row), kSizes[0]);
+}
+
+// Every pair the library ran, once per round, one size after another; every other round runs them in the
+// reverse order. So a floor and the rows beside it, and a row's sizes, meet the same spread of machine
+// conditions. Each step runs in a new process. Keeps each pair's fastest step and highest peak.
+std::map<std::string, std::map<int, Measured>> RunRounds(bench_process::FreshProcesses& processes, int rounds)
+{
+    std::map<std::string, std::map<int, Measured>> measured;
+    std::vector<std::pair<int, size_t>> order(g_ran.begin(), g_ran.end());
+    for (int round = 1; round <= rounds; ++round)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        for (const auto& [placements, row] : order)
+        {
+            Measured& m = measured[kRows[row].name][placements];
+            const bench_process::Answer answer = processes.Run(static_cast<int>(row), placements);
+            if (answer.ok)
             {
-                return Read(
-                    path, [&](varnel_api::Object& document)
-                    { return varnel_api::XmlWriter::WriteFile(document, xml).Ok(); },
-                    external);
-            });
-    std::remove(path.c_str());
-    std::remove(xml.c_str());
+                const double seconds = answer.seconds / placements;
+                if (m.secondsPerPlacement == 0 || seconds < m.secondsPerPlacement)
+                    m.secondsPerPlacement = seconds;
+                m.peakMiB = std::max(m.peakMiB, answer.peakMiB);
+                m.lowestPeakMiB =
+                    m.lowestPeakMiB == 0 ? answer.peakMiB : std::min(m.lowestPeakMiB, answer.peakMiB);
+            }
+            m.failed = m.failed || !answer.ok;
+        }
+        std::printf("table round %d of %d: %.0f s, load %.1f\n", round, rounds,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(),
+                    LoadAverage());
+        std::fflush(stdout);
+        std::reverse(order.begin(), order.end());
+    }
+    return measured;
 }
 
-void XmlExport(benchmark::State& state)
-{
-    XmlExportRow(state, "XmlExport", false);
-}
-void XmlImport(benchmark::State& state)
-{
-    XmlImportRow(state, "XmlImport", false);
-}
-void XmlExportMeta(benchmark::State& state)
-{
-    XmlExportRow(state, "XmlExportMeta", true);
-}
-void XmlImportMeta(benchmark::State& state)
-{
-    XmlImportRow(state, "XmlImportMeta", true);
-}
-void XmlImportExternal(benchmark::State& state)
-{
-    XmlImportRow(state, "XmlImportExt", false, true);
-}
+int g_rounds = 3;
+bench_process::FreshProcesses* g_processes = nullptr;
 
-// Each adapter row against the toolkit row of the same direction.
+// Each adapter row against the toolkit row of the same direction, from the rounds.
 void PrintTable()
 {
-    struct Pair
-    {
-        const char* row;
-        const char* floor;
-    } pairs[] = {{"ToolkitSave", "ToolkitSave"},   {"Write", "ToolkitSave"},
-                 {"XmlExport", "ToolkitSave"},     {"XmlExportMeta", "ToolkitSave"},
-                 {"ToolkitLoad", "ToolkitLoad"},   {"Read", "ToolkitLoad"},
-                 {"XmlImport", "ToolkitLoad"},     {"XmlImportMeta", "ToolkitLoad"},
-                 {"XmlImportExt", "ToolkitLoad"}};
-    std::printf("\n%-12s %11s %14s %10s %11s %11s %11s\n", "row", "placements", "us/placement", "peak MiB",
+    if (g_ran.empty())
+        return;
+    std::printf("\n");
+    const std::map<std::string, std::map<int, Measured>> measured = RunRounds(*g_processes, g_rounds);
+    std::printf("\nBest of %d rounds: each round ran every row at every size once, one size after another, "
+                "in reverse every other round;\n",
+                g_rounds);
+    std::printf("each step in a process of its own, forked from one that ran each row once at %d placements "
+                "and nothing else,\n",
+                kSizes[0]);
+    std::printf("from a new input and memory given back; time is the fastest round's, peak the highest.\n");
+    std::printf("%-12s %11s %14s %10s %11s %11s %11s\n", "row", "placements", "us/placement", "peak MiB",
                 "time/floor", "peak/floor", "200k/10k");
-    for (const Pair& pair : pairs)
-    {
-        auto row = g_measured.find(pair.row);
-        auto floor = g_measured.find(pair.floor);
-        if (row == g_measured.end() || floor == g_measured.end())
-            continue;
-        for (const auto& [placements, m] : row->second)
+    // Each direction's floor, then its rows.
+    for (const char* direction : {"ToolkitSave", "ToolkitLoad"})
+        for (const Row& spec : kRows)
         {
-            auto f = floor->second.find(placements);
-            auto at10k = row->second.find(10000);
-            std::printf("%-12s %11d %14.3f %10.1f", pair.row, placements, m.secondsPerPlacement * 1e6,
-                        m.peakMiB);
-            if (f != floor->second.end() && f->second.secondsPerPlacement > 0)
-                std::printf(" %11.2f %11.2f", m.secondsPerPlacement / f->second.secondsPerPlacement,
-                            f->second.peakMiB > 0 ? m.peakMiB / f->second.peakMiB : 0.0);
-            else
-                std::printf(" %11s %11s", "-", "-");
-            if (placements == 200000 && at10k != row->second.end() && at10k->second.secondsPerPlacement > 0)
-                std::printf(" %11.2f", m.secondsPerPlacement / at10k->second.secondsPerPlacement);
-            std::printf("\n");
+            const char* name = spec.name;
+            auto row = measured.find(name);
+            auto floor = measured.find(spec.floor);
+            if (std::string(spec.floor) != direction || row == measured.end() || floor == measured.end())
+                continue;
+            for (const auto& [placements, m] : row->second)
+            {
+                if (m.failed)
+                {
+                    std::printf("%-12s %11d  the step failed\n", name, placements);
+                    continue;
+                }
+                auto f = floor->second.find(placements);
+                auto at10k = row->second.find(10000);
+                std::printf("%-12s %11d %14.3f %10.1f", name, placements, m.secondsPerPlacement * 1e6,
+                            m.peakMiB);
+                if (f != floor->second.end() && !f->second.failed && f->second.secondsPerPlacement > 0)
+                    std::printf(" %11.2f %11.2f", m.secondsPerPlacement / f->second.secondsPerPlacement,
+                                f->second.peakMiB > 0 ? m.peakMiB / f->second.peakMiB : 0.0);
+                else
+                    std::printf(" %11s %11s", "-", "-");
+                if (placements == 200000 && at10k != row->second.end() && !at10k->second.failed &&
+                    at10k->second.secondsPerPlacement > 0)
+                    std::printf(" %11.2f", m.secondsPerPlacement / at10k->second.secondsPerPlacement);
+                std::printf("\n");
+            }
         }
-    }
+    // Where a pair's peak moved much between rounds, its highest alone would mislead.
+    bool movedAny = false;
+    for (const Row& spec : kRows)
+        if (auto row = measured.find(spec.name); row != measured.end())
+            for (const auto& [placements, m] : row->second)
+                if (!m.failed && m.peakMiB > 1.05 * m.lowestPeakMiB && m.peakMiB > m.lowestPeakMiB + 2)
+                {
+                    std::printf("%s%s/%d %.1f-%.1f",
+                                movedAny ? ", " : "Peaks that moved between rounds (MiB): ", spec.name,
+                                placements, m.lowestPeakMiB, m.peakMiB);
+                    movedAny = true;
+                }
+    if (movedAny)
+        std::printf("\n");
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const bench_main::Row rows[] = {
-        {"ToolkitSave", ToolkitSave},     {"Write", AdapterWrite},         {"XmlExport", XmlExport},
-        {"ToolkitLoad", ToolkitLoad},     {"Read", AdapterRead},           {"XmlImport", XmlImport},
-        {"XmlExportMeta", XmlExportMeta}, {"XmlImportMeta", XmlImportMeta}, {"XmlImportExt", XmlImportExternal}};
-    // The large sizes run a set number of times, so that the table has a best of several there too.
+    bench_process::FreshProcesses processes(MeasureOnce, WarmUp);
+    g_processes = &processes;
+    // --table_rounds=N: how many rounds the table takes its bests from (the library's flags pass through).
+    const std::string roundsFlag = "--table_rounds=";
+    int kept = 1;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind(roundsFlag, 0) == 0)
+            g_rounds = std::max(1, std::atoi(argv[i] + roundsFlag.size()));
+        else
+            argv[kept++] = argv[i];
+    argc = kept;
+    // The large sizes run a set number of times, so that each has a mean of several there too.
     std::vector<bench_main::SizedRow> sized;
-    for (const bench_main::Row& row : rows)
+    for (size_t row = 0; row < std::size(kRows); ++row)
     {
-        sized.push_back({row.first, row.second, {kSizes[0], kSizes[1]}});
-        sized.push_back({row.first, row.second, {kSizes[2], kSizes[3]}, 3});
+        auto run = [row](benchmark::State& state) { LibraryRow(state, row); };
+        sized.push_back({kRows[row].name, run, {kSizes[0], kSizes[1]}});
+        sized.push_back({kRows[row].name, run, {kSizes[2], kSizes[3]}, 3});
     }
     return bench_main::RunSized(argc, argv, sized, PrintTable);
 }
