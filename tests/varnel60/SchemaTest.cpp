@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "varnel/Xml.h"
@@ -322,6 +323,75 @@ TEST(SchemaObjects, ManyObjectsOfMixedSizesComeAndGoInAnyOrder)
     varnel_api::Allocator::FailNext(1);
     EXPECT_EQ(nullptr, new Transform());
     EXPECT_EQ(blocks, varnel_api::Allocator::LiveBlocks());
+}
+
+TEST(SchemaObjects, ObjectsMadeOnSomeThreadsAndFreedOnOthersKeepApartAndCount)
+{
+    // Threads keep blocks of their own between uses. Objects and their values made on one thread and
+    // freed on another, after the maker has ended, must neither share memory nor leave the counts.
+    const long blocks = varnel_api::Allocator::LiveBlocks();
+    const long bytes = varnel_api::Allocator::LiveBytes();
+    constexpr int kThreads = 4;
+    constexpr int kEach = 3000;
+    auto makeAll = [](int t, std::vector<Object*>& into)
+    {
+        for (int i = 0; i < kEach; ++i)
+        {
+            Object* o = i % 3 == 0   ? static_cast<Object*>(new Instance())
+                        : i % 3 == 1 ? static_cast<Object*>(new ProductRevisionView())
+                                     : static_cast<Object*>(new Transform());
+            o->SetId(String::Format("t%d_%d", t, i));
+            if (i % 3 == 2)
+            {
+                Array<double> values;
+                values.Resize(16);
+                values[15] = i;
+                o->SetContent(values);
+            }
+            into.push_back(o);
+        }
+    };
+    auto check = [](int t, const std::vector<Object*>& objects)
+    {
+        for (int i = 0; i < kEach; ++i)
+        {
+            ASSERT_EQ(String::Format("t%d_%d", t, i), objects[i]->GetId());
+            Array<double> values;
+            if (i % 3 == 2)
+            {
+                ASSERT_TRUE(objects[i]->GetContent(values).Ok() && values[15] == double(i)) << i;
+            }
+        }
+    };
+    std::vector<std::vector<Object*>> made(kThreads), again(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(makeAll, t, std::ref(made[t]));
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(blocks + kThreads * kEach, varnel_api::Allocator::LiveBlocks());
+    for (int t = 0; t < kThreads; ++t)
+        check(t, made[t]);
+    // Each thread frees what another made, then makes as many again, partly in the blocks it freed.
+    threads.clear();
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (Object* o : made[(t + 1) % kThreads])
+                    delete o;
+                makeAll(t, again[t]);
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+    {
+        check(t, again[t]);
+        for (Object* o : again[t])
+            delete o;
+    }
+    EXPECT_EQ(blocks, varnel_api::Allocator::LiveBlocks());
+    EXPECT_EQ(bytes, varnel_api::Allocator::LiveBytes());
 }
 
 TEST(SchemaObjects, AnIdKeepsItsTextWhateverItsForm)
