@@ -11,8 +11,9 @@
 //                               (adapters/RYN/import/Reader=EXTERNAL).
 // Each row reports its time per placement and its peak memory above what it started with. Then every row
 // runs again at every size, once per round over several rounds (the machine's speed moves from minute to
-// minute); a table gives each one's best time and its peak, with the ratios of each adapter row to the
-// toolkit row it stands beside, all taken under the same spread of conditions.
+// minute), each step in a new process (--table_rounds=N, 4 by default); a table gives each one's best time
+// and its peak, with the ratios of each adapter row to the toolkit row it stands beside, all taken under
+// the same spread of conditions.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -552,7 +553,7 @@ std::map<std::string, std::map<int, Measured>> RunRounds(bench_process::FreshPro
     return measured;
 }
 
-int g_rounds = 3;
+int g_rounds = 4;
 bench_process::FreshProcesses* g_processes = nullptr;
 
 // Each adapter row against the toolkit row of the same direction, from the rounds.
