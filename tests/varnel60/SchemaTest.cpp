@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "varnel/Xml.h"
@@ -324,6 +326,75 @@ TEST(SchemaObjects, ManyObjectsOfMixedSizesComeAndGoInAnyOrder)
     EXPECT_EQ(blocks, varnel_api::Allocator::LiveBlocks());
 }
 
+TEST(SchemaObjects, ObjectsMadeOnSomeThreadsAndFreedOnOthersKeepApartAndCount)
+{
+    // Threads keep blocks of their own between uses. Objects and their values made on one thread and
+    // freed on another, after the maker has ended, must neither share memory nor leave the counts.
+    const long blocks = varnel_api::Allocator::LiveBlocks();
+    const long bytes = varnel_api::Allocator::LiveBytes();
+    constexpr int kThreads = 4;
+    constexpr int kEach = 3000;
+    auto makeAll = [](int t, std::vector<Object*>& into)
+    {
+        for (int i = 0; i < kEach; ++i)
+        {
+            Object* o = i % 3 == 0   ? static_cast<Object*>(new Instance())
+                        : i % 3 == 1 ? static_cast<Object*>(new ProductRevisionView())
+                                     : static_cast<Object*>(new Transform());
+            o->SetId(String::Format("t%d_%d", t, i));
+            if (i % 3 == 2)
+            {
+                Array<double> values;
+                values.Resize(16);
+                values[15] = i;
+                o->SetContent(values);
+            }
+            into.push_back(o);
+        }
+    };
+    auto check = [](int t, const std::vector<Object*>& objects)
+    {
+        for (int i = 0; i < kEach; ++i)
+        {
+            ASSERT_EQ(String::Format("t%d_%d", t, i), objects[i]->GetId());
+            Array<double> values;
+            if (i % 3 == 2)
+            {
+                ASSERT_TRUE(objects[i]->GetContent(values).Ok() && values[15] == double(i)) << i;
+            }
+        }
+    };
+    std::vector<std::vector<Object*>> made(kThreads), again(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(makeAll, t, std::ref(made[t]));
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(blocks + kThreads * kEach, varnel_api::Allocator::LiveBlocks());
+    for (int t = 0; t < kThreads; ++t)
+        check(t, made[t]);
+    // Each thread frees what another made, then makes as many again, partly in the blocks it freed.
+    threads.clear();
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (Object* o : made[(t + 1) % kThreads])
+                    delete o;
+                makeAll(t, again[t]);
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+    {
+        check(t, again[t]);
+        for (Object* o : again[t])
+            delete o;
+    }
+    EXPECT_EQ(blocks, varnel_api::Allocator::LiveBlocks());
+    EXPECT_EQ(bytes, varnel_api::Allocator::LiveBytes());
+}
+
 TEST(SchemaObjects, AnIdKeepsItsTextWhateverItsForm)
 {
     // Ids that look like made ones but are not written as a counter writes them, and numbers too long
@@ -528,6 +599,53 @@ TEST(SchemaValues, NumbersReadToTheBitAsTheStandardParserReadsThem)
             EXPECT_FALSE(varnel_api::Schema::ParseValueUTF8(FieldKind::Reals, nullptr, text, value, error))
                 << bad << " at " << at;
         }
+}
+
+// Numbers are written in the shortest form that reads back to the bit, as the standard writer gives it:
+// short decimals take a shorter way than other numbers, and below 1 the exponent form may be the shorter.
+TEST(SchemaValues, NumbersAreWrittenAsTheStandardWriterWritesThem)
+{
+    using varnel_api::FieldKind;
+    using varnel_api::FieldValue;
+    std::vector<double> values = {0.001, 0.0001, 0.00012, 0.0012, 0.00099, 0.000123, 1e-8, 1.5e-8, 0.1, 0.3,
+                                  -0.091, 2.675, 99999.99999999, 99999.5, -99999.00000001, 100000.5, 1e5,
+                                  0.7071067811865476, 1.0 / 3, -0.0, 0.0, 1e-300, 5e-324};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i)
+    {
+        // Decimals of up to 13 digits with up to 12 after the point, their neighbours, and any bits at all.
+        std::uint64_t range = 10;
+        for (std::uint64_t d = random() % 13; d > 0; --d)
+            range *= 10;
+        double scale = 1;
+        for (std::uint64_t d = random() % 13; d > 0; --d)
+            scale *= 10;
+        const double decimal = static_cast<double>(random() % range) / scale * (i % 2 ? -1 : 1);
+        std::uint64_t bits = random();
+        double any = 0;
+        std::memcpy(&any, &bits, sizeof any);
+        for (double v : {decimal, std::nextafter(decimal, 1e300), std::nextafter(decimal, -1e300), any})
+            if (std::isfinite(v))
+                values.push_back(v);
+    }
+    std::string expectedList, list;
+    Array<double> all;
+    for (double v : values)
+    {
+        char standard[64];
+        const std::string expected(standard, std::to_chars(standard, standard + sizeof standard, v).ptr);
+        std::string text;
+        varnel_api::Schema::AppendValueUTF8(FieldKind::Real, nullptr, FieldValue(v), text);
+        EXPECT_EQ(expected, text) << std::hexfloat << v;
+        // A list takes the same way, shown on a short one.
+        if (all.Count() < 100)
+        {
+            expectedList += (expectedList.empty() ? "" : " ") + expected;
+            all.Append(v);
+        }
+    }
+    varnel_api::Schema::AppendValueUTF8(FieldKind::Reals, nullptr, FieldValue(all), list);
+    EXPECT_EQ(expectedList, list);
 }
 
 // A text run keeps its "underline" and "symbol" as written, in place of the text style's enumeration.

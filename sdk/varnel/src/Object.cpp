@@ -1299,18 +1299,43 @@ const std::vector<const FieldInfo*>& HandleFields(const ClassInfo& cls)
                 entry->second.push_back(field);
     return entry->second;
 }
+
+// The handle fields of the classes met in one walk, in front of the per-thread table: a few pointers
+// compared in place of a thread-local access and a hash look-up per object. Class records are laid out
+// one after another, so the classes of a document fall into different entries.
+class HandleFieldMemo
+{
+public:
+    const std::vector<const FieldInfo*>& Of(const ClassInfo& cls)
+    {
+        Entry& entry = m_entries[reinterpret_cast<std::uintptr_t>(&cls) / alignof(ClassInfo) % kEntries];
+        if (entry.cls != &cls)
+            entry = Entry{&cls, &HandleFields(cls)};
+        return *entry.fields;
+    }
+
+private:
+    struct Entry
+    {
+        const ClassInfo* cls = nullptr;
+        const std::vector<const FieldInfo*>* fields = nullptr;
+    };
+    static constexpr std::size_t kEntries = 64;
+    Entry m_entries[kEntries];
+};
 } // namespace
 
 Array<Handle> CollectRunTimeHandles(const Object& root)
 {
     Array<Handle> out;
+    HandleFieldMemo memo;
     // Depth first with a stack of its own: a deep document must not exhaust the call stack.
     std::vector<const Object*> pending{&root};
     while (!pending.empty())
     {
         const Object* o = pending.back();
         pending.pop_back();
-        for (const FieldInfo* field : HandleFields(o->GetClass()))
+        for (const FieldInfo* field : memo.Of(o->GetClass()))
         {
             const FieldValue* value = o->FindValue(*field);
             if (!value)

@@ -39,12 +39,13 @@ ObjectId ObjectId::Numbered(std::uint64_t number)
 
 ObjectId ObjectId::FromText(std::string_view ascii)
 {
-    ObjectId id;
-    if (!IsIdText(ascii))
-        return id;
+    // A counter's id, the common case, is an id text: it is known by its digits alone.
     std::uint64_t number = 0;
     if (CounterNumber(ascii, number))
         return Numbered(number);
+    ObjectId id;
+    if (!IsIdText(ascii))
+        return id;
     auto* block = static_cast<Block*>(Allocator::allocatePart(BlockSize(ascii.size())));
     block->length = static_cast<std::uint32_t>(ascii.size());
     std::memcpy(TextOf(block), ascii.data(), ascii.size());
