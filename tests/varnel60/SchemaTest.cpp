@@ -482,6 +482,20 @@ TEST(SchemaObjects, ClassTestsAndLookups)
     EXPECT_EQ(nullptr, doc.ResolveId(String("nothing")));
     EXPECT_EQ(2u, doc.GetElementsByClass(String("ProductRevisionView")).Count());
     EXPECT_EQ(1u, doc.GetElementsByClass(String("Property")).Count());
+    // More classes in turn than the search keeps answers for: each property is found, and nothing else.
+    Document many;
+    InstanceGraph* parts = many.AddProductDef()->AddInstanceGraph();
+    for (int i = 0; i < 3; ++i)
+    {
+        PropertyGroup* group = parts->AddPart()->AddPropertyGroup();
+        group->AddProperty(new Colour());
+        group->AddProperty(new Volume());
+        group->AddProperty(new MassProperty());
+        group->AddProperty(new CentreOfMass());
+        group->AddProperty(new DisplayPreferences());
+    }
+    EXPECT_EQ(15u, many.GetElementsByClass(String("Property")).Count());
+    EXPECT_EQ(3u, many.GetElementsByClass(String("Volume")).Count());
     EXPECT_EQ(2u, doc.SelectElements(String("//ProductRevisionView")).Count());
     EXPECT_EQ(2u,
               doc.SelectElements(String("/Document/ProductDef/InstanceGraph/ProductRevisionView")).Count());
