@@ -308,3 +308,56 @@ TEST_F(ImporterExporterStarted, AssemblyOnlyRefersToPartFilesWithoutWritingThem)
         EXPECT_EQ(units, target == 1 ? RynkUnitsUnknown : RynkUnitsInches);
     }
 }
+
+// A loaded file's transforms share blocks of memory: each stays whole while it is held, whichever of the
+// others went before it and after the hierarchy itself is gone.
+TEST_F(ImporterExporterStarted, LoadedTransformsOutliveTheirNeighboursAndTheirHierarchy)
+{
+    TempDir dir;
+    constexpr int kPlacements = 5000; // several blocks' worth
+    Ref<RynkAssembly> root(RynkEntityFactory::createAssembly("Top"));
+    Ref<RynkPart> part(RynkEntityFactory::createPart("Part"));
+    for (int i = 0; i < kPlacements; ++i)
+    {
+        RynkInstance* instance = adopt(root.get(), RynkEntityFactory::createInstance(part.get()));
+        const double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, double(i), 0, 0, 1};
+        Ref<RynkTransform> t(RynkEntityFactory::createTransform(m));
+        instance->addAttrib(t.get());
+    }
+    Ref<RynkCADExporter> exporter(RynkEntityFactory::createCADExporter());
+    const std::string path = dir.file("many.ryn");
+    ASSERT_TRUE(exporter->exportHierarchy(root.get(), RynkString(path.c_str()))) << exporter->lastError().toUtf8();
+    Ref<RynkCADImporter> importer(RynkEntityFactory::createCADImporter());
+    RynkHierarchy* loaded = importer->importFile(RynkString(path.c_str()));
+    ASSERT_NE(loaded, nullptr) << importer->lastError().toUtf8();
+
+    // Every third transform is kept; of the others, those of odd placements leave their nodes now and the
+    // rest go with the hierarchy.
+    std::vector<std::pair<int, RynkTransform*>> kept;
+    int count = 0;
+    loaded->numChildren(count);
+    ASSERT_EQ(count, kPlacements);
+    for (int i = 0; i < count; ++i)
+    {
+        RynkHierarchy* child = nullptr;
+        loaded->getChild(i, child);
+        RynkAttrib* attrib = nullptr;
+        ASSERT_EQ(child->getAttrib(RynkTypeId::Transform, 0, attrib), 1);
+        if (i % 3 == 0)
+        {
+            attrib->ref();
+            kept.push_back({i, static_cast<RynkTransform*>(attrib)});
+        }
+        if (i % 2 == 1)
+            child->removeAttribs(RynkTypeId::Transform);
+    }
+    loaded->unref();
+    for (auto& [i, transform] : kept)
+    {
+        double e[16];
+        transform->getMatrix(e);
+        EXPECT_EQ(e[12], i);
+        EXPECT_EQ(transform->refCount(), 1);
+        transform->unref();
+    }
+}

@@ -22,6 +22,7 @@
 #include "RynkPMIRecords.h"
 #include "RynkRegularFile.h"
 #include "RynkSceneRecords.h"
+#include "RynkTransformBlocks.h"
 #include "ryntk/RynkFile.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkLayerManager.h"
@@ -148,6 +149,8 @@ private:
     void link();
 
     Session& m_session;
+    // Where the file's transforms go: each keeps its block alive.
+    RynkTransformBlocks m_transforms;
     std::string m_path;
     std::string m_error;
     bool m_haveHeader = false;
@@ -531,7 +534,7 @@ bool FileDecoder::transformRecord(Reader& r)
         v = precision ? r.f32() : r.f64();
     if (!r.ok())
         return fail("a transform record is damaged");
-    auto* transform = new RynkTransform(e);
+    auto* transform = new (m_transforms) RynkTransform(e);
     transform->setName(name);
     node->addAttrib(transform);
     transform->unref();

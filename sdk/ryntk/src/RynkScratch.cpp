@@ -6,23 +6,12 @@ namespace rynk_scratch
 {
 namespace
 {
-#if defined(__SANITIZE_ADDRESS__)
-#define RYNK_SCRATCH_MAPS 0 // the sanitizer guards heap blocks only
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RYNK_SCRATCH_MAPS 0
-#endif
-#endif
-#ifndef RYNK_SCRATCH_MAPS
-#define RYNK_SCRATCH_MAPS 1
-#endif
-
 // Smaller blocks are the heap's: their holes are filled soon, and a mapping costs a system call.
 constexpr std::size_t kMapped = std::size_t(128) << 10;
 
 bool Mapped([[maybe_unused]] std::size_t bytes)
 {
-    return RYNK_SCRATCH_MAPS && bytes >= kMapped;
+    return RYNK_MAPPED_BLOCKS && bytes >= kMapped;
 }
 } // namespace
 

@@ -3,6 +3,18 @@
 #include <new>
 #include <vector>
 
+// Blocks mapped apart from the heap, except under the address sanitizer, which guards heap blocks only.
+#if defined(__SANITIZE_ADDRESS__)
+#define RYNK_MAPPED_BLOCKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RYNK_MAPPED_BLOCKS 0
+#endif
+#endif
+#ifndef RYNK_MAPPED_BLOCKS
+#define RYNK_MAPPED_BLOCKS 1
+#endif
+
 // Storage of what lives only while one file is decoded: the file's bytes, the record stream, the tables of
 // nodes. Blocks of a size worth a mapping of their own come from the system and go back to it when freed,
 // whatever state the heap is in. Taken from the heap, they would leave holes under the nodes the load keeps,

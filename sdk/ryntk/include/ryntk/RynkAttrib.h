@@ -3,6 +3,10 @@
 #include "ryntk/RynkString.h"
 #include "ryntk/RynkTypes.h"
 
+#include <cstddef>
+
+class RynkTransformBlocks;
+
 // Base of everything a node carries besides its children: properties, transforms, later materials and
 // PMI entities. An attribute has a name (empty for most kinds).
 class RynkAttrib : public RynkRefCounted
@@ -138,6 +142,13 @@ public:
     const double* elements() const { return m_e; }
     // this = this * other: `other` is applied to a position first, then this.
     RynkTransform& operator*=(const RynkTransform& other);
+
+    // A loaded file's transforms, one per placement, share blocks that go back to the system once the
+    // last transform in them is gone: a Read takes them off node by node.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, RynkTransformBlocks& blocks);
+    static void operator delete(void* transform, std::size_t size) noexcept;
+    static void operator delete(void* transform, RynkTransformBlocks& blocks) noexcept;
 
 private:
     ~RynkTransform() override;
