@@ -11,14 +11,16 @@
 //                               (adapters/RYN/import/Reader=EXTERNAL).
 // Each row reports its time per placement and its peak memory above what it started with. Then every row
 // runs again at every size, once per round over several rounds (the machine's speed moves from minute to
-// minute); a table gives each one's best time and its peak, with the ratios of each adapter row to the
-// toolkit row it stands beside, all taken under the same spread of conditions.
+// minute), each step in a new process (--table_rounds=N, 4 by default); a table gives each one's best time
+// and its peak, with the ratios of each adapter row to the toolkit row it stands beside, all taken under
+// the same spread of conditions.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <malloc.h>
@@ -199,9 +201,15 @@ RynkAssembly* ToolkitHierarchy(int placements)
     return top;
 }
 
-std::string TempFile(const char* name)
+// The run's own directory, for every file it writes.
+std::string g_directory;
+// The table's rounds make each input file once per size and keep it for every later round and row that
+// reads the same file; the library's rows make their own, as each did alone.
+bool g_keepInputs = false;
+
+std::string TempFile(const std::string& name)
 {
-    return "/tmp/bench_structure_" + std::to_string(getpid()) + "_" + name;
+    return g_directory + "/" + name;
 }
 
 // A row's input at one size: made before its measured steps, removed after them.
@@ -271,6 +279,45 @@ bool Read(const std::string& path, const std::function<bool(varnel_api::Object&)
     return ok && rynadapter::EntityKeepAliveList.IsEmpty();
 }
 
+// The file an input reads, by `make` (which writes the path it is given); false when it could not be made.
+bool InputFile(Input& input, const std::string& name, int placements,
+               const std::function<bool(const std::string&)>& make, std::string& path)
+{
+    if (!g_keepInputs)
+    {
+        path = TempFile(name);
+        input.Undo([path] { std::remove(path.c_str()); });
+        return make(path);
+    }
+    const std::string base = std::to_string(placements) + "-" + name;
+    path = TempFile(base);
+    if (access(path.c_str(), F_OK) == 0)
+        return true;
+    // Made aside until whole (under the same name: the adapter checks it), so that a process that died
+    // while writing it leaves no half file.
+    std::error_code error;
+    std::filesystem::create_directory(TempFile("making"), error);
+    const std::string part = TempFile("making/" + base);
+    const bool made = make(part) && std::rename(part.c_str(), path.c_str()) == 0;
+    if (!made)
+        std::remove(part.c_str());
+    return made;
+}
+
+// The generated document written by the adapter, or as XML.
+bool InputFile(Input& input, int placements, bool metadata, bool xml, std::string& path)
+{
+    const std::string name = std::string(metadata ? "metadata" : "plain") + (xml ? ".xml" : ".ryn");
+    return InputFile(
+        input, name, placements,
+        [&](const std::string& to)
+        {
+            std::unique_ptr<varnel60::Document> document = Generate(placements, metadata);
+            return xml ? varnel_api::XmlWriter::WriteFile(*document, to).Ok() : Write(document.get(), to);
+        },
+        path);
+}
+
 std::unique_ptr<Input> StartToolkit()
 {
     auto input = std::make_unique<Input>();
@@ -299,16 +346,18 @@ std::unique_ptr<Input> ToolkitSave(int placements)
 std::unique_ptr<Input> ToolkitLoad(int placements)
 {
     std::unique_ptr<Input> input = StartToolkit();
-    const std::string path = TempFile("toolkit.ryn");
-    input->Undo([=] { std::remove(path.c_str()); });
+    std::string path;
+    const auto save = [placements](const std::string& to)
     {
         RynkAssembly* root = ToolkitHierarchy(placements);
         RynkCADExporter* exporter = RynkEntityFactory::createCADExporter();
-        if (!exporter->exportHierarchy(root, RynkString(path.c_str())))
-            input->error = "the save failed";
+        const bool saved = exporter->exportHierarchy(root, RynkString(to.c_str()));
         exporter->unref();
         root->unref();
-    }
+        return saved;
+    };
+    if (!InputFile(*input, "toolkit-input.ryn", placements, save, path))
+        input->error = "the save failed";
     RynkCADImporter* importer = RynkEntityFactory::createCADImporter();
     input->Undo([=] { importer->unref(); });
     input->step = [=]
@@ -334,9 +383,8 @@ std::unique_ptr<Input> AdapterWrite(int placements)
 std::unique_ptr<Input> AdapterRead(int placements)
 {
     auto input = std::make_unique<Input>();
-    const std::string path = TempFile("read.ryn");
-    input->Undo([=] { std::remove(path.c_str()); });
-    if (!Write(Generate(placements).get(), path))
+    std::string path;
+    if (!InputFile(*input, placements, false, false, path))
         input->error = "the export failed";
     input->step = [=] { return Read(path, [](varnel_api::Object&) { return true; }); };
     return input;
@@ -345,16 +393,11 @@ std::unique_ptr<Input> AdapterRead(int placements)
 std::unique_ptr<Input> XmlExport(int placements, bool metadata)
 {
     auto input = std::make_unique<Input>();
-    const std::string xml = TempFile("export.xml");
-    const std::string path = TempFile("export.ryn");
-    input->Undo(
-        [=]
-        {
-            std::remove(xml.c_str());
-            std::remove(path.c_str());
-        });
-    if (!varnel_api::XmlWriter::WriteFile(*Generate(placements, metadata), xml).Ok())
+    std::string xml;
+    if (!InputFile(*input, placements, metadata, true, xml))
         input->error = "the XML was not written";
+    const std::string path = TempFile("export.ryn");
+    input->Undo([=] { std::remove(path.c_str()); });
     input->step = [=]
     {
         varnel_api::Result read;
@@ -367,16 +410,11 @@ std::unique_ptr<Input> XmlExport(int placements, bool metadata)
 std::unique_ptr<Input> XmlImport(int placements, bool metadata, bool external)
 {
     auto input = std::make_unique<Input>();
-    const std::string path = TempFile("import.ryn");
-    const std::string xml = TempFile("import.xml");
-    input->Undo(
-        [=]
-        {
-            std::remove(path.c_str());
-            std::remove(xml.c_str());
-        });
-    if (!Write(Generate(placements, metadata).get(), path))
+    std::string path;
+    if (!InputFile(*input, placements, metadata, false, path))
         input->error = "the export failed";
+    const std::string xml = TempFile("import.xml");
+    input->Undo([=] { std::remove(xml.c_str()); });
     input->step = [=]
     {
         return Read(
@@ -463,6 +501,7 @@ double LoadAverage()
 // One measured step of a row at one size, from a new input.
 bench_process::Answer MeasureOnce(int row, int placements)
 {
+    g_keepInputs = true;
     bench_process::Answer answer;
     std::unique_ptr<Input> input = kRows[row].make(placements);
     if (input->error)
@@ -514,7 +553,7 @@ std::map<std::string, std::map<int, Measured>> RunRounds(bench_process::FreshPro
     return measured;
 }
 
-int g_rounds = 3;
+int g_rounds = 4;
 bench_process::FreshProcesses* g_processes = nullptr;
 
 // Each adapter row against the toolkit row of the same direction, from the rounds.
@@ -583,6 +622,13 @@ void PrintTable()
 
 int main(int argc, char** argv)
 {
+    char directory[] = "/tmp/bench_structure_XXXXXX";
+    if (!mkdtemp(directory))
+    {
+        std::perror("bench_structure: no directory for its files");
+        return 1;
+    }
+    g_directory = directory;
     bench_process::FreshProcesses processes(MeasureOnce, WarmUp);
     g_processes = &processes;
     // --table_rounds=N: how many rounds the table takes its bests from (the library's flags pass through).
@@ -602,5 +648,8 @@ int main(int argc, char** argv)
         sized.push_back({kRows[row].name, run, {kSizes[0], kSizes[1]}});
         sized.push_back({kRows[row].name, run, {kSizes[2], kSizes[3]}, 3});
     }
-    return bench_main::RunSized(argc, argv, sized, PrintTable);
+    const int status = bench_main::RunSized(argc, argv, sized, PrintTable);
+    std::error_code ignored;
+    std::filesystem::remove_all(g_directory, ignored);
+    return status;
 }

@@ -1,8 +1,9 @@
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
-#include <utility>
 
 #include "common/StringConversions.h"
 #include "reader/RYNReader.h"
@@ -14,7 +15,7 @@ namespace rynadapter
 using varnel_api::Object;
 using varnel_api::String;
 
-int RYNReader::CadidName(RynkHierarchy* node, String& label)
+int RYNReader::CadidName(RynkHierarchy* node)
 {
     if (!node)
         return 0;
@@ -31,81 +32,65 @@ int RYNReader::CadidName(RynkHierarchy* node, String& label)
         return 0;
     }
     node->getName(NameBuffer);
-    const std::u16string& name = NameBuffer.units();
-    int version = 0, id = 0;
-    node->getVersion(version);
+    int versionNumber = 0, id = 0;
+    node->getVersion(versionNumber);
     if (node->getId(id) != 1)
         id = 0;
-    // Every node gets one, kept in the document: made in one piece of its exact size, without a text per
-    // part of it and without snprintf (which cost more than the rest of the label together).
-    auto labelOf = [&](const char* counter, int counterLength)
+    // What follows the name and its counter: "<suffix>;<version>;<id>:", widened as it is copied.
+    char version[16], identifier[16];
+    const char* const versionEnd = std::to_chars(version, version + sizeof version, versionNumber).ptr;
+    const char* const identifierEnd = std::to_chars(identifier, identifier + sizeof identifier, id).ptr;
+    const std::size_t suffixLength = std::strlen(suffix);
+    // Every node gets one, kept in the document: written in place into a buffer kept from node to node,
+    // so that a label costs no allocation of its own before its value is made.
+    const auto labelOf = [&](const char* counter, std::size_t counterLength)
     {
-        char digits[2][16];
-        const char* versionEnd = std::to_chars(digits[0], digits[0] + sizeof digits[0], version).ptr;
-        const char* idEnd = std::to_chars(digits[1], digits[1] + sizeof digits[1], id).ptr;
-        const std::size_t suffixLength = std::strlen(suffix);
-        std::u16string text;
-        text.reserve(name.size() + static_cast<std::size_t>(counterLength) + suffixLength +
-                     static_cast<std::size_t>(versionEnd - digits[0]) + static_cast<std::size_t>(idEnd - digits[1]) +
-                     3);
-        text += name;
-        // Widened one by one: an append of a narrow range would go through a wide copy of it.
-        const auto widen = [&text](const char* from, const char* to)
-        {
-            for (; from != to; ++from)
-                text += static_cast<char16_t>(*from);
-        };
-        widen(counter, counter + counterLength);
-        widen(suffix, suffix + suffixLength);
-        text += u';';
-        widen(digits[0], versionEnd);
-        text += u';';
-        widen(digits[1], idEnd);
-        text += u':';
-        return String(std::move(text));
+        const std::u16string& name = NameBuffer.units();
+        LabelBuffer.resize(name.size() + counterLength + suffixLength +
+                           static_cast<std::size_t>(versionEnd - version) +
+                           static_cast<std::size_t>(identifierEnd - identifier) + 3);
+        char16_t* at = std::copy(name.begin(), name.end(), &LabelBuffer[0]);
+        at = std::copy(counter, counter + counterLength, at);
+        at = std::copy(suffix, suffix + suffixLength, at);
+        *at++ = u';';
+        at = std::copy(static_cast<const char*>(version), versionEnd, at);
+        *at++ = u';';
+        at = std::copy(static_cast<const char*>(identifier), identifierEnd, at);
+        *at = u':';
     };
-    String candidate = labelOf("", 0);
+    labelOf("", 0);
     if (!EnsureUniqueNames)
-    {
-        label = std::move(candidate);
         return 1;
-    }
     if (!UniqueNameMap)
-    {
         UniqueNameMap = new std::unordered_map<std::u16string, String>;
-        if (!UniqueNameMap)
-        {
-            label = candidate;
-            return 1;
-        }
-    }
     // Case-insensitive uniqueness: a label already handed out exactly as it is stays, any other label
     // that differs from it only in case gets the first free counter.
     for (int n = 1;; ++n)
     {
+        const String candidate(LabelBuffer.data(), LabelBuffer.size());
         const auto [stored, added] = UniqueNameMap->try_emplace(candidate.LowerCase().Str(), candidate);
         if (added || stored->second == candidate)
-            break;
+            return 1;
         char counter[16];
-        candidate = labelOf(counter, std::snprintf(counter, sizeof counter, "(%d)", n));
+        const int length = std::snprintf(counter, sizeof counter, "(%d)", n);
+        labelOf(counter, static_cast<std::size_t>(length));
     }
-    label = std::move(candidate);
-    return 1;
 }
 
 void RYNReader::MakeApplicationRef(RynkHierarchy* node, varnel60::ApplicationRef*& out)
 {
     out = nullptr;
-    String label;
-    if (CadidName(node, label) != 1)
+    if (CadidName(node) != 1)
         return;
     out = new varnel60::ApplicationRef();
     if (!out)
         return;
-    static const String application("RYNAdapter");
-    out->SetApplication(application);
-    // Each node's label is its own: moved into the value, where the setter would copy it.
-    out->StoreValue(varnel60::ApplicationRef::f_Label, varnel_api::FieldValue(std::move(label)));
+    // Both texts go straight into their values: the setters would make a text of each first.
+    static const char16_t application[] = u"RYNAdapter";
+    out->StoreValue(varnel60::ApplicationRef::f_Application,
+                    varnel_api::FieldValue(varnel_api::TextValue(application, std::size(application) - 1)));
+    out->StoreValue(varnel60::ApplicationRef::f_Label,
+                    varnel_api::FieldValue(varnel_api::TextValue(LabelBuffer.data(), LabelBuffer.size())));
 }
 
 void RYNReader::RegisterProductRevisionView(RynkHierarchy* node, varnel60::ProductRevisionView* view)

@@ -205,11 +205,13 @@ public:
     varnel_api::Result CreateProductDef(RynkHierarchy* root, varnel60::ProductDef** productDef);
 
     // Node identifiers and lookups.
-    // The node label "<name>[(n)].asm;<version>;<id>:" (".part" for parts); 0 for other node types.
-    int CadidName(RynkHierarchy* node, varnel_api::String& label);
-    // Node names read for the moment of one step, in texts kept from node to node: a name longer than a
-    // short text then costs no allocation per placement.
+    // The node label "<name>[(n)].asm;<version>;<id>:" (".part" for parts) into LabelBuffer; 0 for other
+    // node types.
+    int CadidName(RynkHierarchy* node);
+    // Node names and labels read for the moment of one step, in texts kept from node to node: a name longer
+    // than a short text then costs no allocation per placement.
     RynkString NameBuffer, OtherNameBuffer;
+    std::u16string LabelBuffer;
     // A new application reference "RYNAdapter" with the node label; null when there is no label.
     void MakeApplicationRef(RynkHierarchy* node, varnel60::ApplicationRef*& out);
     void RegisterProductRevisionView(RynkHierarchy* node, varnel60::ProductRevisionView* view);

@@ -36,9 +36,8 @@ struct Options
 
 String Label(RYNReader& reader, RynkHierarchy* node)
 {
-    String label("untouched");
-    EXPECT_EQ(reader.CadidName(node, label), 1);
-    return label;
+    EXPECT_EQ(reader.CadidName(node), 1);
+    return String(reader.LabelBuffer.data(), reader.LabelBuffer.size());
 }
 } // namespace
 
@@ -70,9 +69,7 @@ TEST(NodeLabels, UnknownNodeTypeGivesNoLabelAndADebugMessage)
     RynkInfo::setStream(RynkInfo::Debug, &debug);
     RynkInstance* empty = new RynkInstance(nullptr);
     RYNReaderInternal reader(nullptr, nullptr);
-    String label("untouched");
-    EXPECT_EQ(reader.CadidName(empty, label), 0);
-    EXPECT_EQ(label, String("untouched"));
+    EXPECT_EQ(reader.CadidName(empty), 0);
     EXPECT_NE(debug.str().find("CadidName() found unknown node type"), std::string::npos);
     varnel60::ApplicationRef* ref = reinterpret_cast<varnel60::ApplicationRef*>(1);
     reader.MakeApplicationRef(empty, ref);

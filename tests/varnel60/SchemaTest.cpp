@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -481,6 +482,20 @@ TEST(SchemaObjects, ClassTestsAndLookups)
     EXPECT_EQ(nullptr, doc.ResolveId(String("nothing")));
     EXPECT_EQ(2u, doc.GetElementsByClass(String("ProductRevisionView")).Count());
     EXPECT_EQ(1u, doc.GetElementsByClass(String("Property")).Count());
+    // More classes in turn than the search keeps answers for: each property is found, and nothing else.
+    Document many;
+    InstanceGraph* parts = many.AddProductDef()->AddInstanceGraph();
+    for (int i = 0; i < 3; ++i)
+    {
+        PropertyGroup* group = parts->AddPart()->AddPropertyGroup();
+        group->AddProperty(new Colour());
+        group->AddProperty(new Volume());
+        group->AddProperty(new MassProperty());
+        group->AddProperty(new CentreOfMass());
+        group->AddProperty(new DisplayPreferences());
+    }
+    EXPECT_EQ(15u, many.GetElementsByClass(String("Property")).Count());
+    EXPECT_EQ(3u, many.GetElementsByClass(String("Volume")).Count());
     EXPECT_EQ(2u, doc.SelectElements(String("//ProductRevisionView")).Count());
     EXPECT_EQ(2u,
               doc.SelectElements(String("/Document/ProductDef/InstanceGraph/ProductRevisionView")).Count());
@@ -598,6 +613,53 @@ TEST(SchemaValues, NumbersReadToTheBitAsTheStandardParserReadsThem)
             EXPECT_FALSE(varnel_api::Schema::ParseValueUTF8(FieldKind::Reals, nullptr, text, value, error))
                 << bad << " at " << at;
         }
+}
+
+// Numbers are written in the shortest form that reads back to the bit, as the standard writer gives it:
+// short decimals take a shorter way than other numbers, and below 1 the exponent form may be the shorter.
+TEST(SchemaValues, NumbersAreWrittenAsTheStandardWriterWritesThem)
+{
+    using varnel_api::FieldKind;
+    using varnel_api::FieldValue;
+    std::vector<double> values = {0.001, 0.0001, 0.00012, 0.0012, 0.00099, 0.000123, 1e-8, 1.5e-8, 0.1, 0.3,
+                                  -0.091, 2.675, 99999.99999999, 99999.5, -99999.00000001, 100000.5, 1e5,
+                                  0.7071067811865476, 1.0 / 3, -0.0, 0.0, 1e-300, 5e-324};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i)
+    {
+        // Decimals of up to 13 digits with up to 12 after the point, their neighbours, and any bits at all.
+        std::uint64_t range = 10;
+        for (std::uint64_t d = random() % 13; d > 0; --d)
+            range *= 10;
+        double scale = 1;
+        for (std::uint64_t d = random() % 13; d > 0; --d)
+            scale *= 10;
+        const double decimal = static_cast<double>(random() % range) / scale * (i % 2 ? -1 : 1);
+        std::uint64_t bits = random();
+        double any = 0;
+        std::memcpy(&any, &bits, sizeof any);
+        for (double v : {decimal, std::nextafter(decimal, 1e300), std::nextafter(decimal, -1e300), any})
+            if (std::isfinite(v))
+                values.push_back(v);
+    }
+    std::string expectedList, list;
+    Array<double> all;
+    for (double v : values)
+    {
+        char standard[64];
+        const std::string expected(standard, std::to_chars(standard, standard + sizeof standard, v).ptr);
+        std::string text;
+        varnel_api::Schema::AppendValueUTF8(FieldKind::Real, nullptr, FieldValue(v), text);
+        EXPECT_EQ(expected, text) << std::hexfloat << v;
+        // A list takes the same way, shown on a short one.
+        if (all.Count() < 100)
+        {
+            expectedList += (expectedList.empty() ? "" : " ") + expected;
+            all.Append(v);
+        }
+    }
+    varnel_api::Schema::AppendValueUTF8(FieldKind::Reals, nullptr, FieldValue(all), list);
+    EXPECT_EQ(expectedList, list);
 }
 
 // A text run keeps its "underline" and "symbol" as written, in place of the text style's enumeration.

@@ -261,6 +261,48 @@ TEST(Xml, ReferenceListsAreWrittenAsTheirText)
     expectTexts();
 }
 
+// Each character that needs escaping is escaped alone in a plain text, in an attribute and in content;
+// what XML has no place for becomes U+FFFD. The texts read back as they were, but for those.
+TEST(Xml, EachCharacterThatNeedsEscapingIsEscapedAlone)
+{
+    struct Case
+    {
+        const char16_t* text;
+        const char* attribute;
+        const char* content;
+        const char16_t* back;
+    };
+    const Case cases[] = {
+        {u"a&b", "a&amp;b", "a&amp;b", u"a&b"},
+        {u"a<b", "a&lt;b", "a&lt;b", u"a<b"},
+        {u"a>b", "a&gt;b", "a&gt;b", u"a>b"},
+        {u"a\"b", "a&quot;b", "a\"b", u"a\"b"},
+        {u"a\nb", "a&#10;b", "a\nb", u"a\nb"},
+        {u"a\tb", "a&#9;b", "a\tb", u"a\tb"},
+        {u"a\rb", "a&#13;b", "a&#13;b", u"a\rb"},
+        {u"a\x01" u"b", "a\xEF\xBF\xBD" "b", "a\xEF\xBF\xBD" "b", u"a\xFFFD" u"b"},
+        {u"a\xFFFE" u"b", "a\xEF\xBF\xBD" "b", "a\xEF\xBF\xBD" "b", u"a\xFFFD" u"b"},
+        {u"plain", "plain", "plain", u"plain"},
+    };
+    for (const Case& c : cases)
+    {
+        Document doc;
+        auto* material = new Material();
+        material->SetName(String(c.text));
+        ASSERT_TRUE(doc.AddElement(material).Ok());
+        auto* field = new StringField(&doc);
+        ASSERT_TRUE(field->SetContent(String(c.text)).Ok());
+        const std::string written = XmlWriter::WriteString(doc);
+        EXPECT_NE(std::string::npos, written.find(std::string("name=\"") + c.attribute + "\"")) << written;
+        EXPECT_NE(std::string::npos, written.find(std::string(">") + c.content + "</StringField>")) << written;
+        Result result;
+        std::unique_ptr<Object> back(XmlReader::ReadString(written, result));
+        ASSERT_TRUE(back && result.Ok()) << written;
+        EXPECT_EQ(String(c.back), Material::Cast(back->GetElement(0))->GetName()) << written;
+        EXPECT_EQ(String(c.back), back->GetElement(1)->GetContentText()) << written;
+    }
+}
+
 // Long number lists go out whole, each number in the form the value's text has, and read back the same.
 TEST(Xml, LongNumberListsAreWrittenWhole)
 {

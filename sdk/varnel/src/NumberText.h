@@ -14,22 +14,81 @@ inline char* WriteNumber(char* at, int value)
     return std::to_chars(at, at + kNumberRoom, value).ptr;
 }
 
+namespace number_text
+{
+constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+constexpr int kMaxDecimals = 8;
+
+inline int DigitCount(long long value)
+{
+    int count = 1;
+    for (; value >= 10; value /= 10)
+        ++count;
+    return count;
+}
+
+// A number between 0 and 1e5 in magnitude, not whole, of up to eight decimals, as the shortest form writes
+// it; null where that is not its shortest form. The decimal is found by scaling and checked by dividing
+// back, which is exact: both operands are exact and the division rounds to the nearest, as reading the text
+// does. Below 1e5 a double is far finer than 1e-8, so no other decimal of as few digits reads back the same.
+inline char* WriteShortDecimal(char* at, double value)
+{
+    const bool negative = value < 0;
+    const double magnitude = negative ? -value : value;
+    // A number of more decimals (nearly every computed one) is far from whole at the last place tried.
+    const double last = magnitude * kPowers[kMaxDecimals];
+    if (std::fabs(last - static_cast<double>(static_cast<long long>(last + 0.5))) > 0.01)
+        return nullptr;
+    for (int decimals = 1; decimals <= kMaxDecimals; ++decimals)
+    {
+        const double power = kPowers[decimals];
+        const long long digits = static_cast<long long>(magnitude * power + 0.5);
+        if (static_cast<double>(digits) / power != magnitude)
+            continue;
+        const long long unit = static_cast<long long>(power);
+        const long long whole = digits / unit;
+        long long fraction = digits % unit;
+        // Below 1 the exponent form ("1e-04") is the shorter one from four leading zeros on; the fixed
+        // form wins a tie.
+        if (whole == 0)
+        {
+            const int significant = DigitCount(fraction);
+            if (2 + decimals > (significant > 1 ? significant + 1 : 1) + 4)
+                return nullptr;
+        }
+        if (negative)
+            *at++ = '-';
+        at = std::to_chars(at, at + kNumberRoom, whole).ptr;
+        *at++ = '.';
+        for (int i = decimals - 1; i >= 0; --i, fraction /= 10)
+            at[i] = static_cast<char>('0' + fraction % 10);
+        return at + decimals;
+    }
+    return nullptr;
+}
+} // namespace number_text
+
 inline char* WriteNumber(char* at, double value)
 {
-    // Whole numbers below 1e5 (most of a placement's matrix) are the digits of the integer, which is also
-    // what the shortest form gives them; the shortest-form search costs far more. -0 keeps its sign.
+    // Numbers below 1e5 that are whole (most of a placement's matrix) or have a few decimals are written
+    // directly, as the shortest form writes them; its search costs far more. -0 keeps its sign.
     if (value > -1e5 && value < 1e5)
     {
         const int whole = static_cast<int>(value);
-        if (whole == value && (whole != 0 || !std::signbit(value)))
+        if (whole == value)
         {
-            if (whole == 0 || whole == 1)
+            if (whole != 0 || !std::signbit(value))
             {
-                *at = static_cast<char>('0' + whole);
-                return at + 1;
+                if (whole == 0 || whole == 1)
+                {
+                    *at = static_cast<char>('0' + whole);
+                    return at + 1;
+                }
+                return WriteNumber(at, whole);
             }
-            return WriteNumber(at, whole);
         }
+        else if (char* end = number_text::WriteShortDecimal(at, value))
+            return end;
     }
     return std::to_chars(at, at + kNumberRoom, value).ptr;
 }

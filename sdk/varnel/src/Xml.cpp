@@ -139,9 +139,15 @@ public:
     }
     ClassPlan& Plan(const ClassInfo& cls)
     {
+        // Class records lie one after another, so the few classes of a document fall into different
+        // entries of the memo, which spares a hash look-up per element.
+        Memo& memo = m_memo[reinterpret_cast<std::uintptr_t>(&cls) / alignof(ClassInfo) % kMemo];
+        if (memo.cls == &cls)
+            return *memo.plan;
         std::unique_ptr<ClassPlan>& plan = m_plans[&cls];
         if (!plan)
             plan = MakePlan(cls);
+        memo = Memo{&cls, plan.get()};
         return *plan;
     }
     // After each element: the text goes out once a piece is full.
@@ -176,6 +182,13 @@ private:
     std::string m_scratch;
     std::deque<std::vector<const FieldInfo*>> m_taken;
     std::unordered_map<const ClassInfo*, std::unique_ptr<ClassPlan>> m_plans;
+    struct Memo
+    {
+        const ClassInfo* cls = nullptr;
+        ClassPlan* plan = nullptr;
+    };
+    static constexpr std::size_t kMemo = 64;
+    Memo m_memo[kMemo];
 };
 
 void PutEscaped(Sink& out, const std::string& text, bool attribute)
@@ -241,26 +254,32 @@ void PutEscaped(Sink& out, const std::string& text, bool attribute)
 // narrowed straight into the output; anything else goes through its UTF-8 form.
 void PutText(Sink& out, const TextValue& text, bool escape, bool attribute)
 {
-    const char16_t* const units = text.Units();
+    const char16_t* __restrict const units = text.Units();
     const std::size_t length = text.Length();
-    char* at = out.Room(length);
+    // Looked at first and narrowed afterwards, in loops without branches that the compiler can widen.
+    char16_t wide = 0, special = 0;
     for (std::size_t i = 0; i < length; ++i)
     {
         const char16_t c = units[i];
-        if (c >= 0x80 || (escape && kSpecial.byte[c]))
-        {
-            std::string& utf8 = out.Scratch();
-            utf8.clear();
-            text.ToString().AppendUTF8To(utf8);
-            if (escape)
-                PutEscaped(out, utf8, attribute);
-            else
-                out.Put(utf8);
-            return;
-        }
-        *at++ = static_cast<char>(c);
+        wide |= c;
+        special |= (c < 0x20 ? 1 : 0) | (c == u'&' ? 1 : 0) | (c == u'<' ? 1 : 0) | (c == u'>' ? 1 : 0) |
+                   (c == u'"' ? 1 : 0);
     }
-    out.Done(at);
+    if (wide < 0x80 && !(escape && special))
+    {
+        char* __restrict const at = out.Room(length);
+        for (std::size_t i = 0; i < length; ++i)
+            at[i] = static_cast<char>(units[i]);
+        out.Done(at + length);
+        return;
+    }
+    std::string& utf8 = out.Scratch();
+    utf8.clear();
+    text.ToString().AppendUTF8To(utf8);
+    if (escape)
+        PutEscaped(out, utf8, attribute);
+    else
+        out.Put(utf8);
 }
 
 // An id is letters, digits and "_-." (SetId refuses any other): nothing in it needs escaping.
@@ -364,10 +383,9 @@ const FieldInfo* ImpliedField(const FieldInfo* field, const std::vector<const Fi
 
 void Indent(Sink& out, std::size_t width)
 {
-    static const std::string kSpaces(256, ' ');
-    for (; width > kSpaces.size(); width -= kSpaces.size())
-        out.Put(kSpaces);
-    out.Put(kSpaces.data(), width);
+    char* at = out.Room(width);
+    std::memset(at, ' ', width);
+    out.Done(at + width);
 }
 
 void NoteSingleField(std::vector<const FieldInfo*>& taken, const Object& sibling)
