@@ -328,8 +328,8 @@ TEST(SchemaObjects, ManyObjectsOfMixedSizesComeAndGoInAnyOrder)
 
 TEST(SchemaObjects, ObjectsMadeOnSomeThreadsAndFreedOnOthersKeepApartAndCount)
 {
-    // Threads keep blocks of their own between uses. Objects and their values made on one thread and
-    // freed on another, after the maker has ended, must neither share memory nor leave the counts.
+    // Objects and their values made on several threads at once, and freed on others after their makers
+    // have ended, must neither share memory nor leave the counts.
     const long blocks = varnel_api::Allocator::LiveBlocks();
     const long bytes = varnel_api::Allocator::LiveBytes();
     constexpr int kThreads = 4;
