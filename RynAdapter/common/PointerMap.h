@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -11,8 +12,8 @@ namespace rynadapter
 // Pointer -> value in one open-addressed table, for maps with an entry per node of a large hierarchy:
 // no allocation per entry, no list to walk when it goes, and a look-up touches one slot or a few. One entry
 // per key, the first one added (what Map::Find gives). Erasing leaves a mark, so that iterating stays valid
-// across an Erase; the marks go when the table grows.
-template <typename K, typename V> class PointerMap
+// across an Erase; the marks go when the table grows. `Alloc` gives the slots' storage.
+template <typename K, typename V, template <typename> class Alloc = std::allocator> class PointerMap
 {
     // A free slot holds no key, an erased one the mark.
     struct Slot
@@ -22,6 +23,7 @@ template <typename K, typename V> class PointerMap
         bool Erased() const { return entry.first == Mark(); }
     };
     static K* Mark() { return reinterpret_cast<K*>(std::uintptr_t(1)); }
+    using Slots = std::vector<Slot, Alloc<Slot>>;
 
 public:
     class iterator
@@ -126,7 +128,7 @@ public:
     }
     void Clear()
     {
-        std::vector<Slot>().swap(m_slots);
+        Slots().swap(m_slots);
         m_count = m_used = 0;
     }
 
@@ -158,7 +160,7 @@ private:
     iterator At(std::size_t i) { return iterator(m_slots.data() + i, m_slots.data() + m_slots.size()); }
     void Rebuild(std::size_t size)
     {
-        std::vector<Slot> old(size);
+        Slots old(size);
         old.swap(m_slots);
         m_used = 0;
         for (Slot& slot : old)
@@ -172,7 +174,7 @@ private:
             }
     }
 
-    std::vector<Slot> m_slots;
+    Slots m_slots;
     std::size_t m_count = 0; // entries held
     std::size_t m_used = 0;  // slots that are not free: entries and erase marks
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/MappedAllocator.h"
 #include "common/PointerMap.h"
 
 #include <cstddef>
@@ -29,7 +30,7 @@ struct NodeRecord
     unsigned char held = 0;
 };
 
-using NodeRecordTable = PointerMap<RynkHierarchy, NodeRecord>;
+using NodeRecordTable = PointerMap<RynkHierarchy, NodeRecord, MappedAllocator>;
 
 // The instances of the records, as a map of their own: the entry of a node is the first instance added.
 class NodeInstanceField

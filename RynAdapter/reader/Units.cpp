@@ -6,7 +6,6 @@
 
 #include "ryntk/RynkAttrib.h"
 #include "ryntk/RynkHierarchy.h"
-#include "varnel/Geometry.h"
 #include "varnel60/Schema.h"
 
 namespace rynadapter
@@ -97,13 +96,25 @@ void MultiplyTransforms(const RynkHierarchy* node, double into[16], bool& starte
         RynkAttrib* attrib = nullptr;
         if (node->getAttrib(RynkTransform::classTypeID, i, attrib) != 1 || !attrib)
             continue;
+        const double* elements = static_cast<RynkTransform*>(attrib)->elements();
         if (!started)
         {
+            started = true;
+            // The identity times finite elements is each element, but -0 as 0 (the sum of its terms
+            // starts at 0): given directly, as nearly every placement has one transform.
+            bool finite = true;
+            for (int e = 0; e < 16; ++e)
+                finite = finite && std::isfinite(elements[e]);
+            if (finite)
+            {
+                for (int e = 0; e < 16; ++e)
+                    into[e] = elements[e] + 0.0;
+                continue;
+            }
             static const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
             std::memcpy(into, identity, sizeof identity);
-            started = true;
         }
-        Multiply(into, static_cast<RynkTransform*>(attrib)->elements());
+        Multiply(into, elements);
     }
 }
 
@@ -308,7 +319,7 @@ varnel60::Transform* MakeTransform(const double rowMajor[16], varnel_api::Result
         return nullptr;
     varnel_api::Array<double> content;
     content.Resize(16);
-    varnel_api::Transf::FromMatrix4x4(rowMajor).ToMatrix4x4(content.Data());
+    std::memcpy(content.Data(), rowMajor, 16 * sizeof(double));
     result.Merge(transform->SetContent(std::move(content)));
     return transform;
 }

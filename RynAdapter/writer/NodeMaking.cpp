@@ -803,8 +803,19 @@ Result RYNWriter::MakeInstanceNode(Object* object, RynkHierarchy* shared, Produc
     shared->getName(sharedName);
     const String name(sharedName.units());
     const int number = GetInstanceNumber(object, name);
+    NumberRecord* record = nullptr;
+    NumberRecord** known = m_placedNumbers.Find(shared);
+    if (known && *(*known)->name == name.Str())
+        record = *known;
+    else if ((record = NumberRecordFor(name)))
+    {
+        if (known)
+            *known = record;
+        else
+            m_placedNumbers.Add(shared, record);
+    }
     RynkInstance* made = nullptr;
-    if (number >= 0 && !IsInstanceNumberUsed(name, number))
+    if (number >= 0 && !(record && record->Contains(number)))
         made = RynkEntityFactory::createInstance(shared, number);
     if (!made)
         made = RynkEntityFactory::createInstance(shared, -1);
@@ -815,7 +826,8 @@ Result RYNWriter::MakeInstanceNode(Object* object, RynkHierarchy* shared, Produc
     m_lastInstanceNumber = id;
     if (!ownName.IsEmpty() && ownName != name)
         made->setName(ToolkitText(ownName));
-    NoteInstanceNumber(name, m_lastInstanceNumber);
+    if (record)
+        record->Insert(m_lastInstanceNumber);
     node = made;
     result.Merge(ApplyAppearance(appearance, made));
     // An instance placed alone has user data only from its own attributes and its part's.

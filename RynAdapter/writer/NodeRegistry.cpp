@@ -470,18 +470,21 @@ int RYNWriter::GetInstanceNumber(Object* object, const String& name)
     return m_instanceCounter;
 }
 
+RYNWriter::NumberRecord* RYNWriter::NumberRecordFor(const String& name)
+{
+    if (NumberRecord** found = m_numberRegistry.Find(name.Str()))
+        return *found;
+    auto* record = new NumberRecord;
+    if (!record)
+        return nullptr;
+    record->name = &m_numberRegistry.Add(name.Str(), record)->first;
+    return record;
+}
+
 void RYNWriter::NoteInstanceNumber(const String& name, int number)
 {
-    NumberRecord** found = m_numberRegistry.Find(name.Str());
-    NumberRecord* record = found ? *found : nullptr;
-    if (!record)
-    {
-        record = new NumberRecord;
-        if (!record)
-            return;
-        m_numberRegistry.Add(name.Str(), record);
-    }
-    record->Insert(number);
+    if (NumberRecord* record = NumberRecordFor(name))
+        record->Insert(number);
 }
 
 bool RYNWriter::IsInstanceNumberUsed(const String& name, int number) const

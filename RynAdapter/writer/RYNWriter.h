@@ -335,6 +335,8 @@ private:
     {
         std::vector<int> rising;
         std::unordered_set<int> others;
+        // The name it is kept under among the numbers by name (none for the numbers handed out).
+        const std::u16string* name = nullptr;
         bool Contains(int number) const;
         void Insert(int number);
     };
@@ -417,6 +419,8 @@ private:
     varnel_api::Object* GetRepresentationURIObject(varnel60::StructureUsage* usage, long index) const;
     int GetInstanceNumber(varnel_api::Object* object, const varnel_api::String& name);
     void NoteInstanceNumber(const varnel_api::String& name, int number);
+    // The record of the numbers of the nodes of a name, made when there is none.
+    NumberRecord* NumberRecordFor(const varnel_api::String& name);
     bool IsInstanceNumberUsed(const varnel_api::String& name, int number) const;
     int GetVersionNumber(varnel_api::Object* object) const;
 
@@ -677,6 +681,9 @@ private:
     varnel_api::Map<varnel_api::String, RynkMaterial*> m_materialCache;
     // Looked up once or twice per placement: hashed by the name's text.
     varnel_api::HashMap<std::u16string, NumberRecord*> m_numberRegistry;
+    // The record of each placed node's name, found without hashing the name at each of its placements;
+    // taken only while the node's name is still the record's.
+    PointerMap<RynkHierarchy, NumberRecord*> m_placedNumbers;
     std::int32_t m_lastInstanceNumber = 0;
     varnel_api::Map<varnel_api::String, NumberRecord*> m_instanceNumbers; // handed out, by name
     // 1 excludes the listed keys, 0 keeps only them.

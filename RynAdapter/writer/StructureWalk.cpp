@@ -1,6 +1,8 @@
 // The walk from a document down to its structure objects, with transforms, occurrence overrides and the
 // hand-over of each node's PMI.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <variant>
 
@@ -95,13 +97,20 @@ Result TransformContent(Transform* transform, Transf& out, bool& present)
                                ObjectLabel(transform) + String::Format(" holds %zu numbers, not the 16 of a placement",
                                                                        held ? held->Count() : 0));
     const Array<double>& content = *held;
-    // One pass without a branch per number: every placement comes through here.
-    bool finite = true, zero = true;
-    for (double e : content)
+    // One pass over the numbers' bits, in whole words: every placement comes through here. An exponent of
+    // all ones (infinity or NaN) carries into the top bit when one is added below it; a number is zero when
+    // all its bits but the sign are.
+    constexpr std::uint64_t kExponent = 0x7ff0000000000000ULL;
+    constexpr std::uint64_t kBelowExponent = 0x0010000000000000ULL;
+    std::uint64_t words[16];
+    std::memcpy(words, content.Data(), sizeof words);
+    std::uint64_t carries = 0, nonZero = 0;
+    for (std::uint64_t bits : words)
     {
-        finite &= std::isfinite(e);
-        zero &= e == 0.0;
+        carries |= (bits & kExponent) + kBelowExponent;
+        nonZero |= bits << 1;
     }
+    const bool finite = (carries >> 63) == 0, zero = nonZero == 0;
     if (!finite)
         return result.AddError(kExportFailed, 3,
                                ObjectLabel(transform) + String(" holds a number that is not finite"));

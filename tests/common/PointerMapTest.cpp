@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "common/MappedAllocator.h"
 #include "common/PointerMap.h"
 
 using rynadapter::PointerMap;
@@ -16,11 +17,12 @@ struct Node
 } // namespace
 
 // Against std::map through growth, erasing while iterating, and adding again into erased slots: every key
-// is found with the first value given it, and iteration sees each entry once.
-TEST(PointerMap, HoldsWhatAMapHoldsThroughGrowthAndErasing)
+// is found with the first value given it, and iteration sees each entry once. The last tables are large
+// enough to be mapped by a mapping allocator.
+template <template <typename> class Alloc> void HoldsWhatAMapHolds()
 {
     std::vector<Node> nodes(5000);
-    PointerMap<Node, int> map;
+    PointerMap<Node, int, Alloc> map;
     std::map<Node*, int> expected;
     for (int i = 0; i < 5000; ++i)
     {
@@ -57,4 +59,10 @@ TEST(PointerMap, HoldsWhatAMapHoldsThroughGrowthAndErasing)
     map.Clear();
     EXPECT_TRUE(map.IsEmpty());
     EXPECT_EQ(map.begin(), map.end());
+}
+
+TEST(PointerMap, HoldsWhatAMapHoldsThroughGrowthAndErasing)
+{
+    HoldsWhatAMapHolds<std::allocator>();
+    HoldsWhatAMapHolds<rynadapter::MappedAllocator>();
 }

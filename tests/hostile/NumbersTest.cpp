@@ -46,6 +46,8 @@ TEST(HostileNumbers, PlacementsThatCannotBeWrittenAreNamed)
          "error 2 severity 3: Instance 'i' places Transform 't', which is not a product revision view"},
         {"a zero matrix", PlacedPart("0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"), 0,
          "error 2 severity 1: Transform 't' is a zero matrix"},
+        {"a zero matrix of signed zeros", PlacedPart("-0 0 0 0 0 -0 0 0 0 0 -0 0 0 0 0 -0"), 0,
+         "error 2 severity 1: Transform 't' is a zero matrix"},
         {"an unknown unit", PlacedPart(identity, "<GeneralUnitComponent id=\"gu\" name=\"furlongs\"/>"), 0,
          "error 2 severity 1: Unit 'u' is no length unit a RYN file holds: ProductRevisionView 'v' is written "
          "without units"},

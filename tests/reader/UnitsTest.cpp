@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "reader/Units.h"
@@ -139,6 +141,40 @@ TEST(Units, APlacementBelowTheRootIsFollowedByTheRoots)
     // The part's origin, scaled by its own placement, stays at 0; the root then moves it by 1.
     EXPECT_EQ(e[12], 1.0);
     EXPECT_EQ(e[0], 2.0);
+}
+
+// One transform gives the product of the identity and its elements, to the bit: -0 comes out as 0, and a
+// column holding an infinity or a NaN comes out as that product does.
+TEST(Units, OnePlacementGivesWhatItsProductWithTheIdentityGives)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double cases[][16] = {
+        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2.5, -3, 0.125, 1},
+        {-0.0, 1, 0, 0, -1, -0.0, 0, 0, 0, 0, 1, 0, -0.0, 7, -0.0, 1},
+        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, inf, 0, -0.0, 1},
+        {nan, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+    };
+    for (const auto& elements : cases)
+    {
+        Held<RynkAssembly> root(RynkEntityFactory::createAssembly("r"));
+        RynkPart* part = Part(root.entity, 0);
+        RynkTransform* t = RynkEntityFactory::createTransform(elements);
+        part->addAttrib(t);
+        t->unref();
+        double expected[16];
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+            {
+                double sum = 0.0;
+                for (int k = 0; k < 4; ++k)
+                    sum += (k == r ? 1.0 : 0.0) * elements[4 * c + k];
+                expected[4 * c + r] = sum;
+            }
+        double e[16];
+        ASSERT_TRUE(AccumulatedElements(part, e));
+        EXPECT_EQ(0, std::memcmp(e, expected, sizeof e)) << elements[0] << " " << elements[12];
+    }
 }
 
 TEST(Units, InheritanceAcrossAssembliesAndParts)

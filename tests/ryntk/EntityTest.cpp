@@ -66,6 +66,15 @@ TEST(Entity, NodesAreNumberedPerName)
     EXPECT_EQ(id, 1);
     Ref<RynkPart> otherName(RynkEntityFactory::createPart("Nut", 0, 3));
     EXPECT_TRUE(otherName);
+    // A node renamed after it was made numbers its instances under the name it has now.
+    Ref<RynkPart> spring(RynkEntityFactory::createPart("Spring", 0, 0));
+    Ref<RynkPart> springs[] = {Ref<RynkPart>(RynkEntityFactory::createPart("Spring", 0, 1)),
+                               Ref<RynkPart>(RynkEntityFactory::createPart("Spring", 0, 2))};
+    Ref<RynkPart> clip(RynkEntityFactory::createPart("Clip", 0, 0));
+    spring->setName("Clip");
+    Ref<RynkInstance> renamed(RynkEntityFactory::createInstance(spring.get()));
+    renamed->getId(id);
+    EXPECT_EQ(id, 1);
     {
         Ref<RynkPart> passing(RynkEntityFactory::createPart("Washer", 0, 8));
     }

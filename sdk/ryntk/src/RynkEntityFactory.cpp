@@ -49,6 +49,11 @@ RynkNumberedName* rynk_numbering::take(const std::u16string& name, int& number)
     auto found = numbers().try_emplace(name).first;
     RynkNumberedName& entry = found->second;
     entry.name = &found->first;
+    return take(entry, number);
+}
+
+RynkNumberedName* rynk_numbering::take(RynkNumberedName& entry, int& number)
+{
     if (number >= 0)
         return entry.taken.insert(number) ? &entry : nullptr;
     // The search starts where the last one ended: many nodes of one name stay linear.
@@ -117,7 +122,7 @@ RynkCADExporter* RynkEntityFactory::createCADExporter()
 
 namespace
 {
-template <typename Node> Node* numbered(Node* node, const std::u16string& name, int number)
+template <typename Node, typename Name> Node* numbered(Node* node, Name& name, int number)
 {
     RynkNumberedName* numbering = rynk_numbering::take(name, number);
     if (!numbering)
@@ -157,6 +162,12 @@ RynkInstance* RynkEntityFactory::createInstance(RynkHierarchy* shared, int numbe
 {
     if (!shared)
         return nullptr;
+    // An instance is numbered under its node's name. A node holds the numbering of the name it was made
+    // with, which is that name still unless the node was renamed: then no look-up by name is needed.
+    const RynkString& own = RynkNodeAccess::ownName(shared);
+    if (RynkNumberedName* numbering = RynkNodeAccess::numbering(shared))
+        if (!own.isEmpty() && *numbering->name == own.units())
+            return numbered(new RynkInstance(shared), *numbering, number);
     RynkString name;
     shared->getName(name);
     return numbered(new RynkInstance(shared), name.units(), number);

@@ -8,6 +8,7 @@ struct RynkNodeAccess
 {
     // Records the numbering the node holds its number in.
     static void numbered(RynkHierarchy* node, RynkNumberedName* numbering) { node->m_numbering = numbering; }
+    static RynkNumberedName* numbering(const RynkHierarchy* node) { return node->m_numbering; }
     // The name the node has itself (an instance answers its placed node's otherwise).
     static const RynkString& ownName(const RynkHierarchy* node) { return node->m_name; }
     static const RynkString& fileName(const RynkHierarchy* node) { return node->m_fileName; }

@@ -595,13 +595,43 @@ const Object* FindById(const Object* o, const ObjectId& id)
     return nullptr;
 }
 
-void Collect(const Object* o, const ClassInfo& cls, Array<Object*>& out)
+// Whether a class is the one looked for or derives from it, kept for the last few classes asked about: a
+// document holds a few classes over and over (a placement and its transform, in turn).
+class ClassTest
+{
+public:
+    explicit ClassTest(const ClassInfo& wanted) : m_wanted(wanted) {}
+
+    bool Is(const ClassInfo& cls)
+    {
+        for (const Answer& answer : m_answers)
+            if (answer.cls == &cls)
+                return answer.is;
+        m_answers[m_next] = Answer{&cls, Schema::Distance(cls, m_wanted) >= 0};
+        const bool is = m_answers[m_next].is;
+        m_next = (m_next + 1) % kCount;
+        return is;
+    }
+
+private:
+    struct Answer
+    {
+        const ClassInfo* cls = nullptr;
+        bool is = false;
+    };
+    static constexpr std::size_t kCount = 4;
+    const ClassInfo& m_wanted;
+    Answer m_answers[kCount];
+    std::size_t m_next = 0;
+};
+
+void Collect(const Object* o, ClassTest& test, Array<Object*>& out)
 {
     for (Object* child : o->GetElements())
     {
-        if (Schema::Distance(child->GetClass(), cls) >= 0)
+        if (test.Is(child->GetClass()))
             out.Append(child);
-        Collect(child, cls, out);
+        Collect(child, test, out);
     }
 }
 
@@ -666,7 +696,10 @@ Array<Object*> Object::GetElementsByClass(const String& className) const
 {
     Array<Object*> out;
     if (const ClassInfo* cls = Schema::FindClass(className))
-        Collect(this, *cls, out);
+    {
+        ClassTest test(*cls);
+        Collect(this, test, out);
+    }
     return out;
 }
 
