@@ -72,14 +72,22 @@ struct Pool
     Slab* spare = nullptr;
 };
 
+// Out of line, as it is seldom met: the holds stay a few instructions.
+__attribute__((noinline, cold)) void WaitFor(std::atomic<bool>& busy)
+{
+    do
+        while (busy.load(std::memory_order_relaxed))
+            sched_yield();
+    while (busy.exchange(true, std::memory_order_acquire));
+}
+
 class Hold
 {
 public:
     explicit Hold(Pool& pool) : m_pool(pool)
     {
-        while (m_pool.busy.exchange(true, std::memory_order_acquire))
-            while (m_pool.busy.load(std::memory_order_relaxed))
-                sched_yield();
+        if (m_pool.busy.exchange(true, std::memory_order_acquire))
+            WaitFor(m_pool.busy);
     }
     ~Hold() { m_pool.busy.store(false, std::memory_order_release); }
     Hold(const Hold&) = delete;
@@ -120,7 +128,8 @@ void Reset(Slab* slab)
     slab->live = 0;
 }
 
-Slab* NewSlab(Pool& pool)
+// Out of line: once per slab, and it keeps the taking of a block short.
+__attribute__((noinline, cold)) Slab* NewSlab(Pool& pool)
 {
     // Twice the size mapped, then trimmed to one slab on a boundary of its size.
     void* mapped = mmap(nullptr, 2 * kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -167,6 +176,19 @@ void* TakeBlock(Pool& pool)
     return block;
 }
 
+// Out of line: once per slab, and it keeps the giving back of a block short.
+__attribute__((noinline, cold)) void Release(Pool& pool, Slab* slab)
+{
+    Unlist(pool, slab);
+    if (pool.spare)
+        munmap(slab, kSlabBytes);
+    else
+    {
+        Reset(slab);
+        pool.spare = slab;
+    }
+}
+
 void GiveBlock(void* block)
 {
     auto* slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(block) & ~(kSlabBytes - 1));
@@ -177,16 +199,8 @@ void GiveBlock(void* block)
     --slab->live;
     if (!slab->listed)
         List(pool, slab);
-    if (slab->live > 0)
-        return;
-    Unlist(pool, slab);
-    if (pool.spare)
-        munmap(slab, kSlabBytes);
-    else
-    {
-        Reset(slab);
-        pool.spare = slab;
-    }
+    if (slab->live == 0)
+        Release(pool, slab);
 }
 #endif
 } // namespace
