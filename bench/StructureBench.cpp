@@ -483,6 +483,8 @@ struct Measured
     double peakMiB = 0;
     // The lowest peak of the rounds.
     double lowestPeakMiB = 0;
+    // Each round's time per placement, in round order.
+    std::vector<double> rounds;
     bool failed = false;
 };
 
@@ -533,6 +535,7 @@ std::map<std::string, std::map<int, Measured>> RunRounds(bench_process::FreshPro
         {
             Measured& m = measured[kRows[row].name][placements];
             const bench_process::Answer answer = processes.Run(static_cast<int>(row), placements);
+            m.rounds.push_back(answer.ok ? answer.seconds / placements : 0);
             if (answer.ok)
             {
                 const double seconds = answer.seconds / placements;
@@ -617,6 +620,51 @@ void PrintTable()
                 }
     if (movedAny)
         std::printf("\n");
+    // The same ratios within each round, where a row and its floor ran seconds apart: their spread says
+    // how far the bests above can be trusted.
+    const int largest = g_ran.empty() ? 0 : g_ran.rbegin()->first;
+    const auto range = [](std::vector<double> ratios)
+    {
+        std::sort(ratios.begin(), ratios.end());
+        char text[64];
+        std::snprintf(text, sizeof text, ratios.empty() ? "-" : "%.2f-%.2f",
+                      ratios.empty() ? 0.0 : ratios.front(), ratios.empty() ? 0.0 : ratios.back());
+        return std::string(text);
+    };
+    const auto perRound = [&](const char* row, int placements, const char* base, int basePlacements)
+    {
+        std::vector<double> ratios;
+        auto r = measured.find(row);
+        auto b = measured.find(base);
+        if (r == measured.end() || b == measured.end() || !r->second.count(placements) ||
+            !b->second.count(basePlacements))
+            return ratios;
+        const std::vector<double>& top = r->second.at(placements).rounds;
+        const std::vector<double>& bottom = b->second.at(basePlacements).rounds;
+        for (size_t i = 0; i < top.size() && i < bottom.size(); ++i)
+            if (top[i] > 0 && bottom[i] > 0)
+                ratios.push_back(top[i] / bottom[i]);
+        return ratios;
+    };
+    const auto printLine = [&](const std::string& label, bool floorsToo, auto baseOf)
+    {
+        std::printf("\n  %s", label.c_str());
+        const char* separator = " ";
+        for (const Row& spec : kRows)
+            if ((floorsToo || std::string(spec.name) != spec.floor) && measured.count(spec.name))
+            {
+                const auto [base, basePlacements] = baseOf(spec);
+                std::printf("%s%s %s", separator, spec.name,
+                            range(perRound(spec.name, largest, base, basePlacements)).c_str());
+                separator = ", ";
+            }
+    };
+    std::printf("Within each round at %d placements (lowest-highest):", largest);
+    printLine("time/floor", false, [&](const Row& spec) { return std::make_pair(spec.floor, largest); });
+    if (largest > 10000)
+        printLine(std::to_string(largest / 1000) + "k/10k", true,
+                  [](const Row& spec) { return std::make_pair(spec.name, 10000); });
+    std::printf("\n");
 }
 } // namespace
 

@@ -291,7 +291,9 @@ Result RYNReader::ConvertInstance(Result& out, RynkHierarchy* node, varnel60::In
     if (instanceNode && !known)
         if (RynkHierarchy* placed = static_cast<RynkInstance*>(node)->getInstancedNode())
         {
-            node->getName(NameBuffer);
+            // A label made has read the node's name into NameBuffer already.
+            if (!reference)
+                node->getName(NameBuffer);
             placed->getName(OtherNameBuffer);
             if (NameBuffer != OtherNameBuffer)
                 out.Merge(instance->SetName(String(NameBuffer.units())));

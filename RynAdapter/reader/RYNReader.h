@@ -205,8 +205,8 @@ public:
     varnel_api::Result CreateProductDef(RynkHierarchy* root, varnel60::ProductDef** productDef);
 
     // Node identifiers and lookups.
-    // The node label "<name>[(n)].asm;<version>;<id>:" (".part" for parts) into LabelBuffer; 0 for other
-    // node types.
+    // The node label "<name>[(n)].asm;<version>;<id>:" (".part" for parts) into LabelBuffer, the node's
+    // name left in NameBuffer; 0 for other node types.
     int CadidName(RynkHierarchy* node);
     // Node names and labels read for the moment of one step, in texts kept from node to node: a name longer
     // than a short text then costs no allocation per placement.

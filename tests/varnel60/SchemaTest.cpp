@@ -253,6 +253,43 @@ TEST(SchemaObjects, OwnershipAndPlacement)
         EXPECT_FALSE(watch.Alive(i));
 }
 
+TEST(SchemaObjects, AChildIsHeldOnlyInAChildFieldOfItsOwnersClassThatTakesItsClass)
+{
+    struct Case
+    {
+        const char* what;
+        Object* (*owner)();
+        Object* (*child)();
+        const varnel_api::FieldInfo* field;
+        bool held;
+    } cases[] = {
+        {"a base's field", [] { return static_cast<Object*>(new Instance()); },
+         [] { return static_cast<Object*>(new Transform()); }, &StructureUsage::f_Transform, true},
+        {"the class's own list", [] { return static_cast<Object*>(new InstanceGraph()); },
+         [] { return static_cast<Object*>(new Instance()); }, &InstanceGraph::f_Instance, true},
+        {"another class's field", [] { return static_cast<Object*>(new ProductRevisionView()); },
+         [] { return static_cast<Object*>(new Transform()); }, &StructureUsage::f_Transform, false},
+        {"a child of another class", [] { return static_cast<Object*>(new Instance()); },
+         [] { return static_cast<Object*>(new Instance()); }, &StructureUsage::f_Transform, false},
+        {"no child field", [] { return static_cast<Object*>(new Instance()); },
+         [] { return static_cast<Object*>(new Transform()); }, &StructureUsage::f_PartURI, false},
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<Object> owner(c.owner());
+        Object* child = c.child();
+        const varnel_api::Result attached = owner->Attach(child, c.field);
+        EXPECT_EQ(c.held, attached.Ok()) << c.what;
+        EXPECT_EQ(c.held ? owner.get() : nullptr, child->GetOwner()) << c.what;
+        if (!c.held)
+        {
+            ASSERT_EQ(1u, attached.NumberOfErrors()) << c.what;
+            EXPECT_NE(std::string::npos, attached.GetError(0).text.ToUTF8().find("cannot be held as")) << c.what;
+            delete child;
+        }
+    }
+}
+
 TEST(SchemaObjects, AnObjectMovesBetweenOwnersInOneCall)
 {
     Document doc;
@@ -328,8 +365,8 @@ TEST(SchemaObjects, ManyObjectsOfMixedSizesComeAndGoInAnyOrder)
 
 TEST(SchemaObjects, ObjectsMadeOnSomeThreadsAndFreedOnOthersKeepApartAndCount)
 {
-    // Threads keep blocks of their own between uses. Objects and their values made on one thread and
-    // freed on another, after the maker has ended, must neither share memory nor leave the counts.
+    // Objects and their values made on several threads at once, and freed on others after their makers
+    // have ended, must neither share memory nor leave the counts.
     const long blocks = varnel_api::Allocator::LiveBlocks();
     const long bytes = varnel_api::Allocator::LiveBytes();
     constexpr int kThreads = 4;

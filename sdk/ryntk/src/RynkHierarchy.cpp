@@ -42,10 +42,11 @@ RynkHierarchy::~RynkHierarchy()
 
 int RynkHierarchy::getName(RynkString& name) const
 {
-    if (m_name.isEmpty())
-        if (const auto* instance = dynamic_cast<const RynkInstance*>(this))
-            if (RynkHierarchy* placed = instance->getInstancedNode())
-                return placed->getName(name);
+    // An instance without a name of its own has the name of what it places (asked by type id: a cast
+    // that searches the class's bases costs more than the name's copy).
+    if (m_name.isEmpty() && isOfSubType(RynkInstance::classTypeID))
+        if (RynkHierarchy* placed = static_cast<const RynkInstance*>(this)->getInstancedNode())
+            return placed->getName(name);
     name = m_name;
     return 1;
 }

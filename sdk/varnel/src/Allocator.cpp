@@ -1,14 +1,9 @@
 #include "varnel/Allocator.h"
 
-#include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <malloc.h>
-#include <mutex>
 #include <new>
-#include <utility>
-#include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
 
@@ -77,14 +72,22 @@ struct Pool
     Slab* spare = nullptr;
 };
 
+// Out of line, as it is seldom met: the holds stay a few instructions.
+__attribute__((noinline, cold)) void WaitFor(std::atomic<bool>& busy)
+{
+    do
+        while (busy.load(std::memory_order_relaxed))
+            sched_yield();
+    while (busy.exchange(true, std::memory_order_acquire));
+}
+
 class Hold
 {
 public:
     explicit Hold(Pool& pool) : m_pool(pool)
     {
-        while (m_pool.busy.exchange(true, std::memory_order_acquire))
-            while (m_pool.busy.load(std::memory_order_relaxed))
-                sched_yield();
+        if (m_pool.busy.exchange(true, std::memory_order_acquire))
+            WaitFor(m_pool.busy);
     }
     ~Hold() { m_pool.busy.store(false, std::memory_order_release); }
     Hold(const Hold&) = delete;
@@ -93,13 +96,7 @@ public:
 private:
     Pool& m_pool;
 };
-constexpr std::size_t kPools = kLargestPooled / kGrain;
-Pool g_pools[kPools];
-
-Slab* SlabOf(void* block)
-{
-    return reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(block) & ~(kSlabBytes - 1));
-}
+Pool g_pools[kLargestPooled / kGrain];
 
 std::size_t BlockSize(const Pool& pool)
 {
@@ -131,7 +128,8 @@ void Reset(Slab* slab)
     slab->live = 0;
 }
 
-Slab* NewSlab(Pool& pool)
+// Out of line: once per slab, and it keeps the taking of a block short.
+__attribute__((noinline, cold)) Slab* NewSlab(Pool& pool)
 {
     // Twice the size mapped, then trimmed to one slab on a boundary of its size.
     void* mapped = mmap(nullptr, 2 * kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -151,9 +149,10 @@ Slab* NewSlab(Pool& pool)
     return slab;
 }
 
-// Under the pool's hold.
-void* TakeHeld(Pool& pool, std::size_t size)
+void* TakeBlock(Pool& pool)
 {
+    const std::size_t size = BlockSize(pool);
+    Hold hold(pool);
     Slab* slab = pool.open;
     if (!slab)
     {
@@ -177,17 +176,9 @@ void* TakeHeld(Pool& pool, std::size_t size)
     return block;
 }
 
-// Under the hold of the block's pool.
-void GiveHeld(Pool& pool, void* block)
+// Out of line: once per slab, and it keeps the giving back of a block short.
+__attribute__((noinline, cold)) void Release(Pool& pool, Slab* slab)
 {
-    Slab* slab = SlabOf(block);
-    *static_cast<void**>(block) = slab->freed;
-    slab->freed = block;
-    --slab->live;
-    if (!slab->listed)
-        List(pool, slab);
-    if (slab->live > 0)
-        return;
     Unlist(pool, slab);
     if (pool.spare)
         munmap(slab, kSlabBytes);
@@ -198,164 +189,18 @@ void GiveHeld(Pool& pool, void* block)
     }
 }
 
-// What a thread keeps of each pool: blocks it gave back or took ahead, handed out again without taking
-// the pool's hold, which costs more than the rest of a block's making. Few are kept (a kept block keeps
-// its slab mapped), and they go back to their slabs when the thread ends.
-struct Kept
+void GiveBlock(void* block)
 {
-    void* top; // each holds the next
-    std::uint32_t count;
-};
-struct ThreadBlocks
-{
-    Kept kept[kPools];
-    // Host objects this thread made less those it freed; only it writes them, anyone may read them.
-    std::atomic<long> blocks;
-    std::atomic<long> bytes;
-    ThreadBlocks* prev;
-    ThreadBlocks* next;
-    bool listed; // in g_threads: keeps blocks and counts on its own
-};
-// A thread's own, made at its first block. One word of static TLS, so that reaching it takes no call.
-__attribute__((tls_model("initial-exec"))) thread_local ThreadBlocks* t_mine = nullptr;
-// What a thread that has ended, or could not be listed, uses: it keeps nothing and counts in the totals.
-ThreadBlocks g_unlisted{};
-
-std::mutex g_threadsMutex;
-ThreadBlocks* g_threads = nullptr;
-
-constexpr std::uint32_t KeptAtMost(std::size_t size)
-{
-    return static_cast<std::uint32_t>(std::clamp<std::size_t>(4096 / size, 8, 32));
-}
-template <std::size_t... I> constexpr std::array<std::uint32_t, kPools> KeptTable(std::index_sequence<I...>)
-{
-    return {KeptAtMost((I + 1) * kGrain)...};
-}
-constexpr std::array<std::uint32_t, kPools> kKeptAtMost = KeptTable(std::make_index_sequence<kPools>());
-
-// Gives back all but the `keep` blocks on top of the thread's stack for the pool.
-void GiveBackKept(Pool& pool, Kept& kept, std::uint32_t keep)
-{
-    void* rest = kept.top;
-    void** cut = &kept.top;
-    for (std::uint32_t i = 0; i < keep && rest; ++i)
-    {
-        cut = static_cast<void**>(rest);
-        rest = *cut;
-    }
-    *cut = nullptr;
-    kept.count = keep < kept.count ? keep : kept.count;
+    auto* slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(block) & ~(kSlabBytes - 1));
+    Pool& pool = *slab->pool;
     Hold hold(pool);
-    while (rest)
-    {
-        void* next = *static_cast<void**>(rest);
-        GiveHeld(pool, rest);
-        rest = next;
-    }
-}
-
-void Retire(void* self)
-{
-    auto* t = static_cast<ThreadBlocks*>(self);
-    // What is freed from here on, by later thread-end code, goes straight back.
-    t_mine = &g_unlisted;
-    for (std::size_t i = 0; i < kPools; ++i)
-        GiveBackKept(g_pools[i], t->kept[i], 0);
-    {
-        std::lock_guard<std::mutex> lock(g_threadsMutex);
-        g_liveBlocks += t->blocks.load(std::memory_order_relaxed);
-        g_liveBytes += t->bytes.load(std::memory_order_relaxed);
-        (t->prev ? t->prev->next : g_threads) = t->next;
-        if (t->next)
-            t->next->prev = t->prev;
-    }
-    delete t;
-}
-
-ThreadBlocks* Enlist()
-{
-    // Its destructor gives a thread's kept blocks back when the thread ends.
-    static pthread_key_t key;
-    static const bool keyMade = pthread_key_create(&key, Retire) == 0;
-    auto* t = keyMade ? new (std::nothrow) ThreadBlocks{} : nullptr;
-    if (!t || pthread_setspecific(key, t) != 0)
-    {
-        delete t;
-        return t_mine = &g_unlisted;
-    }
-    std::lock_guard<std::mutex> lock(g_threadsMutex);
-    t->next = g_threads;
-    if (g_threads)
-        g_threads->prev = t;
-    g_threads = t;
-    t->listed = true;
-    return t_mine = t;
-}
-
-ThreadBlocks& Mine()
-{
-    ThreadBlocks* t = t_mine;
-    return t ? *t : *Enlist();
-}
-
-void Count(ThreadBlocks& t, long blocks, long bytes)
-{
-    if (t.listed)
-    {
-        t.blocks.store(t.blocks.load(std::memory_order_relaxed) + blocks, std::memory_order_relaxed);
-        t.bytes.store(t.bytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
-        return;
-    }
-    g_liveBlocks += blocks;
-    g_liveBytes += bytes;
-}
-
-void* TakeBlock(ThreadBlocks& t, std::size_t index)
-{
-    Kept& kept = t.kept[index];
-    if (void* block = kept.top)
-    {
-        kept.top = *static_cast<void**>(block);
-        --kept.count;
-        return block;
-    }
-    Pool& pool = g_pools[index];
-    const std::size_t size = BlockSize(pool);
-    Hold hold(pool);
-    void* block = TakeHeld(pool, size);
-    if (!block || !t.listed)
-        return block;
-    // Half a stack's worth ahead, the lowest address on top.
-    void** last = &kept.top;
-    for (std::uint32_t n = kKeptAtMost[index] / 2; n > 1; --n)
-    {
-        void* ahead = TakeHeld(pool, size);
-        if (!ahead)
-            break;
-        *last = ahead;
-        last = static_cast<void**>(ahead);
-        ++kept.count;
-    }
-    *last = nullptr;
-    return block;
-}
-
-void GiveBlock(ThreadBlocks& t, Pool& pool, void* block)
-{
-    if (!t.listed)
-    {
-        Hold hold(pool);
-        GiveHeld(pool, block);
-        return;
-    }
-    const std::size_t index = static_cast<std::size_t>(&pool - g_pools);
-    Kept& kept = t.kept[index];
-    *static_cast<void**>(block) = kept.top;
-    kept.top = block;
-    const std::uint32_t most = kKeptAtMost[index];
-    if (++kept.count > most)
-        GiveBackKept(pool, kept, most / 2);
+    *static_cast<void**>(block) = slab->freed;
+    slab->freed = block;
+    --slab->live;
+    if (!slab->listed)
+        List(pool, slab);
+    if (slab->live == 0)
+        Release(pool, slab);
 }
 #endif
 } // namespace
@@ -391,11 +236,13 @@ void* Allocator::allocateSized(std::size_t size)
     {
         if (FailsNow())
             return nullptr;
-        const std::size_t index = (size - 1) / kGrain;
-        ThreadBlocks& t = Mine();
-        void* block = TakeBlock(t, index);
+        Pool& pool = g_pools[(size - 1) / kGrain];
+        void* block = TakeBlock(pool);
         if (block)
-            Count(t, 1, static_cast<long>(BlockSize(g_pools[index])));
+        {
+            ++g_liveBlocks;
+            g_liveBytes += static_cast<long>(BlockSize(pool));
+        }
         return block;
     }
 #endif
@@ -407,7 +254,7 @@ void* Allocator::allocatePart(std::size_t size)
 #if VARNEL_POOLS
     if (size > 0 && size <= kLargestPooled)
     {
-        if (void* block = TakeBlock(Mine(), (size - 1) / kGrain))
+        if (void* block = TakeBlock(g_pools[(size - 1) / kGrain]))
             return block;
         throw std::bad_alloc();
     }
@@ -420,7 +267,7 @@ void Allocator::deallocatePart(void* block, [[maybe_unused]] std::size_t size)
 #if VARNEL_POOLS
     if (block && size > 0 && size <= kLargestPooled)
     {
-        GiveBlock(Mine(), *SlabOf(block)->pool, block);
+        GiveBlock(block);
         return;
     }
 #endif
@@ -432,10 +279,10 @@ void Allocator::deallocateSized(void* block, [[maybe_unused]] std::size_t size)
 #if VARNEL_POOLS
     if (block && size > 0 && size <= kLargestPooled)
     {
-        Pool& pool = *SlabOf(block)->pool;
-        ThreadBlocks& t = Mine();
-        Count(t, -1, -static_cast<long>(BlockSize(pool)));
-        GiveBlock(t, pool, block);
+        --g_liveBlocks;
+        g_liveBytes -= static_cast<long>(BlockSize(*reinterpret_cast<Slab*>(
+                           reinterpret_cast<std::uintptr_t>(block) & ~(kSlabBytes - 1))->pool));
+        GiveBlock(block);
         return;
     }
 #endif
@@ -448,43 +295,17 @@ void* Allocator::operator new[](std::size_t size) noexcept { return allocate(siz
 void Allocator::operator delete(void* block) noexcept { deallocate(block); }
 void Allocator::operator delete[](void* block) noexcept { deallocate(block); }
 
-#if VARNEL_POOLS
-namespace
-{
-// What the retired threads and the heap's blocks left, plus each listed thread's own count.
-long Live(const std::atomic<long>& total, std::atomic<long> ThreadBlocks::*own)
-{
-    std::lock_guard<std::mutex> lock(g_threadsMutex);
-    long live = total.load();
-    for (const ThreadBlocks* t = g_threads; t; t = t->next)
-        live += (t->*own).load(std::memory_order_relaxed);
-    return live;
-}
-} // namespace
-
-long Allocator::LiveBlocks() { return Live(g_liveBlocks, &ThreadBlocks::blocks); }
-long Allocator::LiveBytes() { return Live(g_liveBytes, &ThreadBlocks::bytes); }
-#else
 long Allocator::LiveBlocks() { return g_liveBlocks.load(); }
 long Allocator::LiveBytes() { return g_liveBytes.load(); }
-#endif
 void Allocator::FailNext(int count) { g_failNext.store(count < 0 ? 0 : count); }
 void Allocator::FailAfter(int skip) { g_failAfter.store(skip < 0 ? -1 : skip); }
 bool Allocator::FailurePending() { return g_failAfter.load() >= 0; }
 void Allocator::ResetCounters()
 {
     g_failAfter = -1;
-    g_failNext = 0;
-#if VARNEL_POOLS
-    std::lock_guard<std::mutex> lock(g_threadsMutex);
-    for (ThreadBlocks* t = g_threads; t; t = t->next)
-    {
-        t->blocks.store(0, std::memory_order_relaxed);
-        t->bytes.store(0, std::memory_order_relaxed);
-    }
-#endif
     g_liveBlocks = 0;
     g_liveBytes = 0;
+    g_failNext = 0;
 }
 
 } // namespace varnel_api

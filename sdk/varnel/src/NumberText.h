@@ -1,6 +1,8 @@
 #pragma once
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace varnel_api
 {
@@ -71,21 +73,22 @@ inline char* WriteShortDecimal(char* at, double value)
 inline char* WriteNumber(char* at, double value)
 {
     // Numbers below 1e5 that are whole (most of a placement's matrix) or have a few decimals are written
-    // directly, as the shortest form writes them; its search costs far more. -0 keeps its sign.
+    // directly, as the shortest form writes them; its search costs far more. -0 keeps its sign. 0 and 1,
+    // the most of a matrix, are known by their bits.
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (bits == 0 || bits == 0x3FF0000000000000ull)
+    {
+        *at = bits ? '1' : '0';
+        return at + 1;
+    }
     if (value > -1e5 && value < 1e5)
     {
         const int whole = static_cast<int>(value);
         if (whole == value)
         {
             if (whole != 0 || !std::signbit(value))
-            {
-                if (whole == 0 || whole == 1)
-                {
-                    *at = static_cast<char>('0' + whole);
-                    return at + 1;
-                }
                 return WriteNumber(at, whole);
-            }
         }
         else if (char* end = number_text::WriteShortDecimal(at, value))
             return end;

@@ -139,7 +139,14 @@ struct Registry
     // Node-based: the texts stay where they are as the map grows.
     std::unordered_map<const FieldInfo*, std::string> xmlNamesUtf8;
 
-    ClassEntry& Entry(const varnel_api::ClassInfo& c) { return classes[index.at(&c)]; }
+    // Classes are added in the order of their ids, so a class is found at its id without a look-up.
+    ClassEntry& Entry(const varnel_api::ClassInfo& c)
+    {
+        const auto at = static_cast<std::size_t>(c.id);
+        if (at < classes.size() && classes[at].info == &c)
+            return classes[at];
+        return classes[index.at(&c)];
+    }
 
     void AddClass(const varnel_api::ClassInfo& c)
     {

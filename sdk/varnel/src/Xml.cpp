@@ -67,15 +67,25 @@ bool IsWritten(FieldKind kind)
 
 // How the writer puts out an element of a class, worked out once per class and document: the schema's
 // look-ups by class and field cost more than the text they give.
+// A fixed text the writer puts out often, followed by blanks of its own: one that fits them goes out
+// in a copy of a set size, which the compiler makes a few moves, where a copy of its own size is a call.
+struct Piece
+{
+    static constexpr std::size_t kPad = 32;
+    explicit Piece(std::string text) : length(text.size()), padded(std::move(text)) { padded.append(kPad, ' '); }
+    std::size_t length;
+    std::string padded;
+};
+
 struct ClassPlan
 {
     struct Field
     {
         const FieldInfo* field;
-        std::string prefix; // ` name="`
+        Piece prefix; // ` name="`
     };
-    std::string open;  // `<Name id="`
-    std::string close; // `</Name>` and the line end
+    Piece open;  // `<Name id="`
+    Piece close; // `</Name>` and the line end
     // The fields written, and those of run-time handles, in the schema's order.
     std::vector<Field> fields;
     FieldKind content = FieldKind::None;
@@ -117,6 +127,15 @@ public:
         m_size += count;
     }
     void Put(const std::string& text) { Put(text.data(), text.size()); }
+    void Put(const Piece& piece)
+    {
+        char* at = Room(piece.length + Piece::kPad);
+        if (piece.length <= Piece::kPad)
+            std::memcpy(at, piece.padded.data(), Piece::kPad);
+        else
+            std::memcpy(at, piece.padded.data(), piece.length);
+        m_size += piece.length;
+    }
     void Put(char c)
     {
         *Room(1) = c;
@@ -165,12 +184,12 @@ public:
 private:
     static std::unique_ptr<ClassPlan> MakePlan(const ClassInfo& cls)
     {
-        auto plan = std::make_unique<ClassPlan>();
-        plan->open = std::string("<") + cls.name + " id=\"";
-        plan->close = std::string("</") + cls.name + ">\n";
+        auto plan = std::make_unique<ClassPlan>(ClassPlan{Piece(std::string("<") + cls.name + " id=\""),
+                                                          Piece(std::string("</") + cls.name + ">\n"),
+                                                          {}, FieldKind::None, {}});
         for (const FieldInfo* field : Schema::Fields(cls))
             if (field->kind == FieldKind::Handles || IsWritten(field->kind))
-                plan->fields.push_back({field, " " + Schema::XmlNameUTF8(*field) + "=\""});
+                plan->fields.push_back({field, Piece(" " + Schema::XmlNameUTF8(*field) + "=\"")});
         plan->content = Schema::ContentKind(cls);
         return plan;
     }
@@ -383,8 +402,10 @@ const FieldInfo* ImpliedField(const FieldInfo* field, const std::vector<const Fi
 
 void Indent(Sink& out, std::size_t width)
 {
-    char* at = out.Room(width);
-    std::memset(at, ' ', width);
+    // Eight at a time: most indents are a few of them.
+    char* at = out.Room(width + 8);
+    for (std::size_t i = 0; i < width; i += 8)
+        std::memcpy(at + i, "        ", 8);
     out.Done(at + width);
 }
 
