@@ -1,5 +1,6 @@
 #include "RynkTransformBlocks.h"
 
+#include <cstdint>
 #include <new>
 #include <sys/mman.h>
 
@@ -9,10 +10,25 @@
 namespace
 {
 using Holders = std::atomic<long>;
+// Blocks are aligned to their size, so a transform finds its block from its own address.
 constexpr std::size_t kBlockBytes = std::size_t(256) << 10;
-// Before each transform: the holders of its block, null for a transform from the heap.
-constexpr std::size_t kHeader = 16;
-static_assert(sizeof(Holders*) <= kHeader && sizeof(Holders) <= kHeader, "a header holds a pointer");
+// A transform in a block starts 8 bytes past a multiple of 16; operator new gives multiples of 16, so
+// the address alone tells the two apart.
+constexpr std::size_t kStep = 16;
+constexpr std::size_t kInBlock = 8;
+static_assert(sizeof(Holders) <= kStep, "the holders fit before the first transform");
+static_assert(alignof(RynkTransform) <= kInBlock, "a transform may start 8 bytes past a multiple of 16");
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ % kStep == 0, "operator new gives multiples of 16");
+
+bool inBlock(const void* transform)
+{
+    return reinterpret_cast<std::uintptr_t>(transform) % kStep == kInBlock;
+}
+
+Holders* holdersOf(const void* transform)
+{
+    return reinterpret_cast<Holders*>(reinterpret_cast<std::uintptr_t>(transform) & ~(kBlockBytes - 1));
+}
 
 void letGo(Holders* holders)
 {
@@ -23,15 +39,19 @@ void letGo(Holders* holders)
     }
 }
 
-void* withHeader(void* header, Holders* holders)
+// Twice the size mapped, then trimmed to one block on a boundary of its size.
+void* mapBlock()
 {
-    *static_cast<Holders**>(header) = holders;
-    return static_cast<char*>(header) + kHeader;
-}
-
-void* fromHeap(std::size_t size)
-{
-    return withHeader(::operator new(kHeader + size), nullptr);
+    void* mapped = mmap(nullptr, 2 * kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + kBlockBytes - 1) & ~(kBlockBytes - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (aligned + kBlockBytes < start + 2 * kBlockBytes)
+        munmap(reinterpret_cast<void*>(aligned + kBlockBytes), start + 2 * kBlockBytes - aligned - kBlockBytes);
+    return reinterpret_cast<void*>(aligned);
 }
 } // namespace
 
@@ -43,29 +63,29 @@ RynkTransformBlocks::~RynkTransformBlocks()
 
 void* RynkTransformBlocks::take(std::size_t size)
 {
-    const std::size_t need = kHeader + (size + kHeader - 1) / kHeader * kHeader;
+    const std::size_t need = (size + kStep - 1) / kStep * kStep;
     if (!RYNK_MAPPED_BLOCKS || need > kBlockBytes / 4)
-        return fromHeap(size);
+        return ::operator new(size, std::nothrow);
     if (!m_holders || static_cast<std::size_t>(m_end - m_fresh) < need)
     {
-        void* mapped = mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED)
-            return fromHeap(size);
+        void* block = mapBlock();
+        if (!block)
+            return ::operator new(size, std::nothrow);
         if (m_holders)
             letGo(m_holders);
-        m_holders = new (mapped) Holders(1);
-        m_fresh = static_cast<char*>(mapped) + kHeader;
-        m_end = static_cast<char*>(mapped) + kBlockBytes;
+        m_holders = new (block) Holders(1);
+        m_fresh = static_cast<char*>(block) + kStep + kInBlock;
+        m_end = static_cast<char*>(block) + kBlockBytes;
     }
-    void* header = m_fresh;
+    void* transform = m_fresh;
     m_fresh += need;
     m_holders->fetch_add(1, std::memory_order_relaxed);
-    return withHeader(header, m_holders);
+    return transform;
 }
 
 void* RynkTransform::operator new(std::size_t size)
 {
-    return fromHeap(size);
+    return ::operator new(size);
 }
 
 void* RynkTransform::operator new(std::size_t size, RynkTransformBlocks& blocks)
@@ -77,13 +97,10 @@ void* RynkTransform::operator new(std::size_t size, RynkTransformBlocks& blocks)
 
 void RynkTransform::operator delete(void* transform, std::size_t) noexcept
 {
-    if (!transform)
-        return;
-    void* header = static_cast<char*>(transform) - kHeader;
-    if (Holders* holders = *static_cast<Holders**>(header))
-        letGo(holders);
+    if (transform && inBlock(transform))
+        letGo(holdersOf(transform));
     else
-        ::operator delete(header);
+        ::operator delete(transform);
 }
 
 void RynkTransform::operator delete(void* transform, RynkTransformBlocks&) noexcept

@@ -12,7 +12,7 @@ public:
     RynkTransformBlocks& operator=(const RynkTransformBlocks&) = delete;
     ~RynkTransformBlocks();
 
-    // Room for one transform of `size` bytes behind its header; null when there is no memory.
+    // Room for one transform of `size` bytes; null when there is no memory.
     void* take(std::size_t size);
 
 private:
