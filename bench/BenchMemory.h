@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <malloc.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 namespace bench_memory
@@ -24,9 +25,36 @@ inline long StatusKiB(const char* field)
     return kib;
 }
 
+// Maps in the pages of every file the process has mapped (its code and libraries). A forked process
+// finds them unmapped and would count each code page it runs as memory of the step it measures.
+inline void MapInFiles()
+{
+#ifndef MADV_POPULATE_READ
+    constexpr int MADV_POPULATE_READ = 22;
+#endif
+    std::FILE* f = std::fopen("/proc/self/maps", "r");
+    if (!f)
+        return;
+    char line[4096];
+    while (std::fgets(line, sizeof line, f))
+    {
+        unsigned long begin = 0;
+        unsigned long end = 0;
+        char perms[5] = {};
+        int pathAt = 0;
+        if (std::sscanf(line, "%lx-%lx %4s %*s %*s %*s %n", &begin, &end, perms, &pathAt) < 3 || pathAt <= 0)
+            continue;
+        // Only readable mappings of files; a refused range (a device, a gone file) is left as it is.
+        if (perms[0] == 'r' && line[pathAt] == '/')
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_READ);
+    }
+    std::fclose(f);
+}
+
 // Starts a new peak of the resident memory and returns the resident memory it starts from, in KiB.
 inline long ResetPeak()
 {
+    MapInFiles();
     // Memory an earlier benchmark freed goes back to the system first.
     malloc_trim(0);
     if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w"))
