@@ -63,6 +63,9 @@ public:
         m_requests = requests[1];
         m_answers = answers[0];
     }
+    // Whether the measurements run in processes of their own.
+    bool Forked() const { return m_server > 0; }
+
     FreshProcesses(const FreshProcesses&) = delete;
     FreshProcesses& operator=(const FreshProcesses&) = delete;
     ~FreshProcesses()
@@ -104,6 +107,8 @@ private:
             int result[2];
             if (pipe(result) == 0)
             {
+                // What the warm-up printed must not be printed again by each child.
+                std::fflush(nullptr);
                 const pid_t pid = fork();
                 if (pid == 0)
                 {

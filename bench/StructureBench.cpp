@@ -43,6 +43,7 @@
 #include "ryntk/RynkHierarchy.h"
 #include "support/HostRequest.h"
 #include "support/StructureBuilder.h"
+#include "support/TempDir.h"
 #include "varnel/Xml.h"
 
 namespace
@@ -500,14 +501,21 @@ double LoadAverage()
     return load;
 }
 
-// One measured step of a row at one size, from a new input.
+// One measured step of a row at one size, from a new input. A row given as -1 - row only makes that
+// row's input files and measures nothing: a process that writes them first has its heap shaped by that.
 bench_process::Answer MeasureOnce(int row, int placements)
 {
     g_keepInputs = true;
     bench_process::Answer answer;
-    std::unique_ptr<Input> input = kRows[row].make(placements);
+    const bool inputOnly = row < 0;
+    std::unique_ptr<Input> input = kRows[inputOnly ? -1 - row : row].make(placements);
     if (input->error)
         return answer;
+    if (inputOnly)
+    {
+        answer.ok = true;
+        return answer;
+    }
     const long start = bench_memory::ResetPeak();
     answer.seconds = TimedStep(*input, answer.ok);
     answer.peakMiB = bench_memory::PeakMiB(start);
@@ -528,6 +536,8 @@ std::map<std::string, std::map<int, Measured>> RunRounds(bench_process::FreshPro
 {
     std::map<std::string, std::map<int, Measured>> measured;
     std::vector<std::pair<int, size_t>> order(g_ran.begin(), g_ran.end());
+    for (const auto& [placements, row] : order)
+        processes.Run(-1 - static_cast<int>(row), placements);
     for (int round = 1; round <= rounds; ++round)
     {
         const auto begin = std::chrono::steady_clock::now();
@@ -569,9 +579,12 @@ void PrintTable()
     std::printf("\nBest of %d rounds: each round ran every row at every size once, one size after another, "
                 "in reverse every other round;\n",
                 g_rounds);
-    std::printf("each step in a process of its own, forked from one that ran each row once at %d placements "
-                "and nothing else,\n",
-                kSizes[0]);
+    if (g_processes->Forked())
+        std::printf("each step in a process of its own, forked from one that ran each row once at %d placements "
+                    "and nothing else,\n",
+                    kSizes[0]);
+    else
+        std::printf("each step in this one process (no other could be made),\n");
     std::printf("from a new input and memory given back; time is the fastest round's, peak the highest.\n");
     std::printf("%-12s %11s %14s %10s %11s %11s %11s\n", "row", "placements", "us/placement", "peak MiB",
                 "time/floor", "peak/floor", "200k/10k");
@@ -670,13 +683,14 @@ void PrintTable()
 
 int main(int argc, char** argv)
 {
-    char directory[] = "/tmp/bench_structure_XXXXXX";
-    if (!mkdtemp(directory))
+    // Static, so that it goes also when the library ends the run itself (--help).
+    static const test_support::TempDir directory("bench_structure_");
+    if (directory.path.empty())
     {
         std::perror("bench_structure: no directory for its files");
         return 1;
     }
-    g_directory = directory;
+    g_directory = directory.path;
     bench_process::FreshProcesses processes(MeasureOnce, WarmUp);
     g_processes = &processes;
     // --table_rounds=N: how many rounds the table takes its bests from (the library's flags pass through).
@@ -696,8 +710,5 @@ int main(int argc, char** argv)
         sized.push_back({kRows[row].name, run, {kSizes[0], kSizes[1]}});
         sized.push_back({kRows[row].name, run, {kSizes[2], kSizes[3]}, 3});
     }
-    const int status = bench_main::RunSized(argc, argv, sized, PrintTable);
-    std::error_code ignored;
-    std::filesystem::remove_all(g_directory, ignored);
-    return status;
+    return bench_main::RunSized(argc, argv, sized, PrintTable);
 }

@@ -67,9 +67,10 @@ private:
 
     std::vector<const char*> m_suppressed;
     MessageTextMap m_formats;
-    unsigned char m_console[4] = {1, 1, 1, 1};
-    unsigned char m_log[4] = {1, 1, 1, 1};
-    MessageCallback m_callbacks[4] = {};
+    // Set by Restart, which the constructor calls.
+    unsigned char m_console[4];
+    unsigned char m_log[4];
+    MessageCallback m_callbacks[4];
 };
 
 // Makes a handler on the host allocator and makes it the current one (when it could be made).
