@@ -63,6 +63,9 @@ int RYNReader::CadidName(RynkHierarchy* node)
         return 1;
     if (!UniqueNameMap)
         UniqueNameMap = new std::unordered_map<std::u16string, String>;
+    // The plug-in's new gives null when memory runs out: the label stays as made.
+    if (!UniqueNameMap)
+        return 1;
     // Case-insensitive uniqueness: a label already handed out exactly as it is stays, any other label
     // that differs from it only in case gets the first free counter.
     for (int n = 1;; ++n)

@@ -1,6 +1,5 @@
 // The walk from a document down to its structure objects, with transforms, occurrence overrides and the
 // hand-over of each node's PMI.
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>

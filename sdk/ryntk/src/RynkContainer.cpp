@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <vector>
 #include <zlib.h>
 
 #include "RynkFileFormat.h"

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -253,8 +254,9 @@ bool FileDecoder::record(std::uint16_t type, Reader& r)
             return fail("the header record is damaged");
         if (m_count > m_streamSize / minNodeRecord)
             return fail("the node count is larger than the data can hold");
+        // The count is a claim until the records come: what is taken for it stays within the stream's size.
         m_nodes.reserve(m_count);
-        m_info.reserve(m_count);
+        m_info.reserve(std::min<std::size_t>(m_count, m_streamSize / sizeof(NodeInfo)));
         return true;
     case RecordNode:
         return nodeRecord(r);

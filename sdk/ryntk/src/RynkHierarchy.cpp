@@ -42,9 +42,8 @@ RynkHierarchy::~RynkHierarchy()
 
 int RynkHierarchy::getName(RynkString& name) const
 {
-    // An instance without a name of its own has the name of what it places (asked by type id: a cast
-    // that searches the class's bases costs more than the name's copy).
-    if (m_name.isEmpty() && isOfSubType(RynkInstance::classTypeID))
+    // An instance without a name of its own has the name of what it places (asked by type id, not by a cast).
+    if (m_name.isEmpty() && isOfType(RynkTypeId::Instance))
         if (RynkHierarchy* placed = static_cast<const RynkInstance*>(this)->getInstancedNode())
             return placed->getName(name);
     name = m_name;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "PlainDecimal.h"
+
 namespace varnel_api
 {
 
@@ -18,7 +20,6 @@ inline char* WriteNumber(char* at, int value)
 
 namespace number_text
 {
-constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
 constexpr int kMaxDecimals = 8;
 
 inline int DigitCount(long long value)
@@ -38,12 +39,12 @@ inline char* WriteShortDecimal(char* at, double value)
     const bool negative = value < 0;
     const double magnitude = negative ? -value : value;
     // A number of more decimals (nearly every computed one) is far from whole at the last place tried.
-    const double last = magnitude * kPowers[kMaxDecimals];
+    const double last = magnitude * kExactPowersOfTen[kMaxDecimals];
     if (std::fabs(last - static_cast<double>(static_cast<long long>(last + 0.5))) > 0.01)
         return nullptr;
     for (int decimals = 1; decimals <= kMaxDecimals; ++decimals)
     {
-        const double power = kPowers[decimals];
+        const double power = kExactPowersOfTen[decimals];
         const long long digits = static_cast<long long>(magnitude * power + 0.5);
         if (static_cast<double>(digits) / power != magnitude)
             continue;

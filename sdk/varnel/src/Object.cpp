@@ -2,6 +2,7 @@
 #include "PlainDecimal.h"
 
 #include "NumberText.h"
+#include "RecentAnswers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -604,13 +605,9 @@ public:
 
     bool Is(const ClassInfo& cls)
     {
-        for (const Answer& answer : m_answers)
-            if (answer.cls == &cls)
-                return answer.is;
-        m_answers[m_next] = Answer{&cls, Schema::Distance(cls, m_wanted) >= 0};
-        const bool is = m_answers[m_next].is;
-        m_next = (m_next + 1) % kCount;
-        return is;
+        if (const Answer* answer = m_recent.Find([&cls](const Answer& a) { return a.cls == &cls; }))
+            return answer->is;
+        return m_recent.Keep(Answer{&cls, Schema::Distance(cls, m_wanted) >= 0}).is;
     }
 
 private:
@@ -619,10 +616,8 @@ private:
         const ClassInfo* cls = nullptr;
         bool is = false;
     };
-    static constexpr std::size_t kCount = 4;
     const ClassInfo& m_wanted;
-    Answer m_answers[kCount];
-    std::size_t m_next = 0;
+    RecentAnswers<Answer> m_recent;
 };
 
 void Collect(const Object* o, ClassTest& test, Array<Object*>& out)
@@ -1333,28 +1328,21 @@ const std::vector<const FieldInfo*>& HandleFields(const ClassInfo& cls)
     return entry->second;
 }
 
-// The handle fields of the classes met in one walk, in front of the per-thread table: a few pointers
-// compared in place of a thread-local access and a hash look-up per object. Class records are laid out
-// one after another, so the classes of a document fall into different entries.
+// The handle fields of the classes met in one walk, in front of the per-thread table.
 class HandleFieldMemo
 {
 public:
     const std::vector<const FieldInfo*>& Of(const ClassInfo& cls)
     {
-        Entry& entry = m_entries[reinterpret_cast<std::uintptr_t>(&cls) / alignof(ClassInfo) % kEntries];
-        if (entry.cls != &cls)
-            entry = Entry{&cls, &HandleFields(cls)};
-        return *entry.fields;
+        if (const std::vector<const FieldInfo*>* known = m_memo.Find(cls))
+            return *known;
+        const std::vector<const FieldInfo*>& fields = HandleFields(cls);
+        m_memo.Keep(cls, &fields);
+        return fields;
     }
 
 private:
-    struct Entry
-    {
-        const ClassInfo* cls = nullptr;
-        const std::vector<const FieldInfo*>* fields = nullptr;
-    };
-    static constexpr std::size_t kEntries = 64;
-    Entry m_entries[kEntries];
+    ClassMemo<const std::vector<const FieldInfo*>> m_memo;
 };
 } // namespace
 

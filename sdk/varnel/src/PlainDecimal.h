@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 namespace varnel_api
@@ -15,6 +16,10 @@ inline bool IsBlank(char c)
 }
 
 // Reads a plain decimal (an optional minus, digits, optionally a point and more digits) from `at`, whose
+// The powers of ten a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // digits make an integer of at most 2^53 with at most 22 of them after the point. Such a number is that
 // integer divided by a power of ten, both held exactly in a double, and one division rounds correctly: the
 // same double the general parser gives, for a fraction of its cost. Returns where the number ends, which
@@ -22,9 +27,6 @@ inline bool IsBlank(char c)
 // parser (to read or to refuse).
 inline const char* ReadPlainDecimal(const char* at, const char* end, double& value)
 {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr std::uint64_t kLargest = std::uint64_t(1) << 53;
     const bool negative = at != end && *at == '-';
     if (negative)
@@ -50,12 +52,12 @@ inline const char* ReadPlainDecimal(const char* at, const char* end, double& val
                 return nullptr;
         }
         decimals = static_cast<std::size_t>(at - point);
-        if (decimals == 0 || decimals >= sizeof kPowers / sizeof kPowers[0])
+        if (decimals == 0 || decimals >= std::size(kExactPowersOfTen))
             return nullptr;
     }
     if (at != end && !IsBlank(*at))
         return nullptr;
-    const double magnitude = static_cast<double>(digits) / kPowers[decimals];
+    const double magnitude = static_cast<double>(digits) / kExactPowersOfTen[decimals];
     value = negative ? -magnitude : magnitude;
     return at;
 }

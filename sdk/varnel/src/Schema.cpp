@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -130,30 +131,28 @@ String XmlNameOf(const FieldInfo& f)
 
 struct Registry
 {
+    // At their ids: the classes are added in the order of their ids, from 0.
     std::vector<ClassEntry> classes;
-    std::unordered_map<const varnel_api::ClassInfo*, std::size_t> index;
     std::map<std::u16string, std::size_t> byName;
     std::unordered_map<std::string_view, std::size_t> byUtf8Name;
-    std::unordered_map<int, std::size_t> byId;
     std::unordered_map<const FieldInfo*, String> xmlNames;
     // Node-based: the texts stay where they are as the map grows.
     std::unordered_map<const FieldInfo*, std::string> xmlNamesUtf8;
 
-    // Classes are added in the order of their ids, so a class is found at its id without a look-up.
     ClassEntry& Entry(const varnel_api::ClassInfo& c)
     {
         const auto at = static_cast<std::size_t>(c.id);
-        if (at < classes.size() && classes[at].info == &c)
-            return classes[at];
-        return classes[index.at(&c)];
+        if (at >= classes.size() || classes[at].info != &c)
+            throw std::out_of_range("a class the schema does not hold");
+        return classes[at];
     }
 
     void AddClass(const varnel_api::ClassInfo& c)
     {
-        index[&c] = classes.size();
+        if (c.id < 0 || static_cast<std::size_t>(c.id) != classes.size())
+            throw std::logic_error("the schema's classes are not in the order of their ids");
         byName[String(c.name).Str()] = classes.size();
         byUtf8Name[c.name] = classes.size();
-        byId[c.id] = classes.size();
         classes.push_back(ClassEntry{&c, {}, {}, {}, {}, FieldKind::None});
     }
 
@@ -243,8 +242,7 @@ const ClassInfo* Schema::FindClass(const char* name)
 const ClassInfo* Schema::FindClass(int id)
 {
     Registry& r = TheRegistry();
-    auto it = r.byId.find(id);
-    return it == r.byId.end() ? nullptr : r.classes[it->second].info;
+    return id < 0 || static_cast<std::size_t>(id) >= r.classes.size() ? nullptr : r.classes[id].info;
 }
 
 const Array<const FieldInfo*>& Schema::Fields(const ClassInfo& cls) { return TheRegistry().Entry(cls).all; }

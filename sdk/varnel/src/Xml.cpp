@@ -27,6 +27,7 @@
 
 #include "NumberText.h"
 #include "PlainDecimal.h"
+#include "RecentAnswers.h"
 
 namespace varnel_api
 {
@@ -41,16 +42,20 @@ const char* const kRole = "ownerField";
 // U+FFFD in UTF-8.
 const char* const kReplacement = "\xEF\xBF\xBD";
 
-// The bytes that may need replacing: markup, the controls and the lead byte of U+FFFE and U+FFFF.
+// The ASCII that may need escaping: markup and the controls. Without branches, so that loops over it widen.
+constexpr bool IsSpecialAscii(unsigned c)
+{
+    return (int(c < 0x20) | int(c == '&') | int(c == '<') | int(c == '>') | int(c == '"')) != 0;
+}
+
+// The bytes that may need replacing: that ASCII and the lead byte of U+FFFE and U+FFFF.
 struct SpecialBytes
 {
     bool byte[256] = {};
     constexpr SpecialBytes()
     {
-        for (int c = 0; c < 0x20; ++c)
-            byte[c] = true;
-        for (unsigned char c : {'&', '<', '>', '"'})
-            byte[c] = true;
+        for (unsigned c = 0; c < 0x80; ++c)
+            byte[c] = IsSpecialAscii(c);
         byte[0xEF] = true;
     }
 };
@@ -158,15 +163,12 @@ public:
     }
     ClassPlan& Plan(const ClassInfo& cls)
     {
-        // Class records lie one after another, so the few classes of a document fall into different
-        // entries of the memo, which spares a hash look-up per element.
-        Memo& memo = m_memo[reinterpret_cast<std::uintptr_t>(&cls) / alignof(ClassInfo) % kMemo];
-        if (memo.cls == &cls)
-            return *memo.plan;
+        if (ClassPlan* known = m_memo.Find(cls))
+            return *known;
         std::unique_ptr<ClassPlan>& plan = m_plans[&cls];
         if (!plan)
             plan = MakePlan(cls);
-        memo = Memo{&cls, plan.get()};
+        m_memo.Keep(cls, plan.get());
         return *plan;
     }
     // After each element: the text goes out once a piece is full.
@@ -201,13 +203,7 @@ private:
     std::string m_scratch;
     std::deque<std::vector<const FieldInfo*>> m_taken;
     std::unordered_map<const ClassInfo*, std::unique_ptr<ClassPlan>> m_plans;
-    struct Memo
-    {
-        const ClassInfo* cls = nullptr;
-        ClassPlan* plan = nullptr;
-    };
-    static constexpr std::size_t kMemo = 64;
-    Memo m_memo[kMemo];
+    ClassMemo<ClassPlan> m_memo;
 };
 
 void PutEscaped(Sink& out, const std::string& text, bool attribute)
@@ -281,8 +277,7 @@ void PutText(Sink& out, const TextValue& text, bool escape, bool attribute)
     {
         const char16_t c = units[i];
         wide |= c;
-        special |= (c < 0x20 ? 1 : 0) | (c == u'&' ? 1 : 0) | (c == u'<' ? 1 : 0) | (c == u'>' ? 1 : 0) |
-                   (c == u'"' ? 1 : 0);
+        special |= IsSpecialAscii(c) ? 1 : 0;
     }
     if (wide < 0x80 && !(escape && special))
     {
@@ -800,31 +795,26 @@ class RecentClasses
 public:
     const ClassInfo* Find(const char* name, FieldKind& content)
     {
-        for (const Entry& entry : m_entries)
-            if (entry.cls && entry.cls->name[0] == name[0] && std::strcmp(entry.cls->name, name) == 0)
-            {
-                content = entry.content;
-                return entry.cls;
-            }
+        if (const Entry* entry = m_recent.Find(
+                [name](const Entry& e)
+                { return e.cls && e.cls->name[0] == name[0] && std::strcmp(e.cls->name, name) == 0; }))
+        {
+            content = entry->content;
+            return entry->cls;
+        }
         const ClassInfo* cls = Schema::FindClass(name);
         if (cls)
-        {
-            content = Schema::ContentKind(*cls);
-            m_entries[m_next] = Entry{cls, content};
-            m_next = (m_next + 1) % kCount;
-        }
+            content = m_recent.Keep(Entry{cls, Schema::ContentKind(*cls)}).content;
         return cls;
     }
 
 private:
     struct Entry
     {
-        const ClassInfo* cls;
-        FieldKind content;
+        const ClassInfo* cls = nullptr;
+        FieldKind content = FieldKind::None;
     };
-    static constexpr std::size_t kCount = 4;
-    Entry m_entries[kCount] = {};
-    std::size_t m_next = 0;
+    RecentAnswers<Entry> m_recent;
 };
 
 // The fields of the last few attributes, by class and name: a document names a few attributes of a few
@@ -834,15 +824,13 @@ class RecentFields
 public:
     const FieldInfo* Find(const ClassInfo& cls, const char* name)
     {
-        for (const Entry& entry : m_entries)
-            if (entry.cls == &cls && entry.name[0] == name[0] && std::strcmp(entry.name, name) == 0)
-                return entry.field;
+        if (const Entry* entry = m_recent.Find(
+                [&cls, name](const Entry& e)
+                { return e.cls == &cls && e.name[0] == name[0] && std::strcmp(e.name, name) == 0; }))
+            return entry->field;
         const FieldInfo* field = Schema::FindField(cls, name);
         if (field)
-        {
-            m_entries[m_next] = Entry{&cls, Schema::XmlNameUTF8(*field).c_str(), field};
-            m_next = (m_next + 1) % kCount;
-        }
+            m_recent.Keep(Entry{&cls, Schema::XmlNameUTF8(*field).c_str(), field});
         return field;
     }
 
@@ -853,9 +841,7 @@ private:
         const char* name = "";
         const FieldInfo* field = nullptr;
     };
-    static constexpr std::size_t kCount = 4;
-    Entry m_entries[kCount];
-    std::size_t m_next = 0;
+    RecentAnswers<Entry> m_recent;
 };
 
 // An item of a reference read as "#id": the id, and its object when that was read before.
