@@ -133,36 +133,28 @@ private:
         }
     }
 
-    static bool ReadAll(int fd, void* data, size_t size)
+    // All of `size` through `io` (read or write), through interruptions; false at an error or an end.
+    template <typename Byte, typename Io> static bool Whole(int fd, Byte* data, size_t size, Io io)
     {
-        char* at = static_cast<char*>(data);
         while (size > 0)
         {
-            const ssize_t n = read(fd, at, size);
+            const ssize_t n = io(fd, data, size);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
                 return false;
-            at += n;
+            data += n;
             size -= static_cast<size_t>(n);
         }
         return true;
     }
-
+    static bool ReadAll(int fd, void* data, size_t size)
+    {
+        return Whole(fd, static_cast<char*>(data), size, ::read);
+    }
     static bool WriteAll(int fd, const void* data, size_t size)
     {
-        const char* at = static_cast<const char*>(data);
-        while (size > 0)
-        {
-            const ssize_t n = write(fd, at, size);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            at += n;
-            size -= static_cast<size_t>(n);
-        }
-        return true;
+        return Whole(fd, static_cast<const char*>(data), size, ::write);
     }
 
     Measure m_measure;
