@@ -969,8 +969,10 @@ bool ReadPlainReference(ParseState& s, Object* object, const FieldInfo& field, s
         if (text[at] != '#')
             return false;
         const std::size_t start = ++at;
-        while (at < text.size() && ObjectId::IsIdByte(text[at]))
-            ++at;
+        // Digits, most of a counter's id, by one comparison each.
+        for (; at < text.size(); ++at)
+            if (static_cast<unsigned char>(text[at] - '0') >= 10 && !ObjectId::IsIdByte(text[at]))
+                break;
         if (at == start || (text[start] >= '0' && text[start] <= '9') ||
             (at < text.size() && !IsBlank(text[at])))
             return false;
