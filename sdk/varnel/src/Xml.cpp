@@ -485,7 +485,7 @@ void WriteObject(Sink& out, const Object& o, int depth, bool indented, bool owne
     if (o.HasContent())
         PutValue(out, plan.content, nullptr, o.Content(), false);
     const bool hasContent = out.Size() > start;
-    const Array<Object*>& children = o.GetElements();
+    const Elements& children = o.GetElements();
     if (!hasContent && children.IsEmpty())
     {
         out.Cut(open);
