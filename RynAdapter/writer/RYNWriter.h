@@ -68,6 +68,13 @@ varnel60::Instance* AsInstance(varnel_api::Object* object);
 // A host text as the toolkit takes it.
 RynkString ToolkitText(varnel_api::String text);
 
+// The walk merges several results per placement, nearly all of them empty.
+inline void MergeInto(varnel_api::Result& into, const varnel_api::Result& step)
+{
+    if (step.NumberOfErrors() != 0)
+        into.Merge(step);
+}
+
 // The options the writer reads once, at construction.
 struct ExportOptionWords
 {

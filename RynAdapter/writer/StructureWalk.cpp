@@ -72,13 +72,6 @@ bool NeedsFileName(RynkHierarchy* node)
     RynkString fileName;
     return node && !node->getFileName(fileName);
 }
-
-// The walk merges several results per placement, nearly all of them empty.
-void MergeInto(Result& into, const Result& step)
-{
-    if (step.NumberOfErrors() != 0)
-        into.Merge(step);
-}
 } // namespace
 
 RynkString ToolkitText(String text)
