@@ -174,19 +174,8 @@ Result CheckFileNamesDistinct(RynkHierarchy* root)
         for (int i = 0; i < count; ++i)
         {
             RynkHierarchy* child = nullptr;
-            if (node->getChild(i, child) != 1)
-                continue;
-            // Most children are instances of a node already seen: they are passed over here, as they
-            // would be when taken from the list, without the trip through it.
-            if (child && child->isOfType(RynkTypeId::Instance))
-                if (RynkHierarchy* target = static_cast<RynkInstance*>(child)->getInstancedNode())
-                    if (!target->isOfType(RynkTypeId::Instance))
-                    {
-                        if (!seen.Contains(target))
-                            pending.push_back(target);
-                        continue;
-                    }
-            pending.push_back(child);
+            if (node->getChild(i, child) == 1)
+                pending.push_back(child);
         }
     }
     return result;
