@@ -23,7 +23,7 @@
 #include "RynkPMIRecords.h"
 #include "RynkRegularFile.h"
 #include "RynkSceneRecords.h"
-#include "RynkTransformBlocks.h"
+#include "RynkEntityBlocks.h"
 #include "ryntk/RynkFile.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkLayerManager.h"
@@ -151,7 +151,7 @@ private:
 
     Session& m_session;
     // Where the file's transforms go: each keeps its block alive.
-    RynkTransformBlocks m_transforms;
+    RynkEntityBlocks m_transforms;
     std::string m_path;
     std::string m_error;
     bool m_haveHeader = false;

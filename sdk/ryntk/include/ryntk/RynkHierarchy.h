@@ -399,12 +399,22 @@ private:
 };
 
 // Places another node (held with a reference). Without a name of its own it answers the placed node's.
+// Asks for an instance in the blocks the factory fills (one per placement, no heap block each).
+struct RynkFactoryMade
+{
+};
+
 class RynkInstance : public RynkHierarchy
 {
     RYNK_ENTITY_TYPE(RynkInstance, RynkHierarchy, RynkTypeId::Instance)
 public:
     explicit RynkInstance(RynkHierarchy* placed);
     RynkHierarchy* getInstancedNode() const { return m_placed; }
+
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, RynkFactoryMade);
+    static void operator delete(void* instance, std::size_t size) noexcept;
+    static void operator delete(void* instance, RynkFactoryMade) noexcept;
 
 private:
     friend struct RynkNodeAccess;
