@@ -420,7 +420,10 @@ Result RYNReader::ConvertNodePMI(Result& out, RynkHierarchy* node, varnel60::Pro
             else if (valid == 2)
                 instance->SetValid(varnel60::eTriStateBooleanEnumUnknown);
         }
-        MergeAsWarnings(out, ConvertReferenceSets(out, attributes, instance));
+        // Its own result: the one it returns is a copy of what it was given, which here would be everything
+        // the node reported so far, once more for every annotation.
+        Result sets;
+        MergeAsWarnings(out, ConvertReferenceSets(sets, attributes, instance));
         AnswerWaitingReferences(GDEReferencesByKey, pmiKey, instance);
         if (GDEInstancesByKey)
         {

@@ -1,5 +1,6 @@
 // Assembly, part and instance nodes of structure objects.
 #include "common/LocaleNumbers.h"
+#include "common/OccurrenceResolution.h"
 #include "common/PMIClassNames.h"
 #include "common/StringConversions.h"
 #include "config/ConfigOption.h"
@@ -428,10 +429,9 @@ Result RYNWriter::ConvertAssemblyChildren(Object* object, ProductRevisionView* v
                                           RynkHierarchy* assembly)
 {
     Result result;
+    // A child that is no structure object (or none) is refused by the walk.
     auto convert = [&](Object* child)
     {
-        if (!child)
-            return true;
         RynkHierarchy* made = nullptr;
         result.Merge(ConvertStructure(child, made));
         if (made)
@@ -467,11 +467,13 @@ Result RYNWriter::ConvertAssemblyChildren(Object* object, ProductRevisionView* v
         }
         return result;
     }
+    // A reference that names nothing, or no instance, would leave its placement out of the file unsaid.
     for (std::size_t i = 0; i < view->NumberOfInstanceRefs(); ++i)
     {
         Instance* child = AsInstance(view->ResolveInstanceRef(i));
-        if (child)
-            m_parentViews.Set(child, object);
+        if (!child)
+            return AddPRVNotAnInstance(result);
+        m_parentViews.Set(child, object);
         if (!convert(child))
             return result;
     }

@@ -372,6 +372,24 @@ TEST(ProductStructure, AMimicNodeWithoutAViewLeavesNoInstanceBehind)
     top->unref();
 }
 
+// What a node's PMI reports reaches the request once, however many annotations follow it (each used to
+// add everything the node had reported so far again, doubling it).
+TEST(ProductStructure, AWarningOfANodesPMIReachesTheResultOnce)
+{
+    RynkAssembly* top = RynkEntityFactory::createAssembly("Top");
+    RynkPart* part = Adopt(top, RynkEntityFactory::createPart("Plate"));
+    RynkEntityFactory::createPMI(RynkTypeId::PMIGenericEntity, part)->unref();
+    for (int i = 0; i < 4; ++i)
+        RynkEntityFactory::createPMI(RynkPMINote::classTypeID, part)->unref();
+    {
+        ReadRun run(top, {{"adapters/RYN/general/PMIOption", "PART_ONLY"}});
+        EXPECT_TRUE(run.result.Ok());
+        ASSERT_EQ(run.result.NumberOfErrors(), 1u);
+        EXPECT_NE(run.result.GetError(0).text.ToUTF8().find("unknown type"), std::string::npos);
+    }
+    top->unref();
+}
+
 TEST(ProductStructure, SubNodeAndHiddenChildrenGetNoInstance)
 {
     auto build = []()

@@ -568,6 +568,23 @@ public:
         return Find(text.data(), text.size());
     }
     Object* Find(std::string_view ascii) const { return Find(ascii.data(), ascii.size()); }
+    // The same for the text of a reference's item; when no object has that id yet, `id` is made the id, from
+    // the digits read here for a counter's id, so that a forward reference reads them once.
+    Object* Find(std::string_view ascii, ObjectId& id) const
+    {
+        std::size_t number = 0;
+        if (Numbered(ascii.data(), ascii.size(), number))
+        {
+            if (number < m_byNumber.size() && m_byNumber[number])
+                return m_byNumber[number];
+            id = ObjectId::Numbered(number);
+            return nullptr;
+        }
+        if (Object* found = FindHashed(ascii.data(), ascii.size()))
+            return found;
+        id = ObjectId::FromText(ascii);
+        return nullptr;
+    }
 
 private:
     struct Slot
@@ -684,6 +701,11 @@ private:
         std::size_t number = 0;
         if (Numbered(text, length, number))
             return number < m_byNumber.size() ? m_byNumber[number] : nullptr;
+        return FindHashed(text, length);
+    }
+
+    template <typename C> Object* FindHashed(const C* text, std::size_t length) const
+    {
         if (m_slots.empty())
             return nullptr;
         const std::size_t hash = Hash(text, length);
@@ -844,11 +866,11 @@ private:
     RecentAnswers<Entry> m_recent;
 };
 
-// An item of a reference read as "#id": the id, and its object when that was read before.
+// An item of a reference read as "#id": its object when that was read before, its id otherwise.
 struct ReferenceItem
 {
-    std::string_view id;
     Object* target;
+    ObjectId id;
 };
 
 struct ParseState
@@ -934,22 +956,22 @@ bool ReadPlainReference(ParseState& s, Object* object, const FieldInfo& field, s
         if (at == start || (text[start] >= '0' && text[start] <= '9') ||
             (at < text.size() && !IsBlank(text[at])))
             return false;
-        const std::string_view id = text.substr(start, at - start);
-        items.push_back(ReferenceItem{id, s.ids.Find(id)});
+        ReferenceItem& item = items.emplace_back();
+        item.target = s.ids.Find(text.substr(start, at - start), item.id);
     }
     if (items.empty() || (field.kind == FieldKind::Ref && items.size() != 1))
         return false;
     Array<Link> links;
     links.Reserve(items.size());
     pending = false;
-    for (const ReferenceItem& item : items)
+    for (ReferenceItem& item : items)
     {
         if (item.target)
             links.Append(Object::LinkTo(item.target));
         else
         {
             Link link;
-            link.id = ObjectId::FromText(item.id);
+            link.id = std::move(item.id);
             links.Append(std::move(link));
             pending = true;
         }
