@@ -54,7 +54,7 @@ void RYNWriter::ConvertGeneralAttributeUnit(varnel60::Unit* unit, String& out)
 {
     if (!unit)
         return;
-    const varnel_api::Array<Object*>& elements = unit->GetElements();
+    const varnel_api::Elements& elements = unit->GetElements();
     varnel_api::Array<varnel60::UnitComponent*> ordered;
     // With several components, those of non-negative exponent come first, each group in document order.
     for (int negative = 0; negative < 2; ++negative)

@@ -317,6 +317,50 @@ TEST(SchemaObjects, AnObjectMovesBetweenOwnersInOneCall)
     delete line;
 }
 
+TEST(SchemaObjects, ManyChildrenInSeveralFieldsKeepTheirOrderAsTheyComeAndGo)
+{
+    // Past the point where children are also kept by field, and through several growths of the list:
+    // each field's i-th child and the element order stay those of a plain model at every step.
+    InstanceGraph graph;
+    std::vector<Object*> model;
+    auto check = [&](const char* when)
+    {
+        ASSERT_EQ(model.size(), graph.NumberOfElements()) << when;
+        std::vector<Object*> instances, transforms;
+        for (std::size_t i = 0; i < model.size(); ++i)
+        {
+            EXPECT_EQ(model[i], graph.GetElements()[i]) << when << " " << i;
+            (Instance::Cast(model[i]) ? instances : transforms).push_back(model[i]);
+        }
+        ASSERT_EQ(instances.size(), graph.NumberOfInstances()) << when;
+        ASSERT_EQ(transforms.size(), graph.NumberOfTransforms()) << when;
+        for (std::size_t i = 0; i < instances.size(); ++i)
+            EXPECT_EQ(instances[i], graph.GetInstance(i)) << when << " " << i;
+        for (std::size_t i = 0; i < transforms.size(); ++i)
+            EXPECT_EQ(transforms[i], graph.GetTransform(i)) << when << " " << i;
+    };
+    for (int i = 0; i < 40; ++i)
+    {
+        model.push_back(i % 3 ? static_cast<Object*>(graph.AddInstance()) : graph.AddTransform());
+        if (i == 10 || i == 17 || i == 39)
+            check("added");
+    }
+    // From the middle, from the end, and moved to another owner.
+    delete model[20];
+    model.erase(model.begin() + 20);
+    delete model.back();
+    model.pop_back();
+    check("deleted");
+    InstanceGraph other;
+    EXPECT_TRUE(other.AddInstance(Instance::Cast(model[1])).Ok());
+    model.erase(model.begin() + 1);
+    check("moved");
+    Object* third = graph.GetTransform(2);
+    EXPECT_TRUE(graph.DeleteTransform(2).Ok());
+    model.erase(std::find(model.begin(), model.end(), third));
+    check("deleted by field");
+}
+
 TEST(SchemaObjects, ManyObjectsOfMixedSizesComeAndGoInAnyOrder)
 {
     // Enough objects of three sizes to fill many blocks of memory, freed in a shuffled order while more

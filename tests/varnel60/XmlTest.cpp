@@ -576,6 +576,29 @@ TEST(Xml, RefusesBadInputNamingTheLine)
     }
 }
 
+// Between elements only blanks may stand: one other character is refused at any place in a run of blanks
+// of any length, and blanks of every kind are taken.
+TEST(Xml, TextBetweenElementsIsRefusedWhereverItStandsAmongBlanks)
+{
+    for (std::size_t length = 1; length <= 20; ++length)
+        for (const char blank : {' ', '\t', '\r', '\n'})
+        {
+            const std::string blanks(length, blank);
+            Result result;
+            std::unique_ptr<Object> root(XmlReader::ReadString(
+                "<Document id=\"d\"><Unit id=\"u\"/>" + blanks + "<Unit id=\"v\"/></Document>", result));
+            EXPECT_TRUE(root) << length << " of " << int(blank);
+            for (std::size_t at = 0; at < length; ++at)
+            {
+                std::string text = blanks;
+                text[at] = 'x';
+                std::unique_ptr<Object> refused(XmlReader::ReadString(
+                    "<Document id=\"d\"><Unit id=\"u\"/>" + text + "<Unit id=\"v\"/></Document>", result));
+                EXPECT_FALSE(refused) << "'x' at " << at << " of " << length << " of " << int(blank);
+            }
+        }
+}
+
 TEST(Xml, NamedHandlesAreWrittenAndSkippedOnReading)
 {
     Document document;

@@ -479,6 +479,61 @@ bool Schema::ParseValueUTF8(FieldKind kind, const EnumInfo* enumInfo, std::strin
     }
 }
 
+struct Elements::Index
+{
+    struct List
+    {
+        const FieldInfo* field;
+        Array<Object*> children;
+    };
+    Array<List> lists;
+};
+
+Elements::~Elements()
+{
+    Free();
+}
+
+void Elements::Free()
+{
+    if (!m_block)
+        return;
+    delete m_block->index;
+    Allocator::deallocatePart(m_block, BlockSize(m_block->capacity));
+    m_block = nullptr;
+}
+
+void Elements::Reserve(std::size_t capacity)
+{
+    if (capacity <= (m_block ? m_block->capacity : 0))
+        return;
+    auto* block = static_cast<Block*>(Allocator::allocatePart(BlockSize(capacity)));
+    *block = Block{GetIndex(), static_cast<std::uint32_t>(Count()), static_cast<std::uint32_t>(capacity)};
+    if (m_block)
+    {
+        std::memcpy(reinterpret_cast<Object**>(block + 1), Items(), m_block->count * sizeof(Object*));
+        Allocator::deallocatePart(m_block, BlockSize(m_block->capacity));
+    }
+    m_block = block;
+}
+
+void Elements::Append(Object* child)
+{
+    const std::size_t count = Count();
+    // Most objects that hold children hold two or more: one allocation for the first two.
+    if (!m_block || count == m_block->capacity)
+        Reserve(count ? 2 * count : 2);
+    Items()[count] = child;
+    ++m_block->count;
+}
+
+void Elements::RemoveAt(std::size_t i)
+{
+    Object** items = Items();
+    std::memmove(items + i, items + i + 1, (m_block->count - i - 1) * sizeof(Object*));
+    --m_block->count;
+}
+
 Object::Object(const ClassInfo& cls, Object* owner)
     : m_class(&cls), m_id(ObjectId::Numbered(static_cast<std::uint64_t>(g_nextId++)))
 {
@@ -494,9 +549,9 @@ Object::~Object()
         m_anchor->id = std::move(m_id);
         m_anchor->object = nullptr;
     }
-    Array<Object*> children;
-    std::swap(children, m_children);
-    m_byField.reset();
+    // Taken out first: each child, deleted, finds no owner to leave.
+    Elements children;
+    std::swap(children.m_block, m_children.m_block);
     for (Object* child : children)
     {
         child->m_owner = nullptr;
@@ -533,15 +588,14 @@ bool Object::IsSubClass(const String& className) const
 
 namespace
 {
-// Removes the item, looked for from the end: what goes is most often what came last.
-template <typename T> void RemoveFromEnd(Array<T>& items, const T& item)
+// Where the item is, looked for from the end (what goes is most often what came last); the count when
+// it is not there.
+template <typename List, typename T> std::size_t LastPlaceOf(const List& items, const T& item)
 {
     for (std::size_t i = items.Count(); i-- > 0;)
         if (items[i] == item)
-        {
-            items.RemoveAt(i);
-            return;
-        }
+            return i;
+    return items.Count();
 }
 } // namespace
 
@@ -549,11 +603,18 @@ void Object::Detach()
 {
     if (!m_owner)
         return;
-    RemoveFromEnd(m_owner->m_children, this);
-    if (m_owner->m_byField)
-        for (FieldChildren& list : *m_owner->m_byField)
+    Elements& siblings = m_owner->m_children;
+    const std::size_t place = LastPlaceOf(siblings, this);
+    if (place < siblings.Count())
+        siblings.RemoveAt(place);
+    if (Elements::Index* index = siblings.GetIndex())
+        for (Elements::Index::List& list : index->lists)
             if (list.field == m_ownerField)
-                RemoveFromEnd(list.children, this);
+            {
+                const std::size_t i = LastPlaceOf(list.children, this);
+                if (i < list.children.Count())
+                    list.children.RemoveAt(i);
+            }
     m_owner = nullptr;
     m_ownerField = nullptr;
 }
@@ -994,9 +1055,8 @@ Result Object::StoreValue(const FieldInfo& field, FieldValue value)
             slot.value = std::move(value);
             return Result();
         }
-    // Most objects that hold a value hold two or more: one allocation for the first two.
-    if (m_values.IsEmpty())
-        m_values.Reserve(2);
+    // Room for the values grows from one: a placement holds one, and the room for a second would cost
+    // more than the move of the first where a second comes.
     m_values.Append(Slot{&field, std::move(value)});
     return Result();
 }
@@ -1014,7 +1074,7 @@ bool Object::RemoveValue(const FieldInfo& field)
 
 const Array<Object*>* Object::ChildList(const FieldInfo* field) const
 {
-    for (const FieldChildren& list : *m_byField)
+    for (const Elements::Index::List& list : m_children.GetIndex()->lists)
         if (list.field == field)
             return &list.children;
     return nullptr;
@@ -1025,12 +1085,12 @@ void Object::IndexChild(Object* child, const FieldInfo* field)
     if (auto* list = const_cast<Array<Object*>*>(ChildList(field)))
         list->Append(child);
     else
-        m_byField->Append(FieldChildren{field, Array<Object*>{child}});
+        m_children.GetIndex()->lists.Append(Elements::Index::List{field, Array<Object*>{child}});
 }
 
 Array<Object*> Object::ChildrenOf(const FieldInfo& field) const
 {
-    if (m_byField)
+    if (m_children.GetIndex())
     {
         const Array<Object*>* list = ChildList(&field);
         return list ? *list : Array<Object*>();
@@ -1044,7 +1104,7 @@ Array<Object*> Object::ChildrenOf(const FieldInfo& field) const
 
 Object* Object::ChildOf(const FieldInfo& field, std::size_t i) const
 {
-    if (m_byField)
+    if (m_children.GetIndex())
     {
         const Array<Object*>* list = ChildList(&field);
         return list && i < list->Count() ? (*list)[i] : nullptr;
@@ -1057,7 +1117,7 @@ Object* Object::ChildOf(const FieldInfo& field, std::size_t i) const
 
 std::size_t Object::NumberOfChildren(const FieldInfo& field) const
 {
-    if (m_byField)
+    if (m_children.GetIndex())
     {
         const Array<Object*>* list = ChildList(&field);
         return list ? list->Count() : 0;
@@ -1109,17 +1169,14 @@ Result Object::Place(Object* child, const FieldInfo* field)
     child->Detach();
     if (field && field->kind == FieldKind::Child)
         delete ChildOf(*field);
-    // Most objects that hold children hold two or more: one allocation for the first two.
-    if (m_children.IsEmpty())
-        m_children.Reserve(2);
     m_children.Append(child);
     child->m_owner = this;
     child->m_ownerField = field;
-    if (m_byField)
+    if (m_children.GetIndex())
         IndexChild(child, field);
     else if (m_children.Count() > kIndexedChildren)
     {
-        m_byField = std::make_unique<Array<FieldChildren>>();
+        m_children.m_block->index = new Elements::Index;
         for (Object* held : m_children)
             IndexChild(held, held->m_ownerField);
     }
@@ -1371,7 +1428,7 @@ Array<Handle> CollectRunTimeHandles(const Object& root)
                 for (const Handle& h : std::get<Array<Handle>>(*value))
                     out.Append(h);
         }
-        const Array<Object*>& children = o->GetElements();
+        const Elements& children = o->GetElements();
         for (std::size_t i = children.Count(); i-- > 0;)
             pending.push_back(children[i]);
     }

@@ -485,7 +485,7 @@ void WriteObject(Sink& out, const Object& o, int depth, bool indented, bool owne
     if (o.HasContent())
         PutValue(out, plan.content, nullptr, o.Content(), false);
     const bool hasContent = out.Size() > start;
-    const Array<Object*>& children = o.GetElements();
+    const Elements& children = o.GetElements();
     if (!hasContent && children.IsEmpty())
     {
         out.Cut(open);
@@ -793,17 +793,35 @@ private:
     std::size_t m_depth = 0;
 };
 
+// Whether `length` bytes at `text` are all spaces, read as two words that may overlap.
+template <typename Word> bool SpacesInTwoWords(const char* text, std::size_t length)
+{
+    Word first, last;
+    std::memcpy(&first, text, sizeof first);
+    std::memcpy(&last, text + length - sizeof last, sizeof last);
+    constexpr Word kSpaces = static_cast<Word>(0x2020202020202020ULL);
+    return first == kSpaces && last == kSpaces;
+}
+
 bool IsBlankText(const char* text, std::size_t length)
 {
-    // Indents eight spaces at a time.
-    constexpr std::uint64_t kSpaces = 0x2020202020202020ULL;
+    // Between elements: a line's end alone, or an indent, which is spaces; eight at a time, and what is
+    // left of an indent in one more word.
+    if (length == 1)
+        return IsBlank(*text);
     std::size_t i = 0;
     for (std::uint64_t word = 0; i + 8 <= length; i += 8)
     {
         std::memcpy(&word, text + i, 8);
-        if (word != kSpaces)
+        if (word != 0x2020202020202020ULL)
             break;
     }
+    if (i == length)
+        return true;
+    if (length >= 8 ? i + 8 > length && SpacesInTwoWords<std::uint64_t>(text, length)
+                    : length >= 4 ? SpacesInTwoWords<std::uint32_t>(text, length)
+                                  : length >= 2 && SpacesInTwoWords<std::uint16_t>(text, length))
+        return true;
     for (; i < length; ++i)
         if (!IsBlank(text[i]))
             return false;
@@ -951,8 +969,10 @@ bool ReadPlainReference(ParseState& s, Object* object, const FieldInfo& field, s
         if (text[at] != '#')
             return false;
         const std::size_t start = ++at;
-        while (at < text.size() && ObjectId::IsIdByte(text[at]))
-            ++at;
+        // Digits, most of a counter's id, by one comparison each.
+        for (; at < text.size(); ++at)
+            if (static_cast<unsigned char>(text[at] - '0') >= 10 && !ObjectId::IsIdByte(text[at]))
+                break;
         if (at == start || (text[start] >= '0' && text[start] <= '9') ||
             (at < text.size() && !IsBlank(text[at])))
             return false;

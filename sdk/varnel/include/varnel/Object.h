@@ -208,6 +208,46 @@ bool ParseValueUTF8(FieldKind kind, const EnumInfo* enumInfo, std::string_view t
                     String& error);
 } // namespace Schema
 
+// An object's direct children in order. Most objects have none: one word in the object, and the count and
+// the items in one pooled block once there are children.
+class Elements
+{
+public:
+    Elements() = default;
+    Elements(const Elements&) = delete;
+    Elements& operator=(const Elements&) = delete;
+    // Frees the list, not the children.
+    ~Elements();
+
+    std::size_t Count() const { return m_block ? m_block->count : 0; }
+    bool IsEmpty() const { return Count() == 0; }
+    Object* operator[](std::size_t i) const { return Items()[i]; }
+    Object* Get(std::size_t i) const { return Items()[i]; }
+    Object* const* begin() const { return m_block ? Items() : nullptr; }
+    Object* const* end() const { return m_block ? Items() + m_block->count : nullptr; }
+
+private:
+    friend class Object;
+    // The children again by field, made when they get many (Object.cpp).
+    struct Index;
+    struct Block
+    {
+        Index* index;
+        std::uint32_t count;
+        std::uint32_t capacity;
+    };
+    static std::size_t BlockSize(std::size_t capacity) { return sizeof(Block) + capacity * sizeof(Object*); }
+    Object** Items() const { return reinterpret_cast<Object**>(m_block + 1); }
+    Index* GetIndex() const { return m_block ? m_block->index : nullptr; }
+    void Reserve(std::size_t capacity);
+    void Append(Object* child);
+    void RemoveAt(std::size_t i);
+    // Frees the list and its index; the children stay.
+    void Free();
+
+    Block* m_block = nullptr;
+};
+
 // Base of every document object: an id, a class, an owner that owns it, child elements in order,
 // field values and content.
 //
@@ -258,7 +298,7 @@ public:
     const FieldInfo* GetOwnerField() const { return m_ownerField; }
 
     // Direct children in order.
-    const Array<Object*>& GetElements() const { return m_children; }
+    const Elements& GetElements() const { return m_children; }
     std::size_t NumberOfElements() const { return m_children.Count(); }
     Object* GetElement(std::size_t i) const { return i < m_children.Count() ? m_children[i] : nullptr; }
     // Descendants of the class or of a subclass of it, in document order.
@@ -343,18 +383,12 @@ private:
     ObjectId m_id;
     Object* m_owner = nullptr;
     const FieldInfo* m_ownerField = nullptr;
-    Array<Object*> m_children;
     // Once an object has many children, they are kept again by the field that holds them (in element
-    // order), so that the i-th child of a field is found without walking the others. A few children are
-    // walked: most objects have a few, and the index would cost them more memory than they hold.
-    struct FieldChildren
-    {
-        const FieldInfo* field;
-        Array<Object*> children;
-    };
+    // order, in the list's index), so that the i-th child of a field is found without walking the others.
+    // A few children are walked: most objects have a few, and the index would cost them more memory than
+    // they hold.
+    Elements m_children;
     static constexpr std::size_t kIndexedChildren = 16;
-    // Made when the children get many: behind one pointer, as most objects never have it.
-    std::unique_ptr<Array<FieldChildren>> m_byField;
     const Array<Object*>* ChildList(const FieldInfo* field) const;
     void IndexChild(Object* child, const FieldInfo* field);
     // Field values, and the content under a null field: few objects have content, and a slot of its own
