@@ -564,7 +564,7 @@ bool FileDecoder::pmiMemberRecord(Reader& r)
     if (!ownNode(r.u32(), node))
         return false;
     // The member belongs to the PMI entity read last for the node.
-    const std::vector<RynkAttrib*>& attribs = RynkNodeAccess::attribs(node);
+    const RynkAttribList& attribs = RynkNodeAccess::attribs(node);
     RynkAttrib* owner = attribs.empty() ? nullptr : attribs.back();
     if (!owner || !owner->isOfSubType(RynkTypeId::PMIGenericEntity))
         return fail("a PMI member record follows no PMI entity of its node");
