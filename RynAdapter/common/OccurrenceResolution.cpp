@@ -114,10 +114,4 @@ void PRVHoldsInstance(Result& result, Object* object, varnel60::ProductRevisionV
     }
 }
 
-Result& AddPRVNotAnInstance(Result& result)
-{
-    AddError(result, kPRVNotAnInstance);
-    return result;
-}
-
 } // namespace rynadapter

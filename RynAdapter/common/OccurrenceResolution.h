@@ -21,7 +21,5 @@ void ResolveOccurrencePRV(varnel_api::Result& result, varnel60::Occurrence* occu
 // found = 1 when the view's instance references or annotation instance references name the object.
 void PRVHoldsInstance(varnel_api::Result& result, varnel_api::Object* object,
                       varnel60::ProductRevisionView* view, int& found);
-// Adds the error 526 of a view's instance reference that names no Instance; gives `result`.
-varnel_api::Result& AddPRVNotAnInstance(varnel_api::Result& result);
 
 } // namespace rynadapter

@@ -9,11 +9,34 @@
 namespace rynadapter
 {
 
+// Where a key's search starts, before the table's size is taken from it. Keys are aligned: the low four
+// bits say nothing.
+// Spread: a multiply spreads the key's bits over the whole table.
+struct SpreadKeys
+{
+    static std::uint64_t Home(std::uint64_t bits) { return ((bits >> 4) * 0x9E3779B97F4A7C15ull) >> 20; }
+};
+// Nearby: the keys within one 4 KiB of memory keep their order in one run of 16 slots, a slot for each
+// 256 bytes; the runs spread as above. A walk that meets keys in the order they were allocated (the nodes
+// of a loaded hierarchy, a few hundred bytes apart) then goes through the table in order too, a cache
+// line for a few keys, not a random page for each. Keys closer than 256 bytes share a start (at most 256
+// of them, 16 bytes apart, for one run).
+struct NearbyKeys
+{
+    static std::uint64_t Home(std::uint64_t bits)
+    {
+        return (SpreadKeys::Home(bits >> 8) << 4) + ((bits >> 8) & 15);
+    }
+};
+
 // Pointer -> value in one open-addressed table, for maps with an entry per node of a large hierarchy:
 // no allocation per entry, no list to walk when it goes, and a look-up touches one slot or a few. One entry
 // per key, the first one added (what Map::Find gives). Erasing leaves a mark, so that iterating stays valid
-// across an Erase; the marks go when the table grows. `Alloc` gives the slots' storage.
-template <typename K, typename V, template <typename> class Alloc = std::allocator> class PointerMap
+// across an Erase; the marks go when the table grows. `Alloc` gives the slots' storage, `Place` where a key's
+// search starts.
+template <typename K, typename V, template <typename> class Alloc = std::allocator,
+          typename Place = SpreadKeys>
+class PointerMap
 {
     // A free slot holds no key, an erased one the mark.
     struct Slot
@@ -81,7 +104,10 @@ public:
         const std::size_t i = Position(key);
         return i == kNone ? nullptr : &m_slots[i].entry;
     }
-    const std::pair<K*, V>* FindEntry(const K* key) const { return const_cast<PointerMap*>(this)->FindEntry(key); }
+    const std::pair<K*, V>* FindEntry(const K* key) const
+    {
+        return const_cast<PointerMap*>(this)->FindEntry(key);
+    }
 
     // The entry under the key: the new one, or the one there was. A null key is not held.
     iterator Add(K* key, const V& value)
@@ -140,9 +166,8 @@ private:
 
     std::size_t Home(const K* key) const
     {
-        // Nodes are aligned: the low bits say nothing, a multiply spreads the rest.
         const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key));
-        return static_cast<std::size_t>(((bits >> 4) * 0x9E3779B97F4A7C15ull) >> 20) & (m_slots.size() - 1);
+        return static_cast<std::size_t>(Place::Home(bits)) & (m_slots.size() - 1);
     }
     std::size_t Position(const K* key) const
     {

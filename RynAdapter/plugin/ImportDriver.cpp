@@ -68,8 +68,14 @@ RynkHierarchy* RootOf(const Array<Handle>& handles, Result& result, bool& refuse
                                String("\""));
         return nullptr;
     }
+    auto* entity = static_cast<RynkEntity*>(handle.GetPointer());
+    if (!entity || entity->isOfSubType(RynkHierarchy::classTypeID) != 1)
+    {
+        result.AddError(2, 3, String("Read converts a RYN hierarchy; the handle of type RYN holds none"));
+        return nullptr;
+    }
     refused = false;
-    return static_cast<RynkHierarchy*>(handle.GetPointer());
+    return static_cast<RynkHierarchy*>(entity);
 }
 
 // One Read by a reader of the given kind; the document comes back through `document`.

@@ -30,7 +30,8 @@ struct NodeRecord
     unsigned char held = 0;
 };
 
-using NodeRecordTable = PointerMap<RynkHierarchy, NodeRecord, MappedAllocator>;
+// The walk meets the nodes of a loaded hierarchy mostly in the order they were made.
+using NodeRecordTable = PointerMap<RynkHierarchy, NodeRecord, MappedAllocator, NearbyKeys>;
 
 // The instances of the records, as a map of their own: the entry of a node is the first instance added.
 class NodeInstanceField

@@ -1,6 +1,5 @@
 // Assembly, part and instance nodes of structure objects.
 #include "common/LocaleNumbers.h"
-#include "common/OccurrenceResolution.h"
 #include "common/PMIClassNames.h"
 #include "common/StringConversions.h"
 #include "config/ConfigOption.h"
@@ -429,7 +428,8 @@ Result RYNWriter::ConvertAssemblyChildren(Object* object, ProductRevisionView* v
                                           RynkHierarchy* assembly)
 {
     Result result;
-    // A child that is no structure object (or none) is refused by the walk.
+    // A reference that names nothing, or no structure object, is refused by the walk: leaving its placement
+    // out of the file would lose it unsaid.
     auto convert = [&](Object* child)
     {
         RynkHierarchy* made = nullptr;
@@ -467,13 +467,11 @@ Result RYNWriter::ConvertAssemblyChildren(Object* object, ProductRevisionView* v
         }
         return result;
     }
-    // A reference that names nothing, or no instance, would leave its placement out of the file unsaid.
     for (std::size_t i = 0; i < view->NumberOfInstanceRefs(); ++i)
     {
-        Instance* child = AsInstance(view->ResolveInstanceRef(i));
-        if (!child)
-            return AddPRVNotAnInstance(result);
-        m_parentViews.Set(child, object);
+        Object* child = view->ResolveInstanceRef(i);
+        if (Instance* instance = AsInstance(child))
+            m_parentViews.Set(instance, object);
         if (!convert(child))
             return result;
     }

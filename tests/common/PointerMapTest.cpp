@@ -18,11 +18,12 @@ struct Node
 
 // Against std::map through growth, erasing while iterating, and adding again into erased slots: every key
 // is found with the first value given it, and iteration sees each entry once. The last tables are large
-// enough to be mapped by a mapping allocator.
-template <template <typename> class Alloc> void HoldsWhatAMapHolds()
+// enough to be mapped by a mapping allocator. The keys are 16 bytes apart: where keys near each other start
+// near each other, sixteen share each start.
+template <template <typename> class Alloc, typename Place = rynadapter::SpreadKeys> void HoldsWhatAMapHolds()
 {
     std::vector<Node> nodes(5000);
-    PointerMap<Node, int, Alloc> map;
+    PointerMap<Node, int, Alloc, Place> map;
     std::map<Node*, int> expected;
     for (int i = 0; i < 5000; ++i)
     {
@@ -65,4 +66,5 @@ TEST(PointerMap, HoldsWhatAMapHoldsThroughGrowthAndErasing)
 {
     HoldsWhatAMapHolds<std::allocator>();
     HoldsWhatAMapHolds<rynadapter::MappedAllocator>();
+    HoldsWhatAMapHolds<rynadapter::MappedAllocator, rynadapter::NearbyKeys>();
 }

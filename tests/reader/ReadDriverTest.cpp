@@ -12,6 +12,7 @@
 #include "ryntk/RynkCADImporter.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkHierarchy.h"
+#include "ryntk/RynkMaterial.h"
 #include "support/HostRequest.h"
 #include "varnel/Xml.h"
 #include "varnel60/Schema.h"
@@ -137,6 +138,25 @@ TEST_F(ReadOfAToolkitFile, AHandleOfAnotherTypeIsRefusedWithoutTouchingItsPointe
     EXPECT_NE(read.result.GetError(0).text.ToUTF8().find("\"DOV\""), std::string::npos);
     EXPECT_EQ(read.handles.Count(), 1u);
     EXPECT_EQ(notAHierarchy, 0);
+}
+
+// A handle of type RYN that holds no hierarchy converts nothing: that is refused, not answered with
+// success and no document.
+TEST_F(ReadOfAToolkitFile, ARynHandleWithoutAHierarchyIsRefused)
+{
+    RynkMaterial* material = RynkEntityFactory::createMaterial(0);
+    for (RynkEntity* entity : {static_cast<RynkEntity*>(nullptr), static_cast<RynkEntity*>(material)})
+    {
+        SCOPED_TRACE(entity ? "a material" : "no pointer");
+        HostRequest read(varnel_adapter::OperationRead);
+        read.handles.Append(Handle(entity, "RYN"));
+        Run(read);
+        EXPECT_FALSE(read.result.Ok());
+        ASSERT_EQ(read.result.NumberOfErrors(), 1u);
+        EXPECT_EQ(read.result.GetError(0).code, 2);
+        EXPECT_EQ(read.handles.Count(), 1u);
+    }
+    material->unref();
 }
 
 TEST_F(ReadOfAToolkitFile, TheCharacterLocaleIsBackToCOnEveryWayOut)

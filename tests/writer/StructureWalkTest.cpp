@@ -318,27 +318,21 @@ TEST(StructureWalk, GraphRootsAndViewGroups)
     }
 }
 
-// A child reference that names no instance (or no part) must fail the Write: leaving the placement out
-// of the file and saying Ok would lose it unsaid.
-TEST(StructureWalk, ChildReferencesThatNameNoInstanceOrPartFailTheExport)
+// A child reference that names nothing, or no structure object, must fail the Write: leaving the
+// placement out of the file and saying Ok would lose it unsaid.
+TEST(StructureWalk, ChildReferencesThatNameNoStructureObjectFailTheExport)
 {
     struct Case
     {
         const char* name;
-        void (*add)(StructureBuilder& b, ProductRevisionView* car, ProductRevisionView* wheel);
-        int code;
+        void (*add)(StructureBuilder& b, ProductRevisionView* car);
     } cases[] = {
-        {"an instance reference to a view",
-         [](StructureBuilder&, ProductRevisionView* car, ProductRevisionView* wheel) { car->AddInstanceRef(wheel); },
-         526},
         {"an instance reference that does not resolve",
-         [](StructureBuilder&, ProductRevisionView* car, ProductRevisionView*)
-         { car->AddInstanceRef(String("other.xml#wheel")); },
-         526},
+         [](StructureBuilder&, ProductRevisionView* car) { car->AddInstanceRef(String("other.xml#wheel")); }},
+        {"an instance reference to the instance graph",
+         [](StructureBuilder& b, ProductRevisionView* car) { car->AddInstanceRef(b.graph); }},
         {"a part reference that does not resolve",
-         [](StructureBuilder&, ProductRevisionView* car, ProductRevisionView*)
-         { car->AddPartRef(String("other.xml#wheel")); },
-         524},
+         [](StructureBuilder&, ProductRevisionView* car) { car->AddPartRef(String("other.xml#wheel")); }},
     };
     for (const Case& c : cases)
     {
@@ -347,14 +341,14 @@ TEST(StructureWalk, ChildReferencesThatNameNoInstanceOrPartFailTheExport)
         ProductRevisionView* car = b.Part("Car");
         ProductRevisionView* wheel = b.Part("Wheel");
         b.Place(car, wheel, 0, 0, 0);
-        c.add(b, car, wheel);
+        c.add(b, car);
         b.Place(car, wheel, 1, 0, 0);
         b.Root(car);
         varnel_api::Result result;
         Exported(b.graph, {}, &result);
         EXPECT_FALSE(result.Ok());
         ASSERT_EQ(result.NumberOfErrors(), 1u);
-        EXPECT_EQ(result.GetError(0).code, c.code);
+        EXPECT_EQ(result.GetError(0).code, 524);
     }
 }
 
