@@ -121,15 +121,25 @@ Result CheckFileNameLengths(std::size_t directoryLength, RynkHierarchy* node, bo
             continue;
         int count = 0;
         at->numChildren(count);
+        // An instance has no file name and no children of its own.
         for (int i = count - 1; i >= 0; --i)
         {
             RynkHierarchy* child = nullptr;
-            if (at->getChild(i, child) == 1)
+            if (at->getChild(i, child) == 1 && !child->isOfType(RynkTypeId::Instance))
                 pending.push_back(child);
         }
     }
     return result;
 }
+
+namespace
+{
+// What an instance places; null for a node that is no instance.
+RynkHierarchy* PlacedThroughInstance(RynkHierarchy* node)
+{
+    return node->isOfType(RynkTypeId::Instance) ? static_cast<RynkInstance*>(node)->getInstancedNode() : nullptr;
+}
+} // namespace
 
 Result CheckFileNamesDistinct(RynkHierarchy* root)
 {
@@ -144,20 +154,10 @@ Result CheckFileNamesDistinct(RynkHierarchy* root)
         pending.pop_back();
         if (!node)
             continue;
-        // An instance holds no name and no children: one that leads to a node other than an instance
-        // need not be remembered. Chains of instances are, so that a loop of them ends.
-        RynkHierarchy* placed = node->isOfType(RynkTypeId::Instance)
-                                    ? static_cast<RynkInstance*>(node)->getInstancedNode()
-                                    : nullptr;
-        if (placed && !placed->isOfType(RynkTypeId::Instance))
-        {
-            pending.push_back(placed);
-            continue;
-        }
         if (seen.Contains(node))
             continue;
         seen.Add(node, true);
-        if (placed)
+        if (RynkHierarchy* placed = PlacedThroughInstance(node))
             pending.push_back(placed);
         RynkString name;
         if (node->isOfSubType(RynkTypeId::UnitHierarchy) && node->getFileName(name) == 1)
@@ -174,8 +174,16 @@ Result CheckFileNamesDistinct(RynkHierarchy* root)
         for (int i = 0; i < count; ++i)
         {
             RynkHierarchy* child = nullptr;
-            if (node->getChild(i, child) == 1)
+            if (node->getChild(i, child) != 1)
+                continue;
+            // An instance holds no name and no children: in its place goes what it places (as popping it
+            // next would), unless that is an instance too or was seen already (most placements place a
+            // part placed before). Chains of instances are remembered, so that a loop of them ends.
+            RynkHierarchy* placed = PlacedThroughInstance(child);
+            if (!placed || placed->isOfType(RynkTypeId::Instance))
                 pending.push_back(child);
+            else if (!seen.Contains(placed))
+                pending.push_back(placed);
         }
     }
     return result;

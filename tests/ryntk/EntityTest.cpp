@@ -1,6 +1,7 @@
 #include <clocale>
 #include <gtest/gtest.h>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -220,6 +221,73 @@ TEST(Entity, TransformsAndPropertyTexts)
         EXPECT_EQ(text.toUtf8(), c.text);
         c.property->unref();
     }
+}
+
+// Instances and transforms the factory makes share blocks of memory: each stays whole while it is held,
+// whichever of its neighbours went before it, after the thread that made it ended, and while later ones
+// are made in the room freed ones left.
+TEST(Entity, MadeInstancesAndTransformsOutliveTheirNeighboursAndTheirMaker)
+{
+    constexpr int kPlacements = 3000; // several blocks' worth
+    auto place = [](RynkHierarchy* node, int i)
+    {
+        const double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, double(i), 0, 0, 1};
+        Ref<RynkTransform> t(RynkEntityFactory::createTransform(m));
+        node->addAttrib(t.get());
+    };
+    auto placedAt = [](RynkHierarchy* node)
+    {
+        RynkAttrib* attrib = nullptr;
+        double e[16] = {};
+        if (node->getAttrib(RynkTypeId::Transform, 0, attrib) == 1)
+            static_cast<RynkTransform*>(attrib)->getMatrix(e);
+        return e[12];
+    };
+    Ref<RynkPart> part(RynkEntityFactory::createPart("Part"));
+    RynkAssembly* root = nullptr;
+    std::thread maker(
+        [&]
+        {
+            root = RynkEntityFactory::createAssembly("Top");
+            for (int i = 0; i < kPlacements; ++i)
+                place(adopt(root, RynkEntityFactory::createInstance(part.get())), i);
+        });
+    maker.join();
+
+    // Every third instance is kept; of the others, odd ones lose their transforms now and the rest go
+    // with the root.
+    std::vector<std::pair<int, RynkHierarchy*>> kept;
+    for (int i = 0; i < kPlacements; ++i)
+    {
+        RynkHierarchy* child = nullptr;
+        ASSERT_EQ(root->getChild(i, child), 1);
+        if (i % 3 == 0)
+        {
+            child->ref();
+            kept.push_back({i, child});
+        }
+        if (i % 2 == 1)
+            child->removeAttribs(RynkTypeId::Transform);
+    }
+    root->unref();
+    // Made and freed in turn on this thread, next to one that stays.
+    Ref<RynkInstance> stays(RynkEntityFactory::createInstance(part.get()));
+    place(stays.get(), -1);
+    for (int i = 0; i < 100; ++i)
+    {
+        Ref<RynkInstance> passing(RynkEntityFactory::createInstance(part.get()));
+        place(passing.get(), i);
+        EXPECT_EQ(placedAt(passing.get()), i);
+    }
+    EXPECT_EQ(placedAt(stays.get()), -1);
+    for (auto& [i, instance] : kept)
+    {
+        EXPECT_EQ(static_cast<RynkInstance*>(instance)->getInstancedNode(), part.get());
+        EXPECT_EQ(placedAt(instance), i % 2 == 1 ? 0 : i);
+        EXPECT_EQ(instance->refCount(), 1);
+        instance->unref();
+    }
+    EXPECT_EQ(part->refCount(), 2);
 }
 
 TEST(Entity, StringsInBothForms)

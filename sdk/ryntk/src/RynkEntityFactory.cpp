@@ -167,10 +167,10 @@ RynkInstance* RynkEntityFactory::createInstance(RynkHierarchy* shared, int numbe
     const RynkString& own = RynkNodeAccess::ownName(shared);
     if (RynkNumberedName* numbering = RynkNodeAccess::numbering(shared))
         if (!own.isEmpty() && *numbering->name == own.units())
-            return numbered(new RynkInstance(shared), *numbering, number);
+            return numbered(new (RynkFactoryMade{}) RynkInstance(shared), *numbering, number);
     RynkString name;
     shared->getName(name);
-    return numbered(new RynkInstance(shared), name.units(), number);
+    return numbered(new (RynkFactoryMade{}) RynkInstance(shared), name.units(), number);
 }
 
 RynkProperty* RynkEntityFactory::createProperty(const RynkString& key, const RynkString& value, int first,

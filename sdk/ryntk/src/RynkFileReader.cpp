@@ -23,7 +23,7 @@
 #include "RynkPMIRecords.h"
 #include "RynkRegularFile.h"
 #include "RynkSceneRecords.h"
-#include "RynkTransformBlocks.h"
+#include "RynkEntityBlocks.h"
 #include "ryntk/RynkFile.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkLayerManager.h"
@@ -151,7 +151,7 @@ private:
 
     Session& m_session;
     // Where the file's transforms go: each keeps its block alive.
-    RynkTransformBlocks m_transforms;
+    RynkEntityBlocks m_transforms;
     std::string m_path;
     std::string m_error;
     bool m_haveHeader = false;
@@ -564,7 +564,7 @@ bool FileDecoder::pmiMemberRecord(Reader& r)
     if (!ownNode(r.u32(), node))
         return false;
     // The member belongs to the PMI entity read last for the node.
-    const std::vector<RynkAttrib*>& attribs = RynkNodeAccess::attribs(node);
+    const RynkAttribList& attribs = RynkNodeAccess::attribs(node);
     RynkAttrib* owner = attribs.empty() ? nullptr : attribs.back();
     if (!owner || !owner->isOfSubType(RynkTypeId::PMIGenericEntity))
         return fail("a PMI member record follows no PMI entity of its node");

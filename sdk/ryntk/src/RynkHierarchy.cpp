@@ -12,9 +12,9 @@
 
 namespace
 {
-template <typename T> void unrefAll(std::vector<T*>& entities)
+template <typename List> void unrefAll(List& entities)
 {
-    for (T* entity : entities)
+    for (auto* entity : entities)
         entity->unref();
     entities.clear();
 }
@@ -34,7 +34,8 @@ RynkHierarchy::~RynkHierarchy()
         child->unref();
     }
     m_children.clear();
-    unrefAll(m_properties);
+    if (m_rare)
+        unrefAll(m_rare->properties);
     unrefAll(m_attribs);
     if (m_numbering)
         rynk_numbering::release(m_numbering, m_id);
@@ -58,20 +59,41 @@ int RynkHierarchy::getId(int& id) const
     return 1;
 }
 
+const RynkHierarchy::Rare& RynkHierarchy::noRare()
+{
+    static const Rare none;
+    return none;
+}
+
+RynkHierarchy::Rare& RynkHierarchy::rareToChange()
+{
+    if (!m_rare)
+        m_rare = std::make_unique<Rare>();
+    return *m_rare;
+}
+
 int RynkHierarchy::getFileName(RynkString& name) const
 {
-    if (m_fileName.isEmpty())
+    const RynkString& own = rare().fileName;
+    if (own.isEmpty())
         return 0;
-    name = m_fileName;
+    name = own;
     return 1;
+}
+
+void RynkHierarchy::setFileName(const RynkString& name)
+{
+    if (m_rare || !name.isEmpty())
+        rareToChange().fileName = name;
 }
 
 int RynkHierarchy::getMassValue(int value, int asserted, double* out) const
 {
-    if (!m_mass || value < 0 || value >= RynkMassProperties::ValueCount || (asserted != 0 && asserted != 1) ||
-        !(m_mass->present[asserted] & (1u << value)))
+    const RynkMassProperties* mass = rare().mass.get();
+    if (!mass || value < 0 || value >= RynkMassProperties::ValueCount || (asserted != 0 && asserted != 1) ||
+        !(mass->present[asserted] & (1u << value)))
         return 0;
-    const double* from = m_mass->values[asserted] + RynkMassProperties::offset(value);
+    const double* from = mass->values[asserted] + RynkMassProperties::offset(value);
     std::copy(from, from + RynkMassProperties::width(value), out);
     return 1;
 }
@@ -80,10 +102,11 @@ void RynkHierarchy::setMassValue(int value, int asserted, const double* in)
 {
     if (value < 0 || value >= RynkMassProperties::ValueCount || (asserted != 0 && asserted != 1))
         return;
-    if (!m_mass)
-        m_mass = std::make_unique<RynkMassProperties>();
-    m_mass->present[asserted] |= 1u << value;
-    std::copy(in, in + RynkMassProperties::width(value), m_mass->values[asserted] + RynkMassProperties::offset(value));
+    std::unique_ptr<RynkMassProperties>& mass = rareToChange().mass;
+    if (!mass)
+        mass = std::make_unique<RynkMassProperties>();
+    mass->present[asserted] |= 1u << value;
+    std::copy(in, in + RynkMassProperties::width(value), mass->values[asserted] + RynkMassProperties::offset(value));
 }
 
 int RynkHierarchy::getCentreOfMass(int asserted, double& x, double& y, double& z) const
@@ -105,39 +128,43 @@ void RynkHierarchy::setCentreOfMass(double x, double y, double z, int asserted)
 
 int RynkHierarchy::getPMIFidelityVersion(int& version) const
 {
-    if (!m_validation || !m_validation->versionSet)
+    const Validation* validation = rare().validation.get();
+    if (!validation || !validation->versionSet)
         return 0;
-    version = m_validation->version;
+    version = validation->version;
     return 1;
 }
 
 void RynkHierarchy::setPMIFidelityVersion(int version)
 {
-    if (!m_validation)
-        m_validation = std::make_unique<Validation>();
-    m_validation->versionSet = true;
-    m_validation->version = version;
+    std::unique_ptr<Validation>& validation = rareToChange().validation;
+    if (!validation)
+        validation = std::make_unique<Validation>();
+    validation->versionSet = true;
+    validation->version = version;
 }
 
 int RynkHierarchy::numValidationCounts(int& count) const
 {
-    count = m_validation ? static_cast<int>(m_validation->counts.size()) : 0;
+    const Validation* validation = rare().validation.get();
+    count = validation ? static_cast<int>(validation->counts.size()) : 0;
     return 1;
 }
 
 int RynkHierarchy::getValidationCount(int index, int& kind, int& count) const
 {
-    if (!m_validation || index < 0 || static_cast<std::size_t>(index) >= m_validation->counts.size())
+    const Validation* validation = rare().validation.get();
+    if (!validation || index < 0 || static_cast<std::size_t>(index) >= validation->counts.size())
         return 0;
-    kind = m_validation->counts[static_cast<std::size_t>(index)].first;
-    count = m_validation->counts[static_cast<std::size_t>(index)].second;
+    kind = validation->counts[static_cast<std::size_t>(index)].first;
+    count = validation->counts[static_cast<std::size_t>(index)].second;
     return 1;
 }
 
 int RynkHierarchy::getValidationCountOfKind(int kind, int& count) const
 {
-    if (m_validation)
-        for (const auto& entry : m_validation->counts)
+    if (const Validation* validation = rare().validation.get())
+        for (const auto& entry : validation->counts)
             if (entry.first == kind)
             {
                 count = entry.second;
@@ -148,9 +175,10 @@ int RynkHierarchy::getValidationCountOfKind(int kind, int& count) const
 
 void RynkHierarchy::addValidationCount(int kind, int count)
 {
-    if (!m_validation)
-        m_validation = std::make_unique<Validation>();
-    m_validation->counts.emplace_back(kind, count);
+    std::unique_ptr<Validation>& validation = rareToChange().validation;
+    if (!validation)
+        validation = std::make_unique<Validation>();
+    validation->counts.emplace_back(kind, count);
 }
 
 int RynkHierarchy::getUnits(int&) const
@@ -203,15 +231,16 @@ int RynkAssembly::addChild(RynkHierarchy* child)
 
 int RynkHierarchy::numProps(int& count) const
 {
-    count = static_cast<int>(m_properties.size());
+    count = static_cast<int>(rare().properties.size());
     return 1;
 }
 
 int RynkHierarchy::getProp(int index, RynkString& name, RynkProperty*& property) const
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= m_properties.size())
+    const std::vector<RynkProperty*>& properties = rare().properties;
+    if (index < 0 || static_cast<std::size_t>(index) >= properties.size())
         return 0;
-    property = m_properties[static_cast<std::size_t>(index)];
+    property = properties[static_cast<std::size_t>(index)];
     property->getName(name);
     return 1;
 }
@@ -219,7 +248,7 @@ int RynkHierarchy::getProp(int index, RynkString& name, RynkProperty*& property)
 int RynkHierarchy::getProperty(const RynkString& key, RynkProperty*& property) const
 {
     RynkString name;
-    for (RynkProperty* p : m_properties)
+    for (RynkProperty* p : rare().properties)
         if (p->getName(name) && name == key)
         {
             property = p;
@@ -233,15 +262,18 @@ int RynkHierarchy::addProperty(RynkProperty* property)
     if (!property)
         return 0;
     property->ref();
-    m_properties.push_back(property);
+    rareToChange().properties.push_back(property);
     return 1;
 }
 
 int RynkHierarchy::removeProperty(const RynkString& key)
 {
-    std::size_t before = m_properties.size();
+    if (!m_rare)
+        return 0;
+    std::vector<RynkProperty*>& properties = m_rare->properties;
+    std::size_t before = properties.size();
     RynkString name;
-    auto end = std::remove_if(m_properties.begin(), m_properties.end(),
+    auto end = std::remove_if(properties.begin(), properties.end(),
                               [&](RynkProperty* p)
                               {
                                   if (!(p->getName(name) && name == key))
@@ -249,8 +281,8 @@ int RynkHierarchy::removeProperty(const RynkString& key)
                                   p->unref();
                                   return true;
                               });
-    m_properties.erase(end, m_properties.end());
-    return m_properties.size() != before ? 1 : 0;
+    properties.erase(end, properties.end());
+    return properties.size() != before ? 1 : 0;
 }
 
 int RynkHierarchy::numAttribs(int type, int& count) const
@@ -384,9 +416,10 @@ int RynkHierarchy::removeAttribByName(const RynkString& name)
 
 int RynkHierarchy::getHiddenIdentifier(int index, RynkString& value) const
 {
-    if (index < 1 || index > hiddenIdentifierCount || !m_hidden || (*m_hidden)[index - 1].isEmpty())
+    const auto* hidden = rare().hidden.get();
+    if (index < 1 || index > hiddenIdentifierCount || !hidden || (*hidden)[index - 1].isEmpty())
         return 0;
-    value = (*m_hidden)[index - 1];
+    value = (*hidden)[index - 1];
     return 1;
 }
 
@@ -394,63 +427,67 @@ int RynkHierarchy::setHiddenIdentifier(int index, const RynkString& value)
 {
     if (index < 1 || index > hiddenIdentifierCount)
         return 0;
-    if (!m_hidden)
+    if (!rare().hidden)
     {
         if (value.isEmpty())
             return 1;
-        m_hidden = std::make_unique<std::array<RynkString, hiddenIdentifierCount>>();
+        rareToChange().hidden = std::make_unique<std::array<RynkString, hiddenIdentifierCount>>();
     }
-    (*m_hidden)[index - 1] = value;
+    (*m_rare->hidden)[index - 1] = value;
     return 1;
 }
 
 RynkHierarchy::Application& RynkHierarchy::application()
 {
-    if (!m_application)
-        m_application = std::make_unique<Application>();
-    return *m_application;
+    std::unique_ptr<Application>& application = rareToChange().application;
+    if (!application)
+        application = std::make_unique<Application>();
+    return *application;
 }
 
 int RynkHierarchy::getApplicationName(RynkString& name) const
 {
-    if (!m_application || m_application->name.isEmpty())
+    const Application* application = rare().application.get();
+    if (!application || application->name.isEmpty())
         return 0;
-    name = m_application->name;
+    name = application->name;
     return 1;
 }
 
 void RynkHierarchy::setApplicationName(const RynkString& name)
 {
-    if (m_application || !name.isEmpty())
+    if (rare().application || !name.isEmpty())
         application().name = name;
 }
 
 int RynkHierarchy::getApplicationLabel(RynkString& label) const
 {
-    if (!m_application || m_application->label.isEmpty())
+    const Application* application = rare().application.get();
+    if (!application || application->label.isEmpty())
         return 0;
-    label = m_application->label;
+    label = application->label;
     return 1;
 }
 
 void RynkHierarchy::setApplicationLabel(const RynkString& label)
 {
-    if (m_application || !label.isEmpty())
+    if (rare().application || !label.isEmpty())
         application().label = label;
 }
 
 int RynkHierarchy::getSortOrder(int& kind, int& direction) const
 {
-    if (!m_application || (m_application->sortKind == 0 && m_application->sortDirection == 0))
+    const Application* application = rare().application.get();
+    if (!application || (application->sortKind == 0 && application->sortDirection == 0))
         return 0;
-    kind = m_application->sortKind;
-    direction = m_application->sortDirection;
+    kind = application->sortKind;
+    direction = application->sortDirection;
     return 1;
 }
 
 void RynkHierarchy::setSortOrder(int kind, int direction)
 {
-    if (!m_application && kind == 0 && direction == 0)
+    if (!rare().application && kind == 0 && direction == 0)
         return;
     application().sortKind = kind;
     application().sortDirection = direction;
@@ -550,9 +587,10 @@ RynkInstance::~RynkInstance()
 int RynkHierarchy::getPMIAssociation(int index, int& type, RynkPMIReference& first, RynkPMIReference& second,
                                      const RynkReferenceMap* map) const
 {
-    if (!m_associations || index < 0 || static_cast<std::size_t>(index) >= m_associations->size())
+    const std::deque<Association>* associations = rare().associations.get();
+    if (!associations || index < 0 || static_cast<std::size_t>(index) >= associations->size())
         return 0;
-    const Association& a = (*m_associations)[static_cast<std::size_t>(index)];
+    const Association& a = (*associations)[static_cast<std::size_t>(index)];
     type = a.type;
     first = a.first;
     second = a.second;
@@ -565,16 +603,18 @@ int RynkHierarchy::addPMIAssociation(int type, const RynkPMIReference& first, co
 {
     if (RynkEnvironment::callFails("addPMIAssociation"))
         return 0;
-    if (!m_associations)
-        m_associations = std::make_unique<std::deque<Association>>();
-    m_associations->push_back({type, first, second});
+    std::unique_ptr<std::deque<Association>>& associations = rareToChange().associations;
+    if (!associations)
+        associations = std::make_unique<std::deque<Association>>();
+    associations->push_back({type, first, second});
     return 1;
 }
 
 RynkPMIReference* RynkHierarchy::editPMIAssociation(int index, int which)
 {
-    if (!m_associations || index < 0 || static_cast<std::size_t>(index) >= m_associations->size())
+    std::deque<Association>* associations = m_rare ? m_rare->associations.get() : nullptr;
+    if (!associations || index < 0 || static_cast<std::size_t>(index) >= associations->size())
         return nullptr;
-    Association& a = (*m_associations)[static_cast<std::size_t>(index)];
+    Association& a = (*associations)[static_cast<std::size_t>(index)];
     return which == 0 ? &a.first : &a.second;
 }

@@ -113,6 +113,9 @@ const std::vector<RynkLayer*>& RynkLayerManager::memberships(const RynkEntity* e
 
 void RynkLayerManager::released(const RynkEntity* entity)
 {
+    // Every freed entity comes here; most runs have no layers at all.
+    if (m_memberships.empty() && m_owners.empty())
+        return;
     auto member = m_memberships.find(entity);
     if (member != m_memberships.end())
     {

@@ -11,32 +11,35 @@ struct RynkNodeAccess
     static RynkNumberedName* numbering(const RynkHierarchy* node) { return node->m_numbering; }
     // The name the node has itself (an instance answers its placed node's otherwise).
     static const RynkString& ownName(const RynkHierarchy* node) { return node->m_name; }
-    static const RynkString& fileName(const RynkHierarchy* node) { return node->m_fileName; }
+    static const RynkString& fileName(const RynkHierarchy* node) { return node->rare().fileName; }
     // The node's hidden identifiers, by index less one; null when it holds none.
     static const std::array<RynkString, RynkHierarchy::hiddenIdentifierCount>* hidden(const RynkHierarchy* node)
     {
-        return node->m_hidden.get();
+        return node->rare().hidden.get();
     }
     static const RynkString& appName(const RynkHierarchy* node)
     {
-        return node->m_application ? node->m_application->name : noText();
+        const auto& application = node->rare().application;
+        return application ? application->name : noText();
     }
     static const RynkString& appLabel(const RynkHierarchy* node)
     {
-        return node->m_application ? node->m_application->label : noText();
+        const auto& application = node->rare().application;
+        return application ? application->label : noText();
     }
     static int rawId(const RynkHierarchy* node) { return node->m_id; }
     static void sortOrder(const RynkHierarchy* node, int& kind, int& direction)
     {
-        kind = node->m_application ? node->m_application->sortKind : 0;
-        direction = node->m_application ? node->m_application->sortDirection : 0;
+        const auto& application = node->rare().application;
+        kind = application ? application->sortKind : 0;
+        direction = application ? application->sortDirection : 0;
     }
     static const std::vector<RynkHierarchy*>& children(const RynkHierarchy* node) { return node->m_children; }
     static const std::vector<RynkProperty*>& properties(const RynkHierarchy* node)
     {
-        return node->m_properties;
+        return node->rare().properties;
     }
-    static const std::vector<RynkAttrib*>& attribs(const RynkHierarchy* node) { return node->m_attribs; }
+    static const RynkAttribList& attribs(const RynkHierarchy* node) { return node->m_attribs; }
     // Links a child whose graph was checked already; the parent pointer is set separately.
     static void appendChild(RynkHierarchy* parent, RynkHierarchy* child)
     {

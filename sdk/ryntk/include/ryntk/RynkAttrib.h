@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-class RynkTransformBlocks;
+class RynkEntityBlocks;
 
 // Base of everything a node carries besides its children: properties, transforms, later materials and
 // PMI entities. An attribute has a name (empty for most kinds).
@@ -143,12 +143,13 @@ public:
     // this = this * other: `other` is applied to a position first, then this.
     RynkTransform& operator*=(const RynkTransform& other);
 
-    // A loaded file's transforms, one per placement, share blocks that go back to the system once the
-    // last transform in them is gone: a Read takes them off node by node.
+    // Transforms, one per placement, share blocks that go back to the system once the last transform in
+    // them is gone (a Read takes a loaded file's off node by node): a load's blocks, or those of what the
+    // factory makes on the thread.
     static void* operator new(std::size_t size);
-    static void* operator new(std::size_t size, RynkTransformBlocks& blocks);
+    static void* operator new(std::size_t size, RynkEntityBlocks& blocks);
     static void operator delete(void* transform, std::size_t size) noexcept;
-    static void operator delete(void* transform, RynkTransformBlocks& blocks) noexcept;
+    static void operator delete(void* transform, RynkEntityBlocks& blocks) noexcept;
 
 private:
     ~RynkTransform() override;

@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -53,6 +55,67 @@ struct RynkMassProperties
 // A node of the product structure. Getters return 1 on success and leave their out values untouched
 // otherwise. A node holds a reference on each child, property and attribute it carries; the parent is
 // the first assembly the node was added to (not referenced; cleared when that parent goes).
+// A node's attributes in order. Most nodes hold one (a placement's transform), which sits in the list
+// itself; more go to the heap.
+class RynkAttribList
+{
+public:
+    RynkAttribList() = default;
+    RynkAttribList(const RynkAttribList&) = delete;
+    RynkAttribList& operator=(const RynkAttribList&) = delete;
+    ~RynkAttribList()
+    {
+        if (m_capacity > 1)
+            delete[] m_items.many;
+    }
+
+    RynkAttrib** begin() { return data(); }
+    RynkAttrib** end() { return data() + m_size; }
+    RynkAttrib* const* begin() const { return data(); }
+    RynkAttrib* const* end() const { return data() + m_size; }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    RynkAttrib* operator[](std::size_t index) const { return data()[index]; }
+    RynkAttrib* back() const { return data()[m_size - 1]; }
+
+    void push_back(RynkAttrib* attrib)
+    {
+        if (m_size == m_capacity)
+            grow();
+        data()[m_size++] = attrib;
+    }
+    RynkAttrib** erase(RynkAttrib** at) { return erase(at, at + 1); }
+    RynkAttrib** erase(RynkAttrib** first, RynkAttrib** last)
+    {
+        RynkAttrib** kept = std::move(last, end(), first);
+        m_size = static_cast<std::uint32_t>(kept - data());
+        return first;
+    }
+    void clear() { m_size = 0; }
+
+private:
+    RynkAttrib** data() { return m_capacity > 1 ? m_items.many : &m_items.one; }
+    RynkAttrib* const* data() const { return m_capacity > 1 ? m_items.many : &m_items.one; }
+    void grow()
+    {
+        const std::uint32_t capacity = m_capacity < 4 ? 4 : 2 * m_capacity;
+        auto** items = new RynkAttrib*[capacity];
+        std::copy(begin(), end(), items);
+        if (m_capacity > 1)
+            delete[] m_items.many;
+        m_items.many = items;
+        m_capacity = capacity;
+    }
+
+    union
+    {
+        RynkAttrib* one;
+        RynkAttrib** many;
+    } m_items{nullptr};
+    std::uint32_t m_size = 0;
+    std::uint32_t m_capacity = 1;
+};
+
 class RynkHierarchy : public RynkRefCounted
 {
     RYNK_ENTITY_CLASS(RynkHierarchy, RynkRefCounted, RynkTypeId::Hierarchy)
@@ -72,7 +135,7 @@ public:
     void setVersion(int version) { m_version = version; }
     // 1 when the node has a file name of its own (not empty).
     int getFileName(RynkString& name) const;
-    void setFileName(const RynkString& name) { m_fileName = name; }
+    void setFileName(const RynkString& name);
     // Length units: only unit hierarchies (assemblies and parts) have them.
     virtual int getUnits(int& units) const;
 
@@ -170,13 +233,13 @@ public:
         setMassValue(RynkMassProperties::ModulusOfElasticity, asserted, &v);
     }
     // Null when the node has no mass property at all.
-    const RynkMassProperties* massProperties() const { return m_mass.get(); }
+    const RynkMassProperties* massProperties() const { return rare().mass.get(); }
 
     // PMI associations: a code and two references, the first naming a PMI entity of the node (its CAD
     // type and id), the second what it is associated with.
     int numPMIAssociations(int& count) const
     {
-        count = m_associations ? static_cast<int>(m_associations->size()) : 0;
+        count = rare().associations ? static_cast<int>(rare().associations->size()) : 0;
         return 1;
     }
     // 0 for an index out of range. With a map, a second reference whose links lack nodes is resolved
@@ -203,42 +266,54 @@ protected:
 
 private:
     friend struct RynkNodeAccess;
-    RynkString m_name;
-    int m_id = -1;
-    int m_version = 0;
-    RynkString m_fileName;
-    RynkHierarchy* m_parent = nullptr;
-    std::vector<RynkHierarchy*> m_children;
-    std::vector<RynkProperty*> m_properties;
-    std::vector<RynkAttrib*> m_attribs;
-    // Made with the first identifier set: few nodes hold any.
-    std::unique_ptr<std::array<RynkString, hiddenIdentifierCount>> m_hidden;
-    // Made with the first application name or label or sort order: few nodes hold any.
     struct Application
     {
         RynkString name, label;
         int sortKind = 0, sortDirection = 0;
     };
-    std::unique_ptr<Application> m_application;
-    Application& application();
     struct Association
     {
         int type;
         RynkPMIReference first, second;
     };
-    // A deque: the file reader holds on to the references while later ones are added. Made with the
-    // first association: an empty deque takes an allocation of over 500 bytes, and most nodes hold none.
-    std::unique_ptr<std::deque<Association>> m_associations;
-    // Made with the first mass property.
-    std::unique_ptr<RynkMassProperties> m_mass;
     struct Validation
     {
         bool versionSet = false;
         int version = 0;
         std::vector<std::pair<int, int>> counts;
     };
-    // Made with the version or the first count.
-    std::unique_ptr<Validation> m_validation;
+    // What few nodes have (file names and properties are for parts and assemblies): one pointer in the
+    // node, which an instance (one per placement) leaves null.
+    struct Rare
+    {
+        RynkString fileName;
+        std::vector<RynkProperty*> properties;
+        // Made with the first identifier set.
+        std::unique_ptr<std::array<RynkString, hiddenIdentifierCount>> hidden;
+        // Made with the first application name or label or sort order.
+        std::unique_ptr<Application> application;
+        // A deque: the file reader holds on to the references while later ones are added. Made with the
+        // first association: an empty deque takes an allocation of over 500 bytes.
+        std::unique_ptr<std::deque<Association>> associations;
+        // Made with the first mass property.
+        std::unique_ptr<RynkMassProperties> mass;
+        // Made with the version or the first count.
+        std::unique_ptr<Validation> validation;
+    };
+    // The node's rare parts, empty when it has none.
+    const Rare& rare() const { return m_rare ? *m_rare : noRare(); }
+    static const Rare& noRare();
+    // The rare parts, made when the node had none.
+    Rare& rareToChange();
+    Application& application();
+
+    RynkString m_name;
+    int m_id = -1;
+    int m_version = 0;
+    RynkHierarchy* m_parent = nullptr;
+    std::vector<RynkHierarchy*> m_children;
+    RynkAttribList m_attribs;
+    std::unique_ptr<Rare> m_rare;
     // Set when the factory numbered the node: the numbering of the name it holds its number in.
     RynkNumberedName* m_numbering = nullptr;
 };
@@ -399,12 +474,22 @@ private:
 };
 
 // Places another node (held with a reference). Without a name of its own it answers the placed node's.
+// Asks for an instance in the blocks the factory fills (one per placement, no heap block each).
+struct RynkFactoryMade
+{
+};
+
 class RynkInstance : public RynkHierarchy
 {
     RYNK_ENTITY_TYPE(RynkInstance, RynkHierarchy, RynkTypeId::Instance)
 public:
     explicit RynkInstance(RynkHierarchy* placed);
     RynkHierarchy* getInstancedNode() const { return m_placed; }
+
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, RynkFactoryMade);
+    static void operator delete(void* instance, std::size_t size) noexcept;
+    static void operator delete(void* instance, RynkFactoryMade) noexcept;
 
 private:
     friend struct RynkNodeAccess;
