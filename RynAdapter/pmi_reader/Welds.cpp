@@ -459,7 +459,7 @@ Result RYNReader::ConvertLineWeld(RynkPMIEntity* entity, GenericAttributeMap& at
     // A weld met again keeps the finish of its first meeting.
     RynkPMISurfaceFinish* finish = nullptr;
     if (!FillingAgain && w->getSurfaceFinish(finish) && finish)
-        AttachWeldSurfaceFinish(finish, weld);
+        AttachWeldSurfaceFinish(out, finish, weld);
 
     if (w->getArrowSideSupplementalSymbol2(code))
         weld->SetArrowSideSupplementalSymbol2(MapLineWeldSupplementalSymbol(code));
@@ -488,7 +488,7 @@ Result RYNReader::ConvertLineWeld(RynkPMIEntity* entity, GenericAttributeMap& at
 
 // The finish becomes an annotation of its own in the document; the weld reaches it only through the
 // virtual instance.
-void RYNReader::AttachWeldSurfaceFinish(RynkPMISurfaceFinish* entity, varnel60::LineWeld* weld)
+void RYNReader::AttachWeldSurfaceFinish(Result& out, RynkPMISurfaceFinish* entity, varnel60::LineWeld* weld)
 {
     if (!Document)
         return;
@@ -505,7 +505,8 @@ void RYNReader::AttachWeldSurfaceFinish(RynkPMISurfaceFinish* entity, varnel60::
     instance->SetInstancedURI(varnel_api::ObjectHandle(annotation));
     if (display)
         instance->SetDisplayURI(varnel_api::ObjectHandle(display));
-    ConvertHeldAnnotation(entity, annotation, display, instance);
+    // What the finish reports goes with the weld's, as warnings: the weld stands without it.
+    MergeAsWarnings(out, ConvertHeldAnnotation(entity, annotation, display, instance));
 }
 
 } // namespace rynadapter

@@ -393,7 +393,7 @@ public:
     static varnel_api::String MapLineWeldSymbolName(const varnel_api::String& name);
     static varnel_api::String MapSupplementalSymbolName(const varnel_api::String& name);
     static varnel60::eAnn3DLineWeldFinishSymbol ToLineWeldFinishSymbol(int code);
-    void AttachWeldSurfaceFinish(RynkPMISurfaceFinish* entity, varnel60::LineWeld* weld);
+    void AttachWeldSurfaceFinish(varnel_api::Result& out, RynkPMISurfaceFinish* entity, varnel60::LineWeld* weld);
     // An entity held inside another (a callout's parameter, a weld's finish) converted into the objects made
     // for it, with attribute maps of its own.
     varnel_api::Result ConvertHeldAnnotation(RynkPMIEntity* entity, varnel60::Annotation3D* annotation,

@@ -274,6 +274,24 @@ TEST(PMIWelds, AttachedSurfaceFinishIsAnAnnotationReachedThroughAVirtualInstance
     EXPECT_EQ(display->GetPrecision(), 2);
 }
 
+// What the weld's own finish reports reaches the weld's result as warnings (it was dropped).
+TEST(PMIWelds, TheAttachedFinishsWarningsReachTheWeldsResult)
+{
+    LineWeld c(
+        [](RynkPMILineWeld* w)
+        {
+            RynkPMISurfaceFinish* finish = w->addSurfaceFinish();
+            finish->setVisualOutlineDimension(4);
+            finish->setVisualOutlineStarts(2, std::vector<int>{0, 4}.data());
+        },
+        {});
+    EXPECT_TRUE(c.result.Ok());
+    ASSERT_EQ(c.result.NumberOfErrors(), 1u);
+    EXPECT_EQ(c.result.GetError(0).severity, 1);
+    EXPECT_EQ(c.result.GetError(0).text, String("Failed check: false"));
+    EXPECT_TRUE(c.annotation.HasSurfaceFinishInstanceURI());
+}
+
 TEST(PMIWelds, AWeldMetAgainMakesNoSecondFinish)
 {
     LineWeld c([](RynkPMILineWeld* w) { w->addSurfaceFinish()->setRoughness(RynkString("3.2")); }, {});
