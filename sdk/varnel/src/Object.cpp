@@ -251,10 +251,7 @@ bool IsAttributeKind(FieldKind kind)
 // a copy of the id of its own (a document holds a link or two per placement).
 const ObjectId* GoneTargetId(const Link& link)
 {
-    if (!link.target || link.target->object)
-        return nullptr;
-    const ObjectId& id = link.target->id;
-    return id.IsEmpty() ? nullptr : &id;
+    return link.target ? link.target->GoneId() : nullptr;
 }
 
 Result Fail(const char* text)
@@ -290,7 +287,7 @@ void Schema::AppendValueUTF8(FieldKind kind, const EnumInfo* enumInfo, const Fie
         return;
     case FieldKind::Vec:
     {
-        const Vector& v = std::get<Vector>(value);
+        const Vector& v = std::get<VectorValue>(value).Get();
         for (int i = 0; i < 3; ++i)
         {
             if (i)
@@ -314,13 +311,14 @@ void Schema::AppendValueUTF8(FieldKind kind, const EnumInfo* enumInfo, const Fie
         bool first = true;
         for (const Link& link : std::get<Array<Link>>(value))
         {
-            if ((link.target && !link.target->object) || !link.GetHandle().IsNull())
+            if ((link.target && link.target->IsGone()) || !link.GetHandle().IsNull())
                 continue; // its object was deleted, or it is a run-time handle
             if (!first)
                 out += ' ';
             first = false;
             // What LinkToText gives, appended without a text in between.
-            const ObjectId* id = link.target && link.target->object ? &link.target->object->Id()
+            const Object* target = link.target ? link.target->GetObject() : nullptr;
+            const ObjectId* id = target                      ? &target->Id()
                                  : !link.id.IsEmpty()                ? &link.id
                                                                      : nullptr;
             if (id)
@@ -546,8 +544,7 @@ Object::~Object()
     Detach();
     if (m_anchor)
     {
-        m_anchor->id = std::move(m_id);
-        m_anchor->object = nullptr;
+        m_anchor->Gone(std::move(m_id));
     }
     // Taken out first: each child, deleted, finds no owner to leave.
     Elements children;
@@ -944,7 +941,11 @@ Result Object::GetContent(Array<int>& values) const
 }
 Result Object::GetContent(Vector& value) const
 {
-    return GetAs(Content(), value);
+    VectorValue kept;
+    const Result result = GetAs(Content(), kept);
+    if (result.Ok())
+        value = kept.Get();
+    return result;
 }
 
 const FieldValue* Object::FindContent() const
@@ -1205,9 +1206,7 @@ const CountedPtr<Link::Anchor>& Object::Anchor()
 {
     if (!m_anchor)
     {
-        auto* anchor = new Link::Anchor;
-        anchor->object = this;
-        m_anchor = CountedPtr<Link::Anchor>(anchor);
+        m_anchor = CountedPtr<Link::Anchor>(new Link::Anchor(this));
     }
     return m_anchor;
 }
@@ -1220,33 +1219,49 @@ Link Object::LinkTo(Object* target)
     return link;
 }
 
+Link::Anchor::~Anchor()
+{
+    if (m_state == kGone)
+        m_id.~ObjectId();
+    else if (m_state == kOutside)
+        delete m_outside;
+}
+
+void Link::Anchor::Gone(ObjectId id)
+{
+    new (&m_id) ObjectId(std::move(id));
+    m_state = kGone;
+}
+
 const String& Link::Text() const
 {
     static const String none;
+    const Outside* outside = target ? target->GetOutside() : nullptr;
     return outside ? outside->text : none;
 }
 
 const Handle& Link::GetHandle() const
 {
     static const Handle none;
+    const Outside* outside = target ? target->GetOutside() : nullptr;
     return outside ? outside->handle : none;
 }
 
 void Link::SetText(const String& text)
 {
-    outside = CountedPtr<const Outside>(new Outside{text, GetHandle()});
+    target = CountedPtr<Anchor>(new Anchor(new Outside{text, GetHandle()}));
 }
 
 void Link::SetHandle(const Handle& handle)
 {
-    outside = CountedPtr<const Outside>(new Outside{Text(), handle});
+    target = CountedPtr<Anchor>(new Anchor(new Outside{Text(), handle}));
 }
 
 String Object::LinkToText(const Link& link)
 {
     // Escaped, as an item of a blank-separated list.
-    if (link.target && link.target->object)
-        return String("#") + link.target->object->GetId();
+    if (const Object* target = link.target ? link.target->GetObject() : nullptr)
+        return String("#") + target->GetId();
     if (const ObjectId* gone = GoneTargetId(link))
         return String("#") + gone->ToString();
     if (!link.id.IsEmpty())
@@ -1339,7 +1354,7 @@ Object* Object::ResolveLink(const FieldInfo& field, std::size_t i) const
     // A link by id is bound to what it finds, so that later resolutions do not search the tree again.
     Link& link = const_cast<Link&>(std::get<Array<Link>>(*stored)[i]);
     if (link.target)
-        return link.target->object;
+        return link.target->GetObject();
     if (link.id.IsEmpty())
         return nullptr;
     Object* found = ResolveId(link.id);

@@ -330,13 +330,14 @@ bool PutObjectLinks(Sink& out, const Array<Link>& links)
     for (std::size_t i = 0; i < links.Count(); ++i)
     {
         const Link& link = links[i];
-        if (!link.target || !link.target->object || !link.GetHandle().IsNull())
+        const Object* target = link.target ? link.target->GetObject() : nullptr;
+        if (!target)
         {
             out.Cut(start);
             return false;
         }
         out.Put(i ? " #" : "#", i ? 2 : 1);
-        PutId(out, link.target->object->Id());
+        PutId(out, target->Id());
     }
     return true;
 }
@@ -357,7 +358,7 @@ void PutValue(Sink& out, FieldKind kind, const EnumInfo* enumInfo, const FieldVa
         return;
     case FieldKind::Vec:
     {
-        const Vector& v = std::get<Vector>(value);
+        const Vector& v = std::get<VectorValue>(value).Get();
         const double xyz[3] = {v[0], v[1], v[2]};
         PutNumbers(out, xyz, 3);
         return;

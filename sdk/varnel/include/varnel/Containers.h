@@ -1,6 +1,12 @@
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <new>
+#include <stdexcept>
 #include <map>
 #include <memory>
 #include <type_traits>
@@ -41,45 +47,198 @@ template <typename T> struct PooledAllocator
     friend bool operator!=(const PooledAllocator&, const PooledAllocator&) { return false; }
 };
 
+// Items in order, in one block: two words and two 32-bit counts, where a std::vector takes three words (a
+// document holds a few arrays per placement, in values and lists).
 template <typename T> class Array
 {
 public:
     Array() = default;
-    Array(std::initializer_list<T> items) : m_items(items) {}
+    Array(std::initializer_list<T> items) { CopyFrom(items.begin(), items.size()); }
+    Array(const Array& other) { CopyFrom(other.m_items, other.m_count); }
+    Array(Array&& other) noexcept : m_items(other.m_items), m_count(other.m_count), m_capacity(other.m_capacity)
+    {
+        other.m_items = nullptr;
+        other.m_count = other.m_capacity = 0;
+    }
+    Array& operator=(const Array& other)
+    {
+        if (this != &other)
+        {
+            Array copy(other);
+            Swap(copy);
+        }
+        return *this;
+    }
+    Array& operator=(Array&& other) noexcept
+    {
+        Array taken(std::move(other));
+        Swap(taken);
+        return *this;
+    }
+    ~Array() { Free(); }
 
-    std::size_t Count() const { return m_items.size(); }
-    bool IsEmpty() const { return m_items.empty(); }
+    std::size_t Count() const { return m_count; }
+    bool IsEmpty() const { return m_count == 0; }
     T& operator[](std::size_t i) { return m_items[i]; }
     const T& operator[](std::size_t i) const { return m_items[i]; }
     T& Get(std::size_t i) { return m_items[i]; }
     const T& Get(std::size_t i) const { return m_items[i]; }
 
-    void Append(const T& item) { m_items.push_back(item); }
-    void Append(T&& item) { m_items.push_back(std::move(item)); }
-    void InsertAt(std::size_t i, const T& item) { m_items.insert(m_items.begin() + i, item); }
-    void RemoveAt(std::size_t i) { m_items.erase(m_items.begin() + i); }
-    void Clear() { m_items.clear(); }
-    void Resize(std::size_t count) { m_items.resize(count); }
+    // The item may be one of the array's own.
+    void Append(const T& item)
+    {
+        if (m_count == m_capacity)
+        {
+            T copy(item);
+            Grow(m_count + 1);
+            new (m_items + m_count) T(std::move(copy));
+        }
+        else
+            new (m_items + m_count) T(item);
+        ++m_count;
+    }
+    void Append(T&& item)
+    {
+        if (m_count == m_capacity)
+        {
+            T taken(std::move(item));
+            Grow(m_count + 1);
+            new (m_items + m_count) T(std::move(taken));
+        }
+        else
+            new (m_items + m_count) T(std::move(item));
+        ++m_count;
+    }
+    void InsertAt(std::size_t i, const T& item)
+    {
+        T copy(item);
+        if (m_count == m_capacity)
+            Grow(m_count + 1);
+        if (i == m_count)
+            new (m_items + m_count) T(std::move(copy));
+        else
+        {
+            new (m_items + m_count) T(std::move(m_items[m_count - 1]));
+            for (std::size_t j = m_count - 1; j > i; --j)
+                m_items[j] = std::move(m_items[j - 1]);
+            m_items[i] = std::move(copy);
+        }
+        ++m_count;
+    }
+    void RemoveAt(std::size_t i)
+    {
+        for (std::size_t j = i + 1; j < m_count; ++j)
+            m_items[j - 1] = std::move(m_items[j]);
+        m_items[--m_count].~T();
+    }
+    // Keeps the storage.
+    void Clear()
+    {
+        Destroy(0);
+    }
+    void Resize(std::size_t count)
+    {
+        if (count <= m_count)
+        {
+            Destroy(count);
+            return;
+        }
+        Reserve(count);
+        for (; m_count < count; ++m_count)
+            new (m_items + m_count) T();
+    }
     // Room for `count` items without a further allocation.
-    void Reserve(std::size_t count) { m_items.reserve(count); }
-    T* Data() { return m_items.data(); }
-    const T* Data() const { return m_items.data(); }
+    void Reserve(std::size_t count)
+    {
+        if (count > m_capacity)
+            Reallocate(count);
+    }
+    T* Data() { return m_items; }
+    const T* Data() const { return m_items; }
     // Releases the storage too.
-    void Free() { Items().swap(m_items); }
+    void Free()
+    {
+        Destroy(0);
+        if (m_items)
+            PooledAllocator<T>().deallocate(m_items, m_capacity);
+        m_items = nullptr;
+        m_capacity = 0;
+    }
     long IndexOf(const T& item) const
     {
-        auto it = std::find(m_items.begin(), m_items.end(), item);
-        return it == m_items.end() ? -1 : static_cast<long>(it - m_items.begin());
+        const T* it = std::find(begin(), end(), item);
+        return it == end() ? -1 : static_cast<long>(it - begin());
     }
 
-    using Items = std::vector<T, PooledAllocator<T>>;
-    typename Items::iterator begin() { return m_items.begin(); }
-    typename Items::iterator end() { return m_items.end(); }
-    typename Items::const_iterator begin() const { return m_items.begin(); }
-    typename Items::const_iterator end() const { return m_items.end(); }
+    T* begin() { return m_items; }
+    T* end() { return m_items + m_count; }
+    const T* begin() const { return m_items; }
+    const T* end() const { return m_items + m_count; }
 
 private:
-    Items m_items;
+    void Swap(Array& other) noexcept
+    {
+        std::swap(m_items, other.m_items);
+        std::swap(m_count, other.m_count);
+        std::swap(m_capacity, other.m_capacity);
+    }
+    void CopyFrom(const T* items, std::size_t count)
+    {
+        if (!count)
+            return;
+        Reallocate(count);
+        if constexpr (std::is_trivially_copyable_v<T>)
+        {
+            std::memcpy(static_cast<void*>(m_items), items, count * sizeof(T));
+            m_count = static_cast<std::uint32_t>(count);
+        }
+        else
+            try
+            {
+                for (; m_count < count; ++m_count)
+                    new (m_items + m_count) T(items[m_count]);
+            }
+            catch (...)
+            {
+                Free();
+                throw;
+            }
+    }
+    // Items from `count` on.
+    void Destroy(std::size_t count)
+    {
+        if constexpr (!std::is_trivially_destructible_v<T>)
+            for (std::size_t i = count; i < m_count; ++i)
+                m_items[i].~T();
+        m_count = static_cast<std::uint32_t>(count);
+    }
+    // Twice the room, as a std::vector grows.
+    void Grow(std::size_t needed) { Reallocate(std::max<std::size_t>(needed, 2 * std::size_t(m_capacity))); }
+    void Reallocate(std::size_t capacity)
+    {
+        if (capacity > std::numeric_limits<std::uint32_t>::max())
+            throw std::length_error("too many items for an array");
+        T* items = PooledAllocator<T>().allocate(capacity);
+        if constexpr (std::is_trivially_copyable_v<T>)
+        {
+            if (m_count)
+                std::memcpy(static_cast<void*>(items), m_items, m_count * sizeof(T));
+        }
+        else
+            for (std::size_t i = 0; i < m_count; ++i)
+            {
+                new (items + i) T(std::move(m_items[i]));
+                m_items[i].~T();
+            }
+        if (m_items)
+            PooledAllocator<T>().deallocate(m_items, m_capacity);
+        m_items = items;
+        m_capacity = static_cast<std::uint32_t>(capacity);
+    }
+
+    T* m_items = nullptr;
+    std::uint32_t m_count = 0;
+    std::uint32_t m_capacity = 0;
 };
 
 // Look-ups over a standard associative container: what the two maps below share.

@@ -128,41 +128,107 @@ private:
     T* m_item = nullptr;
 };
 
-// One reference: an object (held weakly; null once it is deleted) with the id it had, or a text.
+// One reference: an object (held weakly; null once it is deleted) with the id it had, or a text or a
+// run-time handle. Two words: a document holds a link or two per placement.
 struct Link
 {
-    // What the links to an object share: the object while it lives, the id it had once it is gone.
-    struct Anchor
+    // What few links hold: a text, or a run-time handle of something outside the document (never written
+    // to XML).
+    struct Outside
     {
-        Object* object = nullptr;
-        mutable std::atomic<int> refs{0};
-        ObjectId id;
+        String text;
+        Handle handle;
+    };
+    // What a link points at: what the links to an object share (the object while it lives, the id it had
+    // once it is gone), or a link's own outside data, which its copies share.
+    class Anchor
+    {
+    public:
+        explicit Anchor(Object* object) : m_object(object), m_state(kLive) {}
+        explicit Anchor(Outside* outside) : m_outside(outside), m_state(kOutside) {}
+        Anchor(const Anchor&) = delete;
+        Anchor& operator=(const Anchor&) = delete;
+        ~Anchor();
+
+        // The object while it lives; null once it is gone, and for outside data.
+        Object* GetObject() const { return m_state == kLive ? m_object : nullptr; }
+        bool IsGone() const { return m_state == kGone; }
+        // The id the object had, once it is gone; null otherwise or when it had none.
+        const ObjectId* GoneId() const { return m_state == kGone && !m_id.IsEmpty() ? &m_id : nullptr; }
+        const Outside* GetOutside() const { return m_state == kOutside ? m_outside : nullptr; }
+        // The object goes and leaves its id.
+        void Gone(ObjectId id);
 
         // Pooled with the objects: a document holds one for nearly every placement.
         static void* operator new(std::size_t size) { return Allocator::allocatePart(size); }
         static void operator delete(void* block, std::size_t size) noexcept { Allocator::deallocatePart(block, size); }
-    };
-    // What few links hold, kept out of line: a document holds a link or two per placement.
-    struct Outside
-    {
-        String text;
-        // A run-time handle of something outside the document (never written to XML).
-        Handle handle;
+
+    private:
+        enum State : std::uint8_t
+        {
+            kLive,
+            kGone,
+            kOutside
+        };
+        union
+        {
+            Object* m_object;
+            ObjectId m_id;
+            Outside* m_outside;
+        };
+
+    public:
         mutable std::atomic<int> refs{0};
+
+    private:
+        State m_state;
     };
+    // An object, or outside data; null for a link by id alone.
     CountedPtr<Anchor> target;
+    // The id of a link not yet bound to its object.
     ObjectId id;
-    CountedPtr<const Outside> outside;
 
     const String& Text() const;
     const Handle& GetHandle() const;
+    // Each replaces the target: a link to outside data has no object.
     void SetText(const String& text);
     void SetHandle(const Handle& handle);
 };
 
-// A Text field holds a TextValue (made of a String where one is stored), handed out as a String.
-using FieldValue = std::variant<std::monostate, TextValue, int, double, bool, Vector, Array<double>, Array<int>,
-                                Array<Link>, Array<Handle>>;
+// A Vec field's value: the three numbers in a pooled block of their own, one word in the value (few objects
+// hold a vector, and room for one would widen every value). Made of a Vector where one is stored.
+class VectorValue
+{
+public:
+    VectorValue() = default;
+    VectorValue(const Vector& vector) : m_vector(new (Allocator::allocatePart(sizeof(Vector))) Vector(vector)) {}
+    VectorValue(const VectorValue& other) : VectorValue(other.Get()) {}
+    VectorValue(VectorValue&& other) noexcept : m_vector(other.m_vector) { other.m_vector = nullptr; }
+    VectorValue& operator=(VectorValue other) noexcept
+    {
+        std::swap(m_vector, other.m_vector);
+        return *this;
+    }
+    ~VectorValue()
+    {
+        if (m_vector)
+            Allocator::deallocatePart(m_vector, sizeof(Vector));
+    }
+    // The zero vector when there is none.
+    const Vector& Get() const
+    {
+        static const Vector zero;
+        return m_vector ? *m_vector : zero;
+    }
+
+private:
+    Vector* m_vector = nullptr;
+};
+
+// A Text field holds a TextValue (made of a String where one is stored), handed out as a String; a Vec
+// field a VectorValue, handed out as a Vector.
+using FieldValue = std::variant<std::monostate, TextValue, int, double, bool, VectorValue, Array<double>,
+                                Array<int>, Array<Link>, Array<Handle>>;
 
 // The handles of a "location" attribute.
 class Reference
