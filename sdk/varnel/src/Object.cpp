@@ -543,13 +543,9 @@ Object::~Object()
 {
     Detach();
     if (m_anchor)
-    {
         m_anchor->Gone(std::move(m_id));
-    }
-    // Taken out first: each child, deleted, finds no owner to leave.
-    Elements children;
-    std::swap(children.m_block, m_children.m_block);
-    for (Object* child : children)
+    // Each child, deleted, finds no owner to leave: the list stays as it is until it goes with the object.
+    for (Object* child : m_children)
     {
         child->m_owner = nullptr;
         child->m_ownerField = nullptr;
