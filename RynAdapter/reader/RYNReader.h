@@ -587,7 +587,8 @@ public:
     std::set<std::pair<int, int>> EmittedPMIIds;
     varnel_api::Map<RynkCrosshatchPattern*, varnel60::CrosshatchPatternDefinition*> CrosshatchPatterns;
     varnel_api::Map<varnel_api::String, varnel60::MaterialSpecification*> MaterialSpecificationsByName;
-    varnel_api::Map<RynkHierarchy*, varnel60::ProductRevisionView*> NodeViewMap;
+    // The first view each node became; a placement looks up the view of the node it places.
+    PointerMap<RynkHierarchy, varnel60::ProductRevisionView*> NodeViewMap;
     // The view each node became, by the units and file context it was converted in, and the units in
     // force after it: a node placed again in the same context (a shared node) is placed by reference to
     // that view, not converted once more per path to it.
