@@ -453,9 +453,16 @@ RynkCrosshatchPattern* RYNWriter::GetCrosshatchPattern(CrosshatchPatternDefiniti
 Result RYNWriter::ConvertTransform(const varnel_api::Transf& transform, RynkTransform*& out,
                                   const varnel_api::Object* source)
 {
-    out = nullptr;
     double m[16];
     transform.ToMatrix4x4(m);
+    return ConvertMatrix(m, out, source);
+}
+
+Result RYNWriter::ConvertMatrix(const double* rowMajor, RynkTransform*& out, const varnel_api::Object* source)
+{
+    out = nullptr;
+    double m[16];
+    std::copy(rowMajor, rowMajor + 16, m);
     double a = 1.0, b = 1.0;
     GetUnitsPerMetre(m_parentUnits, a);
     GetUnitsPerMetre(m_currentUnits, b);

@@ -433,7 +433,7 @@ Result RYNWriter::ConvertAssemblyChildren(Object* object, ProductRevisionView* v
     auto convert = [&](Object* child)
     {
         RynkHierarchy* made = nullptr;
-        result.Merge(ConvertStructure(child, made));
+        MergeInto(result, ConvertStructure(child, made));
         if (made)
         {
             assembly->addChild(made);
@@ -829,7 +829,8 @@ Result RYNWriter::MakeInstanceNode(Object* object, RynkHierarchy* shared, Produc
     if (record)
         record->Insert(m_lastInstanceNumber);
     node = made;
-    result.Merge(ApplyAppearance(appearance, made));
+    if (!appearance.colours.IsEmpty() || appearance.material)
+        MergeInto(result, ApplyAppearance(appearance, made));
     // An instance placed alone has user data only from its own attributes and its part's.
     const bool mayHaveUserData =
         occurrence || !instance || instance->NumberOfAttributes() > 0 || view->NumberOfAttributes() > 0;

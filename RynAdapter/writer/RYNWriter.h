@@ -68,6 +68,13 @@ varnel60::Instance* AsInstance(varnel_api::Object* object);
 // A host text as the toolkit takes it.
 RynkString ToolkitText(varnel_api::String text);
 
+// The walk merges several results per placement, nearly all of them empty.
+inline void MergeInto(varnel_api::Result& into, const varnel_api::Result& step)
+{
+    if (step.NumberOfErrors() != 0)
+        into.Merge(step);
+}
+
 // The options the writer reads once, at construction.
 struct ExportOptionWords
 {
@@ -265,6 +272,9 @@ public:
     // `source` is the object the placement came from, named when it cannot be written.
     varnel_api::Result ConvertTransform(const varnel_api::Transf& transform, RynkTransform*& out,
                                         const varnel_api::Object* source = nullptr);
+    // The same for the sixteen numbers of a transform, row by row, as the document holds them.
+    varnel_api::Result ConvertMatrix(const double* rowMajor, RynkTransform*& out,
+                                     const varnel_api::Object* source);
     static varnel_api::Result GetUnitsPerMetre(std::uint32_t units, double& factor);
 
     // Validation values: the properties of an owner (null when it has none), the version match of a
@@ -366,8 +376,10 @@ private:
     void AddPathMaterials(const NodeAppearance& appearance, const varnel_api::Array<varnel60::Material*>& materials,
                           varnel60::MaterialSpecification* specification, const RynkReference& reference,
                           RynkHierarchy* node);
+    // `instancePart` is the instance's part, which the walk has already resolved.
     varnel_api::Result ConvertNodeTransforms(varnel60::Instance* instance, varnel60::Occurrence* occurrence,
-                                             bool ownTransform, RynkHierarchy* node);
+                                             bool ownTransform, varnel_api::Object* instancePart,
+                                             RynkHierarchy* node);
     varnel_api::Result ConvertNodePMI(varnel60::ProductRevisionView* view, RynkUnitHierarchy* node);
 
     // Transforms of usages.

@@ -81,11 +81,12 @@ RynkString ToolkitText(String text)
 
 namespace
 {
-// The placement a transform holds. Sixteen finite numbers or an error naming it: nothing is taken for the
-// identity but the absence of a transform. A zero matrix is kept, with a warning.
-Result TransformContent(Transform* transform, Transf& out, bool& present)
+// The placement a transform holds, row by row where the transform keeps it (null without one). Sixteen
+// finite numbers or an error naming it: nothing is taken for the identity but the absence of a transform.
+// A zero matrix is kept, with a warning.
+Result CheckedNumbers(Transform* transform, const double*& numbers)
 {
-    present = false;
+    numbers = nullptr;
     Result result;
     if (!transform)
         return result;
@@ -115,8 +116,17 @@ Result TransformContent(Transform* transform, Transf& out, bool& present)
                                ObjectLabel(transform) + String(" holds a number that is not finite"));
     if (zero)
         result.AddError(kExportFailed, 1, ObjectLabel(transform) + String(" is a zero matrix"));
-    out = Transf::FromMatrix4x4(content.Data());
-    present = true;
+    numbers = content.Data();
+    return result;
+}
+
+Result TransformContent(Transform* transform, Transf& out, bool& present)
+{
+    const double* numbers = nullptr;
+    Result result = CheckedNumbers(transform, numbers);
+    present = numbers != nullptr;
+    if (numbers)
+        out = Transf::FromMatrix4x4(numbers);
     return result;
 }
 } // namespace
@@ -371,7 +381,7 @@ Result RYNWriter::ConvertStructureInUnits(Object* object, RynkHierarchy*& node)
                                    String(", which contains it: the structure would contain itself"));
     RynkHierarchy* shared = nullptr;
     if (FindConvertedNode(view, instance, occurrence, shared))
-        result.Merge(MakeInstanceNode(object, shared, view, instance, occurrence, node));
+        MergeInto(result, MakeInstanceNode(object, shared, view, instance, occurrence, node));
     else
     {
         if (view)
@@ -393,15 +403,18 @@ Result RYNWriter::ConvertStructureInUnits(Object* object, RynkHierarchy*& node)
     if (view)
         ConvertOccurrenceOverrides(view, node);
     if (occurrence || instance)
-        result.Merge(ConvertNodeTransforms(instance, occurrence, ownTransform, node));
+        MergeInto(result, ConvertNodeTransforms(instance, occurrence, ownTransform,
+                                                occurrence ? GetInstancePart(instance) : view, node));
     return result;
 }
 
 // Colours and materials of the view's occurrences, each tied to the instance path it overrides.
 void RYNWriter::ConvertOccurrenceOverrides(ProductRevisionView* view, RynkHierarchy* node)
 {
-    for (Occurrence* occurrence : view->GetOccurrences())
+    // By index: every placement of the view comes through here, and most views have no occurrences.
+    for (std::size_t i = 0; i < view->NumberOfOccurrences(); ++i)
     {
+        Occurrence* occurrence = view->GetOccurrence(i);
         Array<Colour*> colours = GetColours(occurrence);
         if ((colours.IsEmpty() && occurrence->NumberOfMaterials() == 0) ||
             occurrence->NumberOfInstanceURIs() == 0)
@@ -413,8 +426,8 @@ void RYNWriter::ConvertOccurrenceOverrides(ProductRevisionView* view, RynkHierar
         const long at = first.Find(marker);
         if (at < 0)
         {
-            for (std::size_t i = 0; i < occurrence->NumberOfInstanceURIs(); ++i)
-                reference.addLink(RynkReferenceLink(FindInstanceNode(occurrence->ResolveInstanceURI(i))));
+            for (std::size_t u = 0; u < occurrence->NumberOfInstanceURIs(); ++u)
+                reference.addLink(RynkReferenceLink(FindInstanceNode(occurrence->ResolveInstanceURI(u))));
         }
         else if (at > 0 && m_documentRoot)
         {
@@ -475,7 +488,7 @@ void RYNWriter::AddPathMaterials(const NodeAppearance& appearance, const Array<M
 }
 
 Result RYNWriter::ConvertNodeTransforms(Instance* instance, Occurrence* occurrence, bool ownTransform,
-                                        RynkHierarchy* node)
+                                        Object* instancePart, RynkHierarchy* node)
 {
     Result result;
     RynkTransform* authored = nullptr;
@@ -526,14 +539,14 @@ Result RYNWriter::ConvertNodeTransforms(Instance* instance, Occurrence* occurren
     if (!made && instance)
     {
         // The instance's placement is scaled between its part's units and its parent's.
-        if (const int* units = m_viewUnits.Find(GetInstancePart(instance)))
+        if (const int* units = m_viewUnits.Find(instancePart))
             m_currentUnits = static_cast<std::uint32_t>(*units);
         if (Object* const* parent = m_parentViews.Find(instance))
             if (const int* units = m_viewUnits.Find(*parent))
                 m_parentUnits = static_cast<std::uint32_t>(*units);
         parentOrOwn();
         RynkTransform* transform = nullptr;
-        result.Merge(ConvertUsageTransform(GetTransformObject(instance), transform));
+        MergeInto(result, ConvertUsageTransform(GetTransformObject(instance), transform));
         if (!result.Ok())
         {
             if (authored)
@@ -683,12 +696,12 @@ Result RYNWriter::StoreOccurrenceTransform(Occurrence* occurrence, Transform* tr
 
 Result RYNWriter::ConvertUsageTransform(Transform* transform, RynkTransform*& out)
 {
+    // Straight from the numbers the transform holds: every placement comes through here.
     out = nullptr;
-    Transf content;
-    bool present = false;
-    Result result = TransformContent(transform, content, present);
-    if (present && result.Ok())
-        result.Merge(ConvertTransform(content, out, transform));
+    const double* numbers = nullptr;
+    Result result = CheckedNumbers(transform, numbers);
+    if (numbers && result.Ok())
+        MergeInto(result, ConvertMatrix(numbers, out, transform));
     return result;
 }
 
