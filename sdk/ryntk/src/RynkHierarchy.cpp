@@ -74,10 +74,9 @@ RynkHierarchy::Rare& RynkHierarchy::rareToChange()
 
 int RynkHierarchy::getFileName(RynkString& name) const
 {
-    const RynkString& own = rare().fileName;
-    if (own.isEmpty())
+    if (!m_rare || m_rare->fileName.isEmpty())
         return 0;
-    name = own;
+    name = m_rare->fileName;
     return 1;
 }
 
@@ -89,7 +88,7 @@ void RynkHierarchy::setFileName(const RynkString& name)
 
 int RynkHierarchy::getMassValue(int value, int asserted, double* out) const
 {
-    const RynkMassProperties* mass = rare().mass.get();
+    const RynkMassProperties* mass = m_rare ? m_rare->mass.get() : nullptr;
     if (!mass || value < 0 || value >= RynkMassProperties::ValueCount || (asserted != 0 && asserted != 1) ||
         !(mass->present[asserted] & (1u << value)))
         return 0;
@@ -128,7 +127,7 @@ void RynkHierarchy::setCentreOfMass(double x, double y, double z, int asserted)
 
 int RynkHierarchy::getPMIFidelityVersion(int& version) const
 {
-    const Validation* validation = rare().validation.get();
+    const Validation* validation = m_rare ? m_rare->validation.get() : nullptr;
     if (!validation || !validation->versionSet)
         return 0;
     version = validation->version;
@@ -146,14 +145,14 @@ void RynkHierarchy::setPMIFidelityVersion(int version)
 
 int RynkHierarchy::numValidationCounts(int& count) const
 {
-    const Validation* validation = rare().validation.get();
+    const Validation* validation = m_rare ? m_rare->validation.get() : nullptr;
     count = validation ? static_cast<int>(validation->counts.size()) : 0;
     return 1;
 }
 
 int RynkHierarchy::getValidationCount(int index, int& kind, int& count) const
 {
-    const Validation* validation = rare().validation.get();
+    const Validation* validation = m_rare ? m_rare->validation.get() : nullptr;
     if (!validation || index < 0 || static_cast<std::size_t>(index) >= validation->counts.size())
         return 0;
     kind = validation->counts[static_cast<std::size_t>(index)].first;
@@ -163,7 +162,7 @@ int RynkHierarchy::getValidationCount(int index, int& kind, int& count) const
 
 int RynkHierarchy::getValidationCountOfKind(int kind, int& count) const
 {
-    if (const Validation* validation = rare().validation.get())
+    if (const Validation* validation = m_rare ? m_rare->validation.get() : nullptr)
         for (const auto& entry : validation->counts)
             if (entry.first == kind)
             {
@@ -231,16 +230,15 @@ int RynkAssembly::addChild(RynkHierarchy* child)
 
 int RynkHierarchy::numProps(int& count) const
 {
-    count = static_cast<int>(rare().properties.size());
+    count = m_rare ? static_cast<int>(m_rare->properties.size()) : 0;
     return 1;
 }
 
 int RynkHierarchy::getProp(int index, RynkString& name, RynkProperty*& property) const
 {
-    const std::vector<RynkProperty*>& properties = rare().properties;
-    if (index < 0 || static_cast<std::size_t>(index) >= properties.size())
+    if (!m_rare || index < 0 || static_cast<std::size_t>(index) >= m_rare->properties.size())
         return 0;
-    property = properties[static_cast<std::size_t>(index)];
+    property = m_rare->properties[static_cast<std::size_t>(index)];
     property->getName(name);
     return 1;
 }
@@ -248,7 +246,9 @@ int RynkHierarchy::getProp(int index, RynkString& name, RynkProperty*& property)
 int RynkHierarchy::getProperty(const RynkString& key, RynkProperty*& property) const
 {
     RynkString name;
-    for (RynkProperty* p : rare().properties)
+    if (!m_rare)
+        return 0;
+    for (RynkProperty* p : m_rare->properties)
         if (p->getName(name) && name == key)
         {
             property = p;
@@ -416,7 +416,7 @@ int RynkHierarchy::removeAttribByName(const RynkString& name)
 
 int RynkHierarchy::getHiddenIdentifier(int index, RynkString& value) const
 {
-    const auto* hidden = rare().hidden.get();
+    const auto* hidden = m_rare ? m_rare->hidden.get() : nullptr;
     if (index < 1 || index > hiddenIdentifierCount || !hidden || (*hidden)[index - 1].isEmpty())
         return 0;
     value = (*hidden)[index - 1];
@@ -427,7 +427,7 @@ int RynkHierarchy::setHiddenIdentifier(int index, const RynkString& value)
 {
     if (index < 1 || index > hiddenIdentifierCount)
         return 0;
-    if (!rare().hidden)
+    if (!(m_rare && m_rare->hidden))
     {
         if (value.isEmpty())
             return 1;
@@ -447,7 +447,7 @@ RynkHierarchy::Application& RynkHierarchy::application()
 
 int RynkHierarchy::getApplicationName(RynkString& name) const
 {
-    const Application* application = rare().application.get();
+    const Application* application = m_rare ? m_rare->application.get() : nullptr;
     if (!application || application->name.isEmpty())
         return 0;
     name = application->name;
@@ -456,13 +456,13 @@ int RynkHierarchy::getApplicationName(RynkString& name) const
 
 void RynkHierarchy::setApplicationName(const RynkString& name)
 {
-    if (rare().application || !name.isEmpty())
+    if ((m_rare && m_rare->application) || !name.isEmpty())
         application().name = name;
 }
 
 int RynkHierarchy::getApplicationLabel(RynkString& label) const
 {
-    const Application* application = rare().application.get();
+    const Application* application = m_rare ? m_rare->application.get() : nullptr;
     if (!application || application->label.isEmpty())
         return 0;
     label = application->label;
@@ -471,13 +471,13 @@ int RynkHierarchy::getApplicationLabel(RynkString& label) const
 
 void RynkHierarchy::setApplicationLabel(const RynkString& label)
 {
-    if (rare().application || !label.isEmpty())
+    if ((m_rare && m_rare->application) || !label.isEmpty())
         application().label = label;
 }
 
 int RynkHierarchy::getSortOrder(int& kind, int& direction) const
 {
-    const Application* application = rare().application.get();
+    const Application* application = m_rare ? m_rare->application.get() : nullptr;
     if (!application || (application->sortKind == 0 && application->sortDirection == 0))
         return 0;
     kind = application->sortKind;
@@ -487,7 +487,7 @@ int RynkHierarchy::getSortOrder(int& kind, int& direction) const
 
 void RynkHierarchy::setSortOrder(int kind, int direction)
 {
-    if (!rare().application && kind == 0 && direction == 0)
+    if (!(m_rare && m_rare->application) && kind == 0 && direction == 0)
         return;
     application().sortKind = kind;
     application().sortDirection = direction;
@@ -587,7 +587,7 @@ RynkInstance::~RynkInstance()
 int RynkHierarchy::getPMIAssociation(int index, int& type, RynkPMIReference& first, RynkPMIReference& second,
                                      const RynkReferenceMap* map) const
 {
-    const std::deque<Association>* associations = rare().associations.get();
+    const std::deque<Association>* associations = m_rare ? m_rare->associations.get() : nullptr;
     if (!associations || index < 0 || static_cast<std::size_t>(index) >= associations->size())
         return 0;
     const Association& a = (*associations)[static_cast<std::size_t>(index)];
