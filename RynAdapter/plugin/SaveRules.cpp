@@ -154,9 +154,10 @@ Result CheckFileNamesDistinct(RynkHierarchy* root)
         pending.pop_back();
         if (!node)
             continue;
-        if (seen.Contains(node))
-            continue;
+        const std::size_t known = seen.Count();
         seen.Add(node, true);
+        if (seen.Count() == known)
+            continue;
         if (RynkHierarchy* placed = PlacedThroughInstance(node))
             pending.push_back(placed);
         RynkString name;

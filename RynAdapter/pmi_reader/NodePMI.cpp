@@ -227,14 +227,13 @@ Result RYNReader::CreateUserDefinedSymbolAnnotation(Result& out, RynkPMIEntity* 
     return out;
 }
 
-Result RYNReader::ConvertReferenceSets(Result& out, GenericAttributeMap& attributes, varnel60::Ann3DInstance* instance)
+void RYNReader::ConvertReferenceSets(GenericAttributeMap& attributes, varnel60::Ann3DInstance* instance)
 {
     const String* value = instance ? attributes.Find(String("RYNTK MULTICAD REFSET")) : nullptr;
     if (!value)
-        return out;
+        return;
     for (const String& name : value->Split(String(",")))
         instance->AddPropertyURI(ObjectHandle(GetGeometrySet(name)));
-    return out;
 }
 
 void RYNReader::AnswerWaitingReferences(Map<String, Array<varnel60::GDEReference*>*>& waiting, const String& key,
@@ -420,10 +419,7 @@ Result RYNReader::ConvertNodePMI(Result& out, RynkHierarchy* node, varnel60::Pro
             else if (valid == 2)
                 instance->SetValid(varnel60::eTriStateBooleanEnumUnknown);
         }
-        // Its own result: the one it returns is a copy of what it was given, which here would be everything
-        // the node reported so far, once more for every annotation.
-        Result sets;
-        MergeAsWarnings(out, ConvertReferenceSets(sets, attributes, instance));
+        ConvertReferenceSets(attributes, instance);
         AnswerWaitingReferences(GDEReferencesByKey, pmiKey, instance);
         if (GDEInstancesByKey)
         {

@@ -489,8 +489,8 @@ Result RYNReader::ConvertMimicNode(Result& out, RynkHierarchy* node, varnel60::P
     // No map may keep what goes: the instance, and a view that nothing owns.
     if (view && !view->GetOwner())
     {
-        for (auto it = NodeViewMap.begin(); it != NodeViewMap.end();)
-            it = it->second == view ? NodeViewMap.Erase(it) : std::next(it);
+        if (varnel60::ProductRevisionView* const* registered = NodeViewMap.Find(node); registered && *registered == view)
+            NodeViewMap.Remove(node);
         ReleaseHandlesOf(*view);
         delete view;
     }

@@ -244,8 +244,8 @@ public:
     varnel_api::Result CreateUserDefinedSymbolAnnotation(varnel_api::Result& out, RynkPMIEntity* entity,
                                                          varnel60::Annotation3D*& annotation,
                                                          varnel60::Ann3DDisplay*& display, bool& section);
-    varnel_api::Result ConvertReferenceSets(varnel_api::Result& out, GenericAttributeMap& attributes,
-                                            varnel60::Ann3DInstance* instance);
+    // The instance's property references from its "RYNTK MULTICAD REFSET" attribute; reports nothing.
+    void ConvertReferenceSets(GenericAttributeMap& attributes, varnel60::Ann3DInstance* instance);
     void ReadAssociativeUpdateTypes(RynkHierarchy* node, varnel60::ProductRevisionView* view);
     // Construction geometry of a symbol's polylines, with the entity URIs of its associations.
     void ConvertSymbolPolylines(varnel_api::Result& out, RynkPMIGenericEntity* entity,

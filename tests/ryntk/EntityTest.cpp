@@ -287,6 +287,32 @@ TEST(Entity, MadeInstancesAndTransformsOutliveTheirNeighboursAndTheirMaker)
         EXPECT_EQ(instance->refCount(), 1);
         instance->unref();
     }
+
+    // On a thread of its own the block empties between placements and is filled again from its start:
+    // what is made there after that, and what is made beside one that is held, keeps its own values.
+    std::thread refiller(
+        [&]
+        {
+            for (int round = 0; round < 3; ++round)
+            {
+                for (int i = 0; i < 3; ++i)
+                {
+                    Ref<RynkInstance> alone(RynkEntityFactory::createInstance(part.get()));
+                    place(alone.get(), i);
+                    EXPECT_EQ(placedAt(alone.get()), i);
+                }
+                Ref<RynkInstance> held(RynkEntityFactory::createInstance(part.get()));
+                place(held.get(), -2 - round);
+                for (int i = 0; i < 20; ++i)
+                {
+                    Ref<RynkInstance> passing(RynkEntityFactory::createInstance(part.get()));
+                    place(passing.get(), i);
+                    EXPECT_EQ(placedAt(passing.get()), i);
+                }
+                EXPECT_EQ(placedAt(held.get()), -2 - round);
+            }
+        });
+    refiller.join();
     EXPECT_EQ(part->refCount(), 2);
 }
 

@@ -82,7 +82,6 @@ RynkEntityBlocks::~RynkEntityBlocks()
 {
     if (m_holders)
         letGo(m_holders);
-    m_holders = nullptr;
 }
 
 void* RynkEntityBlocks::take(std::size_t size)

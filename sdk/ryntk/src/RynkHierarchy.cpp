@@ -59,12 +59,6 @@ int RynkHierarchy::getId(int& id) const
     return 1;
 }
 
-const RynkHierarchy::Rare& RynkHierarchy::noRare()
-{
-    static const Rare none;
-    return none;
-}
-
 RynkHierarchy::Rare& RynkHierarchy::rareToChange()
 {
     if (!m_rare)

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -505,6 +507,8 @@ void Elements::Reserve(std::size_t capacity)
 {
     if (capacity <= (m_block ? m_block->capacity : 0))
         return;
+    if (capacity > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("too many children for an object");
     auto* block = static_cast<Block*>(Allocator::allocatePart(BlockSize(capacity)));
     *block = Block{GetIndex(), static_cast<std::uint32_t>(Count()), static_cast<std::uint32_t>(capacity)};
     if (m_block)
@@ -520,7 +524,12 @@ void Elements::Append(Object* child)
     const std::size_t count = Count();
     // Most objects that hold children hold two or more: one allocation for the first two.
     if (!m_block || count == m_block->capacity)
-        Reserve(count ? 2 * count : 2);
+    {
+        constexpr std::size_t most = std::numeric_limits<std::uint32_t>::max();
+        if (count == most)
+            throw std::length_error("too many children for an object");
+        Reserve(count ? std::min(2 * count, most) : 2);
+    }
     Items()[count] = child;
     ++m_block->count;
 }

@@ -52,9 +52,6 @@ struct RynkMassProperties
     double values[2][doubleCount] = {};
 };
 
-// A node of the product structure. Getters return 1 on success and leave their out values untouched
-// otherwise. A node holds a reference on each child, property and attribute it carries; the parent is
-// the first assembly the node was added to (not referenced; cleared when that parent goes).
 // A node's attributes in order. Most nodes hold one (a placement's transform), which sits in the list
 // itself; more go to the heap.
 class RynkAttribList
@@ -116,6 +113,9 @@ private:
     std::uint32_t m_capacity = 1;
 };
 
+// A node of the product structure. Getters return 1 on success and leave their out values untouched
+// otherwise. A node holds a reference on each child, property and attribute it carries; the parent is
+// the first assembly the node was added to (not referenced; cleared when that parent goes).
 class RynkHierarchy : public RynkRefCounted
 {
     RYNK_ENTITY_CLASS(RynkHierarchy, RynkRefCounted, RynkTypeId::Hierarchy)
@@ -233,13 +233,13 @@ public:
         setMassValue(RynkMassProperties::ModulusOfElasticity, asserted, &v);
     }
     // Null when the node has no mass property at all.
-    const RynkMassProperties* massProperties() const { return rare().mass.get(); }
+    const RynkMassProperties* massProperties() const { return m_rare ? m_rare->mass.get() : nullptr; }
 
     // PMI associations: a code and two references, the first naming a PMI entity of the node (its CAD
     // type and id), the second what it is associated with.
     int numPMIAssociations(int& count) const
     {
-        count = rare().associations ? static_cast<int>(rare().associations->size()) : 0;
+        count = m_rare && m_rare->associations ? static_cast<int>(m_rare->associations->size()) : 0;
         return 1;
     }
     // 0 for an index out of range. With a map, a second reference whose links lack nodes is resolved
@@ -300,9 +300,6 @@ private:
         // Made with the version or the first count.
         std::unique_ptr<Validation> validation;
     };
-    // The node's rare parts, empty when it has none.
-    const Rare& rare() const { return m_rare ? *m_rare : noRare(); }
-    static const Rare& noRare();
     // The rare parts, made when the node had none.
     Rare& rareToChange();
     Application& application();
@@ -473,12 +470,12 @@ private:
     RynkSceneBox m_sceneBox;
 };
 
-// Places another node (held with a reference). Without a name of its own it answers the placed node's.
 // Asks for an instance in the blocks the factory fills (one per placement, no heap block each).
 struct RynkFactoryMade
 {
 };
 
+// Places another node (held with a reference). Without a name of its own it answers the placed node's.
 class RynkInstance : public RynkHierarchy
 {
     RYNK_ENTITY_TYPE(RynkInstance, RynkHierarchy, RynkTypeId::Instance)

@@ -213,7 +213,11 @@ private:
         m_count = static_cast<std::uint32_t>(count);
     }
     // Twice the room, as a std::vector grows.
-    void Grow(std::size_t needed) { Reallocate(std::max<std::size_t>(needed, 2 * std::size_t(m_capacity))); }
+    void Grow(std::size_t needed)
+    {
+        constexpr std::size_t most = std::numeric_limits<std::uint32_t>::max();
+        Reallocate(std::max(needed, std::min(2 * std::size_t(m_capacity), most)));
+    }
     void Reallocate(std::size_t capacity)
     {
         if (capacity > std::numeric_limits<std::uint32_t>::max())
