@@ -333,8 +333,21 @@ Result RYNReader::AttachNodeProperties(Result& out, RynkHierarchy* node, varnel6
 
 varnel60::ProductRevisionView* RYNReader::PlacedNodeView(Result& out, RynkHierarchy* node)
 {
-    varnel60::ProductRevisionView* view =
-        FindProductRevisionView(static_cast<RynkInstance*>(node)->getInstancedNode());
+    RynkHierarchy* placed = static_cast<RynkInstance*>(node)->getInstancedNode();
+    varnel60::ProductRevisionView* view = FindProductRevisionView(placed);
+    // A node that only instances place, or that an instance places before it comes as a child, is
+    // converted where it is first placed, as a child there would be.
+    if (!view && placed && placed->isOfType(RynkInstance::classTypeID) != 1)
+    {
+        RynkHierarchy* const* source = SourceNodeMap.Find(node);
+        if (source && *source && (*source)->isOfType(RynkInstance::classTypeID) == 1 && !SourceNodeMap.Find(placed))
+            SourceNodeMap.Add(placed, static_cast<RynkInstance*>(*source)->getInstancedNode());
+        const UnitScope scope(*this);
+        Result sub;
+        out.Merge(ConvertNodeOnce(sub, placed, &view));
+        if (!out.Ok())
+            return nullptr;
+    }
     if (!view)
         ReportError(out, 5, __FILE__, __LINE__);
     return view;

@@ -741,8 +741,8 @@ public:
     bool UseUnitTransform(varnel_api::Result& out, RynkUnits units);
     // The properties and hidden user data of the node, attached to the owner.
     varnel_api::Result AttachNodeProperties(varnel_api::Result& out, RynkHierarchy* node, varnel60::AttribOwner* owner);
-    // The view of the node a toolkit instance node places (message 5 when there is none); the instance
-    // node is entered under its id.
+    // The view of the node a toolkit instance node places, converted here when the node has none yet
+    // (message 5 when it cannot be had).
     varnel60::ProductRevisionView* PlacedNodeView(varnel_api::Result& out, RynkHierarchy* node);
     // The node's id to CurrentNodeName and to the node, for every converted assembly and part.
     void RegisterNode(int id, RynkHierarchy* node);

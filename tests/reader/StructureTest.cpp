@@ -260,11 +260,51 @@ TEST(ProductStructure, AnAllocationThatFailsAnywhereEndsTheReadCleanly)
     top->unref();
 }
 
-TEST(ProductStructure, AnInstanceOfANodeWithoutAViewIsReported)
+// Files place a shared node through instances alone, or through one before the node comes as a child: the
+// node is converted where it is first placed.
+TEST(ProductStructure, ANodeFirstPlacedByAnInstanceIsConvertedThere)
 {
+    struct Case
+    {
+        const char* name;
+        bool childAfter; // the part also comes as a child of Top, after the instance
+        bool inSub;      // the instance places an assembly Sub that holds the part
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"instances alone", false, false, {"Top asm meters [] P@1 P@2", "P solid meters []"}},
+        {"a child after the instance", true, false, {"Top asm meters [] P@1 P@2 P", "P solid meters []"}},
+        {"an assembly placed by instances", false, true,
+         {"Top asm meters [] Sub@1 Sub@2", "Sub asm meters [] P", "P solid meters []"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RynkAssembly* top = RynkEntityFactory::createAssembly("Top");
+        RynkPart* part = RynkEntityFactory::createPart("P");
+        RynkHierarchy* placed = part;
+        if (c.inSub)
+        {
+            RynkAssembly* sub = RynkEntityFactory::createAssembly("Sub");
+            sub->addChild(part);
+            part->unref();
+            placed = sub;
+        }
+        Place(Adopt(top, RynkEntityFactory::createInstance(placed)), 1);
+        Place(Adopt(top, RynkEntityFactory::createInstance(placed)), 2);
+        if (c.childAfter)
+            top->addChild(placed);
+        placed->unref();
+        {
+            ReadRun run(top);
+            EXPECT_TRUE(run.result.Ok()) << run.logText.str();
+            ASSERT_NE(run.document, nullptr);
+            EXPECT_EQ(Describe(run.document), c.expected);
+        }
+        top->unref();
+    }
+    // An instance that places nothing still has no view to give.
     RynkAssembly* top = RynkEntityFactory::createAssembly("Top");
-    RynkPart* elsewhere = RynkEntityFactory::createPart("Elsewhere");
-    Adopt(top, RynkEntityFactory::createInstance(elsewhere));
+    Adopt(top, RynkNodeAccess::unplacedInstance());
     {
         ReadRun run(top);
         EXPECT_FALSE(run.result.Ok());
@@ -273,7 +313,6 @@ TEST(ProductStructure, AnInstanceOfANodeWithoutAViewIsReported)
         EXPECT_NE(run.logText.str().find("Part Lookup Failed"), std::string::npos);
         EXPECT_EQ(run.document, nullptr);
     }
-    elsewhere->unref();
     top->unref();
 }
 
