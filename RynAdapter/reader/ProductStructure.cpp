@@ -29,15 +29,6 @@ int NodeId(RynkHierarchy* node, int none)
     return id;
 }
 
-String NodeName(RynkHierarchy* node)
-{
-    RynkString name;
-    node->getName(name);
-    String text;
-    ToVARNELString(name, text);
-    return text;
-}
-
 bool HasOwnFile(RynkHierarchy* node)
 {
     RynkString name;

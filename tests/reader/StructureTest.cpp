@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -314,6 +315,38 @@ TEST(ProductStructure, ANodeFirstPlacedByAnInstanceIsConvertedThere)
         EXPECT_EQ(run.document, nullptr);
     }
     top->unref();
+}
+
+TEST(ProductStructure, APlacementThatIsNotFiniteFailsTheReadWithTheNodesName)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        int element;
+        double value;
+    } cases[] = {{"not a number in the rotation", 5, nan}, {"infinity in the translation", 12, inf},
+                 {"minus infinity in the last row", 15, -inf}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RynkAssembly* top = RynkEntityFactory::createAssembly("Top");
+        RynkPart* part = Adopt(top, RynkEntityFactory::createPart("Bad"));
+        double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        m[c.element] = c.value;
+        RynkTransform* t = RynkEntityFactory::createTransform(m);
+        part->addAttrib(t);
+        t->unref();
+        {
+            ReadRun run(top);
+            EXPECT_FALSE(run.result.Ok());
+            ASSERT_GE(run.result.NumberOfErrors(), 1u);
+            const varnel_api::Error& error = run.result.GetError(run.result.NumberOfErrors() - 1);
+            EXPECT_EQ(error.severity, 3);
+            EXPECT_EQ(error.text, String("The placement of \"Bad\" holds a number that is not finite"));
+        }
+        top->unref();
+    }
 }
 
 TEST(ProductStructure, AnInstanceOfItsOwnAssemblyEndsTheWalk)
