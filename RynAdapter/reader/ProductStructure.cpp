@@ -351,17 +351,38 @@ Result RYNReader::ConvertNodeOnce(Result& out, RynkHierarchy* node, varnel60::Pr
         context += entry.Str();
     auto key = std::make_tuple(node, static_cast<int>(CurrentUnits), std::move(context));
     auto found = ConvertedNodes.find(key);
-    if (found != ConvertedNodes.end())
+    const ConvertedNode* known = found != ConvertedNodes.end() ? &found->second : nullptr;
+    const std::pair<RynkHierarchy*, int> nodeInUnits(node, static_cast<int>(CurrentUnits));
+    if (!known && ContextConversions >= MaxContextConversions)
     {
-        *view = found->second.view;
-        CurrentUnits = found->second.units;
-        CurrentUnitTransform = found->second.unitTransform;
+        auto first = FirstConversions.find(nodeInUnits);
+        if (first != FirstConversions.end())
+        {
+            known = &first->second;
+            if (!ContextsBounded)
+                out.AddError(2, 2, String("Shared nodes are placed in more than ") +
+                                       String::Format("%zu", MaxContextConversions) +
+                                       String(" file contexts: later places reuse the node's first view and "
+                                              "its \"RynFileContext\""));
+            ContextsBounded = true;
+        }
+    }
+    if (known)
+    {
+        *view = known->view;
+        CurrentUnits = known->units;
+        CurrentUnitTransform = known->unitTransform;
         return out;
     }
     Result sub;
     out.Merge(ConvertNode(sub, node, view));
     if (out.Ok() && *view)
-        ConvertedNodes.emplace(std::move(key), ConvertedNode{*view, CurrentUnits, CurrentUnitTransform});
+    {
+        const ConvertedNode converted{*view, CurrentUnits, CurrentUnitTransform};
+        ConvertedNodes.emplace(std::move(key), converted);
+        if (!FirstConversions.emplace(nodeInUnits, converted).second)
+            ++ContextConversions;
+    }
     return out;
 }
 

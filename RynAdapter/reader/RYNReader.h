@@ -599,6 +599,13 @@ public:
         varnel60::Transform* unitTransform;
     };
     std::map<std::tuple<RynkHierarchy*, int, std::u16string>, ConvertedNode> ConvertedNodes;
+    // File contexts are paths of directories: part files shared level under level in other directories
+    // have a context per path to them. Past a bound the first view of a node in its units is placed
+    // again instead (with a warning), so that a small file cannot make an exponential document.
+    std::size_t MaxContextConversions = 100000;
+    std::map<std::pair<RynkHierarchy*, int>, ConvertedNode> FirstConversions;
+    std::size_t ContextConversions = 0;
+    bool ContextsBounded = false;
     // ConvertNode, or the view an earlier conversion of the node in the same context made.
     varnel_api::Result ConvertNodeOnce(varnel_api::Result& out, RynkHierarchy* node,
                                        varnel60::ProductRevisionView** view);

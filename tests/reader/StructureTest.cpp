@@ -193,6 +193,57 @@ TEST(ProductStructure, ASharedNodeIsConvertedOnceAndPlacedByReference)
     top->unref();
 }
 
+// Two assemblies a level, in files of directories a/ and b/, each holding both of the next level: a file
+// context per path to a node, 2^k of them at level k.
+TEST(ProductStructure, FileContextsPerPathAreBoundedWithAWarning)
+{
+    constexpr int kLevels = 12;
+    RynkAssembly* top = RynkEntityFactory::createAssembly("Top");
+    std::vector<RynkHierarchy*> above{top};
+    for (int k = 1; k <= kLevels; ++k)
+    {
+        std::vector<RynkHierarchy*> level;
+        for (const std::string directory : {"a", "b"})
+        {
+            const std::string name = directory + std::to_string(k);
+            RynkHierarchy* node = k < kLevels ? static_cast<RynkHierarchy*>(RynkEntityFactory::createAssembly(name.c_str()))
+                                              : RynkEntityFactory::createPart(name.c_str());
+            node->setFileName((directory + "/" + name + ".ryn").c_str());
+            for (RynkHierarchy* parent : above)
+                parent->addChild(node);
+            node->unref();
+            level.push_back(node);
+        }
+        above = level;
+    }
+    const auto views = [](const ReadRun& run)
+    { return run.document->GetProductDef(0)->GetInstanceGraph(0)->NumberOfParts(); };
+    {
+        // Within the bound each context has its views: a/ and b/ at level 1, then twice as many a level.
+        ReadRun run(top);
+        ASSERT_TRUE(run.result.Ok());
+        EXPECT_EQ(views(run), (std::size_t{1} << (kLevels + 1)) - 1);
+        EXPECT_EQ(run.result.NumberOfErrors(), 0u);
+    }
+    {
+        ReadRun run(top, {}, false, false);
+        run.reader->MaxContextConversions = 100;
+        run.reader->Read(run.result, top, top, &run.document);
+        ASSERT_TRUE(run.result.Ok());
+        ASSERT_NE(run.document, nullptr);
+        EXPECT_LT(views(run), 200u);
+        ASSERT_EQ(run.result.NumberOfErrors(), 1u);
+        EXPECT_EQ(run.result.GetError(0).severity, 2);
+        EXPECT_EQ(run.result.GetError(0).text,
+                  String("Shared nodes are placed in more than 100 file contexts: later places reuse the node's "
+                         "first view and its \"RynFileContext\""));
+        // Every view still places both nodes of the level below.
+        for (varnel60::ProductRevisionView* view : run.document->GetProductDef(0)->GetInstanceGraph(0)->GetParts())
+            EXPECT_EQ(view->NumberOfInstanceRefs(), view->GetType() == varnel60::ePartTypeAssembly ? 2u : 0u);
+    }
+    top->unref();
+}
+
 TEST(ProductStructure, TwoReadsOfOneHierarchyGiveTheSameDocumentAndLeaveItAsItWas)
 {
     RynkAssembly* top = ThreeLevels();
