@@ -235,7 +235,7 @@ TEST(ProductStructure, FileContextsPerPathAreBoundedWithAWarning)
         ASSERT_EQ(run.result.NumberOfErrors(), 1u);
         EXPECT_EQ(run.result.GetError(0).severity, 2);
         EXPECT_EQ(run.result.GetError(0).text,
-                  String("Shared nodes are placed in more than 100 file contexts: later places reuse the node's "
+                  String("Shared nodes are converted again in more than 100 file contexts: later places reuse the node's "
                          "first view and its \"RynFileContext\""));
         // Every view still places both nodes of the level below.
         for (varnel60::ProductRevisionView* view : run.document->GetProductDef(0)->GetInstanceGraph(0)->GetParts())
