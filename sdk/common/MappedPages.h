@@ -73,8 +73,11 @@ inline bool HugePagesAtHand(std::size_t bytes, long enough)
     if (got <= 0)
         return true;
     text[got] = '\0';
+    const long page = sysconf(_SC_PAGESIZE);
+    if (page <= 0)
+        return true;
     int hugeOrder = 0;
-    while ((sysconf(_SC_PAGESIZE) << hugeOrder) < static_cast<long>(bytes))
+    while ((page << hugeOrder) < static_cast<long>(bytes))
         ++hugeOrder;
     return FreeHugeBlocks(text, hugeOrder) >= enough;
 }

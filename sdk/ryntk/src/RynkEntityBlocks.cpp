@@ -76,8 +76,9 @@ void unmapBlock(Head* head)
         return;
     }
     // Until its group goes, an emptied block gives its pages back, so that a few entities left hold their
-    // own blocks, not their groups. Before the count drops: after it, the group may be gone. The group's
-    // count lives in its first page.
+    // own blocks, not their groups (behind a huge page the kernel splits it and frees the rest when memory
+    // runs short). Before the count drops: after it, the group may be gone. The group's count lives in its
+    // first page.
     if (group->load(std::memory_order_acquire) > 1)
     {
         char* from = reinterpret_cast<char*>(head);

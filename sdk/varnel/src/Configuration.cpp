@@ -32,14 +32,22 @@ void* Configuration::Get(const String& key, const String& type, void*& pointer) 
 
 void Configuration::Set(const String& key, const String& value)
 {
-    const auto at = m_textAt.find(key.Str());
-    if (at != m_textAt.end())
+    const auto [at, added] = m_textAt.try_emplace(key.Str(), m_texts.Count());
+    if (!added)
     {
         m_texts[at->second].value = value;
         return;
     }
-    m_texts.Append(TextEntry{key, value});
-    m_textAt.emplace(key.Str(), m_texts.Count() - 1);
+    // The index never names an entry that is not there.
+    try
+    {
+        m_texts.Append(TextEntry{key, value});
+    }
+    catch (...)
+    {
+        m_textAt.erase(at);
+        throw;
+    }
 }
 
 void Configuration::Set(const String& key, const String& type, void* pointer)

@@ -76,10 +76,7 @@ inline char* WriteDigitsBefore(char* end, std::uint64_t value)
 
 inline int DigitCount(long long value)
 {
-    int count = 1;
-    for (; value >= 10; value /= 10)
-        ++count;
-    return count;
+    return value < 10 ? 1 : DecimalLength(static_cast<std::uint64_t>(value));
 }
 
 // A number between 0 and 1e5 in magnitude, not whole, of up to eight decimals, as the shortest form writes
