@@ -1,6 +1,9 @@
 #include "config/ConfigValue.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -15,7 +18,7 @@ namespace
 int ReadInt(const String& text)
 {
     int v = 0;
-    return std::sscanf(text.ToUTF8().c_str(), "%d", &v) == 1 ? v : 0;
+    return ScanInt(text, v) ? v : 0;
 }
 float ReadFloat(const String& text)
 {
@@ -67,6 +70,17 @@ String Quoted(const String& s)
     return String("\"") + s + String("\"");
 }
 } // namespace
+
+bool ScanInt(const char* text, int& value)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || errno == ERANGE || v < INT_MIN || v > INT_MAX)
+        return false;
+    value = static_cast<int>(v);
+    return true;
+}
 
 ConfigEnumChoice::ConfigEnumChoice(const Array<ConfigOptionEnum>& r, int selected)
     : selectedValue(selected), rowCount(static_cast<int>(r.Count())), rows(r)

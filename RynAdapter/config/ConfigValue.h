@@ -5,6 +5,14 @@
 namespace rynadapter
 {
 
+// The decimal number a text starts with (after white space), as "%d" reads it. False when there is none or
+// when it does not fit an int: "%d" would be undefined there, and in practice wraps a huge count to any value.
+bool ScanInt(const char* text, int& value);
+inline bool ScanInt(const varnel_api::String& text, int& value)
+{
+    return ScanInt(text.ToUTF8().c_str(), value);
+}
+
 // One row of an enumeration option.
 struct ConfigOptionEnum
 {

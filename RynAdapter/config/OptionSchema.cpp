@@ -239,8 +239,7 @@ std::set<int> ConfiguredLevels(const varnel_api::Configuration& config, int leve
     {
         const String& key = config.KeyAt(i);
         int level = -1;
-        if (key.BeginsWith(prefix) &&
-            std::sscanf(key.Substring(prefix.Length()).ToUTF8().c_str(), "%d", &level) == 1 && level >= 0 &&
+        if (key.BeginsWith(prefix) && ScanInt(key.Substring(prefix.Length()), level) && level >= 0 &&
             level < levels)
             found.insert(level);
     }
@@ -269,7 +268,7 @@ void BuildConfigOptions(ConfigOptionList& options, const varnel_api::Configurati
     if (config && config->Get(String("adapters/RYN/RynTk/exporter/NumLODs"), text))
     {
         int levels = 0;
-        if (std::sscanf(text.ToUTF8().c_str(), "%d", &levels) != 1)
+        if (!ScanInt(text, levels))
             levels = 0;
         for (int level : ConfiguredLevels(*config, levels))
             for (const LevelOptionDefinition& d : kLevelSchema)

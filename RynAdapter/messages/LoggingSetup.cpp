@@ -1,6 +1,5 @@
 #include "messages/LoggingSetup.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <new>
@@ -68,7 +67,7 @@ void ReadLevel(const Configuration& config, const char* key, int& level)
 {
     String text;
     int value = 0;
-    if (Text(config, key, text) && std::sscanf(text.ToUTF8().c_str(), "%d", &value) == 1)
+    if (Text(config, key, text) && ScanInt(text, value))
         level = value;
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "messages/MessageCatalogue.h"
 #include "messages/MessageHandler.h"
 #include "pmi_tess/PMITessFrame.h"
+#include "varnel/Stream.h"
 
 namespace rynadapter
 {
@@ -78,7 +79,9 @@ std::string StrokeFontFilePath(const varnel_api::String& directory)
 bool LoadStrokeFont(const std::string& path, int codePage, StrokeFont& font, StrokeFontCountReport report)
 {
     font = StrokeFont();
-    File file(std::fopen(path.c_str(), "rb"));
+    // The directory comes from the configuration: a FIFO or device there must not hold the export up.
+    std::string reason;
+    File file(varnel_api::OpenRegularFile(path, reason));
     long fileSize = 0;
     std::int32_t entries = 0;
     if (!file || !FileSize(file.get(), fileSize) || !ReadInt32(file.get(), entries) || entries != DirectoryEntries)

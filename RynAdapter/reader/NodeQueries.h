@@ -11,6 +11,15 @@ inline bool IsAssemblyNode(const RynkHierarchy* node)
     return node && node->isOfType(RynkAssembly::classTypeID) == 1;
 }
 
+inline varnel_api::String NodeName(const RynkHierarchy* node)
+{
+    RynkString name;
+    node->getName(name);
+    varnel_api::String text;
+    ToVARNELString(name, text);
+    return text;
+}
+
 // The node's own file name; empty when it has none.
 inline varnel_api::String OwnFileName(RynkHierarchy* node)
 {

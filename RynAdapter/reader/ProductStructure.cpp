@@ -29,15 +29,6 @@ int NodeId(RynkHierarchy* node, int none)
     return id;
 }
 
-String NodeName(RynkHierarchy* node)
-{
-    RynkString name;
-    node->getName(name);
-    String text;
-    ToVARNELString(name, text);
-    return text;
-}
-
 bool HasOwnFile(RynkHierarchy* node)
 {
     RynkString name;
@@ -333,8 +324,21 @@ Result RYNReader::AttachNodeProperties(Result& out, RynkHierarchy* node, varnel6
 
 varnel60::ProductRevisionView* RYNReader::PlacedNodeView(Result& out, RynkHierarchy* node)
 {
-    varnel60::ProductRevisionView* view =
-        FindProductRevisionView(static_cast<RynkInstance*>(node)->getInstancedNode());
+    RynkHierarchy* placed = static_cast<RynkInstance*>(node)->getInstancedNode();
+    varnel60::ProductRevisionView* view = FindProductRevisionView(placed);
+    // A node that only instances place, or that an instance places before it comes as a child, is
+    // converted where it is first placed, as a child there would be.
+    if (!view && placed && placed->isOfType(RynkInstance::classTypeID) != 1)
+    {
+        RynkHierarchy* const* source = SourceNodeMap.Find(node);
+        if (source && *source && (*source)->isOfType(RynkInstance::classTypeID) == 1 && !SourceNodeMap.Find(placed))
+            SourceNodeMap.Add(placed, static_cast<RynkInstance*>(*source)->getInstancedNode());
+        const UnitScope scope(*this);
+        Result sub;
+        out.Merge(ConvertNodeOnce(sub, placed, &view));
+        if (!out.Ok())
+            return nullptr;
+    }
     if (!view)
         ReportError(out, 5, __FILE__, __LINE__);
     return view;
@@ -347,17 +351,38 @@ Result RYNReader::ConvertNodeOnce(Result& out, RynkHierarchy* node, varnel60::Pr
         context += entry.Str();
     auto key = std::make_tuple(node, static_cast<int>(CurrentUnits), std::move(context));
     auto found = ConvertedNodes.find(key);
-    if (found != ConvertedNodes.end())
+    const ConvertedNode* known = found != ConvertedNodes.end() ? &found->second : nullptr;
+    const std::pair<RynkHierarchy*, int> nodeInUnits(node, static_cast<int>(CurrentUnits));
+    if (!known && ContextConversions >= MaxContextConversions)
     {
-        *view = found->second.view;
-        CurrentUnits = found->second.units;
-        CurrentUnitTransform = found->second.unitTransform;
+        auto first = FirstConversions.find(nodeInUnits);
+        if (first != FirstConversions.end())
+        {
+            known = &first->second;
+            if (!ContextsBounded)
+                out.AddError(2, 2, String("Shared nodes are placed in more than ") +
+                                       String::Format("%zu", MaxContextConversions) +
+                                       String(" file contexts: later places reuse the node's first view and "
+                                              "its \"RynFileContext\""));
+            ContextsBounded = true;
+        }
+    }
+    if (known)
+    {
+        *view = known->view;
+        CurrentUnits = known->units;
+        CurrentUnitTransform = known->unitTransform;
         return out;
     }
     Result sub;
     out.Merge(ConvertNode(sub, node, view));
     if (out.Ok() && *view)
-        ConvertedNodes.emplace(std::move(key), ConvertedNode{*view, CurrentUnits, CurrentUnitTransform});
+    {
+        const ConvertedNode converted{*view, CurrentUnits, CurrentUnitTransform};
+        ConvertedNodes.emplace(std::move(key), converted);
+        if (!FirstConversions.emplace(nodeInUnits, converted).second)
+            ++ContextConversions;
+    }
     return out;
 }
 

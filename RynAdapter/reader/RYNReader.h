@@ -599,6 +599,13 @@ public:
         varnel60::Transform* unitTransform;
     };
     std::map<std::tuple<RynkHierarchy*, int, std::u16string>, ConvertedNode> ConvertedNodes;
+    // File contexts are paths of directories: part files shared level under level in other directories
+    // have a context per path to them. Past a bound the first view of a node in its units is placed
+    // again instead (with a warning), so that a small file cannot make an exponential document.
+    std::size_t MaxContextConversions = 100000;
+    std::map<std::pair<RynkHierarchy*, int>, ConvertedNode> FirstConversions;
+    std::size_t ContextConversions = 0;
+    bool ContextsBounded = false;
     // ConvertNode, or the view an earlier conversion of the node in the same context made.
     varnel_api::Result ConvertNodeOnce(varnel_api::Result& out, RynkHierarchy* node,
                                        varnel60::ProductRevisionView** view);
@@ -741,8 +748,8 @@ public:
     bool UseUnitTransform(varnel_api::Result& out, RynkUnits units);
     // The properties and hidden user data of the node, attached to the owner.
     varnel_api::Result AttachNodeProperties(varnel_api::Result& out, RynkHierarchy* node, varnel60::AttribOwner* owner);
-    // The view of the node a toolkit instance node places (message 5 when there is none); the instance
-    // node is entered under its id.
+    // The view of the node a toolkit instance node places, converted here when the node has none yet
+    // (message 5 when it cannot be had).
     varnel60::ProductRevisionView* PlacedNodeView(varnel_api::Result& out, RynkHierarchy* node);
     // The node's id to CurrentNodeName and to the node, for every converted assembly and part.
     void RegisterNode(int id, RynkHierarchy* node);

@@ -1,8 +1,12 @@
 // The reader's units and transforms: members over the unit arithmetic of reader/Units.
+#include <algorithm>
+#include <cmath>
+
 #include "common/StringConversions.h"
 #include "config/ConfigOption.h"
 #include "messages/MessageCatalogue.h"
 #include "messages/MessageHandler.h"
+#include "reader/NodeQueries.h"
 #include "reader/RYNReader.h"
 #include "reader/Units.h"
 #include "ryntk/RynkAttrib.h"
@@ -180,6 +184,10 @@ Result RYNReader::ConvertTransform(Result& out, RynkHierarchy* node, const doubl
     GetUnitFactor(out, static_cast<RynkUnits>(own), factor);
     double matrix[16];
     PlacementMatrix(elements, inherited, own, RemoveUnitaryScaling != 0, matrix);
+    // The writer refuses any other placement, and one that is not finite places nothing anywhere.
+    if (!std::all_of(matrix, matrix + 16, [](double v) { return std::isfinite(v); }))
+        return out.AddError(2, 3, String("The placement of \"") + NodeName(node) +
+                                      String("\" holds a number that is not finite"));
     *converted = MakeTransform(matrix, out);
     if (!*converted)
         ReportError(out, 4, __FILE__, __LINE__);

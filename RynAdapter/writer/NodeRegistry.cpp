@@ -1,6 +1,6 @@
 // Where converted nodes are recorded, how an object is matched against them, and node numbering.
 #include <algorithm>
-#include <cstdio>
+#include <climits>
 #include <functional>
 #include <string>
 
@@ -39,12 +39,6 @@ bool SameMatrix(const varnel_api::Transf& a, const varnel_api::Transf& b)
             if (!(a(r, c) == b(r, c)))
                 return false;
     return true;
-}
-
-// "%d" of a text: the number it starts with, when it starts with one.
-bool ScanInt(const String& text, int& value)
-{
-    return std::sscanf(text.ToUTF8().c_str(), "%d", &value) == 1;
 }
 
 void Mix(std::size_t& hash, std::size_t value)
@@ -436,8 +430,10 @@ bool RYNWriter::OccurrencesEquivalent(Occurrence* a, Occurrence* b) const
 
 int RYNWriter::GetInstanceNumber(Object* object, const String& name)
 {
+    // Past the largest int no number is left to hand out: the toolkit numbers the node then.
+    const auto next = [](int number) { return number < INT_MAX ? number + 1 : -1; };
     if (!m_instanceNumberSet)
-        ++m_instanceCounter;
+        m_instanceCounter = next(m_instanceCounter);
     else
     {
         const Array<String>& entries = m_instanceNumberNames;
@@ -445,7 +441,7 @@ int RYNWriter::GetInstanceNumber(Object* object, const String& name)
         {
             String value = GetUserValue(object, entries[0], entries[1]);
             if (value.IsEmpty())
-                ++m_instanceCounter;
+                m_instanceCounter = next(m_instanceCounter);
             else
                 ScanInt(value, m_instanceCounter);
         }
@@ -465,7 +461,11 @@ int RYNWriter::GetInstanceNumber(Object* object, const String& name)
     }
     // A number above all before it joins the rising list: the largest handed out ends it.
     else if (handed->Contains(m_instanceCounter))
-        m_instanceCounter = handed->rising.back() + 1;
+    {
+        m_instanceCounter = next(handed->rising.back());
+        if (m_instanceCounter < 0)
+            return m_instanceCounter;
+    }
     handed->Insert(m_instanceCounter);
     return m_instanceCounter;
 }

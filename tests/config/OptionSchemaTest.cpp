@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "config/OptionSchema.h"
@@ -283,6 +284,29 @@ TEST(OptionSchema, HugeLevelCountFinishesAtOnce)
     BuildConfigOptions(options, &config);
     ASSERT_EQ(options.Count(), 108u);
     EXPECT_EQ(options.At(107)->GetStringValue().ToUTF8(), "far");
+}
+
+TEST(OptionSchema, CountsPast32BitsAreNoNumberRatherThanWrapped)
+{
+    const struct
+    {
+        const char* text;
+        int count; // also the number of level options: one key is configured per level below 3
+    } cases[] = {{"2", 2},          {" 3abc", 3},         {"x3", 0},        {"4294967298", 0},
+                 {"-4294967294", 0}, {"99999999999", 0}, {"2147483647", 2147483647}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Configuration config;
+        config.Set("adapters/RYN/RynTk/exporter/NumLODs", c.text);
+        for (const char* key : {"adapters/RYN/RynTk/exporter/LOD/0/Label", "adapters/RYN/RynTk/exporter/LOD/1/Label",
+                                "adapters/RYN/RynTk/exporter/LOD/2/Label"})
+            config.Set(key, "x");
+        ConfigOptionList options;
+        BuildConfigOptions(options, &config);
+        EXPECT_EQ(options.Find("adapters/RYN/RynTk/exporter/NumLODs")->GetIntValue(), c.count);
+        EXPECT_EQ(options.Count(), 107u + std::min(c.count, 3));
+    }
 }
 
 TEST(OptionSchema, PMIOptionCombinesTheGeneralAndExportKeys)

@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rynadapter
@@ -143,6 +144,11 @@ TEST(StrokeFontFile, EveryDamageFailsTheLoad)
     }
     std::filesystem::remove(dir.FontFile());
     EXPECT_FALSE(LoadStrokeFont(dir.FontFile(), 101, font)) << "no file";
+    // A FIFO without a writer would block the load for ever: the alarm ends the test instead.
+    ASSERT_EQ(mkfifo(dir.FontFile().c_str(), 0600), 0);
+    alarm(30);
+    EXPECT_FALSE(LoadStrokeFont(dir.FontFile(), 101, font)) << "FIFO";
+    alarm(0);
 }
 
 TEST(StrokeFontFile, TheFirstEntryOfTheCodePageAndKindOneIsUsed)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -192,6 +193,57 @@ TEST(ProductStructure, ASharedNodeIsConvertedOnceAndPlacedByReference)
     top->unref();
 }
 
+// Two assemblies a level, in files of directories a/ and b/, each holding both of the next level: a file
+// context per path to a node, 2^k of them at level k.
+TEST(ProductStructure, FileContextsPerPathAreBoundedWithAWarning)
+{
+    constexpr int kLevels = 12;
+    RynkAssembly* top = RynkEntityFactory::createAssembly("Top");
+    std::vector<RynkHierarchy*> above{top};
+    for (int k = 1; k <= kLevels; ++k)
+    {
+        std::vector<RynkHierarchy*> level;
+        for (const std::string directory : {"a", "b"})
+        {
+            const std::string name = directory + std::to_string(k);
+            RynkHierarchy* node = k < kLevels ? static_cast<RynkHierarchy*>(RynkEntityFactory::createAssembly(name.c_str()))
+                                              : RynkEntityFactory::createPart(name.c_str());
+            node->setFileName((directory + "/" + name + ".ryn").c_str());
+            for (RynkHierarchy* parent : above)
+                parent->addChild(node);
+            node->unref();
+            level.push_back(node);
+        }
+        above = level;
+    }
+    const auto views = [](const ReadRun& run)
+    { return run.document->GetProductDef(0)->GetInstanceGraph(0)->NumberOfParts(); };
+    {
+        // Within the bound each context has its views: a/ and b/ at level 1, then twice as many a level.
+        ReadRun run(top);
+        ASSERT_TRUE(run.result.Ok());
+        EXPECT_EQ(views(run), (std::size_t{1} << (kLevels + 1)) - 1);
+        EXPECT_EQ(run.result.NumberOfErrors(), 0u);
+    }
+    {
+        ReadRun run(top, {}, false, false);
+        run.reader->MaxContextConversions = 100;
+        run.reader->Read(run.result, top, top, &run.document);
+        ASSERT_TRUE(run.result.Ok());
+        ASSERT_NE(run.document, nullptr);
+        EXPECT_LT(views(run), 200u);
+        ASSERT_EQ(run.result.NumberOfErrors(), 1u);
+        EXPECT_EQ(run.result.GetError(0).severity, 2);
+        EXPECT_EQ(run.result.GetError(0).text,
+                  String("Shared nodes are placed in more than 100 file contexts: later places reuse the node's "
+                         "first view and its \"RynFileContext\""));
+        // Every view still places both nodes of the level below.
+        for (varnel60::ProductRevisionView* view : run.document->GetProductDef(0)->GetInstanceGraph(0)->GetParts())
+            EXPECT_EQ(view->NumberOfInstanceRefs(), view->GetType() == varnel60::ePartTypeAssembly ? 2u : 0u);
+    }
+    top->unref();
+}
+
 TEST(ProductStructure, TwoReadsOfOneHierarchyGiveTheSameDocumentAndLeaveItAsItWas)
 {
     RynkAssembly* top = ThreeLevels();
@@ -260,11 +312,51 @@ TEST(ProductStructure, AnAllocationThatFailsAnywhereEndsTheReadCleanly)
     top->unref();
 }
 
-TEST(ProductStructure, AnInstanceOfANodeWithoutAViewIsReported)
+// Files place a shared node through instances alone, or through one before the node comes as a child: the
+// node is converted where it is first placed.
+TEST(ProductStructure, ANodeFirstPlacedByAnInstanceIsConvertedThere)
 {
+    struct Case
+    {
+        const char* name;
+        bool childAfter; // the part also comes as a child of Top, after the instance
+        bool inSub;      // the instance places an assembly Sub that holds the part
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"instances alone", false, false, {"Top asm meters [] P@1 P@2", "P solid meters []"}},
+        {"a child after the instance", true, false, {"Top asm meters [] P@1 P@2 P", "P solid meters []"}},
+        {"an assembly placed by instances", false, true,
+         {"Top asm meters [] Sub@1 Sub@2", "Sub asm meters [] P", "P solid meters []"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RynkAssembly* top = RynkEntityFactory::createAssembly("Top");
+        RynkPart* part = RynkEntityFactory::createPart("P");
+        RynkHierarchy* placed = part;
+        if (c.inSub)
+        {
+            RynkAssembly* sub = RynkEntityFactory::createAssembly("Sub");
+            sub->addChild(part);
+            part->unref();
+            placed = sub;
+        }
+        Place(Adopt(top, RynkEntityFactory::createInstance(placed)), 1);
+        Place(Adopt(top, RynkEntityFactory::createInstance(placed)), 2);
+        if (c.childAfter)
+            top->addChild(placed);
+        placed->unref();
+        {
+            ReadRun run(top);
+            EXPECT_TRUE(run.result.Ok()) << run.logText.str();
+            ASSERT_NE(run.document, nullptr);
+            EXPECT_EQ(Describe(run.document), c.expected);
+        }
+        top->unref();
+    }
+    // An instance that places nothing still has no view to give.
     RynkAssembly* top = RynkEntityFactory::createAssembly("Top");
-    RynkPart* elsewhere = RynkEntityFactory::createPart("Elsewhere");
-    Adopt(top, RynkEntityFactory::createInstance(elsewhere));
+    Adopt(top, RynkNodeAccess::unplacedInstance());
     {
         ReadRun run(top);
         EXPECT_FALSE(run.result.Ok());
@@ -273,8 +365,39 @@ TEST(ProductStructure, AnInstanceOfANodeWithoutAViewIsReported)
         EXPECT_NE(run.logText.str().find("Part Lookup Failed"), std::string::npos);
         EXPECT_EQ(run.document, nullptr);
     }
-    elsewhere->unref();
     top->unref();
+}
+
+TEST(ProductStructure, APlacementThatIsNotFiniteFailsTheReadWithTheNodesName)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        int element;
+        double value;
+    } cases[] = {{"not a number in the rotation", 5, nan}, {"infinity in the translation", 12, inf},
+                 {"minus infinity in the last row", 15, -inf}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RynkAssembly* top = RynkEntityFactory::createAssembly("Top");
+        RynkPart* part = Adopt(top, RynkEntityFactory::createPart("Bad"));
+        double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        m[c.element] = c.value;
+        RynkTransform* t = RynkEntityFactory::createTransform(m);
+        part->addAttrib(t);
+        t->unref();
+        {
+            ReadRun run(top);
+            EXPECT_FALSE(run.result.Ok());
+            ASSERT_GE(run.result.NumberOfErrors(), 1u);
+            const varnel_api::Error& error = run.result.GetError(run.result.NumberOfErrors() - 1);
+            EXPECT_EQ(error.severity, 3);
+            EXPECT_EQ(error.text, String("The placement of \"Bad\" holds a number that is not finite"));
+        }
+        top->unref();
+    }
 }
 
 TEST(ProductStructure, AnInstanceOfItsOwnAssemblyEndsTheWalk)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "WriterSupport.h"
 #include "ryntk/RynkEntityFactory.h"
 #include "ryntk/RynkMaterial.h"
@@ -249,24 +251,45 @@ TEST(StructureWalk, ByHierarchyAttributeNamesOnlyAssemblyPlacementsOfOtherNamesK
 
 TEST(StructureWalk, InstanceNumbersFromUserValuesSkipNumbersTaken)
 {
-    StructureBuilder b;
-    ProductRevisionView* top = b.Part("Top");
-    ProductRevisionView* bolt = b.Part("Bolt");
-    for (double x : {0.0, 1.0})
+    struct Case
     {
-        auto* data = new UserData();
-        b.Place(top, bolt, x, 0, 0)->AddAttribute(data);
-        data->SetName(String("Numbers"));
-        UserValue* value = data->AddUserValue();
-        value->SetTitle(String("Number"));
-        value->SetValue(String("5"));
+        const char* name;
+        std::vector<const char*> values; // one Bolt placed per value; empty: no user value
+        const char* expected;
+    } cases[] = {
+        // The document and the definition took 0 and 1 while looking for representations of their own.
+        {"a number taken", {"5", "5"}, "assembly Top id=2 u=5 t=0,0,0\n  part Bolt id=5 u=5 t=0,0,0\n"
+                                       "  instance of Bolt id=6 t=1,0,0\n"},
+        // No number is left above the largest int: the toolkit numbers the node, and counting goes on.
+        {"the largest int taken", {"2147483647", "2147483647", ""},
+         "assembly Top id=2 u=5 t=0,0,0\n  part Bolt id=2147483647 u=5 t=0,0,0\n"
+         "  instance of Bolt id=0 t=1,0,0\n  instance of Bolt id=1 t=2,0,0\n"},
+        // Not read as the 5 that "%d" wraps it to.
+        {"a number past 32 bits", {"4294967301", "7"},
+         "assembly Top id=2 u=5 t=0,0,0\n  part Bolt id=2 u=5 t=0,0,0\n  instance of Bolt id=7 t=1,0,0\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StructureBuilder b;
+        ProductRevisionView* top = b.Part("Top");
+        ProductRevisionView* bolt = b.Part("Bolt");
+        double x = 0;
+        for (const char* number : c.values)
+        {
+            Instance* instance = b.Place(top, bolt, x++, 0, 0);
+            if (!*number)
+                continue;
+            auto* data = new UserData();
+            instance->AddAttribute(data);
+            data->SetName(String("Numbers"));
+            UserValue* value = data->AddUserValue();
+            value->SetTitle(String("Number"));
+            value->SetValue(String(number));
+        }
+        b.Root(top);
+        EXPECT_EQ(Exported(b.doc.get(), {{"adapters/RYN/export/InstanceNumber", "Numbers,Number"}}), c.expected);
     }
-    b.Root(top);
-    EXPECT_EQ(Exported(b.doc.get(), {{"adapters/RYN/export/InstanceNumber", "Numbers,Number"}}),
-              // The document and the definition took 0 and 1 while looking for representations of their own.
-              "assembly Top id=2 u=5 t=0,0,0\n"
-              "  part Bolt id=5 u=5 t=0,0,0\n"
-              "  instance of Bolt id=6 t=1,0,0\n");
 }
 
 TEST(StructureWalk, GraphRootsAndViewGroups)

@@ -6,6 +6,7 @@
 #include <new>
 #include <sched.h>
 #include <sys/mman.h>
+#include <utility>
 
 namespace varnel_api
 {
@@ -42,38 +43,68 @@ bool FailsNow()
 #if VARNEL_POOLS
 // Host objects by size: a document holds a few per placement, of a handful of sizes, made and freed
 // together. Each pool cuts blocks of one size from slabs aligned to their size, so a block finds its
-// slab from its address; a slab keeps the blocks given back to it and goes back to the system once it
-// holds none (one empty slab per pool is kept, so that a few objects made and freed in turn do not map
-// and unmap a slab each time). No coalescing, no header per block.
+// slab from its address; a slab keeps the blocks given back to it and is given up once it holds none
+// (one empty slab per pool is kept, so that a few objects made and freed in turn do not map and unmap a
+// slab each time). No coalescing, no header per block.
+//
+// The first slabs are mapped one by one, so that a small document keeps a small footprint. Past them,
+// pools take their slabs from groups that all of them share, each mapped whole, aligned to its size
+// and, where the system has them, backed by a huge page: a large document then costs a fault and a TLB
+// entry per group, not per page. Shared, so that only the newest group has room never used. A group
+// goes back whole once none of its slabs holds a block: giving back a slab alone would split its page.
 constexpr std::size_t kGrain = 8;
 constexpr std::size_t kLargestPooled = 512;
 constexpr std::size_t kSlabBytes = std::size_t(1) << 18;
-constexpr std::size_t kSlabHeader = 64;
+constexpr std::size_t kSlabHeader = 128;
+constexpr std::size_t kSlabsAlone = 64;
+constexpr std::size_t kGroupBytes = std::size_t(2) << 20;
 
 struct Pool;
 struct Slab
 {
     Slab* prev;
-    Slab* next; // in the pool's list of slabs with room
-    bool listed;
+    Slab* next; // in its pool's list of slabs with room, or in the list of the groups' empty slabs
     void* freed; // blocks given back, each holding the next
     char* fresh; // the first block never handed out
     char* end;
     std::size_t live;
     Pool* pool;
+    bool listed;
+    bool grouped;
 };
-static_assert(sizeof(Slab) <= kSlabHeader, "a slab's header fits before its first block");
+
+// In the header of a group's first slab, after the slab's own.
+struct Group
+{
+    // Its slabs cut and not empty among the loose ones.
+    std::size_t held;
+};
+constexpr std::size_t kGroupAt = 64;
+static_assert(sizeof(Slab) <= kGroupAt && kGroupAt + sizeof(Group) <= kSlabHeader,
+              "a slab's header, and a group's, fit before the first block");
+
+// Held for a few instructions, and by one thread nearly always: a spin costs a fraction of a mutex.
+using Busy = std::atomic<bool>;
 
 struct Pool
 {
-    // Held for a few instructions, and by one thread nearly always: a spin costs a fraction of a mutex.
-    std::atomic<bool> busy{false};
+    Busy busy{false};
     Slab* open = nullptr;
     Slab* spare = nullptr;
 };
 
+// The groups' slabs. Taken after a pool's hold, never before.
+struct Groups
+{
+    Busy busy{false};
+    // Empty slabs of groups that still hold blocks elsewhere.
+    Slab* loose = nullptr;
+    // The next slab of the newest group never cut; null once all are.
+    char* uncut = nullptr;
+};
+
 // Out of line, as it is seldom met: the holds stay a few instructions.
-__attribute__((noinline, cold)) void WaitFor(std::atomic<bool>& busy)
+__attribute__((noinline, cold)) void WaitFor(Busy& busy)
 {
     do
         while (busy.load(std::memory_order_relaxed))
@@ -84,40 +115,53 @@ __attribute__((noinline, cold)) void WaitFor(std::atomic<bool>& busy)
 class Hold
 {
 public:
-    explicit Hold(Pool& pool) : m_pool(pool)
+    explicit Hold(Busy& busy) : m_busy(busy)
     {
-        if (m_pool.busy.exchange(true, std::memory_order_acquire))
-            WaitFor(m_pool.busy);
+        if (m_busy.exchange(true, std::memory_order_acquire))
+            WaitFor(m_busy);
     }
-    ~Hold() { m_pool.busy.store(false, std::memory_order_release); }
+    ~Hold() { m_busy.store(false, std::memory_order_release); }
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
 
 private:
-    Pool& m_pool;
+    Busy& m_busy;
 };
 Pool g_pools[kLargestPooled / kGrain];
+Groups g_groups;
+// The pools' slabs, their spares among them.
+std::atomic<std::size_t> g_slabs{0};
 
 std::size_t BlockSize(const Pool& pool)
 {
     return static_cast<std::size_t>(&pool - g_pools + 1) * kGrain;
 }
 
-void List(Pool& pool, Slab* slab)
+void Link(Slab*& head, Slab* slab)
 {
     slab->prev = nullptr;
-    slab->next = pool.open;
-    if (pool.open)
-        pool.open->prev = slab;
-    pool.open = slab;
+    slab->next = head;
+    if (head)
+        head->prev = slab;
+    head = slab;
+}
+
+void Unlink(Slab*& head, Slab* slab)
+{
+    (slab->prev ? slab->prev->next : head) = slab->next;
+    if (slab->next)
+        slab->next->prev = slab->prev;
+}
+
+void List(Pool& pool, Slab* slab)
+{
+    Link(pool.open, slab);
     slab->listed = true;
 }
 
 void Unlist(Pool& pool, Slab* slab)
 {
-    (slab->prev ? slab->prev->next : pool.open) = slab->next;
-    if (slab->next)
-        slab->next->prev = slab->prev;
+    Unlink(pool.open, slab);
     slab->listed = false;
 }
 
@@ -128,31 +172,98 @@ void Reset(Slab* slab)
     slab->live = 0;
 }
 
-// Out of line: once per slab, and it keeps the taking of a block short.
-__attribute__((noinline, cold)) Slab* NewSlab(Pool& pool)
+char* GroupStart(const void* slab)
 {
-    // Twice the size mapped, then trimmed to one slab on a boundary of its size.
-    void* mapped = mmap(nullptr, 2 * kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(slab) & ~(kGroupBytes - 1));
+}
+
+Group& GroupOf(const Slab* slab)
+{
+    return *reinterpret_cast<Group*>(GroupStart(slab) + kGroupAt);
+}
+
+// `bytes` of new pages on a boundary of their size: twice that mapped, the rest trimmed.
+void* MapAligned(std::size_t bytes)
+{
+    void* mapped = mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         return nullptr;
     const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + kSlabBytes - 1) & ~(kSlabBytes - 1);
+    const std::uintptr_t aligned = (start + bytes - 1) & ~(bytes - 1);
     if (aligned > start)
         munmap(mapped, aligned - start);
-    if (aligned + kSlabBytes < start + 2 * kSlabBytes)
-        munmap(reinterpret_cast<void*>(aligned + kSlabBytes), start + 2 * kSlabBytes - aligned - kSlabBytes);
-    auto* slab = reinterpret_cast<Slab*>(aligned);
+    if (aligned + bytes < start + 2 * bytes)
+        munmap(reinterpret_cast<void*>(aligned + bytes), start + 2 * bytes - aligned - bytes);
+    return reinterpret_cast<void*>(aligned);
+}
+
+// A slab from the groups; null when there is no memory.
+Slab* TakeGrouped()
+{
+    Hold hold(g_groups.busy);
+    if (Slab* slab = g_groups.loose)
+    {
+        Unlink(g_groups.loose, slab);
+        ++GroupOf(slab).held;
+        return slab;
+    }
+    if (!g_groups.uncut)
+    {
+        void* group = MapAligned(kGroupBytes);
+        if (!group)
+            return nullptr;
+        // Refused where the system has no huge pages: the group still saves mappings.
+        madvise(group, kGroupBytes, MADV_HUGEPAGE);
+        g_groups.uncut = static_cast<char*>(group);
+        reinterpret_cast<Group*>(g_groups.uncut + kGroupAt)->held = 0;
+    }
+    auto* slab = reinterpret_cast<Slab*>(g_groups.uncut);
+    ++GroupOf(slab).held;
+    g_groups.uncut += kSlabBytes;
+    if (g_groups.uncut == GroupStart(slab) + kGroupBytes)
+        g_groups.uncut = nullptr;
+    return slab;
+}
+
+void GiveGrouped(Slab* slab)
+{
+    Hold hold(g_groups.busy);
+    if (--GroupOf(slab).held > 0)
+    {
+        Link(g_groups.loose, slab);
+        return;
+    }
+    // None of the group's cut slabs holds a block: all but this one are loose.
+    char* const start = GroupStart(slab);
+    char* const cutEnd = g_groups.uncut && GroupStart(g_groups.uncut) == start
+                             ? std::exchange(g_groups.uncut, nullptr)
+                             : start + kGroupBytes;
+    for (char* at = start; at < cutEnd; at += kSlabBytes)
+        if (at != reinterpret_cast<char*>(slab))
+            Unlink(g_groups.loose, reinterpret_cast<Slab*>(at));
+    munmap(start, kGroupBytes);
+}
+
+// Out of line: once per slab, and it keeps the taking of a block short.
+__attribute__((noinline, cold)) Slab* NewSlab(Pool& pool)
+{
+    const bool grouped = g_slabs.load(std::memory_order_relaxed) >= kSlabsAlone;
+    auto* slab = static_cast<Slab*>(grouped ? TakeGrouped() : MapAligned(kSlabBytes));
+    if (!slab)
+        return nullptr;
     slab->pool = &pool;
     slab->listed = false;
+    slab->grouped = grouped;
     slab->end = reinterpret_cast<char*>(slab) + kSlabBytes;
     Reset(slab);
+    g_slabs.fetch_add(1, std::memory_order_relaxed);
     return slab;
 }
 
 void* TakeBlock(Pool& pool)
 {
     const std::size_t size = BlockSize(pool);
-    Hold hold(pool);
+    Hold hold(pool.busy);
     Slab* slab = pool.open;
     if (!slab)
     {
@@ -180,20 +291,24 @@ void* TakeBlock(Pool& pool)
 __attribute__((noinline, cold)) void Release(Pool& pool, Slab* slab)
 {
     Unlist(pool, slab);
-    if (pool.spare)
-        munmap(slab, kSlabBytes);
-    else
+    Reset(slab);
+    if (!pool.spare)
     {
-        Reset(slab);
         pool.spare = slab;
+        return;
     }
+    g_slabs.fetch_sub(1, std::memory_order_relaxed);
+    if (slab->grouped)
+        GiveGrouped(slab);
+    else
+        munmap(slab, kSlabBytes);
 }
 
 void GiveBlock(void* block)
 {
     auto* slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(block) & ~(kSlabBytes - 1));
     Pool& pool = *slab->pool;
-    Hold hold(pool);
+    Hold hold(pool.busy);
     *static_cast<void**>(block) = slab->freed;
     slab->freed = block;
     --slab->live;
