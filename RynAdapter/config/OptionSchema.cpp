@@ -1,6 +1,7 @@
 #include "config/OptionSchema.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <set>
 
@@ -279,6 +280,22 @@ void BuildConfigOptions(ConfigOptionList& options, const varnel_api::Configurati
             }
     }
     options.LoadFromConfiguration(config);
+}
+
+bool ConfigOptionText(const varnel_api::Configuration* config, const char* key, String& text)
+{
+    for (const OptionDefinition& d : kSchema)
+        if (std::strcmp(d.key, key) == 0)
+        {
+            // Made as the list makes it: held in an option, a number's default has no text.
+            ConfigOption option(String(key), DefaultValue(d.kind, d.defaultText, d.rows));
+            String configured;
+            if (config && config->Get(option.Key(), configured))
+                option.SetValue(configured);
+            text = option.GetStringValue();
+            return true;
+        }
+    return false;
 }
 
 String& GetPMIOption(const ConfigOptionList& options, String& choice)

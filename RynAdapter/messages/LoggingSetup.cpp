@@ -136,12 +136,8 @@ void SetupMessageHandler(const Configuration* config)
         messageFile = text.ToUTF8();
 
     std::string signalText = "FALSE";
-    {
-        ConfigOptionList options;
-        BuildConfigOptions(options, config);
-        if (const ConfigOption* option = options.Find(String("adapters/RYN/general/EnableSignalHandler")))
-            signalText = option->GetStringValue().ToUTF8();
-    }
+    if (ConfigOptionText(config, "adapters/RYN/general/EnableSignalHandler", text))
+        signalText = text.ToUTF8();
 
     MessageHandler* handler = State().plainHandler;
     if (messageFile.empty() && handler)

@@ -139,15 +139,18 @@ RynkHierarchy* PlacedThroughInstance(RynkHierarchy* node)
 {
     return node->isOfType(RynkTypeId::Instance) ? static_cast<RynkInstance*>(node)->getInstancedNode() : nullptr;
 }
-} // namespace
 
-Result CheckFileNamesDistinct(RynkHierarchy* root)
+// The distinct-name walk; `tooLong` is set when a node it meets has a file name too long for
+// `directoryLength`. It stops at the first name taken twice.
+Result DistinctFileNames(RynkHierarchy* root, std::size_t directoryLength, bool& tooLong)
 {
     Result result;
+    tooLong = false;
     std::unordered_map<std::u16string, RynkHierarchy*> owners;
     // An entry per node: one open-addressed table, no allocation per node.
     PointerMap<RynkHierarchy, bool> seen;
     std::vector<RynkHierarchy*> pending{root};
+    RynkString name;
     while (!pending.empty())
     {
         RynkHierarchy* node = pending.back();
@@ -160,9 +163,10 @@ Result CheckFileNamesDistinct(RynkHierarchy* root)
             continue;
         if (RynkHierarchy* placed = PlacedThroughInstance(node))
             pending.push_back(placed);
-        RynkString name;
         if (node->isOfSubType(RynkTypeId::UnitHierarchy) && node->getFileName(name) == 1)
         {
+            tooLong =
+                tooLong || directoryLength + static_cast<std::size_t>(name.length()) >= MaxExportPathLength;
             RynkHierarchy*& owner = owners[name.units()];
             if (owner && owner != node)
                 return result.AddError(2, 3,
@@ -188,6 +192,28 @@ Result CheckFileNamesDistinct(RynkHierarchy* root)
         }
     }
     return result;
+}
+} // namespace
+
+Result CheckFileNamesDistinct(RynkHierarchy* root)
+{
+    bool tooLong = false;
+    return DistinctFileNames(root, 0, tooLong);
+}
+
+Result CheckFileNames(std::size_t directoryLength, RynkHierarchy* root)
+{
+    // The distinct walk meets every node the lengths walk does: only when it met a name too long, or
+    // stopped early, can the lengths fail, and only then are they walked (their errors come first).
+    bool tooLong = false;
+    Result distinct = DistinctFileNames(root, directoryLength, tooLong);
+    if (tooLong || !distinct.Ok())
+    {
+        Result lengths = CheckFileNameLengths(directoryLength, root, true);
+        if (!lengths.Ok())
+            return lengths;
+    }
+    return distinct;
 }
 
 } // namespace rynadapter

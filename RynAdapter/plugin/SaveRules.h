@@ -31,5 +31,8 @@ varnel_api::Result CheckFileNameLengths(std::size_t directoryLength, RynkHierarc
 // An error naming the file when two different assemblies or parts of the tree would be saved under one
 // file name (one would overwrite the other).
 varnel_api::Result CheckFileNamesDistinct(RynkHierarchy* root);
+// Both checks, as CheckFileNameLengths of the root and then, when that passed, CheckFileNamesDistinct
+// report them, in one walk of the tree when both pass.
+varnel_api::Result CheckFileNames(std::size_t directoryLength, RynkHierarchy* root);
 
 } // namespace rynadapter

@@ -237,12 +237,10 @@ void RYN::DoSave(RYN* adapter, PluginProcessData* request)
 
     const std::size_t length = rynadapter::DirectoryLengthForCheck(
         directory, ConfigText(config, "adapters/RYN/RynTk/exporter/ExportPath"));
-    Result lengths = rynadapter::CheckFileNameLengths(length, node, true);
-    if (lengths.Ok())
-        lengths.Merge(rynadapter::CheckFileNamesDistinct(node));
-    if (!lengths.Ok())
+    const Result names = rynadapter::CheckFileNames(length, node);
+    if (!names.Ok())
     {
-        result.Merge(lengths);
+        result.Merge(names);
         return;
     }
     rynadapter::InstallToolkitFrustrum();

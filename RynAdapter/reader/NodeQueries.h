@@ -20,6 +20,15 @@ inline varnel_api::String NodeName(const RynkHierarchy* node)
     return text;
 }
 
+// What an instance places, through the instances it may place in turn; null when that ends in nothing.
+// Files nest no deeper than 1000 levels: the bound keeps a cycle built in memory from looping.
+inline RynkHierarchy* FinalPlacedNode(RynkHierarchy* node)
+{
+    for (int hops = 0; node && node->isOfType(RynkInstance::classTypeID) == 1; ++hops)
+        node = hops <= 1000 ? static_cast<RynkInstance*>(node)->getInstancedNode() : nullptr;
+    return node;
+}
+
 // The node's own file name; empty when it has none.
 inline varnel_api::String OwnFileName(RynkHierarchy* node)
 {

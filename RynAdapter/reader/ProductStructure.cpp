@@ -231,7 +231,7 @@ Result RYNReader::ConvertInstance(Result& out, RynkHierarchy* node, varnel60::In
     const UnitScope scope(*this);
     // An instance is in the units of the node it places, as that node's own placement would be.
     if (instanceNode)
-        if (const int placedUnits = OwnUnits(static_cast<RynkInstance*>(node)->getInstancedNode()))
+        if (const int placedUnits = OwnUnits(FinalPlacedNode(node)))
             CurrentUnits = static_cast<RynkUnits>(placedUnits);
     if (!instanceNode)
     {
@@ -280,7 +280,7 @@ Result RYNReader::ConvertInstance(Result& out, RynkHierarchy* node, varnel60::In
         instance->AddApplicationRef(reference);
     // A toolkit instance with a name of its own gives it to its instance.
     if (instanceNode && !known)
-        if (RynkHierarchy* placed = static_cast<RynkInstance*>(node)->getInstancedNode())
+        if (RynkHierarchy* placed = FinalPlacedNode(node))
         {
             // A label made has read the node's name into NameBuffer already.
             if (!reference)
@@ -324,15 +324,16 @@ Result RYNReader::AttachNodeProperties(Result& out, RynkHierarchy* node, varnel6
 
 varnel60::ProductRevisionView* RYNReader::PlacedNodeView(Result& out, RynkHierarchy* node)
 {
-    RynkHierarchy* placed = static_cast<RynkInstance*>(node)->getInstancedNode();
+    RynkHierarchy* placed = FinalPlacedNode(node);
     varnel60::ProductRevisionView* view = FindProductRevisionView(placed);
     // A node that only instances place, or that an instance places before it comes as a child, is
     // converted where it is first placed, as a child there would be.
-    if (!view && placed && placed->isOfType(RynkInstance::classTypeID) != 1)
+    if (!view && placed)
     {
         RynkHierarchy* const* source = SourceNodeMap.Find(node);
-        if (source && *source && (*source)->isOfType(RynkInstance::classTypeID) == 1 && !SourceNodeMap.Find(placed))
-            SourceNodeMap.Add(placed, static_cast<RynkInstance*>(*source)->getInstancedNode());
+        if (source && !SourceNodeMap.Find(placed))
+            if (RynkHierarchy* placedSource = FinalPlacedNode(*source))
+                SourceNodeMap.Add(placed, placedSource);
         const UnitScope scope(*this);
         Result sub;
         out.Merge(ConvertNodeOnce(sub, placed, &view));

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <set>
+#include <utility>
 
 #include "ryntk/RynkAttrib.h"
 #include "ryntk/RynkHierarchy.h"
@@ -207,12 +210,34 @@ bool CheckNodeUnits(RynkHierarchy* node, int& units)
     return true;
 }
 
-bool CollectSubtreeUnits(RynkHierarchy* node, int& units)
+namespace
 {
+// A node shared by several assemblies is reached once per path: each answer is kept by the node and the
+// units it was asked with, so that a hierarchy that shares its levels is walked once per node, not per path.
+struct UnitPass
+{
+    std::map<std::pair<const RynkHierarchy*, int>, std::pair<bool, int>> agreed;
+    std::set<std::pair<const RynkHierarchy*, int>> propagated;
+};
+
+bool CollectSubtreeUnits(RynkHierarchy* node, int& units, UnitPass& pass)
+{
+    const auto key = std::make_pair(static_cast<const RynkHierarchy*>(node), units);
+    const auto known = pass.agreed.find(key);
+    if (known != pass.agreed.end())
+    {
+        units = known->second.second;
+        return known->second.first;
+    }
+    const auto answer = [&](bool agrees)
+    {
+        pass.agreed.emplace(key, std::make_pair(agrees, units));
+        return agrees;
+    };
     if (!CheckNodeUnits(node, units))
-        return false;
+        return answer(false);
     if (!IsAssembly(node) || OwnUnits(node) != 0)
-        return true;
+        return answer(true);
     int shared = 0;
     int count = 0;
     node->numChildren(count);
@@ -221,8 +246,8 @@ bool CollectSubtreeUnits(RynkHierarchy* node, int& units)
         RynkHierarchy* child = nullptr;
         if (node->getChild(i, child) != 1 || !child)
             continue;
-        if (!CollectSubtreeUnits(child, shared))
-            return false;
+        if (!CollectSubtreeUnits(child, shared, pass))
+            return answer(false);
         int found = shared;
         if (HasTransforms(child))
         {
@@ -233,7 +258,7 @@ bool CollectSubtreeUnits(RynkHierarchy* node, int& units)
                 if (units == 0 && found != 0)
                     units = found;
                 else if (found != units)
-                    return false;
+                    return answer(false);
                 continue;
             }
             found = shared;
@@ -241,15 +266,16 @@ bool CollectSubtreeUnits(RynkHierarchy* node, int& units)
         if (units == 0)
             units = found;
         else if (found != units)
-            return false;
+            return answer(false);
     }
-    return true;
+    return answer(true);
 }
 
-void PropagateUnits(RynkHierarchy* node, int inherited, UnitsByNode& inheritedUnits,
-                    UnitsByNode& resolvedUnits)
+// A node reached again with the same inherited units records what it recorded the first time.
+void PropagateUnits(RynkHierarchy* node, int inherited, UnitsByNode& inheritedUnits, UnitsByNode& resolvedUnits,
+                    UnitPass& pass)
 {
-    if (!node)
+    if (!node || !pass.propagated.emplace(node, inherited).second)
         return;
     RynkHierarchy* unitNode = node;
     if (node->isOfType(RynkInstance::classTypeID) == 1)
@@ -263,7 +289,7 @@ void PropagateUnits(RynkHierarchy* node, int inherited, UnitsByNode& inheritedUn
     else if (inherited == 0)
     {
         int found = 0;
-        if (CollectSubtreeUnits(unitNode, found))
+        if (CollectSubtreeUnits(unitNode, found, pass))
             own = found;
     }
     else
@@ -290,8 +316,22 @@ void PropagateUnits(RynkHierarchy* node, int inherited, UnitsByNode& inheritedUn
     {
         RynkHierarchy* child = nullptr;
         if (node->getChild(i, child) == 1 && child)
-            PropagateUnits(child, own != 0 ? own : inherited, inheritedUnits, resolvedUnits);
+            PropagateUnits(child, own != 0 ? own : inherited, inheritedUnits, resolvedUnits, pass);
     }
+}
+} // namespace
+
+bool CollectSubtreeUnits(RynkHierarchy* node, int& units)
+{
+    UnitPass pass;
+    return CollectSubtreeUnits(node, units, pass);
+}
+
+void PropagateUnits(RynkHierarchy* node, int inherited, UnitsByNode& inheritedUnits,
+                    UnitsByNode& resolvedUnits)
+{
+    UnitPass pass;
+    PropagateUnits(node, inherited, inheritedUnits, resolvedUnits, pass);
 }
 
 void PlacementMatrix(const double e[16], int inherited, int own, bool removeUnitaryScaling, double rowMajor[16])

@@ -680,7 +680,8 @@ private:
     // Placements keep double precision unless the file is written in single precision.
     bool m_doublePrecision = true;
     // Views whose conversion is under way: placing one again would make the structure contain itself.
-    std::unordered_set<const varnel_api::Object*> m_openViews;
+    // Asked at every placement.
+    PointerMap<const varnel_api::Object, bool> m_openViews;
     std::uint32_t m_unitsOption = 0;
     varnel_api::Map<varnel60::ProductRevisionView*, RynkUnitHierarchy*> m_prvNodes;
     std::vector<varnel60::ProductRevisionView*> m_prvOrder;
@@ -703,7 +704,8 @@ private:
     varnel_api::Array<varnel_api::String> m_metadataKeys;
     varnel_api::Map<varnel_api::String, int>* m_nodeIdsByName = nullptr;
     varnel_api::Map<varnel_api::String, RynkHierarchy*>* m_nodesByName = nullptr;
-    varnel_api::HashMap<varnel_api::Object*, int> m_viewUnits;
+    // Asked twice at every placement.
+    PointerMap<varnel_api::Object, int> m_viewUnits;
     LoggedPointerMap<varnel60::Instance, varnel_api::Object*> m_parentViews;
     varnel_api::Map<varnel_api::Object*, ObjectArray*>* m_modelViewIndex = nullptr;
     // Built once per export: a document without model views leaves the index empty.

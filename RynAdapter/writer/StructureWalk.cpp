@@ -375,7 +375,7 @@ Result RYNWriter::ConvertStructureInUnits(Object* object, RynkHierarchy*& node)
         if (!result.Ok())
             return result;
     }
-    if (view && m_openViews.count(view))
+    if (view && m_openViews.Contains(view))
         return result.AddError(kExportFailed, 3,
                                ObjectLabel(object) + String(" places ") + ObjectLabel(view) +
                                    String(", which contains it: the structure would contain itself"));
@@ -385,10 +385,10 @@ Result RYNWriter::ConvertStructureInUnits(Object* object, RynkHierarchy*& node)
     else
     {
         if (view)
-            m_openViews.insert(view);
+            m_openViews.Add(view, true);
         result.Merge(ConvertNode(object, node));
         if (view)
-            m_openViews.erase(view);
+            m_openViews.Remove(view);
         if (node)
             RegisterNode(object, node, result);
     }

@@ -227,9 +227,11 @@ TEST(OptionSchema, EveryOptionHasItsKindDefaultAndRowsInOrder)
     }
 }
 
+// Also for one option read alone, for every kind, set or not.
 TEST(OptionSchema, ConfiguredValuesReplaceDefaults)
 {
     Configuration config;
+    config.Set("adapters/RYN/general/EnableSignalHandler", "TRUE");
     config.Set("adapters/RYN/RynTk/exporter/RYNVersion", "AUTO");
     config.Set("adapters/RYN/export/Units", "96");
     config.Set("adapters/RYN/import/ModelViews", "yes");
@@ -254,6 +256,18 @@ TEST(OptionSchema, ConfiguredValuesReplaceDefaults)
               "0.500000");
     EXPECT_EQ(options.Find("adapters/RYN/export/CADSource")->GetStringValue().ToUTF8(), "CAD 1");
     EXPECT_EQ(options.Find("adapters/RYN/unknown/Key"), nullptr);
+
+    for (std::size_t i = 0; i < options.Count(); ++i)
+    {
+        const std::string key = options.At(i)->Key().ToUTF8();
+        String alone("unread");
+        EXPECT_TRUE(ConfigOptionText(&config, key.c_str(), alone)) << key;
+        EXPECT_EQ(alone.ToUTF8(), options.At(i)->GetStringValue().ToUTF8()) << key;
+    }
+    String text;
+    EXPECT_FALSE(ConfigOptionText(&config, "adapters/RYN/unknown/Key", text));
+    EXPECT_TRUE(ConfigOptionText(nullptr, "adapters/RYN/general/EnableSignalHandler", text));
+    EXPECT_EQ(text.ToUTF8(), "FALSE");
 }
 
 TEST(OptionSchema, LevelOptionsExistOnlyForConfiguredKeysBelowTheCount)

@@ -155,6 +155,46 @@ TEST(SaveRules, FileNamesAreDistinctThroughInstances)
         node->unref();
 }
 
+// Both checks in one: the lengths' errors first, and a long name met only through an instance is no error.
+TEST(SaveRules, FileNamesCheckedTogetherAnswerAsEachInTurn)
+{
+    RynkAssembly* root = Assembly("Top", "top.ryn");
+    RynkAssembly* sub = Assembly("Sub", "sub.ryn");
+    root->addChild(sub);
+    AddPart(sub, "Part", std::string(20, 'p').append(".ryn").c_str());
+    RynkPart* placedOnly = RynkEntityFactory::createPart("Far");
+    placedOnly->setFileName(std::string(26, 'f').append(".ryn").c_str());
+    RynkInstance* instance = RynkEntityFactory::createInstance(placedOnly);
+    root->addChild(instance);
+    const std::string child = "524/3: Length of export directory and child nodes filename not supported\n";
+    const std::string top = "524/3: Length of export directory and root node filename not supported\n";
+    const std::string twice = "2/3: Two nodes would be saved as the same file sub.ryn\n";
+    struct Case
+    {
+        std::size_t directory;
+        bool duplicate;
+        std::string expected;
+    } cases[] = {
+        {200, false, ""},    {232, false, ""},    {236, false, child}, {253, false, top},
+        {200, true, twice}, {232, true, twice}, {236, true, child},  {253, true, top},
+    };
+    bool added = false;
+    for (const Case& c : cases)
+    {
+        if (c.duplicate && !added)
+            added = AddPart(root, "Again", "sub.ryn") != nullptr;
+        Result apart = rynadapter::CheckFileNameLengths(c.directory, root, true);
+        if (apart.Ok())
+            apart = rynadapter::CheckFileNamesDistinct(root);
+        EXPECT_EQ(Texts(rynadapter::CheckFileNames(c.directory, root)), c.expected) << c.directory;
+        EXPECT_EQ(Texts(apart), c.expected) << c.directory;
+    }
+    instance->unref();
+    placedOnly->unref();
+    sub->unref();
+    root->unref();
+}
+
 TEST(SaveRules, PartFilesArePlacedOnceBelowTheAssemblysDirectory)
 {
     RynkAssembly* root = Assembly("Top", "asm.ryn");

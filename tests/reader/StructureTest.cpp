@@ -312,8 +312,8 @@ TEST(ProductStructure, AnAllocationThatFailsAnywhereEndsTheReadCleanly)
     top->unref();
 }
 
-// Files place a shared node through instances alone, or through one before the node comes as a child: the
-// node is converted where it is first placed.
+// Files place a shared node through instances alone (an instance may place an instance), or through one
+// before the node comes as a child: the node is converted where it is first placed.
 TEST(ProductStructure, ANodeFirstPlacedByAnInstanceIsConvertedThere)
 {
     struct Case
@@ -321,12 +321,14 @@ TEST(ProductStructure, ANodeFirstPlacedByAnInstanceIsConvertedThere)
         const char* name;
         bool childAfter; // the part also comes as a child of Top, after the instance
         bool inSub;      // the instance places an assembly Sub that holds the part
+        bool chained;    // the second instance places the first
         std::vector<std::string> expected;
     } cases[] = {
-        {"instances alone", false, false, {"Top asm meters [] P@1 P@2", "P solid meters []"}},
-        {"a child after the instance", true, false, {"Top asm meters [] P@1 P@2 P", "P solid meters []"}},
-        {"an assembly placed by instances", false, true,
+        {"instances alone", false, false, false, {"Top asm meters [] P@1 P@2", "P solid meters []"}},
+        {"a child after the instance", true, false, false, {"Top asm meters [] P@1 P@2 P", "P solid meters []"}},
+        {"an assembly placed by instances", false, true, false,
          {"Top asm meters [] Sub@1 Sub@2", "Sub asm meters [] P", "P solid meters []"}},
+        {"an instance of an instance", false, false, true, {"Top asm meters [] P@1 P@2", "P solid meters []"}},
     };
     for (const Case& c : cases)
     {
@@ -341,8 +343,9 @@ TEST(ProductStructure, ANodeFirstPlacedByAnInstanceIsConvertedThere)
             part->unref();
             placed = sub;
         }
-        Place(Adopt(top, RynkEntityFactory::createInstance(placed)), 1);
-        Place(Adopt(top, RynkEntityFactory::createInstance(placed)), 2);
+        RynkInstance* first = Adopt(top, RynkEntityFactory::createInstance(placed));
+        Place(first, 1);
+        Place(Adopt(top, RynkEntityFactory::createInstance(c.chained ? first : placed)), 2);
         if (c.childAfter)
             top->addChild(placed);
         placed->unref();

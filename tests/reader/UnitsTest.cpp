@@ -235,6 +235,33 @@ TEST(Units, InheritanceAcrossAssembliesAndParts)
     }
 }
 
+// Each level holds the next one twice: 2^40 paths to the part, walked once per node.
+TEST(Units, InheritanceWalksASharedLatticeOncePerNode)
+{
+    constexpr int kLevels = 40;
+    Held<RynkAssembly> root(RynkEntityFactory::createAssembly("r"));
+    RynkAssembly* level = root.entity;
+    for (int i = 1; i < kLevels; ++i)
+    {
+        RynkAssembly* next = RynkEntityFactory::createAssembly("a");
+        level->addChild(next);
+        level->addChild(next);
+        next->unref();
+        level = next;
+    }
+    RynkPart* part = Part(level, 7);
+    level->addChild(part);
+    int units = 0;
+    EXPECT_TRUE(CollectSubtreeUnits(root.entity, units));
+    EXPECT_EQ(units, 7);
+    UnitsByNode inherited, resolved;
+    PropagateUnits(root.entity, 0, inherited, resolved);
+    ASSERT_NE(resolved.Find(level), nullptr);
+    EXPECT_EQ(*resolved.Find(level), 7);
+    ASSERT_NE(inherited.Find(part), nullptr);
+    EXPECT_EQ(*inherited.Find(part), 7);
+}
+
 TEST(Units, PlacementsConvertToMetresInColumnOrder)
 {
     // A quarter turn about z with a translation of 10 units along x, in the toolkit's element order.

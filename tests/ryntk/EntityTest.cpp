@@ -1,13 +1,17 @@
+#include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 #include <thread>
 #include <vector>
 
 #include "TestSupport.h"
+#include "support/Resident.h"
 #include "ryntk/RynkString.h"
 
 using namespace ryntk_test;
+using test_support::ResidentKiB;
 
 TEST(Entity, KindsAndFailedGettersLeaveOutValuesAlone)
 {
@@ -314,6 +318,70 @@ TEST(Entity, MadeInstancesAndTransformsOutliveTheirNeighboursAndTheirMaker)
         });
     refiller.join();
     EXPECT_EQ(part->refCount(), 2);
+}
+
+namespace
+{
+double MovedBy(RynkTransform* transform)
+{
+    double e[16] = {};
+    transform->getMatrix(e);
+    return e[12];
+}
+} // namespace
+
+// Enough transforms that most of their blocks come in groups: one left in each 2 MiB of address space
+// while the others go stays whole, also after the thread that made them ended, while more are made in
+// the room left; once all are gone, the memory is back with the system.
+TEST(Entity, MadeTransformsOutliveTheirNeighboursAcrossGroupedBlocks)
+{
+    constexpr int kTransforms = 300000;
+    constexpr std::uintptr_t kRegion = std::uintptr_t(2) << 20;
+    const auto make = [](int i)
+    {
+        const double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, double(i), 0, 0, 1};
+        return RynkEntityFactory::createTransform(m);
+    };
+    std::vector<RynkTransform*> made(kTransforms), again(kTransforms);
+    std::vector<int> order(kTransforms);
+    const long before = ResidentKiB();
+    std::thread maker(
+        [&]
+        {
+            for (int i = 0; i < kTransforms; ++i)
+                made[i] = make(i);
+        });
+    maker.join();
+
+    for (int i = 0; i < kTransforms; ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return made[a] > made[b]; });
+    std::vector<int> kept;
+    for (int i = 0; i < kTransforms; ++i)
+        if (i == 0 || reinterpret_cast<std::uintptr_t>(made[order[i]]) / kRegion !=
+                          reinterpret_cast<std::uintptr_t>(made[order[i - 1]]) / kRegion)
+            kept.push_back(order[i]);
+    std::vector<bool> keep(kTransforms, false);
+    for (int k : kept)
+        keep[k] = true;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = pass; i < kTransforms; i += 2)
+            if (!keep[i])
+                made[i]->unref();
+    for (int i = 0; i < kTransforms; ++i)
+        again[i] = make(-i);
+    for (int k : kept)
+        ASSERT_EQ(MovedBy(made[k]), k);
+    for (int i = 0; i < kTransforms; ++i)
+        ASSERT_EQ(MovedBy(again[i]), -i);
+
+    const long full = ResidentKiB();
+    for (RynkTransform* transform : again)
+        transform->unref();
+    for (int k : kept)
+        made[k]->unref();
+    // What stays is the block this thread's factory fills, not a hierarchy's worth.
+    test_support::ExpectGivenBack(before, full, 32 << 10, 4 << 10);
 }
 
 TEST(Entity, StringsInBothForms)

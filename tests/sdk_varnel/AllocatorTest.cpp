@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
+#include "support/Resident.h"
 #include "varnel/Allocator.h"
 
+using test_support::ResidentKiB;
 using varnel_api::Allocator;
 
 namespace
@@ -35,17 +35,6 @@ bool Holds(const void* block, std::uint64_t tag)
     return true;
 }
 
-long ResidentKiB()
-{
-    long pages = 0, resident = 0;
-    if (std::FILE* f = std::fopen("/proc/self/statm", "r"))
-    {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 } // namespace
 
 // One block left in each 2 MiB of address space while all others go: those must stay whole where they
@@ -101,14 +90,8 @@ TEST(Allocator, PooledBlocksOutliveTheirNeighboursAndTheMemoryGoesBack)
         Allocator::deallocatePart(block, kBlock);
     for (std::size_t k : kept)
         Allocator::deallocatePart(blocks[k], kBlock);
-#if !defined(__SANITIZE_ADDRESS__)
     // What a pool keeps when empty is a slab, not a document's worth.
-    EXPECT_GT(full - before, 32 << 10);
-    EXPECT_LT(ResidentKiB() - before, 4 << 10);
-#else
-    (void)full;
-    (void)before;
-#endif
+    test_support::ExpectGivenBack(before, full, 32 << 10, 4 << 10);
 }
 
 // Threads take and give blocks of shared pools at once; the blocks one made are given back by another.

@@ -1,5 +1,6 @@
 #include "RynkEntityBlocks.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <sys/mman.h>
@@ -19,45 +20,78 @@ constexpr std::size_t kStep = 16;
 constexpr std::size_t kInBlock = 8;
 // Where a block's first entity starts.
 constexpr std::size_t kFirst = kStep + kInBlock;
-static_assert(sizeof(Holders) <= kStep, "the holders fit before the first entity");
 static_assert(alignof(RynkTransform) <= kInBlock && alignof(RynkInstance) <= kInBlock,
               "an entity may start 8 bytes past a multiple of 16");
 static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ % kStep == 0, "operator new gives multiples of 16");
+
+// Past this many blocks in all, a filler that groups them takes them from groups mapped whole, aligned
+// to their size and, where the system has them, backed by a huge page: a fault and a TLB entry per
+// group, not per page. A group goes back once all its blocks went, as giving back one would split it.
+constexpr long kBlocksAlone = 64;
+constexpr std::size_t kGroupBytes = std::size_t(2) << 20;
+constexpr long kGroupBlocks = static_cast<long>(kGroupBytes / kBlockBytes);
+std::atomic<long> g_blocks{0};
+
+// Before a block's first entity. `blocks` is used in the first block of a group only: how many of the
+// group's blocks are mapped or still to be cut.
+struct Head
+{
+    Holders holders;
+    std::atomic<long>* group; // null when mapped alone
+    std::atomic<long> blocks;
+};
+static_assert(offsetof(Head, holders) == 0 && sizeof(Head) <= kFirst, "the head fits before the first entity");
 
 bool inBlock(const void* entity)
 {
     return reinterpret_cast<std::uintptr_t>(entity) % kStep == kInBlock;
 }
 
-Holders* holdersOf(const void* entity)
+Head* headOf(const void* entity)
 {
-    return reinterpret_cast<Holders*>(reinterpret_cast<std::uintptr_t>(entity) & ~(kBlockBytes - 1));
+    return reinterpret_cast<Head*>(reinterpret_cast<std::uintptr_t>(entity) & ~(kBlockBytes - 1));
 }
 
-void unmapBlock(Holders* holders)
+char* groupStart(const void* block)
 {
-    holders->~Holders();
-    munmap(holders, kBlockBytes);
+    return reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(block) & ~(kGroupBytes - 1));
 }
 
-void letGo(Holders* holders)
+// Lets go of `count` of a group's blocks; the last one gives the group back.
+void letGoOfGroup(std::atomic<long>* group, long count)
 {
-    if (holders->fetch_sub(1, std::memory_order_acq_rel) == 1)
-        unmapBlock(holders);
+    if (group->fetch_sub(count, std::memory_order_acq_rel) == count)
+        munmap(groupStart(group), kGroupBytes);
 }
 
-// Twice the size mapped, then trimmed to one block on a boundary of its size.
-void* mapBlock()
+void unmapBlock(Head* head)
 {
-    void* mapped = mmap(nullptr, 2 * kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    std::atomic<long>* const group = head->group;
+    g_blocks.fetch_sub(1, std::memory_order_relaxed);
+    if (group)
+        letGoOfGroup(group, 1);
+    else
+        munmap(head, kBlockBytes);
+}
+
+void letGo(Head* head)
+{
+    if (head->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        unmapBlock(head);
+}
+
+// `bytes` of new pages on a boundary of their size: twice that mapped, the rest trimmed.
+void* mapAligned(std::size_t bytes)
+{
+    void* mapped = mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         return nullptr;
     const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + kBlockBytes - 1) & ~(kBlockBytes - 1);
+    const std::uintptr_t aligned = (start + bytes - 1) & ~(bytes - 1);
     if (aligned > start)
         munmap(mapped, aligned - start);
-    if (aligned + kBlockBytes < start + 2 * kBlockBytes)
-        munmap(reinterpret_cast<void*>(aligned + kBlockBytes), start + 2 * kBlockBytes - aligned - kBlockBytes);
+    if (aligned + bytes < start + 2 * bytes)
+        munmap(reinterpret_cast<void*>(aligned + bytes), start + 2 * bytes - aligned - bytes);
     return reinterpret_cast<void*>(aligned);
 }
 
@@ -72,7 +106,7 @@ thread_local FactoryBlocks t_factory;
 
 struct FactoryOwner
 {
-    RynkEntityBlocks blocks;
+    RynkEntityBlocks blocks{RynkEntityBlocks::Mapping::Grouped};
     FactoryOwner() { t_factory.blocks = &blocks; }
     ~FactoryOwner() { t_factory = FactoryBlocks{nullptr, true}; }
 };
@@ -81,7 +115,40 @@ struct FactoryOwner
 RynkEntityBlocks::~RynkEntityBlocks()
 {
     if (m_holders)
-        letGo(m_holders);
+        letGo(reinterpret_cast<Head*>(m_holders));
+    if (m_uncut)
+        letGoOfGroup(&reinterpret_cast<Head*>(groupStart(m_uncut))->blocks,
+                     static_cast<long>((groupStart(m_uncut) + kGroupBytes - m_uncut) / kBlockBytes));
+}
+
+void* RynkEntityBlocks::newBlock()
+{
+    if (!m_uncut && m_grouped && g_blocks.load(std::memory_order_relaxed) >= kBlocksAlone)
+        if (void* group = mapAligned(kGroupBytes))
+        {
+            // Refused where the system has no huge pages: the group still saves mappings.
+            madvise(group, kGroupBytes, MADV_HUGEPAGE);
+            new (&static_cast<Head*>(group)->blocks) std::atomic<long>(kGroupBlocks);
+            m_uncut = static_cast<char*>(group);
+        }
+    Head* head = nullptr;
+    if (m_uncut)
+    {
+        head = reinterpret_cast<Head*>(m_uncut);
+        head->group = &reinterpret_cast<Head*>(groupStart(m_uncut))->blocks;
+        m_uncut += kBlockBytes;
+        if (m_uncut == groupStart(head) + kGroupBytes)
+            m_uncut = nullptr;
+    }
+    else
+    {
+        head = static_cast<Head*>(mapAligned(kBlockBytes));
+        if (!head)
+            return nullptr;
+        head->group = nullptr;
+    }
+    g_blocks.fetch_add(1, std::memory_order_relaxed);
+    return head;
 }
 
 void* RynkEntityBlocks::take(std::size_t size)
@@ -91,12 +158,12 @@ void* RynkEntityBlocks::take(std::size_t size)
         return ::operator new(size, std::nothrow);
     if (!m_holders || static_cast<std::size_t>(m_end - m_fresh) < need)
     {
-        void* block = mapBlock();
+        void* block = newBlock();
         if (!block)
             return ::operator new(size, std::nothrow);
         if (m_holders)
-            letGo(m_holders);
-        m_holders = new (block) Holders(1);
+            letGo(reinterpret_cast<Head*>(m_holders));
+        m_holders = new (&static_cast<Head*>(block)->holders) Holders(1);
         m_fresh = static_cast<char*>(block) + kFirst;
         m_end = static_cast<char*>(block) + kBlockBytes;
     }
@@ -115,19 +182,19 @@ void RynkEntityBlocks::give(void* entity) noexcept
         ::operator delete(entity);
         return;
     }
-    Holders* holders = holdersOf(entity);
-    const long before = holders->fetch_sub(1, std::memory_order_acq_rel);
+    Head* head = headOf(entity);
+    const long before = head->holders.fetch_sub(1, std::memory_order_acq_rel);
     if (before == 1)
     {
-        unmapBlock(holders);
+        unmapBlock(head);
         return;
     }
     // Only its filler holds the block now. When that is this thread's factory (which fills no other
     // thread's block), it fills the block again from the start: entities made and freed in turn use one
     // block, not a mapping each.
     RynkEntityBlocks* factory = t_factory.blocks;
-    if (before == 2 && factory && factory->m_holders == holders)
-        factory->m_fresh = reinterpret_cast<char*>(holders) + kFirst;
+    if (before == 2 && factory && factory->m_holders == &head->holders)
+        factory->m_fresh = reinterpret_cast<char*>(head) + kFirst;
 }
 
 void* RynkEntityBlocks::takeForFactory(std::size_t size)

@@ -8,7 +8,13 @@
 class RynkEntityBlocks
 {
 public:
-    RynkEntityBlocks() = default;
+    // Grouped: once many blocks are mapped, they come in groups (the factory's, which makes a large share).
+    enum class Mapping
+    {
+        Alone,
+        Grouped
+    };
+    explicit RynkEntityBlocks(Mapping mapping = Mapping::Alone) : m_grouped(mapping == Mapping::Grouped) {}
     RynkEntityBlocks(const RynkEntityBlocks&) = delete;
     RynkEntityBlocks& operator=(const RynkEntityBlocks&) = delete;
     ~RynkEntityBlocks();
@@ -22,8 +28,14 @@ public:
     static void* takeForFactory(std::size_t size);
 
 private:
+    // A block to fill; null when there is no memory.
+    void* newBlock();
+
     // At the start of the block: how many hold it.
     std::atomic<long>* m_holders = nullptr;
     char* m_fresh = nullptr;
     char* m_end = nullptr;
+    // The next block of the group being cut; null when there is none.
+    char* m_uncut = nullptr;
+    bool m_grouped;
 };
