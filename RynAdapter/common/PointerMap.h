@@ -16,16 +16,16 @@ struct SpreadKeys
 {
     static std::uint64_t Home(std::uint64_t bits) { return ((bits >> 4) * 0x9E3779B97F4A7C15ull) >> 20; }
 };
-// Nearby: the keys within one 4 KiB of memory keep their order in one run of 16 slots, a slot for each
-// 256 bytes; the runs spread as above. A walk that meets keys in the order they were allocated (the nodes
-// of a loaded hierarchy, a few hundred bytes apart) then goes through the table in order too, a cache
-// line for a few keys, not a random page for each. Keys closer than 256 bytes share a start (at most 256
-// of them, 16 bytes apart, for one run).
+// Nearby: the keys within one 4 KiB of memory keep their order in one run of 64 slots, a slot for each
+// 64 bytes; the runs spread as above. A walk that meets keys in the order they were allocated (the nodes
+// of a loaded hierarchy, a hundred bytes or more apart) then goes through the table in order too, a cache
+// line for a few keys, not a random page for each. A coarser slot would make nodes packed closer than it
+// share a start and probe past each other.
 struct NearbyKeys
 {
     static std::uint64_t Home(std::uint64_t bits)
     {
-        return (SpreadKeys::Home(bits >> 8) << 4) + ((bits >> 8) & 15);
+        return (SpreadKeys::Home(bits >> 8) << 6) + ((bits >> 6) & 63);
     }
 };
 

@@ -471,6 +471,7 @@ TEST(Xml, ReferencesBindToTheObjectsTheyNameWhereverTheyStand)
 }
 
 // Ids of every form, numbered as a counter makes them or not, find their objects, named before or after.
+// Each id is also written back as it was read: counters of every length are written from their number.
 TEST(Xml, IdsOfEveryFormFindTheirObjects)
 {
     const char* const ids[] = {"id0",    "id00",   "id01",      "id1",          "id10",
@@ -484,10 +485,11 @@ TEST(Xml, IdsOfEveryFormFindTheirObjects)
         before += std::string("  <Instance id=\"b-") + id + "\" partRef=\"#" + id + "\"/>\n";
         after += std::string("  <Instance id=\"a-") + id + "\" partRef=\"#" + id + "\"/>\n";
     }
+    const std::string text = "<Document id=\"d\">\n" + after + units + before + "</Document>\n";
     Result result;
-    std::unique_ptr<Object> root(
-        XmlReader::ReadString("<Document id=\"d\">\n" + after + units + before + "</Document>\n", result));
+    std::unique_ptr<Object> root(XmlReader::ReadString(text, result));
     ASSERT_TRUE(root) << (result.NumberOfErrors() ? result.GetError(0).text.ToUTF8() : "");
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + text, XmlWriter::WriteString(*root));
     const std::size_t count = sizeof ids / sizeof ids[0];
     ASSERT_EQ(3 * count, root->NumberOfElements());
     for (std::size_t i = 0; i < count; ++i)

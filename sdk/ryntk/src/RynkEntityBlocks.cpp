@@ -5,6 +5,7 @@
 #include <new>
 #include <sys/mman.h>
 
+#include "../../common/MappedPages.h"
 #include "RynkScratch.h"
 #include "ryntk/RynkAttrib.h"
 #include "ryntk/RynkHierarchy.h"
@@ -80,21 +81,6 @@ void letGo(Head* head)
         unmapBlock(head);
 }
 
-// `bytes` of new pages on a boundary of their size: twice that mapped, the rest trimmed.
-void* mapAligned(std::size_t bytes)
-{
-    void* mapped = mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        return nullptr;
-    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + bytes - 1) & ~(bytes - 1);
-    if (aligned > start)
-        munmap(mapped, aligned - start);
-    if (aligned + bytes < start + 2 * bytes)
-        munmap(reinterpret_cast<void*>(aligned + bytes), start + 2 * bytes - aligned - bytes);
-    return reinterpret_cast<void*>(aligned);
-}
-
 // The factory's blocks of this thread, made with its first entity. Trivially destructible, so that an
 // entity freed during or after the thread's end still finds out whether they are there.
 struct FactoryBlocks
@@ -124,10 +110,9 @@ RynkEntityBlocks::~RynkEntityBlocks()
 void* RynkEntityBlocks::newBlock()
 {
     if (!m_uncut && m_grouped && g_blocks.load(std::memory_order_relaxed) >= kBlocksAlone)
-        if (void* group = mapAligned(kGroupBytes))
+        if (void* group = mapped_pages::MapAligned(kGroupBytes))
         {
-            // Refused where the system has no huge pages: the group still saves mappings.
-            madvise(group, kGroupBytes, MADV_HUGEPAGE);
+            mapped_pages::AdviseHugePages(group, kGroupBytes);
             new (&static_cast<Head*>(group)->blocks) std::atomic<long>(kGroupBlocks);
             m_uncut = static_cast<char*>(group);
         }
@@ -142,7 +127,7 @@ void* RynkEntityBlocks::newBlock()
     }
     else
     {
-        head = static_cast<Head*>(mapAligned(kBlockBytes));
+        head = static_cast<Head*>(mapped_pages::MapAligned(kBlockBytes));
         if (!head)
             return nullptr;
         head->group = nullptr;

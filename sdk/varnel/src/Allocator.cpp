@@ -1,5 +1,7 @@
 #include "varnel/Allocator.h"
 
+#include "../../common/MappedPages.h"
+
 #include <atomic>
 #include <cstdint>
 #include <malloc.h>
@@ -182,21 +184,6 @@ Group& GroupOf(const Slab* slab)
     return *reinterpret_cast<Group*>(GroupStart(slab) + kGroupAt);
 }
 
-// `bytes` of new pages on a boundary of their size: twice that mapped, the rest trimmed.
-void* MapAligned(std::size_t bytes)
-{
-    void* mapped = mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        return nullptr;
-    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + bytes - 1) & ~(bytes - 1);
-    if (aligned > start)
-        munmap(mapped, aligned - start);
-    if (aligned + bytes < start + 2 * bytes)
-        munmap(reinterpret_cast<void*>(aligned + bytes), start + 2 * bytes - aligned - bytes);
-    return reinterpret_cast<void*>(aligned);
-}
-
 // A slab from the groups; null when there is no memory.
 Slab* TakeGrouped()
 {
@@ -209,11 +196,10 @@ Slab* TakeGrouped()
     }
     if (!g_groups.uncut)
     {
-        void* group = MapAligned(kGroupBytes);
+        void* group = mapped_pages::MapAligned(kGroupBytes);
         if (!group)
             return nullptr;
-        // Refused where the system has no huge pages: the group still saves mappings.
-        madvise(group, kGroupBytes, MADV_HUGEPAGE);
+        mapped_pages::AdviseHugePages(group, kGroupBytes);
         g_groups.uncut = static_cast<char*>(group);
         reinterpret_cast<Group*>(g_groups.uncut + kGroupAt)->held = 0;
     }
@@ -248,7 +234,7 @@ void GiveGrouped(Slab* slab)
 __attribute__((noinline, cold)) Slab* NewSlab(Pool& pool)
 {
     const bool grouped = g_slabs.load(std::memory_order_relaxed) >= kSlabsAlone;
-    auto* slab = static_cast<Slab*>(grouped ? TakeGrouped() : MapAligned(kSlabBytes));
+    auto* slab = static_cast<Slab*>(grouped ? TakeGrouped() : mapped_pages::MapAligned(kSlabBytes));
     if (!slab)
         return nullptr;
     slab->pool = &pool;

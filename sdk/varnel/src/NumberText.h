@@ -22,6 +22,58 @@ namespace number_text
 {
 constexpr int kMaxDecimals = 8;
 
+// How many digits `value` has: estimated from its bits (1233 / 4096 is just under log10 2), then one
+// comparison. The first bound is 0, not 1, so that 0 has its one digit.
+inline int DecimalLength(std::uint64_t value)
+{
+    static constexpr std::uint64_t kBounds[] = {0,
+                                                10,
+                                                100,
+                                                1000,
+                                                10000,
+                                                100000,
+                                                1000000,
+                                                10000000,
+                                                100000000,
+                                                1000000000,
+                                                10000000000ull,
+                                                100000000000ull,
+                                                1000000000000ull,
+                                                10000000000000ull,
+                                                100000000000000ull,
+                                                1000000000000000ull,
+                                                10000000000000000ull,
+                                                100000000000000000ull,
+                                                1000000000000000000ull,
+                                                10000000000000000000ull};
+    const int bits = 64 - __builtin_clzll(value | 1);
+    const int estimate = (bits * 1233) >> 12;
+    return estimate + 1 - (value < kBounds[estimate] ? 1 : 0);
+}
+
+// Writes the digits of `value` so that they end at `end`, two at a time from the last; returns where they
+// start. A table of pairs halves the divisions, and every id of a document is written so.
+inline char* WriteDigitsBefore(char* end, std::uint64_t value)
+{
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+    char* at = end;
+    for (; value >= 100; value /= 100)
+    {
+        at -= 2;
+        std::memcpy(at, kPairs + 2 * (value % 100), 2);
+    }
+    if (value >= 10)
+    {
+        at -= 2;
+        std::memcpy(at, kPairs + 2 * value, 2);
+    }
+    else
+        *--at = static_cast<char>('0' + value);
+    return at;
+}
+
 inline int DigitCount(long long value)
 {
     int count = 1;

@@ -1,6 +1,8 @@
 #include "varnel/ObjectId.h"
 #include "varnel/Allocator.h"
 
+#include "NumberText.h"
+
 #include <cstring>
 
 namespace varnel_api
@@ -86,25 +88,8 @@ std::string_view ObjectId::Text(Room& room) const
         return {};
     if (m_bits & 1)
     {
-        // Written from the end two digits at a time: every id of a document is written so.
-        static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                         "8081828384858687888990919293949596979899";
         char* const end = room.text + sizeof room.text;
-        char* at = end;
-        std::uint64_t n = m_bits >> 1;
-        for (; n >= 100; n /= 100)
-        {
-            at -= 2;
-            std::memcpy(at, kPairs + 2 * (n % 100), 2);
-        }
-        if (n >= 10)
-        {
-            at -= 2;
-            std::memcpy(at, kPairs + 2 * n, 2);
-        }
-        else
-            *--at = static_cast<char>('0' + n);
+        char* at = number_text::WriteDigitsBefore(end, m_bits >> 1);
         *--at = 'd';
         *--at = 'i';
         return std::string_view(at, static_cast<std::size_t>(end - at));

@@ -296,9 +296,21 @@ void PutText(Sink& out, const TextValue& text, bool escape, bool attribute)
         out.Put(utf8);
 }
 
-// An id is letters, digits and "_-." (SetId refuses any other): nothing in it needs escaping.
+// An id is letters, digits and "_-." (SetId refuses any other): nothing in it needs escaping. A numbered
+// id, nearly every one, goes straight into the output, without a text of its own first.
 void PutId(Sink& out, const ObjectId& id)
 {
+    std::uint64_t number = 0;
+    if (id.Number(number))
+    {
+        char* const at = out.Room(sizeof(ObjectId::Room));
+        at[0] = 'i';
+        at[1] = 'd';
+        char* const end = at + 2 + number_text::DecimalLength(number);
+        number_text::WriteDigitsBefore(end, number);
+        out.Done(end);
+        return;
+    }
     ObjectId::Room room;
     const std::string_view text = id.Text(room);
     out.Put(text.data(), text.size());
