@@ -1,5 +1,8 @@
 // The converting reader's Read and its structure walk: assemblies, parts and the node-by-node steps after
 // each view (PMI folders, model views and the hand-over of the node's PMI).
+#include <unordered_set>
+#include <vector>
+
 #include "common/EntityKeepAliveList.h"
 #include "common/StringConversions.h"
 #include "config/ConfigOption.h"
@@ -416,18 +419,26 @@ varnel60::Representation* RYNReaderInternal::MakeNodeRepresentation(RynkHierarch
 void RYNReaderInternal::RegisterSubtree(RynkHierarchy* assembly, bool clear,
                                         varnel60::Representation* representation)
 {
-    const int count = ChildCount(assembly);
-    for (int i = 0; i < count; ++i)
+    // Each node once: a subtree that shares its levels has twice the paths a level down.
+    std::vector<RynkHierarchy*> pending{assembly};
+    std::unordered_set<const RynkHierarchy*> registered;
+    while (!pending.empty())
     {
-        RynkHierarchy* child = ChildAt(assembly, i);
-        if (!child)
-            continue;
-        // File names are cleared only on a hierarchy of this Read's own.
-        if (clear && OwnHierarchy)
-            child->setFileName(RynkString());
-        NodeRepresentationMap.Add(child, representation);
-        if (IsAssemblyNode(child))
-            RegisterSubtree(child, clear, representation);
+        RynkHierarchy* node = pending.back();
+        pending.pop_back();
+        const int count = ChildCount(node);
+        for (int i = 0; i < count; ++i)
+        {
+            RynkHierarchy* child = ChildAt(node, i);
+            if (!child || !registered.insert(child).second)
+                continue;
+            // File names are cleared only on a hierarchy of this Read's own.
+            if (clear && OwnHierarchy)
+                child->setFileName(RynkString());
+            NodeRepresentationMap.Add(child, representation);
+            if (IsAssemblyNode(child))
+                pending.push_back(child);
+        }
     }
 }
 } // namespace rynadapter

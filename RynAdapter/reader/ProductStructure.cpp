@@ -361,7 +361,7 @@ Result RYNReader::ConvertNodeOnce(Result& out, RynkHierarchy* node, varnel60::Pr
         {
             known = &first->second;
             if (!ContextsBounded)
-                out.AddError(2, 2, String("Shared nodes are placed in more than ") +
+                out.AddError(2, 2, String("Shared nodes are converted again in more than ") +
                                        String::Format("%zu", MaxContextConversions) +
                                        String(" file contexts: later places reuse the node's first view and "
                                               "its \"RynFileContext\""));

@@ -131,13 +131,6 @@ const ScaleRule kScaleRules[] = {
     {12.0f, {8, 7}, {7, 8}},   {25.4f, {7, 2}, {2, 7}},  {1.0f / 25.4f, {2, 7}, {7, 2}},
 };
 
-template <typename Units, typename T> void Assign(Units& map, RynkHierarchy* node, T value)
-{
-    if (T* known = map.Find(node))
-        *known = value;
-    else
-        map.Add(node, value);
-}
 } // namespace
 
 bool AccumulatedElements(const RynkHierarchy* node, double elements[16])
@@ -271,7 +264,9 @@ bool CollectSubtreeUnits(RynkHierarchy* node, int& units, UnitPass& pass)
     return answer(true);
 }
 
-// A node reached again with the same inherited units records what it recorded the first time.
+// A node placed on several paths keeps what its last path in child order gives it. The walk takes the
+// children from the last and keeps the first answer, which is the same; a node reached again with the same
+// inherited units would record nothing new, so its subtree is not walked again.
 void PropagateUnits(RynkHierarchy* node, int inherited, UnitsByNode& inheritedUnits, UnitsByNode& resolvedUnits,
                     UnitPass& pass)
 {
@@ -305,14 +300,15 @@ void PropagateUnits(RynkHierarchy* node, int inherited, UnitsByNode& inheritedUn
         else
             own = inherited;
     }
-    Assign(inheritedUnits, node, static_cast<RynkUnits>(inherited != 0 ? inherited : own));
-    if (own != 0)
-        Assign(resolvedUnits, node, static_cast<RynkUnits>(own));
+    if (!inheritedUnits.Find(node))
+        inheritedUnits.Add(node, static_cast<RynkUnits>(inherited != 0 ? inherited : own));
+    if (own != 0 && !resolvedUnits.Find(node))
+        resolvedUnits.Add(node, static_cast<RynkUnits>(own));
     if (!IsAssembly(node))
         return;
     int count = 0;
     node->numChildren(count);
-    for (int i = 0; i < count; ++i)
+    for (int i = count - 1; i >= 0; --i)
     {
         RynkHierarchy* child = nullptr;
         if (node->getChild(i, child) == 1 && child)

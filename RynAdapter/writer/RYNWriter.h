@@ -376,9 +376,9 @@ private:
     void AddPathMaterials(const NodeAppearance& appearance, const varnel_api::Array<varnel60::Material*>& materials,
                           varnel60::MaterialSpecification* specification, const RynkReference& reference,
                           RynkHierarchy* node);
-    // `instancePart` is the instance's part, which the walk has already resolved.
+    // `view` is the walk's view of the object: an instance's part, which the walk has already resolved.
     varnel_api::Result ConvertNodeTransforms(varnel60::Instance* instance, varnel60::Occurrence* occurrence,
-                                             bool ownTransform, varnel_api::Object* instancePart,
+                                             bool ownTransform, varnel60::ProductRevisionView* view,
                                              RynkHierarchy* node);
     varnel_api::Result ConvertNodePMI(varnel60::ProductRevisionView* view, RynkUnitHierarchy* node);
 

@@ -403,8 +403,7 @@ Result RYNWriter::ConvertStructureInUnits(Object* object, RynkHierarchy*& node)
     if (view)
         ConvertOccurrenceOverrides(view, node);
     if (occurrence || instance)
-        MergeInto(result, ConvertNodeTransforms(instance, occurrence, ownTransform,
-                                                occurrence ? GetInstancePart(instance) : view, node));
+        MergeInto(result, ConvertNodeTransforms(instance, occurrence, ownTransform, view, node));
     return result;
 }
 
@@ -488,7 +487,7 @@ void RYNWriter::AddPathMaterials(const NodeAppearance& appearance, const Array<M
 }
 
 Result RYNWriter::ConvertNodeTransforms(Instance* instance, Occurrence* occurrence, bool ownTransform,
-                                        Object* instancePart, RynkHierarchy* node)
+                                        ProductRevisionView* view, RynkHierarchy* node)
 {
     Result result;
     RynkTransform* authored = nullptr;
@@ -538,7 +537,9 @@ Result RYNWriter::ConvertNodeTransforms(Instance* instance, Occurrence* occurren
     }
     if (!made && instance)
     {
-        // The instance's placement is scaled between its part's units and its parent's.
+        // The instance's placement is scaled between its part's units and its parent's. An occurrence's
+        // view is the occurrence's part, not the instance's: looked up only here, where it is needed.
+        Object* instancePart = occurrence ? GetInstancePart(instance) : view;
         if (const int* units = m_viewUnits.Find(instancePart))
             m_currentUnits = static_cast<std::uint32_t>(*units);
         if (Object* const* parent = m_parentViews.Find(instance))

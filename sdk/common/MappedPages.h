@@ -1,5 +1,6 @@
 #pragma once
 // Pages mapped apart from the heap: what the host SDK's pools and the toolkit's entity blocks share.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,38 @@ inline void* MapAligned(std::size_t bytes)
     return reinterpret_cast<void*>(aligned);
 }
 
+// The free blocks of 2^hugeOrder pages that a text in the form of /proc/buddyinfo lists, a larger free
+// block counting as the ones it holds. Parses `text` in place.
+inline long FreeHugeBlocks(char* text, int hugeOrder)
+{
+    // A line per zone: "Node 0, zone   Normal  n0 n1 ... n10", its free blocks of 2^order pages.
+    long blocks = 0;
+    for (char* line = text; *line;)
+    {
+        char* end = std::strchr(line, '\n');
+        if (end)
+            *end = '\0';
+        if (char* at = std::strstr(line, "zone"))
+        {
+            at += 4 + std::strspn(at + 4, " ");
+            at += std::strcspn(at, " ");
+            for (int order = 0; order < 40; ++order)
+            {
+                char* next = nullptr;
+                const long count = std::strtol(at, &next, 10);
+                if (next == at || count < 0)
+                    break;
+                // Bounded, so that no text overflows the sum; far past any count compared with it.
+                if (order >= hugeOrder)
+                    blocks += std::min(count, 1L << 20) << std::min(order - hugeOrder, 20);
+                at = next;
+            }
+        }
+        line = end ? end + 1 : line + std::strlen(line);
+    }
+    return blocks;
+}
+
 // Whether the system has free blocks of `bytes` (a huge page's size) at hand, `enough` of them. Without
 // them, a fault in a range advised for huge pages compacts memory first (the usual setting), which
 // costs more than the huge pages save. True when it cannot tell.
@@ -43,31 +76,7 @@ inline bool HugePagesAtHand(std::size_t bytes, long enough)
     int hugeOrder = 0;
     while ((sysconf(_SC_PAGESIZE) << hugeOrder) < static_cast<long>(bytes))
         ++hugeOrder;
-    // A line per zone: "Node 0, zone   Normal  n0 n1 ... n10", its free blocks of 2^order pages.
-    long blocks = 0;
-    for (char* line = text; *line;)
-    {
-        char* end = std::strchr(line, '\n');
-        if (end)
-            *end = '\0';
-        if (char* at = std::strstr(line, "zone"))
-        {
-            at += 4 + std::strspn(at + 4, " ");
-            at += std::strcspn(at, " ");
-            for (int order = 0;; ++order)
-            {
-                char* next = nullptr;
-                const long count = std::strtol(at, &next, 10);
-                if (next == at)
-                    break;
-                if (order >= hugeOrder)
-                    blocks += count << (order - hugeOrder);
-                at = next;
-            }
-        }
-        line = end ? end + 1 : line + std::strlen(line);
-    }
-    return blocks >= enough;
+    return FreeHugeBlocks(text, hugeOrder) >= enough;
 }
 
 // Asks for huge pages behind a range aligned to their size, where the system has them to spare. The

@@ -235,7 +235,7 @@ TEST(ProductStructure, FileContextsPerPathAreBoundedWithAWarning)
         ASSERT_EQ(run.result.NumberOfErrors(), 1u);
         EXPECT_EQ(run.result.GetError(0).severity, 2);
         EXPECT_EQ(run.result.GetError(0).text,
-                  String("Shared nodes are placed in more than 100 file contexts: later places reuse the node's "
+                  String("Shared nodes are converted again in more than 100 file contexts: later places reuse the node's "
                          "first view and its \"RynFileContext\""));
         // Every view still places both nodes of the level below.
         for (varnel60::ProductRevisionView* view : run.document->GetProductDef(0)->GetInstanceGraph(0)->GetParts())
@@ -512,6 +512,35 @@ TEST(ProductStructure, AWarningOfANodesPMIReachesTheResultOnce)
         EXPECT_TRUE(run.result.Ok());
         ASSERT_EQ(run.result.NumberOfErrors(), 1u);
         EXPECT_NE(run.result.GetError(0).text.ToUTF8().find("unknown type"), std::string::npos);
+    }
+    top->unref();
+}
+
+// Sub-node assemblies, each level holding the next twice, taken whole by reference: 2^40 paths.
+TEST(ProductStructure, ASharedSubtreeTakenByReferenceIsRegisteredOncePerNode)
+{
+    constexpr int kLevels = 40;
+    RynkAssembly* top = RynkEntityFactory::createAssembly("Top");
+    RynkHierarchy* level = top;
+    for (int i = 1; i <= kLevels; ++i)
+    {
+        RynkHierarchy* next = i < kLevels ? static_cast<RynkHierarchy*>(RynkEntityFactory::createAssembly("a"))
+                                          : RynkEntityFactory::createPart("p");
+        RynkProperty* p = RynkEntityFactory::createProperty("SUBNODE", RynkString("1"), 1, 1);
+        next->addProperty(p);
+        p->unref();
+        level->addChild(next);
+        level->addChild(next);
+        next->unref();
+        level = next;
+    }
+    {
+        ReadRun run(top, {{"adapters/RYN/import/SubNodeHierarchy", "DISCARD"},
+                          {"adapters/RYN/import/IncludeRepresentations", "PART"}});
+        ASSERT_TRUE(run.result.Ok());
+        varnel60::ProductRevisionView* view = run.document->GetProductDef(0)->GetInstanceGraph(0)->GetPart(0);
+        EXPECT_EQ(view->NumberOfInstanceRefs(), 0u);
+        EXPECT_EQ(view->NumberOfRepresentations(), 1u);
     }
     top->unref();
 }

@@ -262,6 +262,31 @@ TEST(Units, InheritanceWalksASharedLatticeOncePerNode)
     EXPECT_EQ(*inherited.Find(part), 7);
 }
 
+// A part shared by an assembly in inches and one in millimetres takes the units of its last place.
+TEST(Units, ASharedNodeKeepsTheUnitsOfItsLastPlace)
+{
+    for (const bool inchesLast : {true, false})
+    {
+        Held<RynkAssembly> root(RynkEntityFactory::createAssembly("r"));
+        Held<RynkAssembly> inches(RynkEntityFactory::createAssembly("in"));
+        Held<RynkAssembly> millimetres(RynkEntityFactory::createAssembly("mm"));
+        inches->setUnits(7);
+        millimetres->setUnits(2);
+        RynkPart* part = Part(inches.entity, 0);
+        millimetres->addChild(part);
+        root->addChild(inches.entity);
+        root->addChild(millimetres.entity);
+        root->addChild(inchesLast ? inches.entity : millimetres.entity);
+        UnitsByNode inherited, resolved;
+        PropagateUnits(root.entity, 0, inherited, resolved);
+        const int expected = inchesLast ? 7 : 2;
+        ASSERT_NE(inherited.Find(part), nullptr);
+        EXPECT_EQ(*inherited.Find(part), expected) << inchesLast;
+        ASSERT_NE(resolved.Find(part), nullptr);
+        EXPECT_EQ(*resolved.Find(part), expected) << inchesLast;
+    }
+}
+
 TEST(Units, PlacementsConvertToMetresInColumnOrder)
 {
     // A quarter turn about z with a translation of 10 units along x, in the toolkit's element order.

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "../../sdk/common/MappedPages.h"
 #include "support/Resident.h"
 #include "varnel/Allocator.h"
 
@@ -140,4 +142,31 @@ TEST(Allocator, PooledBlocksCrossThreadsWhole)
         thread.join();
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(faults[t], 0) << "thread " << t;
+}
+
+// Whether groups are advised rests on this count: a misread table would silently never (or always) ask.
+TEST(MappedPages, FreeHugeBlocksAreCountedFromTheZonesTable)
+{
+    const struct
+    {
+        const char* text;
+        int hugeOrder;
+        long blocks;
+    } cases[] = {
+        // One order-9 and three order-10 blocks in DMA, 49 and 23 in DMA32, none in Normal.
+        {"Node 0, zone      DMA      0      0      0      0      0      0      0      0      1      1      3 \n"
+         "Node 0, zone    DMA32  51293  19211   4131   1754   1074    526    258    285    217     49     23 \n"
+         "Node 0, zone   Normal 512771 155847  15276   3083    928     67     14      9      6      0      0 \n",
+         9, 1 + 6 + 49 + 46},
+        {"Node 0, zone   Normal 1 1", 0, 3}, // no newline at the end
+        {"Node 0, zone   Normal 5 5 5\nNode 1, zone   Normal 0 0 2\n", 2, 5 + 2},
+        {"", 9, 0},
+        {"no zones here\n", 9, 0},
+        {"Node 0, zone Normal 7 x 9\n", 0, 7}, // stops where the numbers do
+    };
+    for (const auto& c : cases)
+    {
+        std::string text = c.text;
+        EXPECT_EQ(mapped_pages::FreeHugeBlocks(text.data(), c.hugeOrder), c.blocks) << c.text;
+    }
 }

@@ -271,19 +271,19 @@ void PutText(Sink& out, const TextValue& text, bool escape, bool attribute)
 {
     const char16_t* __restrict const units = text.Units();
     const std::size_t length = text.Length();
-    // Looked at first and narrowed afterwards, in loops without branches that the compiler can widen.
+    // Narrowed into the room and looked at in the same loop, without branches, so that the compiler can
+    // widen it; the room is only taken when the text needs nothing else.
+    char* __restrict const at = out.Room(length);
     char16_t wide = 0, special = 0;
     for (std::size_t i = 0; i < length; ++i)
     {
         const char16_t c = units[i];
+        at[i] = static_cast<char>(c);
         wide |= c;
         special |= IsSpecialAscii(c) ? 1 : 0;
     }
     if (wide < 0x80 && !(escape && special))
     {
-        char* __restrict const at = out.Room(length);
-        for (std::size_t i = 0; i < length; ++i)
-            at[i] = static_cast<char>(units[i]);
         out.Done(at + length);
         return;
     }
