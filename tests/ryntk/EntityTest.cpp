@@ -331,8 +331,8 @@ double MovedBy(RynkTransform* transform)
 } // namespace
 
 // Enough transforms that most of their blocks come in groups: one left in each 2 MiB of address space
-// while the others go stays whole, also after the thread that made them ended, while more are made in
-// the room left; once all are gone, the memory is back with the system.
+// while the others go stays whole, also after the thread that made them ended, and holds its block, not
+// its group; more made then stay whole too; once all are gone, the memory is back with the system.
 TEST(Entity, MadeTransformsOutliveTheirNeighboursAcrossGroupedBlocks)
 {
     constexpr int kTransforms = 300000;
@@ -364,10 +364,12 @@ TEST(Entity, MadeTransformsOutliveTheirNeighboursAcrossGroupedBlocks)
     std::vector<bool> keep(kTransforms, false);
     for (int k : kept)
         keep[k] = true;
+    const long madeAll = ResidentKiB();
     for (int pass = 0; pass < 2; ++pass)
         for (int i = pass; i < kTransforms; i += 2)
             if (!keep[i])
                 made[i]->unref();
+    test_support::ExpectGivenBack(before, madeAll, 32 << 10, (madeAll - before) / 4);
     for (int i = 0; i < kTransforms; ++i)
         again[i] = make(-i);
     for (int k : kept)

@@ -3,6 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+// The sanitizer holds freed memory back on purpose, and the pools are off under it (g++ and clang say so
+// apart).
+#if defined(__SANITIZE_ADDRESS__)
+#define RESIDENT_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RESIDENT_UNDER_SANITIZER 1
+#endif
+#endif
+
 namespace test_support
 {
 // The process's resident memory in KiB; 0 when it cannot be read.
@@ -23,7 +33,7 @@ inline long ResidentKiB()
 inline void ExpectGivenBack([[maybe_unused]] long before, [[maybe_unused]] long full,
                             [[maybe_unused]] long made, [[maybe_unused]] long kept)
 {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(RESIDENT_UNDER_SANITIZER)
     EXPECT_GT(full - before, made);
     EXPECT_LT(ResidentKiB() - before, kept);
 #endif

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "../../common/MappedPages.h"
 #include "RynkScratch.h"
@@ -69,10 +70,22 @@ void unmapBlock(Head* head)
 {
     std::atomic<long>* const group = head->group;
     g_blocks.fetch_sub(1, std::memory_order_relaxed);
-    if (group)
-        letGoOfGroup(group, 1);
-    else
+    if (!group)
+    {
         munmap(head, kBlockBytes);
+        return;
+    }
+    // Until its group goes, an emptied block gives its pages back, so that a few entities left hold their
+    // own blocks, not their groups. Before the count drops: after it, the group may be gone. The group's
+    // count lives in its first page.
+    if (group->load(std::memory_order_acquire) > 1)
+    {
+        char* from = reinterpret_cast<char*>(head);
+        if (from == groupStart(head))
+            from += sysconf(_SC_PAGESIZE);
+        madvise(from, reinterpret_cast<char*>(head) + kBlockBytes - from, MADV_DONTNEED);
+    }
+    letGoOfGroup(group, 1);
 }
 
 void letGo(Head* head)
