@@ -43,10 +43,26 @@ Result CheckConfigurationKeys(const ConfigOptionList& options, const varnel_api:
     for (std::size_t i = 0; i < config->NumberOfEntries(); ++i)
     {
         const String& key = config->KeyAt(i);
-        if (key.BeginsWith(prefix) && !options.Find(key) && !ReadByADriver(key))
+        const ConfigOption* option = options.Find(key);
+        if (!option)
+        {
+            if (key.BeginsWith(prefix) && !ReadByADriver(key))
+                result.AddError(kUnknownKey, 1,
+                                String("The configuration key '") + key +
+                                    String("' is no option of the RYN adapter and is ignored"));
+            continue;
+        }
+        // A mistyped choice would otherwise change the conversion without a word (-1 is no row's value).
+        const ConfigEnumChoice* choice = option->Value().Choice();
+        if (choice && choice->selectedValue == -1)
+        {
+            String names;
+            for (const ConfigOptionEnum& row : choice->rows)
+                names += (names.IsEmpty() ? String() : String(", ")) + row.name;
             result.AddError(kUnknownKey, 1,
-                            String("The configuration key '") + key +
-                                String("' is no option of the RYN adapter and is ignored"));
+                            String("The value '") + config->ValueAt(i) + String("' of the configuration key '") + key +
+                                String("' is none of its choices (") + names + String(")"));
+        }
     }
     return result;
 }

@@ -1,5 +1,9 @@
 #include "messages/LoggingSetup.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <new>
@@ -63,6 +67,19 @@ bool Text(const Configuration& config, const char* key, String& value)
     return config.Get(String(key), value) != nullptr;
 }
 
+// Opening a FIFO for writing waits for a reader, for ever when there is none: only a file or a device
+// such as /dev/null is opened as the log.
+bool CanOpenWithoutBlocking(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    const bool fits = ::fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISCHR(info.st_mode));
+    ::close(fd);
+    return fits;
+}
+
 void ReadLevel(const Configuration& config, const char* key, int& level)
 {
     String text;
@@ -98,7 +115,9 @@ varnel_api::Result SetupLogging(const Configuration* config)
 
     String fileName("RYNAdapter.log");
     Text(*config, "adapters/RYN/logging/FileName", fileName);
-    auto* file = new (std::nothrow) std::ofstream(fileName.ToUTF8(), std::ios::out | std::ios::trunc);
+    const std::string path = fileName.ToUTF8();
+    auto* file = CanOpenWithoutBlocking(path) ? new (std::nothrow) std::ofstream(path, std::ios::out | std::ios::trunc)
+                                              : nullptr;
     State().logFile = file;
     g_logFile = file && file->is_open() ? file : nullptr;
     if (!g_logFile)

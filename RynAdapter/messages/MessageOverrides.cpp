@@ -1,10 +1,10 @@
 // The message override file: lines of the form
 //     IDENTIFIER : "new format"
 // that replace a catalogue format.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,17 +82,21 @@ bool ReadMessageOverrides(const char* fileName, MessageTextMap& formats)
 {
     if (!fileName)
         return false;
-    std::string reason;
-    std::FILE* file = varnel_api::OpenRegularFile(fileName, reason);
-    if (!file)
+    std::string bytes, reason;
+    if (!varnel_api::ReadRegularFile(fileName, bytes, reason))
         return false;
 
     std::map<std::string, std::string> originals;
-    char buffer[1024];
-    while (std::fgets(buffer, sizeof buffer, file))
+    // Whole lines of any length: a line read in pieces would install a format cut short, and a piece from
+    // inside a quoted text could pass for a line of its own.
+    std::istringstream in(bytes);
+    for (std::string line; std::getline(in, line);)
     {
-        const std::string line(buffer);
-        if (line.size() == 1 || line.find("//") != std::string::npos || line.find(':') == std::string::npos)
+        if (!in.eof())
+            line += '\n';
+        // A NUL would cut the identifier or the format where the map reads them as C texts.
+        if (line.size() == 1 || line.find("//") != std::string::npos || line.find(':') == std::string::npos ||
+            line.find('\0') != std::string::npos)
             continue;
         std::size_t begin = line.find_first_not_of(" \t\r\n");
         if (begin == std::string::npos)
@@ -119,7 +123,6 @@ bool ReadMessageOverrides(const char* fileName, MessageTextMap& formats)
             formats.Put(key, replacement.c_str());
         }
     }
-    std::fclose(file);
     return true;
 }
 

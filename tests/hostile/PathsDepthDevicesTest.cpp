@@ -143,3 +143,15 @@ TEST(HostileStructure, AnInstanceThatPlacesAnAssemblyAroundItIsRefusedAndLeaksNo
         << o.output;
     EXPECT_NE(access(dir.file("cycle.ryn").c_str(), F_OK), 0);
 }
+
+TEST(HostileSize, AConfigurationOfManyKeysIsReadAtOnce)
+{
+    // Each key was once looked for among all before it: this file took minutes.
+    TempDir dir;
+    std::string lines;
+    for (int k = 0; k < 300000; ++k)
+        lines += "some/key/" + std::to_string(k) + "=value\n";
+    WriteText(dir.file("many.cfg"), lines);
+    Outcome o = Host("--config " + Quoted(dir.file("many.cfg")) + " describe");
+    EXPECT_EQ(o.status, 0) << o.output.substr(0, 2000);
+}

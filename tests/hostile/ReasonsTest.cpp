@@ -44,6 +44,13 @@ TEST(HostileReasons, FailuresSayWhyAndSettingsThatChangeNothingAreWarned)
          "--set adapters/OTHER/key=1 " +
              export_,
          0, "", "is no option"},
+        {"--set adapters/RYN/export/FileFormat=PER-PART " + export_, 0,
+         "error 1 severity 1: The value 'PER-PART' of the configuration key 'adapters/RYN/export/FileFormat' is none "
+         "of its choices (MONOLITHIC, PER_ASSEMBLY, PER_PART, PER_NODE, USE_FILE_ATTR)\n",
+         ""},
+        {"--set adapters/RYN/export/FileFormat=PER_PART --set adapters/RYN/RynTk/exporter/Precision=SINGLE " +
+             export_,
+         0, "", "none of its choices"},
         {"--set adapters/RYN/logging/Switch=ON --set adapters/RYN/logging/FileName=" + dir.file("no/such/dir.log") +
              " " + import,
          0, "error 1 severity 1: The log file '" + dir.file("no/such/dir.log") + "' cannot be opened", ""},

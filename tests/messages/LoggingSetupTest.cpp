@@ -138,3 +138,19 @@ TEST(SetupLogging, AFileThatCannotOpenSendsTheLogToStandardOutput)
     LogThrough(6, "Reader.cpp", 40);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Node Lookup Failed File = Reader.cpp line = 40\n");
 }
+
+TEST(SetupLogging, AFIFOIsRefusedAsTheLogFileInsteadOfBlockingTheRequest)
+{
+    const test_support::TempDir dir("rynlog");
+    const std::string fifo = dir.file("log.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Configuration config;
+    config.Set("adapters/RYN/logging/Switch", "ON");
+    config.Set("adapters/RYN/logging/FileName", fifo.c_str());
+    alarm(30); // opened for writing without a reader, it blocked for ever
+    Result result = SetupLogging(&config);
+    alarm(0);
+    ASSERT_EQ(result.Errors().Count(), 1u);
+    EXPECT_EQ(result.Errors()[0].text.ToUTF8(), "The log file '" + fifo + "' cannot be opened: nothing is logged to it");
+    EXPECT_EQ(GetProcessMessageLog()->ErrorStream(), nullptr);
+}

@@ -174,7 +174,10 @@ TEST(MessageHandler, NoneRynkOffAlsoFiltersTheToolkitStreams)
 TEST(MessageOverrides, LinesReplaceFormatsThatTakeTheSameArguments)
 {
     const test_support::TempDir dir("rynmsg");
+    // A line longer than any buffer, with what looks like another line where a buffer of 1023 would end.
+    const std::string longFormat = std::string(998, 'x') + "RYNA_END_PROCESSING : \"Tail %s";
     std::string path = WriteFile(dir, "overrides.txt",
+                                 "RYNA_BEGIN_PROCESSING : \"" + longFormat + "\"\n"
                                  "// comment: RYNA_PART_UNITS : \"ignored\"\n"
                                  "\n"
                                  "RYNA_NOT_IMPLEMENTED : \"Missing:\\n%s\\tnow\"\n"
@@ -199,6 +202,7 @@ TEST(MessageOverrides, LinesReplaceFormatsThatTakeTheSameArguments)
     EXPECT_EQ(Format(*handler, RYNA_DOVBREP_FAILED), "DOVBrep for %s failed.");
     EXPECT_EQ(Format(*handler, RYNA_TESSELLARION_TIME), "Time %d ms");
     EXPECT_EQ(Format(*handler, RYNA_END_PROCESSING), "Processing %s (complete).");
+    EXPECT_EQ(Format(*handler, RYNA_BEGIN_PROCESSING), longFormat);
     EXPECT_EQ(Format(*handler, RYNA_UNKNOWN_ANNOT_TYPE), "last line without a line feed");
 
     testing::internal::CaptureStdout();

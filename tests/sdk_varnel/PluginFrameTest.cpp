@@ -113,6 +113,26 @@ TEST(PluginRegistry, RefusesFilesThatAreNotPlugins)
     EXPECT_EQ(registry.NumberOfPlugins(), 0u);
 }
 
+TEST(Configuration, SetReplacesInPlaceAndRemoveKeepsTheOthersFound)
+{
+    Configuration c;
+    for (const char* key : {"a", "b", "c"})
+        c.Set(String(key), String(key));
+    c.Set(String("b"), String("B"));
+    EXPECT_TRUE(c.Remove(String("a")));
+    EXPECT_FALSE(c.Remove(String("a")));
+    c.Set(String("a"), String("again"));
+    const char* expected[][2] = {{"b", "B"}, {"c", "c"}, {"a", "again"}};
+    ASSERT_EQ(c.NumberOfEntries(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(c.KeyAt(i).ToUTF8(), expected[i][0]);
+        String value;
+        ASSERT_NE(c.Get(String(expected[i][0]), value), nullptr) << expected[i][0];
+        EXPECT_EQ(value.ToUTF8(), expected[i][1]);
+    }
+}
+
 TEST(Configuration, ReadFileTakesKeyValueLines)
 {
     std::string path = "config_" + std::to_string(getpid()) + ".txt";

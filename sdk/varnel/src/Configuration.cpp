@@ -10,13 +10,12 @@ namespace varnel_api
 
 const String* Configuration::Get(const String& key, String& value) const
 {
-    for (const TextEntry& e : m_texts)
-        if (e.key == key)
-        {
-            value = e.value;
-            return &e.value;
-        }
-    return nullptr;
+    const auto at = m_textAt.find(key.Str());
+    if (at == m_textAt.end())
+        return nullptr;
+    const TextEntry& e = m_texts[at->second];
+    value = e.value;
+    return &e.value;
 }
 
 void* Configuration::Get(const String& key, const String& type, void*& pointer) const
@@ -33,13 +32,14 @@ void* Configuration::Get(const String& key, const String& type, void*& pointer) 
 
 void Configuration::Set(const String& key, const String& value)
 {
-    for (TextEntry& e : m_texts)
-        if (e.key == key)
-        {
-            e.value = value;
-            return;
-        }
+    const auto at = m_textAt.find(key.Str());
+    if (at != m_textAt.end())
+    {
+        m_texts[at->second].value = value;
+        return;
+    }
     m_texts.Append(TextEntry{key, value});
+    m_textAt.emplace(key.Str(), m_texts.Count() - 1);
 }
 
 void Configuration::Set(const String& key, const String& type, void* pointer)
@@ -57,12 +57,15 @@ void Configuration::Set(const String& key, const String& type, void* pointer)
 bool Configuration::Remove(const String& key)
 {
     bool removed = false;
-    for (std::size_t i = m_texts.Count(); i-- > 0;)
-        if (m_texts[i].key == key)
-        {
-            m_texts.RemoveAt(i);
-            removed = true;
-        }
+    const auto at = m_textAt.find(key.Str());
+    if (at != m_textAt.end())
+    {
+        m_texts.RemoveAt(at->second);
+        m_textAt.clear();
+        for (std::size_t i = 0; i < m_texts.Count(); ++i)
+            m_textAt.emplace(m_texts[i].key.Str(), i);
+        removed = true;
+    }
     for (std::size_t i = m_pointers.Count(); i-- > 0;)
         if (m_pointers[i].key == key)
         {

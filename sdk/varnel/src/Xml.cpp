@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <random>
@@ -152,14 +151,16 @@ public:
 
     // Room for a value's text where it goes through the general path.
     std::string& Scratch() { return m_scratch; }
-    // The single fields taken by the earlier siblings at that depth: one list per depth, kept (in a deque,
-    // so that growing deeper leaves the lists of the levels above in place).
+    // The single fields taken by the earlier siblings at that depth: one list per depth, kept (each on its
+    // own, so that growing deeper leaves the lists of the levels above in place; a deque's indexing cost
+    // more than the list's use).
     std::vector<const FieldInfo*>& Taken(std::size_t depth)
     {
-        if (m_taken.size() <= depth)
-            m_taken.resize(depth + 1);
-        m_taken[depth].clear();
-        return m_taken[depth];
+        while (m_taken.size() <= depth)
+            m_taken.push_back(std::make_unique<std::vector<const FieldInfo*>>());
+        std::vector<const FieldInfo*>& taken = *m_taken[depth];
+        taken.clear();
+        return taken;
     }
     ClassPlan& Plan(const ClassInfo& cls)
     {
@@ -201,7 +202,7 @@ private:
     std::vector<char> m_buffer;
     std::size_t m_size = 0;
     std::string m_scratch;
-    std::deque<std::vector<const FieldInfo*>> m_taken;
+    std::vector<std::unique_ptr<std::vector<const FieldInfo*>>> m_taken;
     std::unordered_map<const ClassInfo*, std::unique_ptr<ClassPlan>> m_plans;
     ClassMemo<ClassPlan> m_memo;
 };

@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <unordered_map>
+
 #include "varnel/Allocator.h"
 #include "varnel/Containers.h"
 #include "varnel/String.h"
@@ -39,6 +42,8 @@ private:
         void* pointer;
     };
     Array<TextEntry> m_texts;
+    // Each text key's position in m_texts: a file of many keys would cost a search of all before it per key.
+    std::unordered_map<std::u16string, std::size_t> m_textAt;
     Array<PointerEntry> m_pointers;
 };
 
