@@ -489,11 +489,6 @@ struct Elements::Index
     Array<List> lists;
 };
 
-Elements::~Elements()
-{
-    Free();
-}
-
 void Elements::Free()
 {
     if (!m_block)
@@ -879,7 +874,7 @@ Result Object::SetContent(const String& text)
 {
     if (Schema::ContentKind(*m_class) != FieldKind::Text)
         return Fail("the element holds no text content");
-    ContentSlot() = text;
+    StoreContent(FieldValue(text));
     return Result();
 }
 
@@ -887,7 +882,7 @@ Result Object::SetContent(const Array<double>& values)
 {
     if (Schema::ContentKind(*m_class) != FieldKind::Reals)
         return Fail("the element holds no number content");
-    ContentSlot() = values;
+    StoreContent(FieldValue(values));
     return Result();
 }
 
@@ -895,7 +890,7 @@ Result Object::SetContent(Array<double>&& values)
 {
     if (Schema::ContentKind(*m_class) != FieldKind::Reals)
         return Fail("the element holds no number content");
-    ContentSlot() = std::move(values);
+    StoreContent(FieldValue(std::move(values)));
     return Result();
 }
 
@@ -903,7 +898,7 @@ Result Object::SetContent(const Array<int>& values)
 {
     if (Schema::ContentKind(*m_class) != FieldKind::Ints)
         return Fail("the element holds no integer content");
-    ContentSlot() = values;
+    StoreContent(FieldValue(values));
     return Result();
 }
 
@@ -911,7 +906,7 @@ Result Object::SetContent(const Vector& value)
 {
     if (Schema::ContentKind(*m_class) != FieldKind::Vec)
         return Fail("the element holds no vector content");
-    ContentSlot() = value;
+    StoreContent(FieldValue(value));
     return Result();
 }
 
@@ -968,14 +963,12 @@ const FieldValue& Object::Content() const
     return content ? *content : none;
 }
 
-FieldValue& Object::ContentSlot()
+void Object::StoreContent(FieldValue&& value)
 {
     if (const FieldValue* content = FindContent())
-        return const_cast<FieldValue&>(*content);
-    // Content is most often all an object holds.
-    if (m_values.IsEmpty())
-        m_values.Reserve(1);
-    return m_values.Append(Slot{nullptr, FieldValue()}).value;
+        const_cast<FieldValue&>(*content) = std::move(value);
+    else
+        m_values.Emplace(nullptr, std::move(value));
 }
 
 String Object::GetContentText() const
@@ -994,7 +987,7 @@ Result Object::SetContentUTF8(std::string_view text)
     String error;
     if (!Schema::ParseValueUTF8(kind, nullptr, text, parsed, error))
         return Result(1, error);
-    ContentSlot() = std::move(parsed);
+    StoreContent(std::move(parsed));
     return Result();
 }
 
@@ -1003,46 +996,8 @@ Result Object::SetContentText(const String& text)
     // Text content is kept as given, not through UTF-8.
     if (Schema::ContentKind(*m_class) != FieldKind::Text)
         return SetContentUTF8(text.ToUTF8());
-    ContentSlot() = text;
+    StoreContent(FieldValue(text));
     return Result();
-}
-
-Object::Slots::~Slots()
-{
-    for (Slot& slot : *this)
-        slot.~Slot();
-    Allocator::deallocatePart(m_items, m_capacity * sizeof(Slot));
-}
-
-void Object::Slots::Reserve(std::size_t count)
-{
-    if (count <= m_capacity)
-        return;
-    auto* items = static_cast<Slot*>(Allocator::allocatePart(count * sizeof(Slot)));
-    for (std::uint32_t i = 0; i < m_count; ++i)
-    {
-        new (items + i) Slot{m_items[i].field, std::move(m_items[i].value)};
-        m_items[i].~Slot();
-    }
-    Allocator::deallocatePart(m_items, m_capacity * sizeof(Slot));
-    m_items = items;
-    m_capacity = static_cast<std::uint32_t>(count);
-}
-
-Object::Slot& Object::Slots::Append(Slot&& slot)
-{
-    if (m_count == m_capacity)
-        Reserve(m_capacity ? 2 * std::size_t(m_capacity) : 1);
-    Slot* added = new (m_items + m_count) Slot{slot.field, std::move(slot.value)};
-    ++m_count;
-    return *added;
-}
-
-void Object::Slots::RemoveAt(std::size_t i)
-{
-    for (std::size_t j = i + 1; j < m_count; ++j)
-        m_items[j - 1] = std::move(m_items[j]);
-    m_items[--m_count].~Slot();
 }
 
 const FieldValue* Object::FindValue(const FieldInfo& field) const
@@ -1063,7 +1018,7 @@ Result Object::StoreValue(const FieldInfo& field, FieldValue value)
         }
     // Room for the values grows from one: a placement holds one, and the room for a second would cost
     // more than the move of the first where a second comes.
-    m_values.Append(Slot{&field, std::move(value)});
+    m_values.Emplace(&field, std::move(value));
     return Result();
 }
 
@@ -1167,9 +1122,11 @@ Result Object::AttachElement(Object* child)
 
 Result Object::Place(Object* child, const FieldInfo* field)
 {
-    for (const Object* o = this; o; o = o->m_owner)
-        if (o == child)
-            return Fail("an object cannot own itself or its owner");
+    // Only an object with children can be an owner of this one: a new child, the common case, skips the walk.
+    if (child == this || !child->m_children.IsEmpty())
+        for (const Object* o = this; o; o = o->m_owner)
+            if (o == child)
+                return Fail("an object cannot own itself or its owner");
     if (child->m_owner == this && child->m_ownerField == field)
         return Result();
     child->Detach();

@@ -32,13 +32,6 @@ bool CounterNumber(std::string_view text, std::uint64_t& number)
 }
 } // namespace
 
-ObjectId ObjectId::Numbered(std::uint64_t number)
-{
-    ObjectId id;
-    id.m_bits = static_cast<std::uintptr_t>(number << 1 | 1);
-    return id;
-}
-
 ObjectId ObjectId::FromText(std::string_view ascii)
 {
     // A counter's id, the common case, is an id text: it is known by its digits alone.
@@ -76,21 +69,17 @@ ObjectId ObjectId::FromText(const String& text)
     return FromText(std::string_view(bytes, units.size()));
 }
 
-ObjectId::ObjectId(const ObjectId& other) : m_bits(other.m_bits)
+void ObjectId::CopyText()
 {
-    if (m_bits && !(m_bits & 1))
-    {
-        const Block* from = other.TextBlock();
-        auto* block = static_cast<Block*>(Allocator::allocatePart(BlockSize(from->length)));
-        std::memcpy(block, from, BlockSize(from->length));
-        m_bits = reinterpret_cast<std::uintptr_t>(block);
-    }
+    const Block* from = TextBlock();
+    auto* block = static_cast<Block*>(Allocator::allocatePart(BlockSize(from->length)));
+    std::memcpy(block, from, BlockSize(from->length));
+    m_bits = reinterpret_cast<std::uintptr_t>(block);
 }
 
-ObjectId::~ObjectId()
+void ObjectId::FreeText()
 {
-    if (m_bits && !(m_bits & 1))
-        Allocator::deallocatePart(reinterpret_cast<void*>(m_bits), BlockSize(TextBlock()->length));
+    Allocator::deallocatePart(reinterpret_cast<void*>(m_bits), BlockSize(TextBlock()->length));
 }
 
 std::string_view ObjectId::Text(Room& room) const

@@ -109,6 +109,16 @@ public:
             new (m_items + m_count) T(std::move(item));
         ++m_count;
     }
+    // Makes the item at the end from the arguments, which are none of the array's own items: where Append
+    // would move a temporary twice when the array grows.
+    template <typename... A> T& Emplace(A&&... args)
+    {
+        if (m_count == m_capacity)
+            Grow(m_count + 1);
+        T* added = new (m_items + m_count) T{std::forward<A>(args)...};
+        ++m_count;
+        return *added;
+    }
     void InsertAt(std::size_t i, const T& item)
     {
         T copy(item);

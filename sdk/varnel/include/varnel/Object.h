@@ -282,8 +282,12 @@ public:
     Elements() = default;
     Elements(const Elements&) = delete;
     Elements& operator=(const Elements&) = delete;
-    // Frees the list, not the children.
-    ~Elements();
+    // Frees the list, not the children; inline, as most objects have none.
+    ~Elements()
+    {
+        if (m_block)
+            Free();
+    }
 
     std::size_t Count() const { return m_block ? m_block->count : 0; }
     bool IsEmpty() const { return Count() == 0; }
@@ -464,33 +468,10 @@ private:
         const FieldInfo* field;
         FieldValue value;
     };
-    // A few slots in one pooled block: two words in the object, where a vector takes three.
-    class Slots
-    {
-    public:
-        Slots() = default;
-        Slots(const Slots&) = delete;
-        Slots& operator=(const Slots&) = delete;
-        ~Slots();
-        std::size_t Count() const { return m_count; }
-        bool IsEmpty() const { return m_count == 0; }
-        Slot& operator[](std::size_t i) { return m_items[i]; }
-        Slot* begin() { return m_items; }
-        Slot* end() { return m_items + m_count; }
-        const Slot* begin() const { return m_items; }
-        const Slot* end() const { return m_items + m_count; }
-        void Reserve(std::size_t count);
-        Slot& Append(Slot&& slot);
-        void RemoveAt(std::size_t i);
-
-    private:
-        Slot* m_items = nullptr;
-        std::uint32_t m_count = 0;
-        std::uint32_t m_capacity = 0;
-    };
-    Slots m_values;
+    // In one pooled block: two words in the object, where a vector takes three.
+    Array<Slot> m_values;
     const FieldValue* FindContent() const;
-    FieldValue& ContentSlot();
+    void StoreContent(FieldValue&& value);
     // What links to the object hold; made when the first link is, as most objects have none.
     CountedPtr<Link::Anchor> m_anchor;
     const CountedPtr<Link::Anchor>& Anchor();

@@ -9,6 +9,22 @@
 namespace varnel_api
 {
 
+namespace detail
+{
+// What an id is made of, by byte: the reader tests every byte of every reference with it.
+struct IdBytes
+{
+    bool byte[256] = {};
+    constexpr IdBytes()
+    {
+        for (unsigned c = 0; c < 256; ++c)
+            byte[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                      c == '-' || c == '.';
+    }
+};
+inline constexpr IdBytes kIdBytes{};
+} // namespace detail
+
 // An object's id in one word. Ids the host makes ("id" and a number), which are also what nearly every file
 // holds, are kept as the number and their text is written when asked; any other id is kept as its text in
 // a block of its own. An id is letters, digits, '_', '-' and '.', not starting with a digit: ASCII, so the
@@ -26,13 +42,14 @@ public:
     // No id.
     ObjectId() = default;
     // "id" and the number.
-    static ObjectId Numbered(std::uint64_t number);
-    // What an id is made of: letters, digits, '_', '-' and '.', not starting with a digit.
-    static bool IsIdByte(char c)
+    static ObjectId Numbered(std::uint64_t number)
     {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-               c == '-' || c == '.';
+        ObjectId id;
+        id.m_bits = static_cast<std::uintptr_t>(number << 1 | 1);
+        return id;
     }
+    // What an id is made of: letters, digits, '_', '-' and '.', not starting with a digit.
+    static bool IsIdByte(char c) { return detail::kIdBytes.byte[static_cast<unsigned char>(c)]; }
     static bool IsIdText(std::string_view ascii)
     {
         if (ascii.empty() || (ascii[0] >= '0' && ascii[0] <= '9'))
@@ -47,14 +64,23 @@ public:
     static ObjectId FromText(std::string_view ascii);
     static ObjectId FromText(const String& text);
 
-    ObjectId(const ObjectId& other);
+    // Inline, as every object and link makes and drops one: only a text id takes a call.
+    ObjectId(const ObjectId& other) : m_bits(other.m_bits)
+    {
+        if (HasText())
+            CopyText();
+    }
     ObjectId(ObjectId&& other) noexcept : m_bits(other.m_bits) { other.m_bits = 0; }
     ObjectId& operator=(ObjectId other) noexcept
     {
         std::swap(m_bits, other.m_bits);
         return *this;
     }
-    ~ObjectId();
+    ~ObjectId()
+    {
+        if (HasText())
+            FreeText();
+    }
 
     bool IsEmpty() const { return m_bits == 0; }
     // The number of an id made of "id" and a number; false for any other.
@@ -83,6 +109,10 @@ private:
     static const char* TextOf(const Block* block) { return reinterpret_cast<const char*>(block + 1); }
     static std::size_t BlockSize(std::size_t length) { return sizeof(Block) + length; }
     const Block* TextBlock() const { return reinterpret_cast<const Block*>(m_bits); }
+    bool HasText() const { return m_bits && !(m_bits & 1); }
+    // Makes the block of its own that a copy holds.
+    void CopyText();
+    void FreeText();
 
     // 0: none; odd: a number, shifted up by one; otherwise the Block.
     std::uintptr_t m_bits = 0;
