@@ -343,7 +343,6 @@ TEST(Entity, MadeTransformsOutliveTheirNeighboursAcrossGroupedBlocks)
         return RynkEntityFactory::createTransform(m);
     };
     std::vector<RynkTransform*> made(kTransforms), again(kTransforms);
-    std::vector<int> order(kTransforms);
     const long before = ResidentKiB();
     std::thread maker(
         [&]
@@ -353,16 +352,9 @@ TEST(Entity, MadeTransformsOutliveTheirNeighboursAcrossGroupedBlocks)
         });
     maker.join();
 
-    for (int i = 0; i < kTransforms; ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return made[a] > made[b]; });
-    std::vector<int> kept;
-    for (int i = 0; i < kTransforms; ++i)
-        if (i == 0 || reinterpret_cast<std::uintptr_t>(made[order[i]]) / kRegion !=
-                          reinterpret_cast<std::uintptr_t>(made[order[i - 1]]) / kRegion)
-            kept.push_back(order[i]);
+    const std::vector<std::size_t> kept = test_support::HighestPerRegion(made, kRegion);
     std::vector<bool> keep(kTransforms, false);
-    for (int k : kept)
+    for (std::size_t k : kept)
         keep[k] = true;
     const long madeAll = ResidentKiB();
     for (int pass = 0; pass < 2; ++pass)

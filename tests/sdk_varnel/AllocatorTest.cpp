@@ -46,8 +46,6 @@ TEST(Allocator, PooledBlocksOutliveTheirNeighboursAndTheMemoryGoesBack)
 {
     // The test's own lists made first, so that what is resident after counts only the pools.
     std::vector<void*> blocks(kBlocks), again(kBlocks);
-    std::vector<std::size_t> order(kBlocks);
-    std::vector<std::size_t> kept;
     const long before = ResidentKiB();
     for (std::size_t i = 0; i < kBlocks; ++i)
     {
@@ -55,20 +53,10 @@ TEST(Allocator, PooledBlocksOutliveTheirNeighboursAndTheMemoryGoesBack)
         Fill(blocks[i], i << 8);
     }
     // The highest block of each region stays; the others go, every other one first.
-    for (std::size_t i = 0; i < kBlocks; ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return blocks[a] > blocks[b]; });
+    const std::vector<std::size_t> kept = test_support::HighestPerRegion(blocks, kRegion);
     std::vector<bool> keep(kBlocks, false);
-    for (std::size_t i = 0; i < kBlocks; ++i)
-    {
-        const std::uintptr_t region = reinterpret_cast<std::uintptr_t>(blocks[order[i]]) / kRegion;
-        if (i == 0 || region != reinterpret_cast<std::uintptr_t>(blocks[order[i - 1]]) / kRegion)
-        {
-            keep[order[i]] = true;
-            kept.push_back(order[i]);
-        }
-    }
+    for (std::size_t k : kept)
+        keep[k] = true;
     for (std::size_t pass = 0; pass < 2; ++pass)
         for (std::size_t i = pass; i < kBlocks; i += 2)
             if (!keep[i])

@@ -1,7 +1,11 @@
 #pragma once
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <numeric>
 #include <unistd.h>
+#include <vector>
 
 // The sanitizer holds freed memory back on purpose, and the pools are off under it (g++ and clang say so
 // apart).
@@ -26,6 +30,20 @@ inline long ResidentKiB()
         std::fclose(f);
     }
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Which of `items` to keep so that one is left in each `region` bytes of address space: the highest there.
+template <typename T> std::vector<std::size_t> HighestPerRegion(const std::vector<T*>& items, std::uintptr_t region)
+{
+    std::vector<std::size_t> order(items.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return items[a] > items[b]; });
+    const auto regionOf = [&](std::size_t i) { return reinterpret_cast<std::uintptr_t>(items[i]) / region; };
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (i == 0 || regionOf(order[i]) != regionOf(order[i - 1]))
+            kept.push_back(order[i]);
+    return kept;
 }
 
 // Memory made and freed by a test: over `made` KiB were resident at `full`, and no more than `kept` KiB
